@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need. Safe to run again: it only installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+DEB_PACKAGES=(
+  build-essential cmake pkg-config ninja-build
+  nlohmann-json3-dev libbrotli-dev brotli zlib1g-dev libpng-dev libssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox picom xdotool x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11
+  chromium
+)
+# Node.js comes with the machine (with its own npm); Debian's only when none is there.
+command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs npm)
+
+missing=()
+for p in "${DEB_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "[setup] installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq || true
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Front-end packages: reinstall only when the lock file changed since the last install.
+if [ -f frontend/package-lock.json ]; then
+  stamp=frontend/node_modules/.lock-stamp
+  want=$(sha256sum frontend/package-lock.json | cut -d' ' -f1)
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+    echo "[setup] npm ci in frontend/"
+    (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$want" > "$stamp"
+  fi
+fi
