@@ -1,0 +1,53 @@
+#include "cats/cat_id.h"
+
+#include <algorithm>
+
+#include "core/files.h"
+#include "core/json.h"
+#include "core/text.h"
+
+namespace purrlin::cats {
+
+std::string normalize_cat_id(std::string_view raw) {
+  std::string out;
+  for (char32_t c : text::decode_utf8(text::trim(raw))) {
+    // Only characters whose lower case is ASCII can survive; these two are the non-ASCII ones.
+    if (c == 0x212A) c = 'k';  // Kelvin sign
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
+      out += static_cast<char>(c);
+    } else if (c == 0x0130) {  // capital I with dot lower-cases to "i" and a combining dot
+      out += "i-";
+    } else {
+      out += '-';
+    }
+  }
+  size_t a = out.find_first_not_of('-');
+  if (a == std::string::npos) return "custom-cat";
+  size_t b = out.find_last_not_of('-');
+  out = out.substr(a, b - a + 1);
+  if (out.size() > 36) out.resize(36);
+  return out;
+}
+
+bool is_special_breed(std::string_view id) { return id == "fintoro" || id == "rivad"; }
+
+bool is_builtin_cat_id(std::string_view raw) {
+  auto id = normalize_cat_id(raw);
+  return std::ranges::find(BUILTIN_CAT_IDS, id) != BUILTIN_CAT_IDS.end();
+}
+
+bool is_known_cat_id(std::string_view raw) {
+  if (is_builtin_cat_id(raw)) return true;
+  auto id = normalize_cat_id(raw);
+  auto text = files::read_file(files::app_data_dir() / "cats.json");
+  if (!text) return false;
+  auto doc = json::parse_strict(*text);
+  if (!doc || !doc->is_array()) return false;
+  for (const auto& cat : doc->items)
+    if (const auto* v = cat.find("id"); v && v->is_string() && normalize_cat_id(v->s) == id)
+      return true;
+  return false;
+}
+
+}  // namespace purrlin::cats
