@@ -29,13 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Front-end packages: reinstall only when the lock file changed since the last install.
-if [ -f frontend/package-lock.json ]; then
-  stamp=frontend/node_modules/.lock-stamp
-  want=$(sha256sum frontend/package-lock.json | cut -d' ' -f1)
+# npm packages (front end, e2e peers): reinstall only when a lock file changed since the last install.
+for dir in frontend tests/e2e/node; do
+  [ -f "$dir/package-lock.json" ] || continue
+  stamp="$dir/node_modules/.lock-stamp"
+  want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
   if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-    echo "[setup] npm ci in frontend/"
-    (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+    echo "[setup] npm ci in $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
     echo "$want" > "$stamp"
   fi
-fi
+done

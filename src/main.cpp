@@ -1,7 +1,4 @@
 // Entry: chooses the command-line mode.
-#include <cstdio>
+#include "app/run_app.h"
 
-int main() {
-  std::fputs("purrlin: app mode is not built yet\n", stderr);
-  return 0;
-}
+int main(int argc, char** argv) { return purrlin::app::run_app(argc, argv); }
