@@ -30,7 +30,9 @@ std::string normalize_cat_id(std::string_view raw) {
   return out;
 }
 
-bool is_special_breed(std::string_view id) { return id == "fintoro" || id == "rivad"; }
+bool is_special_breed(std::string_view id) {
+  return id == "fintoro" || id == "rivad";
+}
 
 bool is_builtin_cat_id(std::string_view raw) {
   auto id = normalize_cat_id(raw);

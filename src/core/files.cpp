@@ -16,7 +16,9 @@ namespace purrlin::files {
 namespace {
 std::atomic<uint64_t> g_default_counter{0};
 
-std::string errno_text(int err) { return std::strerror(err); }
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
 }  // namespace
 
 bool is_valid_utf8(std::string_view s) {
@@ -149,8 +151,8 @@ std::optional<fs::path> set_aside_corrupt(const fs::path& path, std::string_view
     log_line("could not set aside unreadable " + path.string() + ": " + errno_text(errno));
     return std::nullopt;
   }
-  log_line("unreadable " + path.filename().string() + " (" + std::string(why) +
-           ") set aside as " + aside.string());
+  log_line("unreadable " + path.filename().string() + " (" + std::string(why) + ") set aside as " +
+           aside.string());
   return aside;
 }
 

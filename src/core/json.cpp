@@ -44,13 +44,27 @@ void append_quoted(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20) {
           char esc[8];
@@ -74,19 +88,27 @@ void write_value(std::string& out, const J& v, bool pretty, int level) {
   };
   switch (v.type()) {
     case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded: out += "null"; break;
-    case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; break;
+    case nlohmann::json::value_t::discarded:
+      out += "null";
+      break;
+    case nlohmann::json::value_t::boolean:
+      out += v.template get<bool>() ? "true" : "false";
+      break;
     case nlohmann::json::value_t::number_integer:
       out += std::to_string(v.template get<int64_t>());
       break;
     case nlohmann::json::value_t::number_unsigned:
       out += std::to_string(v.template get<uint64_t>());
       break;
-    case nlohmann::json::value_t::number_float: out += format_f64(v.template get<double>()); break;
+    case nlohmann::json::value_t::number_float:
+      out += format_f64(v.template get<double>());
+      break;
     case nlohmann::json::value_t::string:
       append_quoted(out, v.template get_ref<const std::string&>());
       break;
-    case nlohmann::json::value_t::binary: out += "null"; break;
+    case nlohmann::json::value_t::binary:
+      out += "null";
+      break;
     case nlohmann::json::value_t::array: {
       if (v.empty()) {
         out += "[]";
@@ -258,10 +280,18 @@ std::pair<size_t, size_t> line_col(std::string_view text, size_t pos) {
 
 }  // namespace
 
-std::string write_compact(const Value& v) { return write(v, false); }
-std::string write_compact(const Ordered& v) { return write(v, false); }
-std::string write_pretty(const Value& v) { return write(v, true); }
-std::string write_pretty(const Ordered& v) { return write(v, true); }
+std::string write_compact(const Value& v) {
+  return write(v, false);
+}
+std::string write_compact(const Ordered& v) {
+  return write(v, false);
+}
+std::string write_pretty(const Value& v) {
+  return write(v, true);
+}
+std::string write_pretty(const Ordered& v) {
+  return write(v, true);
+}
 
 const Node* Node::find(std::string_view key) const {
   for (size_t i = 0; i < keys.size() && i < items.size(); ++i)
@@ -321,19 +351,26 @@ Node to_node(const Value& v) {
         n.items.push_back(to_node(it.value()));
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return n;
 }
 
 Value to_value(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Null: return nullptr;
-    case Node::Kind::Bool: return n.b;
-    case Node::Kind::Int: return n.i;
-    case Node::Kind::UInt: return n.u;
-    case Node::Kind::Float: return n.f;
-    case Node::Kind::String: return n.s;
+    case Node::Kind::Null:
+      return nullptr;
+    case Node::Kind::Bool:
+      return n.b;
+    case Node::Kind::Int:
+      return n.i;
+    case Node::Kind::UInt:
+      return n.u;
+    case Node::Kind::Float:
+      return n.f;
+    case Node::Kind::String:
+      return n.s;
     case Node::Kind::Array: {
       Value a = Value::array();
       for (const auto& item : n.items) a.push_back(to_value(item));
@@ -351,18 +388,25 @@ Value to_value(const Node& n) {
 
 std::string describe(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Null: return "null";
-    case Node::Kind::Bool: return std::string("boolean `") + (n.b ? "true" : "false") + "`";
-    case Node::Kind::Int: return "integer `" + std::to_string(n.i) + "`";
-    case Node::Kind::UInt: return "integer `" + std::to_string(n.u) + "`";
-    case Node::Kind::Float: return "floating point `" + format_f64(n.f) + "`";
+    case Node::Kind::Null:
+      return "null";
+    case Node::Kind::Bool:
+      return std::string("boolean `") + (n.b ? "true" : "false") + "`";
+    case Node::Kind::Int:
+      return "integer `" + std::to_string(n.i) + "`";
+    case Node::Kind::UInt:
+      return "integer `" + std::to_string(n.u) + "`";
+    case Node::Kind::Float:
+      return "floating point `" + format_f64(n.f) + "`";
     case Node::Kind::String: {
       std::string q;
       append_quoted(q, n.s);
       return "string " + q;
     }
-    case Node::Kind::Array: return "sequence";
-    case Node::Kind::Object: return "map";
+    case Node::Kind::Array:
+      return "sequence";
+    case Node::Kind::Object:
+      return "map";
   }
   return "value";
 }
@@ -378,10 +422,14 @@ std::expected<bool, std::string> read_bool(const Node& n) {
 
 std::expected<double, std::string> read_f64(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Int: return static_cast<double>(n.i);
-    case Node::Kind::UInt: return static_cast<double>(n.u);
-    case Node::Kind::Float: return n.f;
-    default: return std::unexpected(invalid_type(n, "f64"));
+    case Node::Kind::Int:
+      return static_cast<double>(n.i);
+    case Node::Kind::UInt:
+      return static_cast<double>(n.u);
+    case Node::Kind::Float:
+      return n.f;
+    default:
+      return std::unexpected(invalid_type(n, "f64"));
   }
 }
 

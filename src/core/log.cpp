@@ -19,7 +19,9 @@ void log_line(std::string_view prefix, std::string_view msg) {
   }
 }
 
-void log_line(std::string_view msg) { log_line("[purrlin]", msg); }
+void log_line(std::string_view msg) {
+  log_line("[purrlin]", msg);
+}
 
 void fatal(std::string_view msg) {
   log_line(msg);

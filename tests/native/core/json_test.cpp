@@ -12,10 +12,18 @@ TEST(FormatF64, ShortestFormWithPointAndExponentThresholds) {
     double v;
     const char* want;
   } cases[] = {
-      {1.0, "1.0"},         {0.68, "0.68"},          {-2.5, "-2.5"},
-      {0.0, "0.0"},         {100.0, "100.0"},        {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},       {1.5e17, "1.5e17"},      {0.00001, "0.00001"},
-      {0.000001, "1e-6"},   {1.25e-7, "1.25e-7"},    {123.456, "123.456"},
+      {1.0, "1.0"},
+      {0.68, "0.68"},
+      {-2.5, "-2.5"},
+      {0.0, "0.0"},
+      {100.0, "100.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.5e17, "1.5e17"},
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {1.25e-7, "1.25e-7"},
+      {123.456, "123.456"},
       {0.1 + 0.2, "0.30000000000000004"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_f64(c.v), c.want) << c.v;
@@ -31,9 +39,8 @@ TEST(Writers, PrettyAndCompactLayout) {
   o["m"] = Ordered::object();
   o["f"] = 2.0;
   o["s"] = "q\"\\/\x01\n\xC3\xA9";
-  EXPECT_EQ(write_compact(o),
-            R"({"z":1,"a":["x","y"],"e":[],"m":{},"f":2.0,"s":"q\"\\/\u0001\n)"
-            "\xC3\xA9\"}");
+  EXPECT_EQ(write_compact(o), R"({"z":1,"a":["x","y"],"e":[],"m":{},"f":2.0,"s":"q\"\\/\u0001\n)"
+                              "\xC3\xA9\"}");
   EXPECT_EQ(write_pretty(o),
             "{\n  \"z\": 1,\n  \"a\": [\n    \"x\",\n    \"y\"\n  ],\n  \"e\": [],\n  \"m\": {},\n"
             "  \"f\": 2.0,\n  \"s\": \"q\\\"\\\\/\\u0001\\n\xC3\xA9\"\n}");
@@ -62,8 +69,8 @@ TEST(StrictParse, RejectsBomTrailingAndTruncatedText) {
 }
 
 TEST(StrictParse, DeepNestingIsReadPastNotKept) {
-  std::string deep = "{\"ok\":true,\"junk\":" + std::string(5000, '[') + std::string(5000, ']') +
-                     ",\"after\":2}";
+  std::string deep =
+      "{\"ok\":true,\"junk\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"after\":2}";
   auto n = parse_strict(deep);
   ASSERT_TRUE(n);
   ASSERT_NE(n->find("after"), nullptr);
@@ -72,18 +79,17 @@ TEST(StrictParse, DeepNestingIsReadPastNotKept) {
 
 TEST(ReadRecord, ErrorTexts) {
   int got = 0;
-  FieldSpec fields[] = {
-      {"n", true,
-       [&](const Node& v) -> std::optional<std::string> {
-         auto r = read_uint(v, 65535, "u16");
-         if (!r) return r.error();
-         got = static_cast<int>(*r);
-         return std::nullopt;
-       }},
-      {"b", false, [](const Node& v) -> std::optional<std::string> {
-         auto r = read_bool(v);
-         return r ? std::nullopt : std::optional(r.error());
-       }}};
+  FieldSpec fields[] = {{"n", true,
+                         [&](const Node& v) -> std::optional<std::string> {
+                           auto r = read_uint(v, 65535, "u16");
+                           if (!r) return r.error();
+                           got = static_cast<int>(*r);
+                           return std::nullopt;
+                         }},
+                        {"b", false, [](const Node& v) -> std::optional<std::string> {
+                           auto r = read_bool(v);
+                           return r ? std::nullopt : std::optional(r.error());
+                         }}};
   struct Case {
     const char* text;
     const char* want;  // empty: success
