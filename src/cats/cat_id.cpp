@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/files.h"
-#include "core/json.h"
+#include "cats/cat_store.h"
 #include "core/text.h"
 
 namespace purrlin::cats {
@@ -40,16 +39,9 @@ bool is_builtin_cat_id(std::string_view raw) {
 }
 
 bool is_known_cat_id(std::string_view raw) {
-  if (is_builtin_cat_id(raw)) return true;
   auto id = normalize_cat_id(raw);
-  auto text = files::read_file(files::app_data_dir() / "cats.json");
-  if (!text) return false;
-  auto doc = json::parse_strict(*text);
-  if (!doc || !doc->is_array()) return false;
-  for (const auto& cat : doc->items)
-    if (const auto* v = cat.find("id"); v && v->is_string() && normalize_cat_id(v->s) == id)
-      return true;
-  return false;
+  auto cats = load_all_cats();
+  return std::ranges::find(cats, id, &CatSkinConfig::id) != cats.end();
 }
 
 }  // namespace purrlin::cats

@@ -19,7 +19,7 @@ std::string normalize_cat_id(std::string_view raw);
 bool is_special_breed(std::string_view id);
 
 bool is_builtin_cat_id(std::string_view raw);
-// A built-in or a custom cat of "cats.json".
+// The id of any cat of load_all_cats().
 bool is_known_cat_id(std::string_view raw);
 
 }  // namespace purrlin::cats

@@ -1,0 +1,170 @@
+#include "cats/cat_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "cats/cat_id.h"
+#include "cats/cat_validate.h"
+#include "core/files.h"
+#include "core/json.h"
+
+namespace purrlin::cats {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<uint64_t> save_counter{0};
+std::mutex cats_mutex;
+
+// Held around every read-modify-write of "cats.json": a mutex for this process's threads and an
+// flock on a sibling lock file for the other processes that write the file.
+class CatsFileLock {
+ public:
+  static std::expected<CatsFileLock, std::string> take() {
+    CatsFileLock lock;
+    lock.guard_ = std::unique_lock(cats_mutex);
+    auto path = cats_path();
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return std::unexpected(ec.message());
+    auto lock_path = path;
+    lock_path += ".lock";
+    lock.fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock.fd_ < 0) return std::unexpected(std::string(std::strerror(errno)));
+    while (::flock(lock.fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+    }
+    return lock;
+  }
+  CatsFileLock(CatsFileLock&& o) noexcept
+      : guard_(std::move(o.guard_)), fd_(std::exchange(o.fd_, -1)) {}
+  CatsFileLock& operator=(CatsFileLock&&) = delete;
+  ~CatsFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+  }
+
+ private:
+  CatsFileLock() = default;
+  std::unique_lock<std::mutex> guard_;
+  int fd_ = -1;
+};
+
+struct ReadResult {
+  std::vector<CatSkinConfig> cats;
+  std::optional<std::string> unreadable;  // why a file that exists could not be used
+};
+
+ReadResult read_custom_cats() {
+  auto bytes = files::read_file(cats_path());
+  if (!bytes) {
+    if (bytes.error().kind == files::ReadError::Missing) return {};
+    return {{}, bytes.error().message};
+  }
+  if (!files::is_valid_utf8(*bytes)) return {{}, "not UTF-8"};
+  auto doc = json::parse_strict(*bytes);
+  if (!doc) return {{}, doc.error()};
+  if (!doc->is_array()) return {{}, json::invalid_type(*doc, "a sequence")};
+  if (doc->truncated) return {{}, "recursion limit exceeded"};
+  ReadResult out;
+  for (const auto& item : doc->items) {
+    auto cat = cat_skin_from_node(item);
+    if (!cat) return {{}, cat.error()};
+    cat->id = normalize_cat_id(cat->id);
+    cat->builtin = false;
+    sanitize_cat_colors(*cat);
+    out.cats.push_back(std::move(*cat));
+  }
+  return out;
+}
+
+// The custom cats for a change: a file that exists but does not read is moved aside first, so
+// that saving the changed list never silently drops the cats it held.
+std::expected<std::vector<CatSkinConfig>, std::string> read_for_change() {
+  auto read = read_custom_cats();
+  if (!read.unreadable) return std::move(read.cats);
+  if (!files::set_aside_corrupt(cats_path(), *read.unreadable))
+    return std::unexpected("cats.json cannot be read (" + *read.unreadable +
+                           ") and could not be set aside");
+  return std::vector<CatSkinConfig>{};
+}
+
+std::expected<void, std::string> save_locked(std::span<const CatSkinConfig> cats) {
+  auto text = json::write_pretty(cat_list_to_ordered(cats));
+  return files::atomic_write(cats_path(), text, {.counter = &save_counter});
+}
+
+}  // namespace
+
+fs::path cats_path() {
+  return files::app_data_dir() / "cats.json";
+}
+
+std::vector<CatSkinConfig> parse_cat_skin_list() {
+  return read_custom_cats().cats;
+}
+
+std::expected<void, std::string> save_cat_skin_list(std::span<const CatSkinConfig> cats) {
+  auto lock = CatsFileLock::take();
+  if (!lock) return std::unexpected(lock.error());
+  return save_locked(cats);
+}
+
+std::vector<CatSkinConfig> load_all_cats() {
+  std::vector<CatSkinConfig> list = builtin_cats();
+  for (auto& cat : parse_cat_skin_list()) {
+    auto same = std::ranges::find(list, cat.id, &CatSkinConfig::id);
+    if (same != list.end()) {
+      *same = std::move(cat);
+    } else {
+      list.push_back(std::move(cat));
+    }
+  }
+  return list;
+}
+
+std::expected<CatSkinConfig, std::string> upsert_cat_skin(CatSkinConfig cat) {
+  if (auto ok = validate_cat_skin(cat); !ok) return std::unexpected(ok.error());
+  auto lock = CatsFileLock::take();
+  if (!lock) return std::unexpected(lock.error());
+  auto list = read_for_change();
+  if (!list) return std::unexpected(list.error());
+  auto same = std::ranges::find(*list, cat.id, &CatSkinConfig::id);
+  if (same != list->end()) {
+    *same = cat;
+    // Later entries with the same id would hide the new cat in the cat list.
+    auto first = same - list->begin();
+    auto later = std::remove_if(list->begin() + first + 1, list->end(),
+                                [&](const CatSkinConfig& c) { return c.id == cat.id; });
+    list->erase(later, list->end());
+  } else {
+    list->push_back(cat);
+  }
+  if (auto saved = save_locked(*list); !saved) return std::unexpected(saved.error());
+  return cat;
+}
+
+std::expected<bool, std::string> delete_cat_skin(std::string_view raw_id) {
+  auto id = normalize_cat_id(raw_id);
+  auto lock = CatsFileLock::take();
+  if (!lock) return std::unexpected(lock.error());
+  auto read = read_custom_cats();
+  if (read.unreadable) return false;  // nothing to remove, and nothing is written
+  auto removed = std::erase_if(read.cats, [&](const CatSkinConfig& c) { return c.id == id; });
+  if (removed == 0) return false;
+  if (auto saved = save_locked(read.cats); !saved) return std::unexpected(saved.error());
+  return true;
+}
+
+std::string cat_list_json(std::span<const CatSkinConfig> cats) {
+  return json::write_compact(cat_list_to_ordered(cats));
+}
+
+}  // namespace purrlin::cats
