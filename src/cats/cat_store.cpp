@@ -90,6 +90,9 @@ ReadResult read_custom_cats() {
 std::expected<std::vector<CatSkinConfig>, std::string> read_for_change() {
   auto read = read_custom_cats();
   if (!read.unreadable) return std::move(read.cats);
+  std::error_code ec;
+  if (!fs::is_regular_file(cats_path(), ec))
+    return std::unexpected("cats.json cannot be read (" + *read.unreadable + ")");
   if (!files::set_aside_corrupt(cats_path(), *read.unreadable))
     return std::unexpected("cats.json cannot be read (" + *read.unreadable +
                            ") and could not be set aside");
