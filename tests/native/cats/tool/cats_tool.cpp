@@ -3,8 +3,10 @@
 //   cats_tool cats                 the cat list as get_cats answers it
 //   cats_tool upsert PREFIX N      upserts PREFIX-0 .. PREFIX-(N-1), one call each
 //   cats_tool check PREFIX N       exits 1 (naming them) when any of those cats is missing
+//   cats_tool upsert-json          upserts the cat read from standard input, prints it stored
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -22,6 +24,21 @@ int main(int argc, char** argv) {
   }
   if (cmd == "cats") {
     std::cout << cat_list_json(load_all_cats());
+    return 0;
+  }
+  if (cmd == "upsert-json") {
+    std::string in{std::istreambuf_iterator<char>(std::cin), {}};
+    auto cat = deserialize_cat_skin_config(in);
+    if (!cat) {
+      std::cerr << cat.error() << "\n";
+      return 1;
+    }
+    auto stored = upsert_cat_skin(std::move(*cat));
+    if (!stored) {
+      std::cerr << stored.error() << "\n";
+      return 1;
+    }
+    std::cout << serialize_skin_cat_config(*stored);
     return 0;
   }
   if ((cmd == "upsert" || cmd == "check") && argc == 4) {
@@ -50,6 +67,6 @@ int main(int argc, char** argv) {
     }
     return missing == 0 ? 0 : 1;
   }
-  std::cerr << "usage: cats_tool schema | cats | upsert PREFIX N | check PREFIX N\n";
+  std::cerr << "usage: cats_tool schema | cats | upsert PREFIX N | check PREFIX N | upsert-json\n";
   return 2;
 }
