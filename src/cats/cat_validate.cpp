@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 
 #include "cats/cat_id.h"
 #include "core/text.h"
@@ -87,6 +88,18 @@ std::string color_message(std::string_view text, std::string_view key) {
   return "Invalid color '" + std::string(text) + "' for '" + std::string(key) +
          "'. Expected #RGB, #RRGGBB, rgb(...), or rgba(...).";
 }
+
+// One enumerated field: every accepted input with the value stored for it, and the canonical
+// values as the message lists them.
+struct EnumAlias {
+  std::string_view input;
+  std::string_view stored;
+};
+struct EnumField {
+  std::string_view key;
+  std::span<const EnumAlias> aliases;
+  std::string_view expected;
+};
 
 using A = EnumAlias;
 constexpr A PATTERN[] = {{"solid", "solid"},  {"bicolor", "bicolor"}, {"tuxedo", "tuxedo"},
@@ -203,10 +216,6 @@ void sanitize_cat_colors(CatSkinConfig& cat) {
     if (c && !is_valid_color(*c)) c.reset();
   });
   std::erase_if(cat.spots, [](const CatSpot& s) { return !is_valid_color(s.color); });
-}
-
-std::span<const EnumField> cat_enum_fields() {
-  return ENUMS;
 }
 
 std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat) {

@@ -3,7 +3,6 @@
 
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,18 +27,5 @@ void sanitize_cat_colors(CatSkinConfig& cat);
 // Normalises the record in place (id, name, builtin, colours, enumerations, clamped numbers,
 // spots); the first problem that makes the cat undrawable is the English message returned.
 std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat);
-
-// One enumerated field: its key, every accepted input with the value stored for it, and the
-// canonical values in the order the message lists them.
-struct EnumAlias {
-  std::string_view input;
-  std::string_view stored;
-};
-struct EnumField {
-  std::string_view key;
-  std::span<const EnumAlias> aliases;
-  std::string_view expected;  // "a, b, c" as the message lists them
-};
-std::span<const EnumField> cat_enum_fields();
 
 }  // namespace purrlin::cats
