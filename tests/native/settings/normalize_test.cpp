@@ -167,7 +167,7 @@ TEST(Normalize, IncomingRecordJoinsFields) {
   EXPECT_EQ(builtin.catBreed, "orange-tabby");
   auto custom = default_app_settings();
   ASSERT_TRUE(purrlin::files::atomic_write(purrlin::files::app_data_dir() / "cats.json",
-                                           R"([{"id":"My Cat"}])"));
+                                           R"([{"id":"My Cat","name":"M","furColor":"#fff"}])"));
   custom.catBreed = "my-cat";
   normalize_incoming(custom);
   EXPECT_EQ(custom.catBreed, "my-cat");
