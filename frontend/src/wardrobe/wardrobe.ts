@@ -1,0 +1,3 @@
+import { byId } from '../pages/dom';
+
+export const panel = byId('wardrobe-panel');

@@ -1,0 +1,17 @@
+import { resolve } from 'node:path';
+import { defineConfig } from 'vitest/config';
+
+// Tests live outside the project in tests/frontend; bare imports there resolve from here.
+const here = import.meta.dirname;
+
+export default defineConfig({
+  resolve: {
+    alias: { vitest: resolve(here, 'node_modules/vitest') },
+  },
+  server: { fs: { allow: [resolve(here, '..')] } },
+  test: {
+    dir: resolve(here, '../tests/frontend'),
+    include: ['**/*.test.ts'],
+    environment: 'jsdom',
+  },
+});
