@@ -1,0 +1,287 @@
+#include "mcp/http_server.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+
+#include "agent/hook_bridge.h"
+#include "agent/hook_payload.h"
+#include "core/clock.h"
+#include "core/text.h"
+
+namespace purrlin::mcp {
+
+namespace {
+
+constexpr std::string_view JSON_PLAIN = "application/json";
+
+Response json_response(std::string status, const json::Value& body) {
+  return Response{std::move(status), "application/json; charset=utf-8", {},
+                  json::write_compact(body)};
+}
+
+Response error_response(std::string status, std::string_view message) {
+  return json_response(std::move(status), json::Value{{"error", message}});
+}
+
+Response too_large() {
+  Response r = error_response("413 Payload Too Large", "Payload too large");
+  r.content_type = JSON_PLAIN;
+  return r;
+}
+
+Response accepted() { return Response{"202 Accepted", std::string(JSON_PLAIN), {}, {}}; }
+
+bool passes_gate(const http::RequestHead& h, uint16_t listening_port) {
+  if (h.duplicate_host || !h.host) return false;
+  auto host = http::parse_loopback_host(*h.host);
+  if (!host || !host->port) return false;
+  if (h.origin) return false;
+  if (*host->port != listening_port) return false;
+  if (h.sec_fetch_site && !text::iequals_ascii(text::trim(*h.sec_fetch_site), "none"))
+    return false;
+  return true;
+}
+
+agent::HookHints query_hints(const std::optional<std::string>& query) {
+  agent::HookHints hints;
+  if (!query) return hints;
+  std::string_view rest = *query;
+  while (true) {
+    auto amp = http::split_once_char(rest, '&');
+    std::string_view piece = amp ? amp->first : rest;
+    if (auto kv = http::split_once_char(piece, '='); kv && !kv->second.empty()) {
+      std::string value(kv->second);
+      if (kv->first == "source") hints.source = value;
+      if (kv->first == "session") hints.session = value;
+      if (kv->first == "event" || kv->first == "status") hints.status = value;
+    }
+    if (!amp) break;
+    rest = amp->second;
+  }
+  return hints;
+}
+
+// A ready-made record from "/agent/event", brought to the invariants every producer keeps.
+std::optional<agent::AgentCompanionEvent> normalise_posted(agent::AgentCompanionEvent e,
+                                                           const json::Node& body,
+                                                           const agent::HookHints& query) {
+  using namespace agent;
+  if (!e.session) e.session = query.session;
+  attach_agent_usage(e, body);
+  e.kind = text::ascii_lower(text::trim(e.kind));
+  if (e.kind != "status" && e.kind != "action" && e.kind != "bubble") return std::nullopt;
+  if (e.status) e.status = normalize_agent_status(*e.status);
+  if (e.action) e.action = normalize_agent_action(*e.action);
+  auto clip = [](std::optional<std::string>& t, size_t max) {
+    if (t) t = clip_text(*t, max);
+  };
+  clip(e.source, SOURCE_MAX);
+  clip(e.session, SESSION_MAX);
+  clip(e.text, TEXT_MAX);
+  clip(e.tool, TOOL_MAX);
+  if (e.ttlMs) e.ttlMs = std::clamp(*e.ttlMs, TTL_MIN_MS, TTL_MAX_MS);
+  sanitize_agent_usage(e);
+  if (e.ts == 0) e.ts = clock::unix_time_ms();
+  return e;
+}
+
+std::optional<Response> hook_route(http::BufferedReader& reader, const http::RequestHead& h,
+                                   const ServerContext& ctx) {
+  if (!http::is_json_content_type(h.content_type))
+    return error_response("415 Unsupported Media Type", "Content-Type must be application/json");
+  auto body = http::read_http_body(reader, h.content_length, h.chunked, HOOK_BODY_LIMIT);
+  if (!body.ok) {
+    if (body.error == http::ReadError::TooLarge) return too_large();
+    return std::nullopt;
+  }
+  json::Node payload;
+  payload.kind = json::Node::Kind::Object;
+  if (!body.body.empty()) {
+    auto parsed = json::parse_strict(body.body);
+    if (!parsed)
+      return json_response("400 Bad Request",
+                           json::Value{{"error", "Invalid JSON: " + parsed.error()}, {"ok", false}});
+    payload = std::move(*parsed);
+  }
+  agent::HookHints hints = query_hints(h.query);
+  std::optional<agent::AgentCompanionEvent> event;
+  if (h.path == "/agent/event") {
+    if (auto posted = agent::agent_event_from_json(payload))
+      event = normalise_posted(std::move(*posted), payload, hints);
+    else
+      event = agent::agent_event_from_hook(payload, hints);
+  } else {
+    event = agent::agent_event_from_hook(payload, hints);
+  }
+  json::Value answer = {{"dispatched", event.has_value()},
+                        {"event", event ? agent::agent_event_to_json(*event) : json::Value()},
+                        {"ok", true}};
+  if (event && ctx.sink) ctx.sink(*event);
+  return json_response("200 OK", answer);
+}
+
+std::optional<Response> mcp_route(http::BufferedReader& reader, const http::RequestHead& h,
+                                  const ServerContext& ctx) {
+  if (!http::is_json_content_type(h.content_type))
+    return error_response("415 Unsupported Media Type", "Content-Type must be application/json");
+  auto body = http::read_http_body(reader, h.content_length, h.chunked, MCP_BODY_LIMIT);
+  if (!body.ok) {
+    if (body.error == http::ReadError::TooLarge) return too_large();
+    return std::nullopt;
+  }
+  auto parsed = json::parse_strict(body.body);
+  if (!parsed) {
+    json::Value err = {{"jsonrpc", "2.0"},
+                       {"id", nullptr},
+                       {"error", {{"code", -32700}, {"message", "Parse error: " + parsed.error()}}}};
+    return json_response("400 Bad Request", err);
+  }
+  const McpRequestHandler& handle = ctx.handle_mcp ? ctx.handle_mcp : McpRequestHandler(mcp_unavailable);
+  json::Value request = json::to_value(*parsed);
+  if (request.is_array()) {
+    json::Value responses = json::Value::array();
+    for (const auto& item : request)
+      if (auto r = handle(item)) responses.push_back(std::move(*r));
+    if (responses.empty()) return accepted();
+    return json_response("200 OK", responses);
+  }
+  if (auto r = handle(request)) return json_response("200 OK", *r);
+  return accepted();
+}
+
+}  // namespace
+
+std::optional<json::Value> mcp_unavailable(const json::Value& request) {
+  if (!request.is_object() || !request.contains("id")) return std::nullopt;
+  std::string method;
+  if (auto m = request.find("method"); m != request.end() && m->is_string()) method = *m;
+  if (method.starts_with("notifications/")) return std::nullopt;
+  return json::Value{{"jsonrpc", "2.0"},
+                     {"id", request["id"]},
+                     {"error", {{"code", -32601}, {"message", "Method not found: " + method}}}};
+}
+
+std::optional<Response> handle_request(http::BufferedReader& reader, const ServerContext& ctx,
+                                       uint16_t listening_port) {
+  auto head = http::read_request_head(reader);
+  switch (head.kind) {
+    case http::HeadResult::Kind::Close: return std::nullopt;
+    case http::HeadResult::Kind::TooManyHeaders:
+      return error_response("431 Request Header Fields Too Large", "Too many headers");
+    case http::HeadResult::Kind::HeaderLineTooLong:
+      return error_response("431 Request Header Fields Too Large", "Header line too long");
+    case http::HeadResult::Kind::Ok: break;
+  }
+  const http::RequestHead& h = head.head;
+  if (!passes_gate(h, listening_port))
+    return error_response("403 Forbidden", "Forbidden origin or host");
+  if (h.method == "OPTIONS") {
+    Response r = error_response("405 Method Not Allowed", "Method not allowed");
+    r.extra_headers = "Allow: GET, POST, DELETE\r\n";
+    return r;
+  }
+  if (!ctx.mcp_enabled->load())
+    return error_response("403 Forbidden", "MCP server is disabled in Purrlin settings");
+
+  if (h.method == "GET" && (h.path == "/health" || h.path == "/")) {
+    return json_response("200 OK", json::Value{{"ok", true},
+                                               {"name", SERVER_NAME},
+                                               {"version", SERVER_VERSION},
+                                               {"mcpEndpoint", "/mcp"},
+                                               {"hookEndpoint", "/hook"},
+                                               {"agentEventEndpoint", "/agent/event"}});
+  }
+  if (h.method == "GET" && h.path == "/mcp") {
+    Response r = error_response("405 Method Not Allowed", "Use POST /mcp for JSON-RPC requests");
+    r.extra_headers = "Allow: POST, DELETE\r\n";
+    return r;
+  }
+  if (h.method == "DELETE" && h.path == "/mcp") return Response{"204 No Content", "text/plain", {}, {}};
+  if (h.method == "POST" && (h.path == "/hook" || h.path == "/agent/event"))
+    return hook_route(reader, h, ctx);
+  if (h.method == "POST" && (h.path == "/mcp" || h.path == "/")) return mcp_route(reader, h, ctx);
+  return error_response("404 Not Found",
+                        "Not found. Use POST /mcp, POST /hook, POST /agent/event, or GET /health");
+}
+
+// ---- the listener ----
+
+struct McpHttpServer::Shared {
+  ServerContext context;
+  uint16_t port;
+  std::atomic<size_t> live{0};
+};
+
+McpHttpServer::McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared)
+    : listener_(std::move(listener)), port_(port), shared_(std::move(shared)) {}
+
+McpHttpServer::~McpHttpServer() { stop(); }
+
+std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext context) {
+  net::Fd fd = net::listen_loopback(port);
+  if (!fd.valid()) return nullptr;
+  uint16_t bound = net::local_port(fd.get());
+  auto shared = std::make_shared<Shared>(Shared{std::move(context), bound, {}});
+  return std::unique_ptr<McpHttpServer>(new McpHttpServer(std::move(fd), bound, shared));
+}
+
+size_t McpHttpServer::live_connections() const { return shared_->live.load(); }
+
+void McpHttpServer::stop() {
+  if (stopping_.exchange(true)) return;
+  // Wakes a blocked accept(); the descriptor is closed when serve() has returned.
+  ::shutdown(listener_.get(), SHUT_RDWR);
+}
+
+namespace {
+
+void write_response(int fd, const Response& r) {
+  net::write_all(fd, http::format_response(r.status, r.content_type, r.extra_headers, r.body));
+}
+
+}  // namespace
+
+void McpHttpServer::serve() {
+  while (!stopping_.load()) {
+    int raw = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (raw < 0) {
+      if (stopping_.load()) break;
+      continue;
+    }
+    net::Fd conn(raw);
+    if (shared_->live.fetch_add(1) >= MAX_CONNECTIONS) {
+      shared_->live.fetch_sub(1);
+      continue;  // closed without an answer
+    }
+    try {
+      std::thread([shared = shared_, conn = std::move(conn)]() mutable {
+        net::set_timeouts(conn.get(), READ_TIMEOUT, std::chrono::milliseconds(0));
+        // Read through a duplicate handle, answer through the first one.
+        net::Fd reading(::fcntl(conn.get(), F_DUPFD_CLOEXEC, 0));
+        if (reading.valid()) {
+          http::BufferedReader reader = net::socket_reader(reading.get());
+          if (auto response = handle_request(reader, shared->context, shared->port))
+            write_response(conn.get(), *response);
+        }
+        reading.reset();
+        conn.reset();
+        shared->live.fetch_sub(1);
+      }).detach();
+    } catch (const std::system_error&) {
+      // The thread could not be started: the connection is closed with `conn` going out of scope.
+      shared_->live.fetch_sub(1);
+    }
+  }
+}
+
+void run_mcp_http_listener(uint16_t port, ServerContext context) {
+  auto server = McpHttpServer::bind(port == 0 ? agent::DEFAULT_MCP_PORT : port, std::move(context));
+  if (server) server->serve();
+}
+
+}  // namespace purrlin::mcp

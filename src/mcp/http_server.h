@@ -1,0 +1,81 @@
+// The loopback HTTP server of MCP clients and agent hooks: "/health", "/hook", "/agent/event" and
+// "/mcp" on 127.0.0.1, one request per connection, one thread per connection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "agent/dispatch.h"
+#include "core/http.h"
+#include "core/json.h"
+#include "core/loopback.h"
+
+namespace purrlin::mcp {
+
+inline constexpr std::string_view SERVER_NAME = "purrlin";
+inline constexpr std::string_view SERVER_VERSION = "5.2.3";
+inline constexpr size_t MAX_CONNECTIONS = 64;
+inline constexpr uint64_t HOOK_BODY_LIMIT = 524288;
+inline constexpr uint64_t MCP_BODY_LIMIT = 2097152;
+inline constexpr std::chrono::milliseconds READ_TIMEOUT{5000};
+
+// Answers one JSON-RPC request, or nothing for a notification.
+using McpRequestHandler = std::function<std::optional<json::Value>(const json::Value& request)>;
+
+// Until the MCP dispatcher is wired in: requests with an id get "Method not found", notifications
+// get nothing.
+std::optional<json::Value> mcp_unavailable(const json::Value& request);
+
+struct ServerContext {
+  // Mirrors the setting mcpEnabled; read once per request.
+  std::shared_ptr<std::atomic<bool>> mcp_enabled = std::make_shared<std::atomic<bool>>(true);
+  agent::AgentEventSink sink;
+  McpRequestHandler handle_mcp = mcp_unavailable;
+};
+
+// What a route answers.
+struct Response {
+  std::string status;
+  std::string content_type = "application/json; charset=utf-8";
+  std::string extra_headers;
+  std::string body;
+};
+
+class McpHttpServer {
+ public:
+  // Listens on 127.0.0.1 at `port` (0 lets the system choose, for tests); nothing when the port
+  // cannot be bound.
+  static std::unique_ptr<McpHttpServer> bind(uint16_t port, ServerContext context);
+  ~McpHttpServer();
+
+  uint16_t port() const { return port_; }
+  // Accepts connections until stop(); each one is handled on a thread of its own.
+  void serve();
+  // Ends serve(); connections in progress finish on their own threads.
+  void stop();
+  size_t live_connections() const;
+
+ private:
+  struct Shared;
+  McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared);
+  net::Fd listener_;
+  uint16_t port_;
+  std::shared_ptr<Shared> shared_;
+  std::atomic<bool> stopping_{false};
+};
+
+// The listener thread's body in the app: binds (0 stands for 27420) and serves forever; when the
+// port cannot be bound it returns at once and the app goes on without the server.
+void run_mcp_http_listener(uint16_t port, ServerContext context);
+
+// One request read from `reader` and answered; nothing means: close without an answer. The
+// handler of a connection runs this and writes the result.
+std::optional<Response> handle_request(http::BufferedReader& reader, const ServerContext& context,
+                                       uint16_t listening_port);
+
+}  // namespace purrlin::mcp
