@@ -1,4 +1,48 @@
-// Entry: chooses the command-line mode.
-#include "app/run_app.h"
+// Entry: chooses the command-line mode. The headless modes (--mcp, --hook) run before anything of
+// the desktop is touched, so an agent's hook call costs a few milliseconds.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) { return purrlin::app::run_app(argc, argv); }
+#include "agent/hook_bridge.h"
+#include "app/run_app.h"
+#include "core/text.h"
+#include "settings/settings.h"
+
+namespace {
+
+using purrlin::agent::BridgeSettings;
+
+BridgeSettings bridge_settings() {
+  auto s = purrlin::settings::load_settings();
+  return BridgeSettings{s.mcpEnabled, s.mcpPort};
+}
+
+// The stdio MCP server comes with the MCP dispatcher; until then the mode says so and fails.
+int run_stdio_mcp() {
+  std::fputs("[purrlin] --mcp is not available in this build yet\n", stderr);
+  return 2;
+}
+
+// "--admin-autostart enable|disable" asks for an elevated autostart, which this platform lacks.
+bool admin_autostart_requested(const std::vector<std::string>& args) {
+  auto it = std::find(args.begin(), args.end(), "--admin-autostart");
+  if (it == args.end() || ++it == args.end()) return false;
+  std::string word = purrlin::text::ascii_lower(purrlin::text::trim(*it));
+  return word == "enable" || word == "disable";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  auto has = [&](std::string_view flag) {
+    return std::find(args.begin(), args.end(), flag) != args.end();
+  };
+  if (has("--mcp")) return run_stdio_mcp();
+  if (has("--hook")) return purrlin::agent::run_hook_bridge(args, bridge_settings);
+  if (admin_autostart_requested(args)) return 1;
+  purrlin::app::run_app(argc, argv);
+  return 0;
+}

@@ -213,7 +213,7 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
 
 struct McpHttpServer::Shared {
   ServerContext context;
-  uint16_t port;
+  uint16_t port = 0;
   std::atomic<size_t> live{0};
 };
 
@@ -226,7 +226,9 @@ std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext 
   net::Fd fd = net::listen_loopback(port);
   if (!fd.valid()) return nullptr;
   uint16_t bound = net::local_port(fd.get());
-  auto shared = std::make_shared<Shared>(Shared{std::move(context), bound, {}});
+  auto shared = std::make_shared<Shared>();
+  shared->context = std::move(context);
+  shared->port = bound;
   return std::unique_ptr<McpHttpServer>(new McpHttpServer(std::move(fd), bound, shared));
 }
 
