@@ -1,6 +1,7 @@
 // Entry: chooses the command-line mode. The headless modes (--mcp, --hook) run before anything of
 // the desktop is touched, so an agent's hook call costs a few milliseconds.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   auto has = [&](std::string_view flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
   };
+  // An agent that stops reading our reply must not turn into a failed hook.
+  if (has("--mcp") || has("--hook")) std::signal(SIGPIPE, SIG_IGN);
   if (has("--mcp")) return run_stdio_mcp();
   if (has("--hook")) return purrlin::agent::run_hook_bridge(args, bridge_settings);
   if (admin_autostart_requested(args)) return 1;
