@@ -25,7 +25,7 @@ constexpr std::string_view WAITING[] = {"waiting",  "waiting_approval", "permiss
 constexpr std::string_view DONE[] = {"done",     "complete", "completed",
                                      "finished", "success",  "stop"};
 constexpr std::string_view ERROR[] = {"error", "failed", "failure", "fail"};
-constexpr std::string_view IDLE[] = {"idle",     "clear",     "off",     "reset",
+constexpr std::string_view IDLE[] = {"idle",   "clear",    "off",       "reset",
                                      "cancel", "canceled", "cancelled", "aborted"};
 constexpr Synonyms STATUS_WORDS[] = {{"working", WORKING}, {"thinking", THINKING},
                                      {"waiting", WAITING}, {"done", DONE},
@@ -42,10 +42,10 @@ constexpr std::string_view THINK[] = {"think", "thinking"};
 constexpr std::string_view SLEEP[] = {"sleep", "nap", "zzz"};
 constexpr std::string_view WAKE[] = {"wake", "wakeup"};
 constexpr std::string_view TAIL_PAT[] = {"tail_pat", "tail", "slap"};
-constexpr Synonyms ACTION_WORDS[] = {
-    {"happy", HAPPY}, {"pet", PET},         {"angry", ANGRY}, {"boop", BOOP},
-    {"chin", CHIN},   {"dizzy", DIZZY},     {"curious", CURIOUS}, {"think", THINK},
-    {"sleep", SLEEP}, {"wake", WAKE},       {"tail_pat", TAIL_PAT}};
+constexpr Synonyms ACTION_WORDS[] = {{"happy", HAPPY},     {"pet", PET},          {"angry", ANGRY},
+                                     {"boop", BOOP},       {"chin", CHIN},        {"dizzy", DIZZY},
+                                     {"curious", CURIOUS}, {"think", THINK},      {"sleep", SLEEP},
+                                     {"wake", WAKE},       {"tail_pat", TAIL_PAT}};
 
 std::optional<std::string> lookup(std::span<const Synonyms> table, std::string_view word) {
   std::string w = text::ascii_lower(text::trim(word));
@@ -63,9 +63,12 @@ uint64_t as_u64(const Node& n) {
 }
 double as_f64(const Node& n) {
   switch (n.kind) {
-    case Node::Kind::Int: return static_cast<double>(n.i);
-    case Node::Kind::UInt: return static_cast<double>(n.u);
-    default: return n.f;
+    case Node::Kind::Int:
+      return static_cast<double>(n.i);
+    case Node::Kind::UInt:
+      return static_cast<double>(n.u);
+    default:
+      return n.f;
   }
 }
 
@@ -161,8 +164,7 @@ std::expected<AgentCompanionEvent, std::string> agent_event_from_json(const Node
       if (auto err = table[i].set(n.items[i], e)) return std::unexpected(*err);
     return e;
   }
-  if (!n.is_object())
-    return std::unexpected(json::invalid_type(n, "struct AgentCompanionEvent"));
+  if (!n.is_object()) return std::unexpected(json::invalid_type(n, "struct AgentCompanionEvent"));
   std::array<bool, 17> seen{};
   for (size_t m = 0; m < n.keys.size(); ++m) {
     for (size_t i = 0; i < table.size(); ++i) {
@@ -244,9 +246,8 @@ constexpr std::string_view INPUT_KEYS[] = {"inputTokens", "input_tokens", "promp
 constexpr std::string_view OUTPUT_KEYS[] = {"outputTokens", "output_tokens", "completionTokens",
                                             "completion_tokens"};
 constexpr std::string_view CACHE_READ_KEYS[] = {
-    "cacheReadTokens",     "cache_read_tokens",  "cache_read_input_tokens",
-    "cacheReadInputTokens", "cachedInputTokens", "cached_input_tokens",
-    "prompt_cache_hit_tokens"};
+    "cacheReadTokens",   "cache_read_tokens",   "cache_read_input_tokens", "cacheReadInputTokens",
+    "cachedInputTokens", "cached_input_tokens", "prompt_cache_hit_tokens"};
 constexpr std::string_view CACHE_WRITE_KEYS[] = {"cacheWriteTokens", "cache_write_tokens",
                                                  "cache_creation_input_tokens",
                                                  "cacheCreationInputTokens"};

@@ -40,8 +40,10 @@ HookOptions parse_hook_options(std::span<const std::string> args);
 // or it is a terminal; an empty object whenever nothing usable was read.
 json::Node read_hook_payload(const HookOptions& options, int stdin_fd);
 
-// {"continue":true} for Cursor's prompt hook, the legacy answer for an old PreToolUse hook, else {}.
-std::string_view hook_reply_text(const std::optional<std::string>& source, const json::Node& payload);
+// {"continue":true} for Cursor's prompt hook, the legacy answer for an old PreToolUse hook, else
+// {}.
+std::string_view hook_reply_text(const std::optional<std::string>& source,
+                                 const json::Node& payload);
 
 // Posts the event's JSON to "/agent/event" on 127.0.0.1 at `port` (0 stands for 27420): 200 ms to
 // connect, 250 ms each to write and read, one try, every failure ignored.

@@ -30,7 +30,9 @@ const Node* first_present(const Node& n, Names keys) {
   return nullptr;
 }
 
-std::string string_or_empty(const Node* v) { return v && v->is_string() ? v->s : std::string(); }
+std::string string_or_empty(const Node* v) {
+  return v && v->is_string() ? v->s : std::string();
+}
 
 bool contains_any(std::string_view hay, Names needles) {
   return std::any_of(needles.begin(), needles.end(),
@@ -96,20 +98,20 @@ std::string detect_source(const Node& p) {
   return "AI";
 }
 
-constexpr std::string_view SESSION_KEYS[] = {
-    "session",   "sessionName",     "session_name",   "session_id",    "sessionId", "thread_id",
-    "threadId",  "thread-id",       "conversation_id", "conversationId", "trajectory_id",
-    "trajectoryId"};
+constexpr std::string_view SESSION_KEYS[] = {"session",        "sessionName",   "session_name",
+                                             "session_id",     "sessionId",     "thread_id",
+                                             "threadId",       "thread-id",     "conversation_id",
+                                             "conversationId", "trajectory_id", "trajectoryId"};
 
 // ---- what every result shares ----
 
 struct Common {
   std::string source;
   std::optional<std::string> session;
-  std::optional<std::string> text;   // T
-  std::optional<uint64_t> ttl;       // L
-  std::optional<bool> sound;         // S
-  std::optional<bool> auto_type;     // Y
+  std::optional<std::string> text;  // T
+  std::optional<uint64_t> ttl;      // L
+  std::optional<bool> sound;        // S
+  std::optional<bool> auto_type;    // Y
   bool has_event_name = false;
   const Node& payload;
 };
@@ -185,12 +187,9 @@ struct StatusDefaults {
   bool auto_type;
 };
 constexpr StatusDefaults STATUS_DEFAULTS[] = {
-    {"working", "写代码中…", 180000, false, true},
-    {"thinking", "思考中…", 180000, false, false},
-    {"waiting", "等你确认操作", 180000, true, false},
-    {"done", "任务完成！", 6500, true, false},
-    {"error", "任务出错了", 8500, true, false},
-    {"idle", "", 1500, false, false},
+    {"working", "写代码中…", 180000, false, true},    {"thinking", "思考中…", 180000, false, false},
+    {"waiting", "等你确认操作", 180000, true, false}, {"done", "任务完成！", 6500, true, false},
+    {"error", "任务出错了", 8500, true, false},       {"idle", "", 1500, false, false},
 };
 
 // ---- branch 4: event names ----
@@ -199,24 +198,24 @@ constexpr std::string_view N_SESSION_START[] = {"sessionstart", "session_start"}
 constexpr std::string_view N_SESSION_END[] = {"sessionend", "session_end", "interrupt",
                                               "turn_aborted", "turnaborted"};
 constexpr std::string_view N_TURN_START[] = {"turn/start", "step/start"};
-constexpr std::string_view N_PROMPT[] = {"preinvocation",     "userpromptsubmit",
+constexpr std::string_view N_PROMPT[] = {"preinvocation",       "userpromptsubmit",
                                          "userpromptsubmitted", "beforesubmitprompt",
-                                         "pre_user_prompt",   "beforeagent"};
+                                         "pre_user_prompt",     "beforeagent"};
 constexpr std::string_view N_WRITE_CODE[] = {"pre_write_code", "post_write_code"};
 constexpr std::string_view N_RUN_COMMAND[] = {"pre_run_command", "post_run_command"};
 constexpr std::string_view N_READ_CODE[] = {"pre_read_code", "post_read_code"};
 constexpr std::string_view N_POST_TOOL[] = {"posttooluse", "aftertool"};
 constexpr std::string_view N_PRE_TOOL[] = {
-    "pretooluse", "postinvocation", "beforeshellexecution", "afterfileedit",   "subagentstart",
-    "tool/call",  "pre_mcp_tool_use", "post_mcp_tool_use",  "beforetool"};
+    "pretooluse", "postinvocation",   "beforeshellexecution", "afterfileedit", "subagentstart",
+    "tool/call",  "pre_mcp_tool_use", "post_mcp_tool_use",    "beforetool"};
 constexpr std::string_view N_TOOL_RESULT[] = {"tool/result"};
 constexpr std::string_view N_TOOL_FAILURE[] = {"posttoolusefailure", "erroroccurred"};
 constexpr std::string_view N_PERMISSION[] = {"permissionrequest", "approval/asked",
                                              "approval/request"};
 constexpr std::string_view N_NOTIFICATION[] = {"notification"};
-constexpr std::string_view N_STOP[] = {"stop",          "agentstop",     "subagentstop",
-                                       "afteragent",    "taskcompleted", "turn_complete",
-                                       "turn/end",      "post_cascade_response"};
+constexpr std::string_view N_STOP[] = {
+    "stop",          "agentstop",     "subagentstop", "afteragent",
+    "taskcompleted", "turn_complete", "turn/end",     "post_cascade_response"};
 
 // Rows whose result depends on nothing but the name.
 struct FixedRow {
@@ -225,9 +224,9 @@ struct FixedRow {
   std::string_view text;  // default text; empty: the row shows no text
   std::string_view tool;  // fixed tool; empty: none
   uint64_t ttl;
-  bool ttl_fixed;                    // the payload's life time is not read
-  std::optional<bool> auto_type;     // default when the payload has none
-  bool read_auto_type;               // the payload's flag counts
+  bool ttl_fixed;                 // the payload's life time is not read
+  std::optional<bool> auto_type;  // default when the payload has none
+  bool read_auto_type;            // the payload's flag counts
 };
 constexpr FixedRow FIXED_ROWS[] = {
     {N_SESSION_START, "idle", "已连接，待命中", "", 3200, false, false, false},
@@ -241,8 +240,7 @@ constexpr FixedRow FIXED_ROWS[] = {
 
 constexpr std::string_view ASK_PROMPT_TYPES[] = {"permission_prompt", "elicitation_dialog",
                                                  "approval", "approval_prompt"};
-constexpr std::string_view CANCEL_REASONS[] = {"user_canceled", "aborted", "canceled",
-                                               "cancelled"};
+constexpr std::string_view CANCEL_REASONS[] = {"user_canceled", "aborted", "canceled", "cancelled"};
 constexpr std::string_view ERROR_REASONS[] = {"error", "failed", "max-tokens"};
 constexpr std::string_view TOOLISH_SOURCES[] = {"cursor", "antigravity", "copilot"};
 
@@ -256,10 +254,10 @@ std::string tool_name_of(const Node& p) {
   const Node* call = p.find("toolCall");
   const Node* info = p.find("tool_info");
   const Node* data = p.find("data");
-  const Node* candidates[] = {member(call, "name"),         p.find("tool_name"),
-                              p.find("toolName"),           p.find("tool"),
-                              member(info, "mcp_tool_name"), member(info, "tool_name"),
-                              member(data, "name"),         member(data, "toolName")};
+  const Node* candidates[] = {
+      member(call, "name"), p.find("tool_name"),           p.find("toolName"),
+      p.find("tool"),       member(info, "mcp_tool_name"), member(info, "tool_name"),
+      member(data, "name"), member(data, "toolName")};
   for (const Node* c : candidates)
     if (c) return string_or_empty(c);
   return {};
@@ -274,9 +272,11 @@ std::string error_text_of(const Node& p) {
 }
 
 std::string reason_of(const Node& p) {
-  if (const Node* r = first_present(p, REASON_KEYS)) return std::string(text::trim(string_or_empty(r)));
+  if (const Node* r = first_present(p, REASON_KEYS))
+    return std::string(text::trim(string_or_empty(r)));
   const Node* reason = member(p.find("data"), "reason");
-  if (const Node* kind = member(reason, "kind")) return std::string(text::trim(string_or_empty(kind)));
+  if (const Node* kind = member(reason, "kind"))
+    return std::string(text::trim(string_or_empty(kind)));
   return std::string(text::trim(string_or_empty(reason)));
 }
 
@@ -318,7 +318,9 @@ std::optional<AgentCompanionEvent> by_event_name(const Common& c, std::string_vi
     return status_event(c, "working", or_default(T, tool_status_text(tool_name)), N, L(180000),
                         c.auto_type.value_or(true), false);
   };
-  auto idle_now = [&] { return status_event(c, "idle", std::nullopt, std::nullopt, 1000, false, false); };
+  auto idle_now = [&] {
+    return status_event(c, "idle", std::nullopt, std::nullopt, 1000, false, false);
+  };
 
   if (is_one_of(name, N_POST_TOOL)) {
     if (error_present) return tool_error();
@@ -334,8 +336,8 @@ std::optional<AgentCompanionEvent> by_event_name(const Common& c, std::string_vi
     return waiting(N);
   }
   if (is_one_of(name, N_NOTIFICATION)) {
-    std::string type = text::ascii_lower(
-        text::trim(string_or_empty(first_present(p, NOTIFICATION_TYPE_KEYS))));
+    std::string type =
+        text::ascii_lower(text::trim(string_or_empty(first_present(p, NOTIFICATION_TYPE_KEYS))));
     if (is_one_of(type, ASK_PROMPT_TYPES)) {
       if (permission_mode_auto_approves(p)) return std::nullopt;
       return waiting(N);
@@ -440,7 +442,7 @@ namespace {
 constexpr std::string_view PERMISSION_KEYS[] = {"permission_mode", "permissionMode",
                                                 "approval_policy", "approvalPolicy"};
 constexpr std::string_view AUTO_APPROVING[] = {
-    "bypasspermissions", "bypass_permissions", "dontask", "dont_ask", "never",
+    "bypasspermissions", "bypass_permissions", "dontask", "dont_ask",  "never",
     "full-auto",         "full_auto",          "auto",    "on-failure"};
 constexpr std::string_view ASK_USER_PARTS[] = {"ask_user", "askuser", "user_question",
                                                "request_user_input", "exit_plan_mode"};

@@ -8,11 +8,16 @@ namespace purrlin::http {
 
 std::string_view error_label(ReadError e) {
   switch (e) {
-    case ReadError::Io: return "io";
-    case ReadError::Eof: return "eof";
-    case ReadError::TooLarge: return "too_large";
-    case ReadError::LineTooLong: return "line_too_long";
-    case ReadError::BadChunk: return "bad_chunk";
+    case ReadError::Io:
+      return "io";
+    case ReadError::Eof:
+      return "eof";
+    case ReadError::TooLarge:
+      return "too_large";
+    case ReadError::LineTooLong:
+      return "line_too_long";
+    case ReadError::BadChunk:
+      return "bad_chunk";
   }
   return "io";
 }
@@ -75,7 +80,9 @@ LineResult read_http_line(BufferedReader& r, size_t max_bytes) {
 
 namespace {
 
-BodyResult fail(ReadError e) { return {false, {}, e}; }
+BodyResult fail(ReadError e) {
+  return {false, {}, e};
+}
 
 std::optional<uint64_t> parse_hex(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);

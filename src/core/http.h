@@ -57,8 +57,7 @@ struct BodyResult {
 };
 // The body by length (refused before reading when over `limit`) or by chunked transfer coding
 // (refused as soon as the running total would pass `limit`).
-BodyResult read_http_body(BufferedReader& r, uint64_t content_length, bool chunked,
-                          uint64_t limit);
+BodyResult read_http_body(BufferedReader& r, uint64_t content_length, bool chunked, uint64_t limit);
 
 // The media type before any ';', trimmed, is application/json (ASCII case ignored).
 bool is_json_content_type(std::optional<std::string_view> value);

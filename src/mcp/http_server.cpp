@@ -20,8 +20,8 @@ namespace {
 constexpr std::string_view JSON_PLAIN = "application/json";
 
 Response json_response(std::string status, const json::Value& body) {
-  return Response{std::move(status), "application/json; charset=utf-8", {},
-                  json::write_compact(body)};
+  return Response{
+      std::move(status), "application/json; charset=utf-8", {}, json::write_compact(body)};
 }
 
 Response error_response(std::string status, std::string_view message) {
@@ -34,7 +34,9 @@ Response too_large() {
   return r;
 }
 
-Response accepted() { return Response{"202 Accepted", std::string(JSON_PLAIN), {}, {}}; }
+Response accepted() {
+  return Response{"202 Accepted", std::string(JSON_PLAIN), {}, {}};
+}
 
 bool passes_gate(const http::RequestHead& h, uint16_t listening_port) {
   if (h.duplicate_host || !h.host) return false;
@@ -42,8 +44,7 @@ bool passes_gate(const http::RequestHead& h, uint16_t listening_port) {
   if (!host || !host->port) return false;
   if (h.origin) return false;
   if (*host->port != listening_port) return false;
-  if (h.sec_fetch_site && !text::iequals_ascii(text::trim(*h.sec_fetch_site), "none"))
-    return false;
+  if (h.sec_fetch_site && !text::iequals_ascii(text::trim(*h.sec_fetch_site), "none")) return false;
   return true;
 }
 
@@ -104,8 +105,9 @@ std::optional<Response> hook_route(http::BufferedReader& reader, const http::Req
   if (!body.body.empty()) {
     auto parsed = json::parse_strict(body.body);
     if (!parsed)
-      return json_response("400 Bad Request",
-                           json::Value{{"error", "Invalid JSON: " + parsed.error()}, {"ok", false}});
+      return json_response(
+          "400 Bad Request",
+          json::Value{{"error", "Invalid JSON: " + parsed.error()}, {"ok", false}});
     payload = std::move(*parsed);
   }
   agent::HookHints hints = query_hints(h.query);
@@ -136,12 +138,14 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
   }
   auto parsed = json::parse_strict(body.body);
   if (!parsed) {
-    json::Value err = {{"jsonrpc", "2.0"},
-                       {"id", nullptr},
-                       {"error", {{"code", -32700}, {"message", "Parse error: " + parsed.error()}}}};
+    json::Value err = {
+        {"jsonrpc", "2.0"},
+        {"id", nullptr},
+        {"error", {{"code", -32700}, {"message", "Parse error: " + parsed.error()}}}};
     return json_response("400 Bad Request", err);
   }
-  const McpRequestHandler& handle = ctx.handle_mcp ? ctx.handle_mcp : McpRequestHandler(mcp_unavailable);
+  const McpRequestHandler& handle =
+      ctx.handle_mcp ? ctx.handle_mcp : McpRequestHandler(mcp_unavailable);
   json::Value request = json::to_value(*parsed);
   if (request.is_array()) {
     json::Value responses = json::Value::array();
@@ -170,12 +174,14 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
                                        uint16_t listening_port) {
   auto head = http::read_request_head(reader);
   switch (head.kind) {
-    case http::HeadResult::Kind::Close: return std::nullopt;
+    case http::HeadResult::Kind::Close:
+      return std::nullopt;
     case http::HeadResult::Kind::TooManyHeaders:
       return error_response("431 Request Header Fields Too Large", "Too many headers");
     case http::HeadResult::Kind::HeaderLineTooLong:
       return error_response("431 Request Header Fields Too Large", "Header line too long");
-    case http::HeadResult::Kind::Ok: break;
+    case http::HeadResult::Kind::Ok:
+      break;
   }
   const http::RequestHead& h = head.head;
   if (!passes_gate(h, listening_port))
@@ -201,7 +207,8 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
     r.extra_headers = "Allow: POST, DELETE\r\n";
     return r;
   }
-  if (h.method == "DELETE" && h.path == "/mcp") return Response{"204 No Content", "text/plain", {}, {}};
+  if (h.method == "DELETE" && h.path == "/mcp")
+    return Response{"204 No Content", "text/plain", {}, {}};
   if (h.method == "POST" && (h.path == "/hook" || h.path == "/agent/event"))
     return hook_route(reader, h, ctx);
   if (h.method == "POST" && (h.path == "/mcp" || h.path == "/")) return mcp_route(reader, h, ctx);
@@ -220,7 +227,9 @@ struct McpHttpServer::Shared {
 McpHttpServer::McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared)
     : listener_(std::move(listener)), port_(port), shared_(std::move(shared)) {}
 
-McpHttpServer::~McpHttpServer() { stop(); }
+McpHttpServer::~McpHttpServer() {
+  stop();
+}
 
 std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext context) {
   net::Fd fd = net::listen_loopback(port);
@@ -232,7 +241,9 @@ std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext 
   return std::unique_ptr<McpHttpServer>(new McpHttpServer(std::move(fd), bound, shared));
 }
 
-size_t McpHttpServer::live_connections() const { return shared_->live.load(); }
+size_t McpHttpServer::live_connections() const {
+  return shared_->live.load();
+}
 
 void McpHttpServer::stop() {
   if (stopping_.exchange(true)) return;

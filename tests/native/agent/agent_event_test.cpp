@@ -38,12 +38,12 @@ TEST(Vocabularies, StatusAndActionWords) {
     std::optional<std::string> status;
     std::optional<std::string> action;
   } cases[] = {
-      {" Working ", "working", std::nullopt}, {"STOP", "done", std::nullopt},
-      {"tool", "working", std::nullopt},      {"cancelled", "idle", std::nullopt},
-      {"input", "waiting", std::nullopt},     {"prompt", "thinking", std::nullopt},
-      {"thinking", "thinking", "think"},      {"Spin", std::nullopt, "dizzy"},
-      {"slap", std::nullopt, "tail_pat"},     {"zzz", std::nullopt, "sleep"},
-      {"hearts", std::nullopt, "chin"},       {"wakeup", std::nullopt, "wake"},
+      {" Working ", "working", std::nullopt},   {"STOP", "done", std::nullopt},
+      {"tool", "working", std::nullopt},        {"cancelled", "idle", std::nullopt},
+      {"input", "waiting", std::nullopt},       {"prompt", "thinking", std::nullopt},
+      {"thinking", "thinking", "think"},        {"Spin", std::nullopt, "dizzy"},
+      {"slap", std::nullopt, "tail_pat"},       {"zzz", std::nullopt, "sleep"},
+      {"hearts", std::nullopt, "chin"},         {"wakeup", std::nullopt, "wake"},
       {"busy-ish", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -57,7 +57,8 @@ TEST(Usage, AttachFromPayloadContainers) {
     const char* payload;
     const char* want;  // usage fields of the event as JSON
   } cases[] = {
-      {R"({"usage":{"input_tokens":12,"output_tokens":3}})", R"({"inputTokens":12,"outputTokens":3})"},
+      {R"({"usage":{"input_tokens":12,"output_tokens":3}})",
+       R"({"inputTokens":12,"outputTokens":3})"},
       {R"({"total_cost_usd":0.25})", R"({"cost":0.25,"currency":"USD"})"},
       {R"({"total_cost_usd":0})", R"({"cost":0.0,"currency":"USD"})"},
       {R"({"cost":{"total":1.5,"currency":" eur "}})", R"({"cost":1.5,"currency":"EUR"})"},
@@ -68,7 +69,8 @@ TEST(Usage, AttachFromPayloadContainers) {
       {R"({"currency":"abcdefghi","cost":1})", R"({"cost":1.0,"currency":"ABCDEFG…"})"},
       {R"({"usage":[1],"data":{"usage":{"prompt_tokens":5},"metrics":{"cache_creation_input_tokens":9}}})",
        R"({"inputTokens":5,"cacheWriteTokens":9})"},
-      {R"({"metrics":{"cost":3e7,"prompt_cache_hit_tokens":4}})", R"({"cost":1000000.0,"cacheReadTokens":4})"},
+      {R"({"metrics":{"cost":3e7,"prompt_cache_hit_tokens":4}})",
+       R"({"cost":1000000.0,"cacheReadTokens":4})"},
       {R"({"cost":{"total":"1"},"costUsd":2})", R"({"cost":2.0,"currency":"USD"})"},
       {R"({"usage":{"input_tokens":1},"input_tokens":2})", R"({"inputTokens":2})"},
   };
@@ -105,21 +107,35 @@ TEST(EventJson, WrittenForms) {
   EXPECT_EQ(agent_event_json_text(bare), R"({"kind":"status","ts":5})");
   EXPECT_EQ(json::write_compact(agent_event_to_json(bare)), R"({"kind":"status","ts":5})");
 
-  AgentCompanionEvent full{.kind = "status", .status = "working", .action = "happy",
-                           .source = "Claude", .session = "s", .text = "写代码中…",
-                           .tool = "Bash", .autoType = true, .sound = false, .ttlMs = 180000,
-                           .ts = 1, .cost = 0.5, .currency = "USD", .inputTokens = 1,
-                           .outputTokens = 2, .cacheReadTokens = 3, .cacheWriteTokens = 4};
-  EXPECT_EQ(agent_event_json_text(full),
-            R"({"kind":"status","status":"working","action":"happy","source":"Claude","session":"s",)"
-            R"("text":"写代码中…","tool":"Bash","autoType":true,"sound":false,"ttlMs":180000,"ts":1,)"
-            R"("cost":0.5,"currency":"USD","inputTokens":1,"outputTokens":2,"cacheReadTokens":3,)"
-            R"("cacheWriteTokens":4})");
-  EXPECT_EQ(json::write_compact(agent_event_to_json(full)),
-            R"({"action":"happy","autoType":true,"cacheReadTokens":3,"cacheWriteTokens":4,)"
-            R"("cost":0.5,"currency":"USD","inputTokens":1,"kind":"status","outputTokens":2,)"
-            R"("session":"s","sound":false,"source":"Claude","status":"working","text":"写代码中…",)"
-            R"("tool":"Bash","ts":1,"ttlMs":180000})");
+  AgentCompanionEvent full{.kind = "status",
+                           .status = "working",
+                           .action = "happy",
+                           .source = "Claude",
+                           .session = "s",
+                           .text = "写代码中…",
+                           .tool = "Bash",
+                           .autoType = true,
+                           .sound = false,
+                           .ttlMs = 180000,
+                           .ts = 1,
+                           .cost = 0.5,
+                           .currency = "USD",
+                           .inputTokens = 1,
+                           .outputTokens = 2,
+                           .cacheReadTokens = 3,
+                           .cacheWriteTokens = 4};
+  EXPECT_EQ(
+      agent_event_json_text(full),
+      R"({"kind":"status","status":"working","action":"happy","source":"Claude","session":"s",)"
+      R"("text":"写代码中…","tool":"Bash","autoType":true,"sound":false,"ttlMs":180000,"ts":1,)"
+      R"("cost":0.5,"currency":"USD","inputTokens":1,"outputTokens":2,"cacheReadTokens":3,)"
+      R"("cacheWriteTokens":4})");
+  EXPECT_EQ(
+      json::write_compact(agent_event_to_json(full)),
+      R"({"action":"happy","autoType":true,"cacheReadTokens":3,"cacheWriteTokens":4,)"
+      R"("cost":0.5,"currency":"USD","inputTokens":1,"kind":"status","outputTokens":2,)"
+      R"("session":"s","sound":false,"source":"Claude","status":"working","text":"写代码中…",)"
+      R"("tool":"Bash","ts":1,"ttlMs":180000})");
   // Round trip through the reader.
   auto back = agent_event_from_json(node(agent_event_json_text(full)));
   ASSERT_TRUE(back);
@@ -134,8 +150,10 @@ TEST(EventJson, Reader) {
       {R"(["status","working"])", true},
       {R"(["status"])", true},
       {"[]", false},
-      {R"(["s",null,null,null,null,null,null,null,null,null,0,null,null,null,null,null,null])", true},
-      {R"(["s",null,null,null,null,null,null,null,null,null,0,null,null,null,null,null,null,null])", false},
+      {R"(["s",null,null,null,null,null,null,null,null,null,0,null,null,null,null,null,null])",
+       true},
+      {R"(["s",null,null,null,null,null,null,null,null,null,0,null,null,null,null,null,null,null])",
+       false},
       {R"({"kind":"status","kind":"action"})", false},
       {R"({"status":"working"})", false},
       {R"({"kind":"status","ts":null})", false},
@@ -150,7 +168,8 @@ TEST(EventJson, Reader) {
       {R"("status")", false},
       {"5", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(agent_event_from_json(node(c.text)).has_value(), c.ok) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(agent_event_from_json(node(c.text)).has_value(), c.ok) << c.text;
 
   auto seq = agent_event_from_json(node(R"(["status","working"])"));
   EXPECT_EQ(*seq, (AgentCompanionEvent{.kind = "status", .status = "working"}));

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <thread>
 
 #include "core/loopback.h"
@@ -14,25 +13,28 @@ using namespace purrlin;
 using namespace purrlin::agent;
 
 namespace {
-json::Node node(std::string_view text) { return *json::parse_strict(text); }
+json::Node node(std::string_view text) {
+  return *json::parse_strict(text);
+}
 }  // namespace
 
 TEST(HookBridge, Options) {
-  std::vector<std::string> args = {"purrlin",  "--hook",     "--source", "A",       "--source",
-                                   "Claude",   "--status",   "done",     "--message", "m",
-                                   "--port",   "+80",        "--port",   "abc",     "  {\"a\":1}",
-                                   "x{",       "--session",  "--hook",   "{\"b\":2}", "--text"};
+  std::vector<std::string> args = {"purrlin", "--hook",    "--source", "A",         "--source",
+                                   "Claude",  "--status",  "done",     "--message", "m",
+                                   "--port",  "+80",       "--port",   "abc",       "  {\"a\":1}",
+                                   "x{",      "--session", "--hook",   "{\"b\":2}", "--text"};
   HookOptions o = parse_hook_options(args);
   EXPECT_EQ(o.source, "Claude");
   EXPECT_EQ(o.event, "done");
   EXPECT_EQ(o.text, "m");
-  EXPECT_FALSE(o.port);  // the last --port decides, and it did not parse
+  EXPECT_FALSE(o.port);            // the last --port decides, and it did not parse
   EXPECT_EQ(o.session, "--hook");  // an option takes the next argument, whatever it is
   EXPECT_EQ(o.json_argument, "{\"b\":2}");
 
   HookOptions p = parse_hook_options(std::vector<std::string>{"x", "--port", "0", "--port"});
   EXPECT_EQ(p.port, 0);  // a trailing --port is no option
-  EXPECT_EQ(parse_hook_options(std::vector<std::string>{"x", "--port", "65536"}).port, std::nullopt);
+  EXPECT_EQ(parse_hook_options(std::vector<std::string>{"x", "--port", "65536"}).port,
+            std::nullopt);
   EXPECT_EQ(parse_hook_options(std::vector<std::string>{"x", " {"}).json_argument, " {");
 }
 
@@ -75,7 +77,8 @@ std::string run_bridge(std::vector<std::string> args, const std::string& input,
     net::write_all(in[1], input);  // may stop early when the bridge stops reading
     ::close(in[1]);
   });
-  run_hook_bridge(args, [&] { return settings; }, in[0], out[1]);
+  run_hook_bridge(
+      args, [&] { return settings; }, in[0], out[1]);
   ::close(out[1]);
   ::close(in[0]);
   feeder.join();
@@ -128,9 +131,8 @@ TEST(HookBridge, EventOptionSkipsStandardInput) {
   CaptureServer server;
   server.accept_one();
   // The input would make a "working" event; --event done must win without reading it.
-  std::string printed =
-      run_bridge({"purrlin", "--hook", "--event", "done"}, R"({"status":"working"})",
-                 {true, server.port});
+  std::string printed = run_bridge({"purrlin", "--hook", "--event", "done"},
+                                   R"({"status":"working"})", {true, server.port});
   server.thread.join();
   EXPECT_EQ(printed, "{}\n");
   ASSERT_EQ(server.requests.size(), 1u);
@@ -146,8 +148,8 @@ TEST(HookBridge, RepliesWhateverHappensToTheEvent) {
     closed = net::local_port(l.get());
   }
   // MCP off, app absent, oversize input, a JSON argument beside input.
-  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "antigravity"}, R"({"hookEventName":"PreToolUse"})",
-                       {false, closed}),
+  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "antigravity"},
+                       R"({"hookEventName":"PreToolUse"})", {false, closed}),
             std::string(LEGACY_HOOK_REPLY) + "\n");
   EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor", "--port", std::to_string(closed)},
                        R"({"hook_event_name":"beforeSubmitPrompt"})", {true, 1}),
@@ -155,10 +157,12 @@ TEST(HookBridge, RepliesWhateverHappensToTheEvent) {
   std::string big = R"({"hook_event_name":"beforeSubmitPrompt","pad":")" +
                     std::string(MAX_HOOK_STDIN, 'x') + "\"}";
   EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor"}, big, {false, closed}), "{}\n");
-  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor", R"( {"hook_event_name":"beforeSubmitPrompt"})"},
+  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor",
+                        R"( {"hook_event_name":"beforeSubmitPrompt"})"},
                        "{}", {false, closed}),
             "{\"continue\":true}\n");
-  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor", R"(x{"hook_event_name":"beforeSubmitPrompt"})"},
+  EXPECT_EQ(run_bridge({"p", "--hook", "--source", "cursor",
+                        R"(x{"hook_event_name":"beforeSubmitPrompt"})"},
                        "not json", {false, closed}),
             "{}\n");
 }

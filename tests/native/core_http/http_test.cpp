@@ -35,7 +35,11 @@ TEST(ReadHttpLine, LimitsEndOfStreamAndUtf8) {
   EXPECT_EQ(line_of("", 10).kind, LineResult::Kind::End);
   EXPECT_EQ(line_of("GET / HTTP/1.1\r\nrest", 100, 1).line, "GET / HTTP/1.1\r\n");
   EXPECT_EQ(line_of("last", 100).line, "last");
-  EXPECT_EQ(line_of("a\xff" "b\n", 100).line, "a\uFFFDb\n");
+  EXPECT_EQ(line_of("a\xff"
+                    "b\n",
+                    100)
+                .line,
+            "a\uFFFDb\n");
 
   // A failing source is an io error, not an end.
   BufferedReader failing([](char*, size_t) -> long { return -1; });
@@ -75,8 +79,12 @@ TEST(ReadHttpBody, Chunked) {
     ReadError error;
   } cases[] = {
       {"extension ignored", "5;name=x\r\nhello\r\n0\r\n\r\n", 100, true, "hello", {}},
-      {"two chunks, plus sign, trailers", "+3\r\nabc\r\n2 \r\nde\r\n0\r\nX-T: 1\r\n\r\n", 100, true,
-       "abcde", {}},
+      {"two chunks, plus sign, trailers",
+       "+3\r\nabc\r\n2 \r\nde\r\n0\r\nX-T: 1\r\n\r\n",
+       100,
+       true,
+       "abcde",
+       {}},
       {"upper-case hex", "A\r\n0123456789\r\n0\r\n", 100, true, "0123456789", {}},
       {"bad size", "zz\r\nhello\r\n0\r\n\r\n", 100, false, "", ReadError::BadChunk},
       {"0x prefix", "0x5\r\nhello\r\n0\r\n\r\n", 100, false, "", ReadError::BadChunk},
@@ -141,9 +149,9 @@ TEST(LoopbackHostValue, AcceptedAndRefused) {
     EXPECT_EQ(got->port ? int(*got->port) : -1, c.port) << c.value;
   }
   for (const char* bad :
-       {"127.0.0.1:0", "127.0.0.1:", "127.0.0.1:+1", "127.0.0.1:65536", "localhost:80:81",
-        "::1:80", "user@localhost:80", "example.com:80", "[::1]x", "[::1]:", "[::1", "",
-        "localhost :80", "127.0.0.1:80/", "127.0.0.2:80", "localhost\t:80", "127.0.0.1:99999999"})
+       {"127.0.0.1:0", "127.0.0.1:", "127.0.0.1:+1", "127.0.0.1:65536", "localhost:80:81", "::1:80",
+        "user@localhost:80", "example.com:80", "[::1]x", "[::1]:", "[::1", "", "localhost :80",
+        "127.0.0.1:80/", "127.0.0.2:80", "localhost\t:80", "127.0.0.1:99999999"})
     EXPECT_FALSE(parse_loopback_host(bad)) << bad;
 }
 
@@ -225,8 +233,8 @@ TEST(Response, ExactBytes) {
             "HTTP/1.1 204 No Content\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
             "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
             "Connection: close\r\n\r\n");
-  EXPECT_EQ(format_response("405 Method Not Allowed", "application/json",
-                            "Allow: POST, DELETE\r\n", "{\"é\":1}"),
+  EXPECT_EQ(format_response("405 Method Not Allowed", "application/json", "Allow: POST, DELETE\r\n",
+                            "{\"é\":1}"),
             "HTTP/1.1 405 Method Not Allowed\r\nContent-Type: application/json\r\n"
             "Content-Length: 8\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
             "Allow: POST, DELETE\r\nConnection: close\r\n\r\n{\"é\":1}");

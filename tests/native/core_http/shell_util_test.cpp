@@ -16,13 +16,20 @@ TEST(ParsePort, Table) {
     const char* text;
     std::variant<uint16_t, PortError> want;
   } cases[] = {
-      {"27420", uint16_t{27420}},     {"+80", uint16_t{80}},
-      {"0", uint16_t{0}},             {"65535", uint16_t{65535}},
-      {"00080", uint16_t{80}},        {"65536", PortError::TooLarge},
-      {"99999999", PortError::TooLarge}, {"", PortError::Empty},
-      {"+", PortError::InvalidDigit}, {"-1", PortError::InvalidDigit},
-      {"8o", PortError::InvalidDigit}, {"80 ", PortError::InvalidDigit},
-      {" 80", PortError::InvalidDigit}, {"++1", PortError::InvalidDigit},
+      {"27420", uint16_t{27420}},
+      {"+80", uint16_t{80}},
+      {"0", uint16_t{0}},
+      {"65535", uint16_t{65535}},
+      {"00080", uint16_t{80}},
+      {"65536", PortError::TooLarge},
+      {"99999999", PortError::TooLarge},
+      {"", PortError::Empty},
+      {"+", PortError::InvalidDigit},
+      {"-1", PortError::InvalidDigit},
+      {"8o", PortError::InvalidDigit},
+      {"80 ", PortError::InvalidDigit},
+      {" 80", PortError::InvalidDigit},
+      {"++1", PortError::InvalidDigit},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_port_u16(c.text), c.want) << c.text;
 }

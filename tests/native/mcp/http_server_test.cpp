@@ -77,16 +77,21 @@ TEST(McpServer, GateAndRoutes) {
   } cases[] = {
       {"health", req("GET", "/health", HOST), "200 OK", HEALTH},
       {"root", req("GET", "/?x=1", "host: LOCALHOST:27420\r\n"), "200 OK", HEALTH},
-      {"ipv6 host", req("GET", "/", "Host: [::1]:27420\r\nSec-Fetch-Site: NONE\r\n"), "200 OK", HEALTH},
+      {"ipv6 host", req("GET", "/", "Host: [::1]:27420\r\nSec-Fetch-Site: NONE\r\n"), "200 OK",
+       HEALTH},
       {"empty origin", req("GET", "/health", HOST + "Origin:\r\n"), "403 Forbidden", FORBIDDEN},
-      {"origin", req("GET", "/health", HOST + "Origin: http://127.0.0.1:27420\r\n"), "403 Forbidden", FORBIDDEN},
+      {"origin", req("GET", "/health", HOST + "Origin: http://127.0.0.1:27420\r\n"),
+       "403 Forbidden", FORBIDDEN},
       {"other port", req("GET", "/health", "Host: localhost:8080\r\n"), "403 Forbidden", FORBIDDEN},
       {"no port", req("GET", "/health", "Host: localhost\r\n"), "403 Forbidden", FORBIDDEN},
       {"no host", req("GET", "/health", ""), "403 Forbidden", FORBIDDEN},
       {"two hosts", req("GET", "/health", HOST + HOST), "403 Forbidden", FORBIDDEN},
-      {"foreign host", req("GET", "/health", "Host: evil.example:27420\r\n"), "403 Forbidden", FORBIDDEN},
-      {"same-origin fetch", req("GET", "/health", HOST + "Sec-Fetch-Site: same-origin\r\n"), "403 Forbidden", FORBIDDEN},
-      {"cross-site fetch", req("GET", "/health", HOST + "Sec-Fetch-Site: cross-site\r\n"), "403 Forbidden", FORBIDDEN},
+      {"foreign host", req("GET", "/health", "Host: evil.example:27420\r\n"), "403 Forbidden",
+       FORBIDDEN},
+      {"same-origin fetch", req("GET", "/health", HOST + "Sec-Fetch-Site: same-origin\r\n"),
+       "403 Forbidden", FORBIDDEN},
+      {"cross-site fetch", req("GET", "/health", HOST + "Sec-Fetch-Site: cross-site\r\n"),
+       "403 Forbidden", FORBIDDEN},
       {"options", req("OPTIONS", "/anything", HOST), "405 Method Not Allowed",
        R"({"error":"Method not allowed"})", "Allow: GET, POST, DELETE\r\n"},
       {"get mcp", req("GET", "/mcp", HOST), "405 Method Not Allowed",
@@ -105,11 +110,16 @@ TEST(McpServer, GateAndRoutes) {
        "413 Payload Too Large", R"({"error":"Payload too large"})"},
       {"hook bad json", req("POST", "/hook", HOST + JSON_CT, "{nope"), "400 Bad Request", ""},
       {"mcp empty body", req("POST", "/mcp", HOST + JSON_CT), "400 Bad Request", ""},
-      {"mcp notification", req("POST", "/mcp", HOST + JSON_CT, R"({"jsonrpc":"2.0","method":"notifications/initialized"})"),
+      {"mcp notification",
+       req("POST", "/mcp", HOST + JSON_CT,
+           R"({"jsonrpc":"2.0","method":"notifications/initialized"})"),
        "202 Accepted", ""},
       {"mcp empty batch", req("POST", "/", HOST + JSON_CT, "[]"), "202 Accepted", ""},
-      {"mcp batch", req("POST", "/mcp", HOST + JSON_CT, R"([{"jsonrpc":"2.0","id":1,"method":"x"},{"method":"y"}])"),
-       "200 OK", R"([{"error":{"code":-32601,"message":"Method not found: x"},"id":1,"jsonrpc":"2.0"}])"},
+      {"mcp batch",
+       req("POST", "/mcp", HOST + JSON_CT,
+           R"([{"jsonrpc":"2.0","id":1,"method":"x"},{"method":"y"}])"),
+       "200 OK",
+       R"([{"error":{"code":-32601,"message":"Method not found: x"},"id":1,"jsonrpc":"2.0"}])"},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -127,8 +137,9 @@ TEST(McpServer, ContentTypesAndErrorBodies) {
   Fixture f;
   EXPECT_EQ(f.ask(req("GET", "/health", HOST))->content_type, "application/json; charset=utf-8");
   EXPECT_EQ(f.ask(req("DELETE", "/mcp", HOST))->content_type, "text/plain");
-  EXPECT_EQ(f.ask(req("POST", "/hook", HOST + JSON_CT + "Content-Length: 524289\r\n"))->content_type,
-            "application/json");
+  EXPECT_EQ(
+      f.ask(req("POST", "/hook", HOST + JSON_CT + "Content-Length: 524289\r\n"))->content_type,
+      "application/json");
   auto accepted = f.ask(req("POST", "/mcp", HOST + JSON_CT, "[]"));
   EXPECT_EQ(accepted->content_type, "application/json");
   EXPECT_EQ(accepted->body, "");
@@ -194,7 +205,8 @@ TEST(McpServer, HookRoutes) {
            std::string(71, 'x') + R"(…","ttlMs":1000},"ok":true})"},
       {"posted sequence", req("POST", "/agent/event", HOST + JSON_CT, R"(["action",null,"Spin"])"),
        R"({"dispatched":true,"event":{"action":"dizzy","kind":"action"},"ok":true})"},
-      {"unknown kind, no fallback", req("POST", "/agent/event", HOST + JSON_CT, R"({"kind":"other","text":"x"})"),
+      {"unknown kind, no fallback",
+       req("POST", "/agent/event", HOST + JSON_CT, R"({"kind":"other","text":"x"})"),
        R"({"dispatched":false,"event":null,"ok":true})"},
       {"no kind falls back to the normaliser",
        req("POST", "/agent/event?source=Claude", HOST + JSON_CT, R"({"hook_event_name":"Stop"})"),

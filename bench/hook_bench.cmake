@@ -1,0 +1,9 @@
+# Wall time of one `purrlin --hook` run, server up and down, beside a minimal Node.js poster.
+# Run: ./build/bench_hook_bridge [runs]
+add_executable(bench_hook_bridge ${CMAKE_CURRENT_LIST_DIR}/hook_bench.cpp)
+target_compile_options(bench_hook_bridge PRIVATE ${PURRLIN_WARNINGS})
+target_compile_definitions(bench_hook_bridge PRIVATE
+  PURRLIN_BIN_PATH="$<TARGET_FILE:purrlin>"
+  HOOK_NODE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/hook_post.mjs")
+target_link_libraries(bench_hook_bridge PRIVATE purrlin_mcp purrlin_agent purrlin_core)
+add_dependencies(bench_hook_bridge purrlin)
