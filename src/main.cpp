@@ -16,7 +16,7 @@ namespace {
 using purrlin::agent::BridgeSettings;
 
 BridgeSettings bridge_settings() {
-  auto s = purrlin::settings::load_settings();
+  auto s = purrlin::settings::peek_settings();
   return BridgeSettings{s.mcpEnabled, s.mcpPort};
 }
 

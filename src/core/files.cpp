@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/log.h"
 
 namespace purrlin::files {
@@ -62,11 +63,6 @@ fs::path app_data_dir() {
   const char* home = std::getenv("HOME");
   fs::path base = (home && is_valid_utf8(home)) ? fs::path(home) : fs::path(".");
   return base / ".local" / "share" / "purrlin-pet";
-}
-
-int64_t unix_time_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 std::expected<std::string, ReadFailure> read_file(const fs::path& path) {
@@ -146,7 +142,7 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
 
 std::optional<fs::path> set_aside_corrupt(const fs::path& path, std::string_view why) {
   fs::path aside = path;
-  aside += ".corrupt-" + std::to_string(unix_time_ms());
+  aside += ".corrupt-" + std::to_string(clock::unix_time_ms());
   if (::rename(path.c_str(), aside.c_str()) != 0) {
     log_line("could not set aside unreadable " + path.string() + ": " + errno_text(errno));
     return std::nullopt;

@@ -18,9 +18,6 @@ namespace fs = std::filesystem;
 // to the working directory). Read afresh on every call.
 fs::path app_data_dir();
 
-// Milliseconds since the Unix epoch.
-int64_t unix_time_ms();
-
 enum class ReadError { Missing, Unreadable };
 struct ReadFailure {
   ReadError kind;

@@ -91,6 +91,9 @@ std::filesystem::path settings_path();
 // Never fails: a missing or unreadable file gives the defaults. A file that exists but cannot be
 // read is set aside as "settings.json.corrupt-<unix-ms>" first, so no later save loses it.
 AppSettings load_settings();
+// The same without touching the file or printing anything: for the headless modes, which run in a
+// coding agent's process and leave the app's files to the app.
+AppSettings peek_settings();
 // The loader's normalisation of a parsed record.
 void normalize_loaded(AppSettings& s);
 std::expected<void, std::string> write_settings_file(const AppSettings& s);

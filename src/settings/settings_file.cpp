@@ -17,18 +17,19 @@ std::filesystem::path settings_path() {
   return files::app_data_dir() / "settings.json";
 }
 
-AppSettings load_settings() {
+namespace {
+AppSettings load(bool set_aside) {
   auto path = settings_path();
   auto text = files::read_file(path);
   if (!text) {
-    if (text.error().kind == files::ReadError::Unreadable)
+    if (set_aside && text.error().kind == files::ReadError::Unreadable)
       files::set_aside_corrupt(path, text.error().message);
     return default_app_settings();
   }
   // An empty file holds nothing worth keeping; anything else that does not read is kept aside so
   // that the next save cannot destroy it.
   auto fail = [&](std::string_view why) {
-    if (!text::trim(*text).empty()) files::set_aside_corrupt(path, why);
+    if (set_aside && !text::trim(*text).empty()) files::set_aside_corrupt(path, why);
     return default_app_settings();
   };
   if (!files::is_valid_utf8(*text)) return fail("not UTF-8");
@@ -37,6 +38,10 @@ AppSettings load_settings() {
   normalize_loaded(*parsed);
   return *parsed;
 }
+}  // namespace
+
+AppSettings load_settings() { return load(true); }
+AppSettings peek_settings() { return load(false); }
 
 std::expected<void, std::string> write_settings_file(const AppSettings& s) {
   return files::atomic_write(settings_path(), serialize_settings_pretty(s),

@@ -93,12 +93,17 @@ TEST_F(SettingsFile, UnreadableFileIsSetAsideBeforeAnySave) {
   }
   EXPECT_TRUE(found);
   EXPECT_EQ(load_settings(), default_app_settings());
+  // The headless modes' reader leaves an unreadable file where it is.
+  write_raw("{broken");
+  EXPECT_EQ(peek_settings(), default_app_settings());
+  EXPECT_EQ(*files::read_file(settings_path()), "{broken");
+  load_settings();
   // An empty file holds nothing to keep and is not set aside.
   write_raw("");
   load_settings();
   int corrupt = 0;
   for (const auto& name : dir_entries()) corrupt += name.starts_with("settings.json.corrupt-");
-  EXPECT_EQ(corrupt, 1);
+  EXPECT_EQ(corrupt, 2);
 }
 
 TEST_F(SettingsFile, SaveWritesPrettyFileAndLeavesNoTemp) {
