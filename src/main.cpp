@@ -9,6 +9,7 @@
 #include "agent/hook_bridge.h"
 #include "app/run_app.h"
 #include "core/text.h"
+#include "mcp/stdio_mode.h"
 #include "settings/settings.h"
 
 namespace {
@@ -18,12 +19,6 @@ using purrlin::agent::BridgeSettings;
 BridgeSettings bridge_settings() {
   auto s = purrlin::settings::peek_settings();
   return BridgeSettings{s.mcpEnabled, s.mcpPort};
-}
-
-// The stdio MCP server comes with the MCP dispatcher; until then the mode says so and fails.
-int run_stdio_mcp() {
-  std::fputs("[purrlin] --mcp is not available in this build yet\n", stderr);
-  return 2;
 }
 
 // "--admin-autostart enable|disable" asks for an elevated autostart, which this platform lacks.
@@ -43,7 +38,7 @@ int main(int argc, char** argv) {
   };
   // An agent that stops reading our reply must not turn into a failed hook.
   if (has("--mcp") || has("--hook")) std::signal(SIGPIPE, SIG_IGN);
-  if (has("--mcp")) return run_stdio_mcp();
+  if (has("--mcp")) return purrlin::mcp::run_mcp_mode(bridge_settings);
   if (has("--hook")) return purrlin::agent::run_hook_bridge(args, bridge_settings);
   if (admin_autostart_requested(args)) return 1;
   purrlin::app::run_app(argc, argv);

@@ -12,6 +12,8 @@
 #include "agent/hook_payload.h"
 #include "core/clock.h"
 #include "core/text.h"
+#include "mcp/app_reload.h"
+#include "mcp/mcp_protocol.h"
 
 namespace purrlin::mcp {
 
@@ -144,8 +146,10 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
         {"error", {{"code", -32700}, {"message", "Parse error: " + parsed.error()}}}};
     return json_response("400 Bad Request", err);
   }
-  const McpRequestHandler& handle =
-      ctx.handle_mcp ? ctx.handle_mcp : McpRequestHandler(mcp_unavailable);
+  ToolHooks hooks{reload_app, ctx.sink};
+  auto handle = [&](const json::Value& r) {
+    return ctx.handle_mcp ? ctx.handle_mcp(r) : handle_mcp_request(r, hooks);
+  };
   json::Value request = json::to_value(*parsed);
   if (request.is_array()) {
     json::Value responses = json::Value::array();
@@ -159,16 +163,6 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
 }
 
 }  // namespace
-
-std::optional<json::Value> mcp_unavailable(const json::Value& request) {
-  if (!request.is_object() || !request.contains("id")) return std::nullopt;
-  std::string method;
-  if (auto m = request.find("method"); m != request.end() && m->is_string()) method = *m;
-  if (method.starts_with("notifications/")) return std::nullopt;
-  return json::Value{{"jsonrpc", "2.0"},
-                     {"id", request["id"]},
-                     {"error", {{"code", -32601}, {"message", "Method not found: " + method}}}};
-}
 
 std::optional<Response> handle_request(http::BufferedReader& reader, const ServerContext& ctx,
                                        uint16_t listening_port) {

@@ -27,15 +27,12 @@ inline constexpr std::chrono::milliseconds READ_TIMEOUT{5000};
 // Answers one JSON-RPC request, or nothing for a notification.
 using McpRequestHandler = std::function<std::optional<json::Value>(const json::Value& request)>;
 
-// Until the MCP dispatcher is wired in: requests with an id get "Method not found", notifications
-// get nothing.
-std::optional<json::Value> mcp_unavailable(const json::Value& request);
-
 struct ServerContext {
   // Mirrors the setting mcpEnabled; read once per request.
   std::shared_ptr<std::atomic<bool>> mcp_enabled = std::make_shared<std::atomic<bool>>(true);
   agent::AgentEventSink sink;
-  McpRequestHandler handle_mcp = mcp_unavailable;
+  // Empty: the MCP dispatcher, with the app's reload and this context's sink.
+  McpRequestHandler handle_mcp;
 };
 
 // What a route answers.

@@ -1,0 +1,78 @@
+#include "mcp/mcp_protocol.h"
+
+#include "mcp/tool_catalogue.h"
+
+namespace purrlin::mcp {
+
+namespace {
+
+constexpr std::string_view KNOWN_VERSIONS[] = {"2025-06-18", "2025-03-26"};
+constexpr std::string_view FALLBACK_VERSION = "2024-11-05";
+
+json::Value error_object(int code, std::string message) {
+  return {{"code", code}, {"message", std::move(message)}};
+}
+
+std::string_view protocol_version(const json::Value& params) {
+  if (params.is_object()) {
+    auto it = params.find("protocolVersion");
+    if (it != params.end() && it->is_string()) {
+      const auto& asked = it->get_ref<const std::string&>();
+      for (auto v : KNOWN_VERSIONS)
+        if (asked == v) return v;
+    }
+  }
+  return FALLBACK_VERSION;
+}
+
+json::Value initialize_result(const json::Value& params) {
+  return {{"protocolVersion", protocol_version(params)},
+          {"capabilities", {{"tools", {{"listChanged", false}}}}},
+          {"serverInfo", {{"name", MCP_SERVER_NAME}, {"version", MCP_SERVER_VERSION}}},
+          {"instructions", MCP_INSTRUCTIONS}};
+}
+
+json::Value tools_call(const json::Value& params, const ToolHooks& hooks) {
+  std::string name;
+  json::Value arguments = json::Value::object();
+  if (params.is_object()) {
+    if (auto n = params.find("name"); n != params.end() && n->is_string()) name = *n;
+    if (auto a = params.find("arguments"); a != params.end()) arguments = *a;
+  }
+  return call_mcp_tool(name, arguments, hooks).to_json();
+}
+
+}  // namespace
+
+std::optional<json::Value> handle_mcp_request(const json::Value& request, const ToolHooks& hooks) {
+  if (!request.is_object()) return std::nullopt;
+  auto id = request.find("id");
+  if (id == request.end()) return std::nullopt;
+  std::string method;
+  if (auto m = request.find("method"); m != request.end() && m->is_string()) method = *m;
+  if (method.starts_with("notifications/")) return std::nullopt;
+  json::Value params = json::Value::object();
+  if (auto p = request.find("params"); p != request.end()) params = *p;
+
+  json::Value response = {{"jsonrpc", "2.0"}, {"id", *id}};
+  if (method == "initialize") {
+    response["result"] = initialize_result(params);
+  } else if (method == "ping") {
+    response["result"] = json::Value::object();
+  } else if (method == "tools/list") {
+    response["result"] = {{"tools", mcp_tools_list()}};
+  } else if (method == "tools/call") {
+    response["result"] = tools_call(params, hooks);
+  } else {
+    response["error"] = error_object(METHOD_NOT_FOUND, "Method not found: " + method);
+  }
+  return response;
+}
+
+json::Value parse_error_response(std::string_view why) {
+  return {{"jsonrpc", "2.0"},
+          {"id", nullptr},
+          {"error", error_object(PARSE_ERROR, "Parse error: " + std::string(why))}};
+}
+
+}  // namespace purrlin::mcp
