@@ -12,6 +12,7 @@
 
 #include "cats/cat_id.h"
 #include "cats/cat_validate.h"
+#include "core/file_lock.h"
 #include "core/files.h"
 #include "core/json.h"
 
@@ -24,38 +25,12 @@ namespace {
 std::atomic<uint64_t> save_counter{0};
 std::mutex cats_mutex;
 
-// Held around every read-modify-write of "cats.json": a mutex for this process's threads and an
-// flock on a sibling lock file for the other processes that write the file.
-class CatsFileLock {
- public:
-  static std::expected<CatsFileLock, std::string> take() {
-    CatsFileLock lock;
-    lock.guard_ = std::unique_lock(cats_mutex);
-    auto path = cats_path();
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return std::unexpected(ec.message());
-    auto lock_path = path;
-    lock_path += ".lock";
-    lock.fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock.fd_ < 0) return std::unexpected(std::string(std::strerror(errno)));
-    while (::flock(lock.fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
-    }
-    return lock;
-  }
-  CatsFileLock(CatsFileLock&& o) noexcept
-      : guard_(std::move(o.guard_)), fd_(std::exchange(o.fd_, -1)) {}
-  CatsFileLock& operator=(CatsFileLock&&) = delete;
-  ~CatsFileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
-  }
-
- private:
-  CatsFileLock() = default;
-  std::unique_lock<std::mutex> guard_;
-  int fd_ = -1;
-};
+// Held around every read-modify-write of "cats.json", across threads and processes.
+std::expected<files::FileLock, std::string> take_cats_lock() {
+  auto path = cats_path();
+  path += ".lock";
+  return files::FileLock::take(cats_mutex, path);
+}
 
 struct ReadResult {
   std::vector<CatSkinConfig> cats;
@@ -115,7 +90,7 @@ std::vector<CatSkinConfig> parse_cat_skin_list() {
 }
 
 std::expected<void, std::string> save_cat_skin_list(std::span<const CatSkinConfig> cats) {
-  auto lock = CatsFileLock::take();
+  auto lock = take_cats_lock();
   if (!lock) return std::unexpected(lock.error());
   return save_locked(cats);
 }
@@ -135,7 +110,7 @@ std::vector<CatSkinConfig> load_all_cats() {
 
 std::expected<CatSkinConfig, std::string> upsert_cat_skin(CatSkinConfig cat) {
   if (auto ok = validate_cat_skin(cat); !ok) return std::unexpected(ok.error());
-  auto lock = CatsFileLock::take();
+  auto lock = take_cats_lock();
   if (!lock) return std::unexpected(lock.error());
   auto list = read_for_change();
   if (!list) return std::unexpected(list.error());
@@ -156,7 +131,7 @@ std::expected<CatSkinConfig, std::string> upsert_cat_skin(CatSkinConfig cat) {
 
 std::expected<bool, std::string> delete_cat_skin(std::string_view raw_id) {
   auto id = normalize_cat_id(raw_id);
-  auto lock = CatsFileLock::take();
+  auto lock = take_cats_lock();
   if (!lock) return std::unexpected(lock.error());
   auto read = read_custom_cats();
   if (read.unreadable) return false;  // nothing to remove, and nothing is written

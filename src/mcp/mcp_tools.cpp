@@ -7,7 +7,7 @@
 #include "cats/cat_schema.h"
 #include "cats/cat_store.h"
 #include "core/text.h"
-#include "mcp/settings_lock.h"
+#include "settings/settings_lock.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
@@ -17,6 +17,8 @@ namespace purrlin::mcp {
 namespace {
 
 using settings::AppSettings;
+using settings::Change;
+using settings::modify_settings;
 
 constexpr std::string_view BLOCKED_SETTING_KEYS[] = {
     "obsEnabled", "obsPort",        "obsHidePet", "privacyPasswordGuard",

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
+#include "settings/settings_lock.h"
 
 namespace purrlin::settings {
 
