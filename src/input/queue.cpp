@@ -85,15 +85,15 @@ size_t InputQueue::size() const {
 
 namespace {
 std::mutex g_slot_mu;
-InputSender* g_slot = nullptr;  // set once; read without the lock afterwards
+
 std::atomic<InputSender*> g_published{nullptr};
 }  // namespace
 
 void publish_input_sender(InputSender sender) {
   std::lock_guard lock(g_slot_mu);
   if (g_published.load()) return;
-  g_slot = new InputSender(std::move(sender));  // lives for the process, like the queue
-  g_published.store(g_slot, std::memory_order_release);
+  auto* slot = new InputSender(std::move(sender));  // lives as long as the process
+  g_published.store(slot, std::memory_order_release);
 }
 
 bool send_input(const RawInput& record) {
@@ -105,7 +105,6 @@ void reset_input_sender_for_tests() {
   std::lock_guard lock(g_slot_mu);
   InputSender* s = g_published.exchange(nullptr);
   delete s;
-  g_slot = nullptr;
 }
 
 }  // namespace purrlin::input
