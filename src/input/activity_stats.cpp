@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/clock.h"
 #include "core/files.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -367,7 +368,7 @@ std::expected<void, std::string> write_activity_stats(const fs::path& path,
 
 ActivityStore::ActivityStore(fs::path path, ActivityClock clock)
     : path_(std::move(path)), clock_(std::move(clock)), last_write_(clock_.monotonic()) {
-  if (!clock_.wall_ms) clock_.wall_ms = files::unix_time_ms;
+  if (!clock_.wall_ms) clock_.wall_ms = [] { return static_cast<int64_t>(clock::unix_time_ms()); };
 }
 
 void ActivityStore::load() {

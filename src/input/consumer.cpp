@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/tasks.h"
 #include "input/activity_stats.h"
@@ -188,7 +189,7 @@ void InputConsumer::count(bool key) {
 }
 
 bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
-  flags_.last_input_ms.store(clock_ms());
+  clock::last_input_ms.store(clock::clock_ms());
   if (is_ctrl(k.vk)) flags_.ctrl_down.store(true);
   if (is_alt(k.vk)) flags_.alt_down.store(true);
 
@@ -259,7 +260,7 @@ bool InputConsumer::key_up(const raw::KeyUp& k) {
 }
 
 void InputConsumer::button_down(std::string_view button) {
-  flags_.last_input_ms.store(clock_ms());
+  clock::last_input_ms.store(clock::clock_ms());
   held_[button_index(button)] = true;
   count(false);
   std::optional<PadPoint> point;
@@ -354,7 +355,7 @@ std::pair<double, double> InputConsumer::normalize_mouse_position(int32_t x, int
 void InputConsumer::dispatch(const InputEvent& e) {
   if (const auto* k = std::get_if<ev::KeyDown>(&e); k && k->vk < KEY_CODES) delivered_.set(k->vk);
   if (const auto* k = std::get_if<ev::KeyUp>(&e); k && k->vk < KEY_CODES) delivered_.reset(k->vk);
-  if (std::holds_alternative<ev::MouseMove>(e)) flags_.last_mouse_move_ms.store(clock_ms());
+  if (std::holds_alternative<ev::MouseMove>(e)) flags_.last_mouse_move_ms.store(clock::clock_ms());
   std::string text = serialize_input_event(e);
   if (flags_.overlay_clients.load() > 0) host_.overlay_broadcast("input", text);
   if (!host_.call_page("__niloDispatchInput", text)) host_.emit("main", "nilo-input", text);

@@ -1,15 +1,7 @@
 #include "input/flags.h"
 
-#include <chrono>
 
 namespace purrlin::input {
-
-uint64_t clock_ms() {
-  static const auto start = std::chrono::steady_clock::now();
-  auto d = std::chrono::steady_clock::now() - start;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) +
-         1;
-}
 
 InputFlags& flags() {
   static InputFlags f;

@@ -7,9 +7,6 @@
 
 namespace purrlin::input {
 
-// Milliseconds of the process clock: time since its first call, plus 1 so that 0 means "never".
-uint64_t clock_ms();
-
 struct InputFlags {
   // Written by the shell.
   std::atomic<bool> pause_guard{false};
@@ -28,10 +25,10 @@ struct InputFlags {
   // releases everything held.
   std::atomic<uint64_t> input_generation{0};
 
-  // Written by the consumer (the shell's pause guard clears the two key flags too).
+  // Written by the consumer (the shell's pause guard clears the two key flags too); it also
+  // stamps clock::last_input_ms.
   std::atomic<bool> alt_down{false};
   std::atomic<bool> ctrl_down{false};
-  std::atomic<uint64_t> last_input_ms{0};
   std::atomic<uint64_t> last_mouse_move_ms{0};
   std::atomic<uint64_t> accepted_key_presses{0};
 

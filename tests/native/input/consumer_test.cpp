@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/clock.h"
 #include "core/json.h"
 #include "input/activity_stats.h"
 #include "settings/hotkey.h"
@@ -291,7 +292,7 @@ TEST_F(ConsumerTest, AltAndCtrlFlagsFollowTheLastHeldKey) {
   EXPECT_TRUE(flags.ctrl_down);
   key_up(162);
   EXPECT_FALSE(flags.ctrl_down);
-  EXPECT_GT(flags.last_input_ms.load(), 0u);
+  EXPECT_GT(purrlin::clock::last_input_ms.load(), 0u);
 }
 
 TEST_F(ConsumerTest, PointerMovesAreThrottledAndSmallStepsDropped) {
