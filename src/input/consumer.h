@@ -111,22 +111,4 @@ class InputConsumer {
 // The thread body: runs until every sending end of the queue is gone.
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host);
 
-// A host whose page calls and events go through the given functions; the app fills what it has.
-struct FunctionHost : InputHost {
-  std::function<bool(std::string_view, std::string_view)> call;
-  std::function<void(std::string_view, std::string_view, std::string_view)> emit_fn;
-  std::function<bool(std::string_view)> exists;
-  std::function<void()> toggle;
-  std::function<std::optional<bool>(int)> buttons;
-  bool call_page(std::string_view g, std::string_view j) override { return call && call(g, j); }
-  void emit(std::string_view l, std::string_view e, std::string_view p) override {
-    if (emit_fn) emit_fn(l, e, p);
-  }
-  bool window_exists(std::string_view l) override { return exists && exists(l); }
-  void toggle_pause_guard() override {
-    if (toggle) toggle();
-  }
-  std::optional<bool> button_down(int b) override { return buttons ? buttons(b) : std::nullopt; }
-};
-
 }  // namespace purrlin::input

@@ -1,6 +1,5 @@
 #include "input/flags.h"
 
-
 namespace purrlin::input {
 
 InputFlags& flags() {

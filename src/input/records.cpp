@@ -31,6 +31,14 @@ void open_kind(std::string& out, std::string_view kind) {
   json::append_quoted(out, kind);
 }
 
+void append_key(std::string& out, std::string_view kind, uint32_t vk, uint32_t scan) {
+  open_kind(out, kind);
+  append_member(out, "vk");
+  out += std::to_string(vk);
+  append_member(out, "scan");
+  out += std::to_string(scan);
+}
+
 }  // namespace
 
 std::string serialize_pad_point(const PadPoint& p) {
@@ -44,19 +52,11 @@ std::string serialize_input_event(const InputEvent& e) {
       [&out](const auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, ev::KeyDown>) {
-          open_kind(out, "keyDown");
-          append_member(out, "vk");
-          out += std::to_string(v.vk);
-          append_member(out, "scan");
-          out += std::to_string(v.scan);
+          append_key(out, "keyDown", v.vk, v.scan);
           append_member(out, "repeat");
           out += v.repeat ? "true" : "false";
         } else if constexpr (std::is_same_v<T, ev::KeyUp>) {
-          open_kind(out, "keyUp");
-          append_member(out, "vk");
-          out += std::to_string(v.vk);
-          append_member(out, "scan");
-          out += std::to_string(v.scan);
+          append_key(out, "keyUp", v.vk, v.scan);
         } else if constexpr (std::is_same_v<T, ev::Trackpad>) {
           open_kind(out, "trackpad");
           append_member(out, "points");

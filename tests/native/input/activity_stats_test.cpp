@@ -153,18 +153,22 @@ TEST_F(StatsTest, WritesAtMostEveryTenSecondsAndOnForcedFlush) {
   EXPECT_FALSE(s.set_tracking(false));
 }
 
-TEST_F(StatsTest, KeepsAtMost120Days) {
+TEST_F(StatsTest, KeepsAtMost120DaysAndHistoryStaysWithinThem) {
   auto& s = open();
-  for (int i = 0; i < 121; ++i) {
+  for (int i = 0; i < 130; ++i) {
     using namespace std::chrono;
     year_month_day d{sys_days{2024y / 1 / 1} + days{i}};
     now = {int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())), 10, 0};
     s.count(ActivityStore::Count::Key);
+    if (i == 120) {  // the 121st day drops the first
+      EXPECT_EQ(s.data().days.size(), 120u);
+      EXPECT_FALSE(s.data().days.contains("2024-01-01"));
+      EXPECT_TRUE(s.data().days.contains("2024-01-02"));
+    }
   }
-  auto d = s.data();
-  EXPECT_EQ(d.days.size(), 120u);
-  EXPECT_FALSE(d.days.contains("2024-01-01"));
-  EXPECT_TRUE(d.days.contains("2024-01-02"));
+  EXPECT_EQ(s.data().days.size(), 120u);
+  EXPECT_EQ(s.history(500).size(), 120u);
+  EXPECT_EQ(s.history(std::nullopt).size(), 90u);
 }
 
 TEST_F(StatsTest, SnapshotRanksStreaksAndPeaks) {
@@ -252,18 +256,6 @@ TEST_F(StatsTest, HistoryIsNewestFirstWithinItsLimit) {
                   .starts_with(R"([{"date":"2025-02-28","totalKeys":28,"totalClicks":0,)"
                                R"("clockOutAt":null},{"date":"2025-02-27","totalKeys":27,)"));
   EXPECT_EQ(s.history(9).back().clock_out_at, "18:30");
-}
-
-TEST_F(StatsTest, HistoryNeverReturnsMoreThan120) {
-  auto& s = open();
-  for (int i = 0; i < 130; ++i) {
-    using namespace std::chrono;
-    year_month_day d{sys_days{2024y / 1 / 1} + days{i}};
-    now = {int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())), 10, 0};
-    s.count(ActivityStore::Count::Key);
-  }
-  EXPECT_EQ(s.history(500).size(), 120u);
-  EXPECT_EQ(s.history(std::nullopt).size(), 90u);
 }
 
 TEST_F(StatsTest, ClockOutAndClearKeepTheReminderGiven) {
