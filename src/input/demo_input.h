@@ -1,0 +1,18 @@
+// "--demo": a short fixed script of input events played straight to the pages, so the pet types
+// and clicks without real input.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace purrlin::input {
+
+using DemoEmit = std::function<void(std::string_view event, std::string_view payload)>;
+using DemoSleep = std::function<void(std::chrono::milliseconds)>;
+
+// Thread body: emits each step as "nilo-input" to all windows through `emit` and ends after the
+// script. The script leaves the left button and K pressed on purpose.
+void run_demo_input(const DemoEmit& emit, const DemoSleep& sleep = {});
+
+}  // namespace purrlin::input

@@ -1,0 +1,45 @@
+// Process-wide input flags and stamps, read and written without locks by the input threads, the
+// cursor loop and the shell. Each says who writes it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace purrlin::input {
+
+struct InputFlags {
+  // Written by the shell.
+  std::atomic<bool> pause_guard{false};
+  std::atomic<bool> display_asleep{false};
+  std::atomic<bool> live_window_open{false};
+  // Written by the settings store: the `expressionHotkeys` setting.
+  std::atomic<bool> expression_hotkeys{false};
+  // Written by the password-field guard.
+  std::atomic<bool> private_typing{false};
+  // Written by the foreground classifier; they slow pointer moves down.
+  std::atomic<bool> game_active{false};
+  std::atomic<bool> gpu_economy{false};
+  // Written by the overlay server.
+  std::atomic<uint32_t> overlay_clients{0};
+  // Raised by a reconnection of the input channels or a wake from sleep: the consumer then
+  // releases everything held.
+  std::atomic<uint64_t> input_generation{0};
+
+  // Written by the consumer (the shell's pause guard clears the two key flags too); it also
+  // stamps clock::last_input_ms.
+  std::atomic<bool> alt_down{false};
+  std::atomic<bool> ctrl_down{false};
+  std::atomic<uint64_t> last_mouse_move_ms{0};
+  std::atomic<uint64_t> accepted_key_presses{0};
+
+  // Written by the key and mouse source.
+  std::atomic<uint64_t> source_key_downs{0};
+  std::atomic<uint64_t> last_mouse_ms{0};
+};
+
+InputFlags& flags();
+
+// Adds one to the input generation so the consumer lets go of everything held.
+void reconnect_input_channels();
+
+}  // namespace purrlin::input

@@ -1,0 +1,67 @@
+#include "input/queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace purrlin::input;
+using namespace std::chrono_literals;
+
+TEST(InputQueue, SendBlocksWhileFullAndReceiveKeepsOrder) {
+  auto q = InputQueue::create(4);
+  auto s = q->sender();
+  for (int16_t i = 0; i < 4; ++i) ASSERT_TRUE(s.send(raw::Wheel{i}));
+  std::atomic<bool> sent{false};
+  std::thread producer([&] {
+    s.send(raw::Wheel{4});
+    sent = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(sent.load());  // the fifth waits for room
+  for (int16_t i = 0; i < 5; ++i) {
+    auto r = q->recv_for(1s);
+    ASSERT_EQ(r.status, RecvStatus::Record);
+    EXPECT_EQ(std::get<raw::Wheel>(r.record).delta, i);
+  }
+  producer.join();
+  EXPECT_TRUE(sent.load());
+}
+
+TEST(InputQueue, TimeoutThenDisconnectWhenTheLastSenderGoes) {
+  auto q = InputQueue::create();
+  auto a = q->sender();
+  auto b = a;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(q->recv_for(30ms).status, RecvStatus::Timeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 30ms);
+  a.send(raw::Move{1, 2});
+  a = InputSender{};
+  EXPECT_EQ(q->recv_for(10ms).status, RecvStatus::Record);  // queued records outlive senders
+  EXPECT_EQ(q->recv_for(10ms).status, RecvStatus::Timeout);
+  b = InputSender{};
+  EXPECT_EQ(q->recv_for(1s).status, RecvStatus::Disconnected);
+}
+
+TEST(InputQueue, ClosedReceiverReleasesABlockedSender) {
+  auto q = InputQueue::create(1);
+  auto s = q->sender();
+  s.send(raw::Wheel{1});
+  std::thread producer([&] { EXPECT_FALSE(s.send(raw::Wheel{2})); });
+  std::this_thread::sleep_for(20ms);
+  q->close_receiver();
+  producer.join();
+}
+
+TEST(InputSlot, RecordsBeforeSetupAreDroppedThenDelivered) {
+  reset_input_sender_for_tests();
+  EXPECT_FALSE(send_input(raw::Wheel{1}));
+  auto q = InputQueue::create();
+  publish_input_sender(q->sender());
+  publish_input_sender(InputQueue::create()->sender());  // once only
+  EXPECT_TRUE(send_input(raw::Wheel{7}));
+  auto r = q->recv_for(1s);
+  ASSERT_EQ(r.status, RecvStatus::Record);
+  EXPECT_EQ(std::get<raw::Wheel>(r.record).delta, 7);
+  reset_input_sender_for_tests();
+}
