@@ -1,6 +1,6 @@
 // A pet page on a fake bridge: commands answer from a table, events are fired by the test.
 
-import { vi } from 'vitest';
+import { vi, type Mock } from 'vitest';
 import type { Bridge } from '../../../frontend/src/pet/bridge';
 import { PetController, type Translator } from '../../../frontend/src/pet/controller';
 import { closedMenu, idleActivities, quietBubbles, silentSound, type PageParts } from '../../../frontend/src/pet/parts';
@@ -45,8 +45,7 @@ export class FakeBridge implements Bridge {
   }
 }
 
-export function fakeEngine(overrides: Partial<PetEngine> = {}): PetEngine & Record<string, ReturnType<typeof vi.fn>> {
-  const names = [
+const ENGINE_CALLS = [
     'start', 'stop', 'resize', 'onKeyDown', 'onKeyUp', 'onTrackpad', 'onGlobalMouseMove', 'updateDragVelocity',
     'onMouseDown', 'onMouseUp', 'onMouseWheel', 'onPrivacyTyping', 'onGamepadState', 'onWindowCursor',
     'hitTestKeyAtClientPoint', 'hitTestNameTagAtClientPoint', 'onCatTapAtClientPoint', 'callCatByName',
@@ -54,11 +53,14 @@ export function fakeEngine(overrides: Partial<PetEngine> = {}): PetEngine & Reco
     'setPrivacyMode', 'syncPrivacyLabel', 'setDisplaySleeping', 'setRenderScale', 'setPeekEdge', 'setPeekPreview',
     'getPeekEdge', 'cancelHandover', 'onNameTagPointerMove', 'setTailPickerHover', 'onDesktopStageCancelled',
     'capturePoseDataUrl',
-  ];
-  const e = Object.fromEntries(names.map((n) => [n, vi.fn()])) as Record<string, ReturnType<typeof vi.fn>>;
-  e.hitTestKeyAtClientPoint!.mockReturnValue(null);
-  e.getPeekEdge!.mockReturnValue('none');
-  return Object.assign(e, overrides) as PetEngine & Record<string, ReturnType<typeof vi.fn>>;
+] as const;
+export type FakeEngine = Record<(typeof ENGINE_CALLS)[number], Mock>;
+
+export function fakeEngine(): FakeEngine {
+  const e = Object.fromEntries(ENGINE_CALLS.map((n) => [n, vi.fn()])) as FakeEngine;
+  e.hitTestKeyAtClientPoint.mockReturnValue(null);
+  e.getPeekEdge.mockReturnValue('none');
+  return e;
 }
 
 export function fakeI18n(): Translator & Record<string, ReturnType<typeof vi.fn>> {
@@ -117,13 +119,16 @@ export function baseSettings(): AppSettings {
 export interface Page {
   bridge: FakeBridge;
   controller: PetController;
-  engine: ReturnType<typeof fakeEngine>;
-  engine3d: ReturnType<typeof fakeEngine> | null;
+  engine: FakeEngine;
+  engine3d: FakeEngine | null;
   parts: PageParts;
+  acts: Record<string, Mock>;
   flags: { treat: boolean; fishing: boolean; cafe: boolean; picker: boolean };
   i18n: ReturnType<typeof fakeI18n>;
   errors: unknown[][];
   refreshes: { count: number };
+  /** The page's own window: a fresh event target per page, so listeners never leak between tests. */
+  win: Window & { innerWidth: number } & Record<string, unknown>;
 }
 
 /** Builds the page's markup and a controller on fakes; `start` runs the start-up to its end. */
@@ -162,8 +167,8 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
   });
   const parts: PageParts = {
     engines: {
-      engine2d: () => engine,
-      engine3d: () => engine3d,
+      engine2d: () => engine as PetEngine,
+      engine3d: () => engine3d as PetEngine | null,
       is3DShown: () => options.shown3d === true,
       refresh: () => void refreshes.count++,
     },
@@ -182,13 +187,14 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
   };
   const errors: unknown[][] = [];
   const i18n = fakeI18n();
+  const win = Object.assign(new EventTarget(), { innerWidth: 420 }) as unknown as Page['win'];
   const controller = new PetController(bridge, parts, i18n, {
-    window,
+    window: win,
     document,
     storage: window.localStorage,
     console: { error: (...a: unknown[]) => errors.push(a), warn: () => {} },
   });
-  return { bridge, controller, engine, engine3d, parts, flags, i18n, errors, refreshes };
+  return { bridge, controller, engine, engine3d, parts, acts: activities as unknown as Record<string, Mock>, flags, i18n, errors, refreshes, win };
 }
 
 /** Lets every pending promise settle under fake timers. */

@@ -36,7 +36,7 @@ describe('start-up', () => {
       'nilo-fishing-cmd',
     ]);
     expect(bridge.order()).toContain('nilo-cursor');
-    const win = window as unknown as Record<string, unknown>;
+    const win = page.win;
     for (const g of ['__niloDispatchInput', '__niloDispatchGamepad', '__niloDispatchCursor']) expect(typeof win[g]).toBe('function');
     expect(bridge.called('get_cached_update_info')).toHaveLength(1);
     expect(window.localStorage.getItem('purrlin_cafe_active_v1')).toBe('0');
@@ -134,7 +134,7 @@ describe('settings changes', () => {
   it('words the unlock notice for the window width', async () => {
     const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), clickThroughLocked: true }));
     for (const [width, text] of [[200, '🔓'], [420, '🔓 toast.unlocked']] as const) {
-      window.innerWidth = width;
+      page.win.innerWidth = width;
       page.bridge.emit('nilo-settings', { ...baseSettings(), clickThroughLocked: true });
       page.bridge.emit('nilo-settings', { ...baseSettings(), clickThroughLocked: false });
       expect(vi.mocked(page.parts.notices.showText).mock.calls.at(-1)).toEqual([text, 2200]);
