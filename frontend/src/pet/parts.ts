@@ -1,0 +1,164 @@
+// The pet page's neighbours: engines, sound, bubbles, activities, menu and notices. The
+// controller drives them through these narrow seams; until each arrives, the stand-ins below
+// keep the page working without it.
+
+import type { BubbleController, Edge, KeyboardModel, PetEngine, SoundEngine } from './types';
+
+export interface EngineHost {
+  engine2d(): PetEngine | null;
+  engine3d(): PetEngine | null;
+  is3DShown(): boolean;
+  /** Pushes the whole settings mirror and the look into the engines. */
+  refresh(): void;
+}
+
+export interface Activities {
+  treatMode(): boolean;
+  fishingActive(): boolean;
+  cafeActive(): boolean;
+  tailPickerOpen(): boolean;
+  tailPickerSaving(): boolean;
+  endTreat(): void;
+  startTreat(flavor: unknown): void;
+  stopFishing(): void;
+  stopCafe(): void;
+  closeTailPicker(): void;
+  openTailPicker(): void;
+  toggleTailKey(id: string): void;
+  cafeTyping(): void;
+  countFishingKey(vk: number): void;
+  countFishingClick(): void;
+  isNeverCountingKey(vk: number): boolean;
+  fishingCommand(payload: unknown): void;
+  onDisplaySleep(asleep: boolean): void;
+  /** Start-up: the stored and the native activity states, merged and written back. */
+  adoptStartState(fishing: unknown, knitting: unknown): { fishing: unknown; knitting: unknown };
+  refreshKnittingBubble(): void;
+}
+
+export interface MenuPart {
+  isOpen(): boolean;
+  close(): void;
+  openAt(x: number, y: number): void;
+  opacitySliderDragging(): boolean;
+  opacityPreview(): number | null;
+  clearOpacityPreview(): void;
+  previewOpacity(value: unknown): void;
+  showVersion(version: string): void;
+}
+
+export interface Notices {
+  showLocked(ms: number): void;
+  showText(text: string, ms: number): void;
+  onUpdateStatus(payload: unknown): void;
+  onCachedUpdate(info: unknown): void;
+  layoutBubbles(): void;
+  onHeadroomReset(payload: unknown): void;
+  onHeadroomSync(payload: unknown): void;
+}
+
+export interface PageParts {
+  engines: EngineHost;
+  sound: SoundEngine;
+  bubbles: BubbleController;
+  keyboard: KeyboardModel;
+  activities: Activities;
+  menu: MenuPart;
+  notices: Notices;
+}
+
+const noop = (): void => {};
+
+export const silentSound: SoundEngine = {
+  playKeyDown: noop,
+  playKeyUp: noop,
+  playMouseDown: noop,
+  playMouseUp: noop,
+  setMasterVolume: noop,
+  setMuted: noop,
+  onSystemResume: noop,
+};
+
+export const quietBubbles: BubbleController = {
+  notifyRealUserInput: noop,
+  setPrivacyMode: noop,
+  handleEvent: noop,
+  applyPetInteraction: noop,
+};
+
+export const noKeyboard: KeyboardModel = { keyForCode: () => null, totalUnits: () => 1 };
+
+export function idleActivities(): Activities {
+  return {
+    treatMode: () => false,
+    fishingActive: () => false,
+    cafeActive: () => false,
+    tailPickerOpen: () => false,
+    tailPickerSaving: () => false,
+    endTreat: noop,
+    startTreat: noop,
+    stopFishing: noop,
+    stopCafe: noop,
+    closeTailPicker: noop,
+    openTailPicker: noop,
+    toggleTailKey: noop,
+    cafeTyping: noop,
+    countFishingKey: noop,
+    countFishingClick: noop,
+    isNeverCountingKey: () => false,
+    fishingCommand: noop,
+    onDisplaySleep: noop,
+    adoptStartState: (fishing, knitting) => ({ fishing, knitting }),
+    refreshKnittingBubble: noop,
+  };
+}
+
+export function closedMenu(): MenuPart {
+  return {
+    isOpen: () => false,
+    close: noop,
+    openAt: noop,
+    opacitySliderDragging: () => false,
+    opacityPreview: () => null,
+    clearOpacityPreview: noop,
+    previewOpacity: noop,
+    showVersion: noop,
+  };
+}
+
+/** Notices as plain text in the page's notice bar. */
+export function textNotices(doc: Document, lockedText: () => string): Notices {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const show = (text: string, ms: number): void => {
+    const bar = doc.getElementById('update-toast');
+    const label = doc.getElementById('update-toast-text');
+    if (!bar || !label) return;
+    clearTimeout(timer);
+    label.textContent = text;
+    bar.classList.remove('hidden');
+    timer = setTimeout(() => bar.classList.add('hidden'), ms);
+  };
+  return {
+    showLocked: (ms) => show(lockedText(), ms),
+    showText: show,
+    onUpdateStatus: noop,
+    onCachedUpdate: noop,
+    layoutBubbles: noop,
+    onHeadroomReset: noop,
+    onHeadroomSync: noop,
+  };
+}
+
+/** Holds one 2D engine on the page and nothing else. */
+export function singleEngineHost(engine: PetEngine | null, onRefresh: () => void = noop): EngineHost {
+  return {
+    engine2d: () => engine,
+    engine3d: () => null,
+    is3DShown: () => false,
+    refresh: onRefresh,
+  };
+}
+
+export function isEdge(value: unknown): value is Edge {
+  return value === 'left' || value === 'right';
+}
