@@ -15,8 +15,9 @@
 namespace purrlin::app {
 
 inline constexpr std::chrono::milliseconds WATCH_INTERVAL{400};
-// A reload resizes the pet only beyond this scale difference.
-inline constexpr double RELOAD_SCALE_EPSILON = 0.01;
+// A reload resizes the pet only beyond this scale difference; the slack keeps a step of exactly
+// 0.01 (1.0 to 1.01 is a hair above 0.01 in binary) on the quiet side.
+inline constexpr double RELOAD_SCALE_EPSILON = 0.01 + 1e-9;
 
 struct FileStamp {
   int64_t sec = 0;
