@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/files.h"
+#include "core/clock.h"
 
 namespace purrlin::app {
 
@@ -33,7 +33,7 @@ TrimKind decide_trim(TrimStamps& st, uint64_t now, bool force) {
 
 MemoryTrimmer::MemoryTrimmer(TrimHooks hooks) : hooks_(std::move(hooks)) {
   if (!hooks_.wall_ms)
-    hooks_.wall_ms = [] { return uint64_t(std::max<int64_t>(0, files::unix_time_ms())); };
+    hooks_.wall_ms = [] { return clock::unix_time_ms(); };
   if (!hooks_.release_heap) hooks_.release_heap = [] { malloc_trim(0); };
 }
 
