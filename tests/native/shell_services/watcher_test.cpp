@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/settings_watcher.h"
+#include "core/files.h"
+#include "env_guard.h"
+
+using namespace purrlin;
+using namespace purrlin::app;
+using settings::AppSettings;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Recorder : ReloadEffects {
+  std::mutex mu;
+  std::vector<std::string> calls;
+  bool paused = false;
+  std::optional<AppSettings> emitted;
+
+  void add(std::string c) {
+    std::lock_guard lock(mu);
+    calls.push_back(std::move(c));
+  }
+  bool called(const std::string& c) {
+    std::lock_guard lock(mu);
+    return std::find(calls.begin(), calls.end(), c) != calls.end();
+  }
+  size_t count(const std::string& c) {
+    std::lock_guard lock(mu);
+    return size_t(std::count(calls.begin(), calls.end(), c));
+  }
+  std::string load_cats_payload() override { return "[]"; }
+  void emit_cats_changed(const std::string&) override { add("nilo-cats"); }
+  void apply_saved_origin_on_main() override { add("origin"); }
+  void wake_pet() override { add("wake"); }
+  bool pause_guard_on() override { return paused; }
+  void set_pet_visibility(bool v) override { add(v ? "show" : "hide"); }
+  void apply_always_on_top(bool top, bool yield) override {
+    add(std::string("level:") + (top ? "top" : "normal") + (yield ? ":yield" : ""));
+  }
+  std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(double, const std::string&) override {
+    add("resize");
+    return std::nullopt;
+  }
+  bool sync_wardrobe(const AppSettings&, bool) override {
+    add("wardrobe");
+    return true;
+  }
+  void emit_wardrobe_changed() override { add("nilo-wardrobe"); }
+  void emit_settings(const AppSettings& s) override {
+    std::lock_guard lock(mu);
+    calls.push_back("nilo-settings");
+    emitted = s;
+  }
+  void refresh_tray_tooltip() override { add("tray"); }
+};
+
+class Watcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/purrlin-watch-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    env_.set("XDG_DATA_HOME", root_.string());
+    dir_ = files::app_data_dir();
+    fs::create_directories(dir_);
+    settings::save_settings(start_);
+    cell_.set(start_);
+    watcher_.emplace(dir_, cell_, fx_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Writes like an editor that does not replace the file whole, with a fresh time stamp.
+  void write(const std::string& name, const std::string& text) {
+    auto p = dir_ / name;
+    auto before = file_mtime(p);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    if (before && file_mtime(p) == before) {
+      fs::last_write_time(p, fs::last_write_time(p) + std::chrono::milliseconds(5));
+    }
+  }
+  void write_settings(const AppSettings& s) {
+    write("settings.json", settings::serialize_settings_pretty(s));
+  }
+
+  EnvGuard env_;
+  fs::path root_, dir_;
+  AppSettings start_ = settings::default_app_settings();
+  settings::SettingsCell cell_;
+  Recorder fx_;
+  std::optional<SettingsWatcher> watcher_;
+};
+
+TEST_F(Watcher, ExternalEditReachesTheRunningAppWithinASecond) {
+  std::atomic<bool> stop{false};
+  std::thread t([&] { watcher_->run(stop); });
+  AppSettings edited = start_;
+  edited.scale = 1.5;
+  edited.soundEnabled = false;
+  auto t0 = std::chrono::steady_clock::now();
+  write_settings(edited);
+  while (!fx_.called("nilo-settings") &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto took = std::chrono::steady_clock::now() - t0;
+  stop = true;
+  t.join();
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_EQ(cell_.get().scale, 1.5);
+  EXPECT_FALSE(cell_.get().soundEnabled);
+  EXPECT_TRUE(fx_.called("resize"));
+}
+
+TEST_F(Watcher, HalfWrittenSettingsAreNotApplied) {
+  std::string whole = settings::serialize_settings_pretty([&] {
+    AppSettings s = start_;
+    s.scale = 0.5;
+    return s;
+  }());
+  const std::string cases[] = {
+      "",
+      whole.substr(0, whole.size() / 2),
+      whole.substr(0, whole.size() - 1),
+      "{}",
+      "\"scale\"",
+      whole + "{}",
+      "\xEF\xBB\xBF" + whole,
+  };
+  for (const auto& text : cases) {
+    fx_.calls.clear();
+    write("settings.json", text);
+    watcher_->poll();
+    EXPECT_TRUE(fx_.calls.empty()) << "applied: " << text.substr(0, 40);
+    EXPECT_EQ(cell_.get(), start_);
+  }
+  // The writer finishes: the whole record now applies.
+  write("settings.json", whole);
+  watcher_->poll();
+  EXPECT_EQ(cell_.get().scale, 0.5);
+  EXPECT_TRUE(fx_.called("nilo-settings"));
+}
+
+TEST_F(Watcher, ABrokenFileThatStaysIsSetAsideAndTheRunningRecordWrittenBack) {
+  AppSettings running = start_;
+  running.opacity = 0.7;
+  cell_.set(running);
+  write("settings.json", "{\"scale\": ");
+  for (int i = 0; i < SettingsWatcher::UNREADABLE_POLLS_BEFORE_SET_ASIDE + 1; ++i) watcher_->poll();
+  EXPECT_EQ(cell_.get(), running);
+  bool kept = false;
+  for (auto& e : fs::directory_iterator(dir_))
+    kept |= e.path().filename().string().starts_with("settings.json.corrupt-");
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(settings::load_settings(), running);
+  fx_.calls.clear();
+  watcher_->poll();
+  EXPECT_TRUE(fx_.calls.empty());
+}
+
+TEST_F(Watcher, DeletedSettingsApplyTheDefaults) {
+  AppSettings s = start_;
+  s.scale = 2.0;
+  s.alwaysOnTop = false;
+  cell_.set(s);
+  fs::remove(dir_ / "settings.json");
+  watcher_->poll();
+  EXPECT_EQ(cell_.get(), settings::default_app_settings());
+  EXPECT_TRUE(fx_.called("resize"));
+  EXPECT_TRUE(fx_.called("level:top"));
+}
+
+TEST_F(Watcher, TouchedCatsReloadEverythingAndAnnounceBoth) {
+  write("cats.json", "[]");
+  watcher_->poll();
+  EXPECT_EQ(fx_.calls, (std::vector<std::string>{"tray", "nilo-cats", "nilo-settings"}));
+  fx_.calls.clear();
+  watcher_->poll();
+  EXPECT_TRUE(fx_.calls.empty());
+}
+
+TEST_F(Watcher, WakeFileWakesOncePerNewStamp) {
+  write("purrlin.wake", "123");
+  watcher_->poll();
+  EXPECT_FALSE(fs::exists(dir_ / "purrlin.wake"));
+  watcher_->poll();
+  EXPECT_EQ(fx_.count("wake"), 1u);
+  write("purrlin.wake", "456");
+  fs::last_write_time(dir_ / "purrlin.wake",
+                      fs::file_time_type::clock::now() + std::chrono::seconds(3));
+  watcher_->poll();
+  EXPECT_EQ(fx_.count("wake"), 2u);
+}
+
+TEST_F(Watcher, WhatAReloadChanges) {
+  struct Case {
+    const char* what;
+    void (*edit)(AppSettings&);
+    std::vector<std::string> must, must_not;
+  };
+  const Case cases[] = {
+      {"scale within 0.01", [](AppSettings& s) { s.scale += 0.01; }, {"nilo-settings"}, {"resize"}},
+      {"scale beyond 0.01", [](AppSettings& s) { s.scale += 0.0125; }, {"resize"}, {}},
+      {"keyboard layout", [](AppSettings& s) { s.keyboardLayout = "98"; }, {"resize"}, {}},
+      {"display", [](AppSettings& s) { s.displayId = "screen-2"; }, {"origin"}, {"resize"}},
+      {"yield on full screen",
+       [](AppSettings& s) { s.yieldOnFullscreen = true; },
+       {"level:top:yield"},
+       {}},
+      {"render mode",
+       [](AppSettings& s) { s.renderMode = "2d"; },
+       {"wardrobe", "nilo-wardrobe"},
+       {}},
+      {"overlay hides the pet",
+       [](AppSettings& s) { s.obsEnabled = s.obsHidePet = true; },
+       {"hide"},
+       {}},
+      {"hide option without the overlay",
+       [](AppSettings& s) { s.obsHidePet = true; },
+       {},
+       {"hide", "show"}},
+  };
+  for (const auto& c : cases) {
+    cell_.set(start_);
+    fx_.calls.clear();
+    AppSettings s = start_;
+    c.edit(s);
+    write_settings(s);
+    watcher_->poll();
+    for (const auto& m : c.must) EXPECT_TRUE(fx_.called(m)) << c.what << ": " << m;
+    for (const auto& m : c.must_not) EXPECT_FALSE(fx_.called(m)) << c.what << ": " << m;
+  }
+}
+
+TEST_F(Watcher, PausedPetStaysHiddenAndTheWholeRecordIsReplaced) {
+  AppSettings running = start_;
+  running.obsEnabled = running.obsHidePet = true;
+  running.x = 40;
+  running.y = 50;
+  cell_.set(running);
+  fx_.paused = true;
+  write_settings(start_);
+  watcher_->poll();
+  EXPECT_FALSE(fx_.called("show"));
+  EXPECT_EQ(cell_.get(), start_);  // no field of the old record survives
+  EXPECT_EQ(fx_.emitted, start_);
+}
+
+}  // namespace
