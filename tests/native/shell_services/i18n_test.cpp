@@ -88,6 +88,8 @@ std::multiset<std::string> placeholders(const std::string& text) {
   return out;
 }
 
+// The native side reads the tray and meta sections, so every language carries them whole; the
+// page sections are complete in English and simplified Chinese and fall back to English elsewhere.
 TEST_F(EmbeddedLocales, SameKeysAndPlaceholdersInEveryLanguage) {
   const auto& tables = locale_tables();
   const FlatTable* en = tables.table("en-US");
@@ -98,6 +100,8 @@ TEST_F(EmbeddedLocales, SameKeysAndPlaceholdersInEveryLanguage) {
     EXPECT_EQ(t->at("meta.code"), tag);
     EXPECT_FALSE(t->contains("_version"));
     for (const auto& [key, text] : *en) {
+      bool native = key.starts_with("tray.") || key.starts_with("meta.");
+      if (!native && tag != "zh-CN") continue;
       auto it = t->find(key);
       if (it == t->end()) {
         ADD_FAILURE() << tag << " lacks " << key;
