@@ -225,8 +225,9 @@ class LinuxShell final : public Shell {
   void show_window(std::string_view label) override {
     act(label, [](Win& w) {
       gtk_widget_show(w.window);
-      // Bring forward without taking the keyboard from the user's window.
-      if (GdkWindow* g = gtk_widget_get_window(w.window)) gdk_window_raise(g);
+      // Maps it again even when something else unmapped it behind GTK's back, and raises it
+      // without taking the keyboard from the user's window.
+      if (GdkWindow* g = gtk_widget_get_window(w.window)) gdk_window_show(g);
     });
   }
   void hide_window(std::string_view label) override {
