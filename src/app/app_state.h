@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "settings/settings.h"
+#include "settings/store.h"
 
 namespace purrlin::app {
 
@@ -48,7 +48,7 @@ struct AppState {
   AppState(settings::AppSettings s, json::Value wardrobe_state, std::optional<json::Value> fishing,
            std::optional<json::Value> knitting);
 
-  Guarded<settings::AppSettings> settings;
+  settings::SettingsCell settings;
   Guarded<json::Value> wardrobe;
   std::atomic<bool> menu_open{false};
   std::atomic<bool> wardrobe_open{false};
