@@ -1,0 +1,32 @@
+// What the shell calls in subsystems that are wired in as they land. Each starts as a no-op; the
+// owning subsystem sets its entry once during start-up, before the event loop runs.
+#pragma once
+
+#include <functional>
+
+#include "core/json.h"
+#include "settings/settings.h"
+
+namespace purrlin::app {
+
+struct App;
+
+struct Services {
+  // Loads the stores kept in memory (statistics, skills' needs, wardrobe with its tidying, drop-in
+  // packs), changing the start-up settings where a pack asks to.
+  std::function<void(settings::AppSettings&, json::Value& wardrobe)> load_stored_state =
+      [](settings::AppSettings&, json::Value&) {};
+  // Registers the app's start with the session; false when that failed.
+  std::function<bool(bool on)> set_autostart = [](bool) { return true; };
+  // Writes the day's input statistics; `force` ignores the write throttle.
+  std::function<void(bool force)> flush_activity_stats = [](bool) {};
+  // Stops the overlay server (safe to call when it is not running).
+  std::function<void()> stop_obs_server = [] {};
+  // Turns the pause guard on or off, with all its effects; unset, only the flag changes and the
+  // pet is shown when leaving the pause.
+  std::function<void(App&, bool on)> set_pause_guard;
+};
+
+Services& services();
+
+}  // namespace purrlin::app

@@ -1,0 +1,144 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/context.h"
+#include "app/instance.h"
+#include "app/run_events.h"
+#include "app/services.h"
+#include "app/setup.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> first_run_pending{false};
+
+bool mark_first_run(const fs::path& dir, bool settings_exist) {
+  std::error_code ec;
+  if (!settings_exist) {
+    fs::create_directories(dir, ec);
+    static std::atomic<uint64_t> counter{0};
+    (void)files::atomic_write(dir / FIRST_RUN_MARKER, "1",
+                              {.counter = &counter, .keep_backup = false, .sync = false});
+    return true;
+  }
+  return fs::exists(dir / FIRST_RUN_MARKER, ec);
+}
+
+namespace {
+
+AppContext build_context_on_big_stack() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  AppContext ctx;
+  pthread_t t;
+  auto body = [](void* p) -> void* {
+    *static_cast<AppContext*>(p) = build_context();
+    return nullptr;
+  };
+  if (pthread_create(&t, &attr, body, &ctx) != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_attr_destroy(&attr);
+  pthread_join(t, nullptr);
+  return ctx;
+}
+
+// Termination signals quit the app the orderly way: the lock is released and statistics flushed.
+void block_quit_signals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void quit_on_signals(App& app, sigset_t set) {
+  std::thread([&app, set] {
+    int sig = 0;
+    if (sigwait(&set, &sig) == 0) app.shell().post([&app] { quit_on_main_thread(app); });
+  }).detach();
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
+  quit_requested = false;
+  const StartOptions opts = parse_start_options(args);
+
+  if (opts.unlock) {
+    auto s = settings::load_settings();
+    if (s.clickThroughLocked) {
+      s.clickThroughLocked = false;
+      settings::save_settings(s);
+    }
+  }
+  if (opts.wait_pid && should_wait_for(*opts.wait_pid)) wait_for_process_exit(*opts.wait_pid);
+
+  const fs::path dir = files::app_data_dir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+
+  if (take_instance_lock(dir, lock_attempts(opts)) == LockOutcome::Busy) {
+    write_wake_file(dir);
+    if (opts.wait_pid) log_line("single-instance lock still occupied after --wait-pid handoff");
+    return 0;
+  }
+
+  const bool first_run = !fs::exists(settings::settings_path(), ec);
+  if (mark_first_run(dir, !first_run)) first_run_pending = true;
+
+  settings::AppSettings s = settings::load_settings();
+  json::Value wardrobe = json::Value::object();
+  services().load_stored_state(s, wardrobe);
+  if (first_run && s.autostart) {
+    if (!services().set_autostart(true)) s.autostart = false;
+    settings::save_settings(s);
+  }
+
+  sigset_t quit_signals;
+  block_quit_signals(quit_signals);
+
+  platform::Loaded loaded = make_platform();
+  if (!loaded.fallback_reason.empty()) {
+    log_line("running without windows (" + loaded.fallback_reason +
+             "); the pet can be seen on the overlay page http://127.0.0.1:" +
+             std::to_string(s.obsPort ? s.obsPort : 27421) + "/obs once the overlay is on");
+  }
+  // The app object lives until the process ends; threads keep references into it.
+  auto* platform = loaded.platform.release();
+  auto* stage = new window::HandoverStage();
+  auto* headroom = new window::BubbleHeadroom();
+  auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
+  auto* app = new App{*platform, *state, *stage, *headroom};
+  auto* table = new CommandTable(shell_commands());
+
+  auto& shell = app->shell();
+  shell.set_command_handler([app, table](platform::Call&& call) {
+    return invoke_handler(*app, *table, std::move(call));
+  });
+
+  AppContext ctx = build_context_on_big_stack();
+  shell.set_asset_source(ctx.assets);
+  quit_on_signals(*app, quit_signals);
+
+  return shell.run(
+      [app, ctx] {
+        if (auto r = app->shell().create_window(ctx.pet_window); !r) {
+          log_line("could not create the pet window: " + r.error());
+        }
+        if (auto r = setup_app(*app); !r) fatal("Failed to setup app: " + r.error());
+      },
+      [app](platform::RunEvent e) { on_run_event(*app, e); });
+}
+
+}  // namespace purrlin::app

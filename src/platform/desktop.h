@@ -1,0 +1,58 @@
+// The desktop around the app: screens, the cursor, the application in front, idle time and the
+// session's sleep and lock events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace purrlin::platform {
+
+struct Screen {
+  std::string id;    // stable while the screen is connected
+  std::string name;  // as the desktop names it
+  Rect frame;        // logical points, origin top-left of the primary screen
+  Rect visible;      // the frame without panels and docks
+  double scale = 1;  // device pixels per point
+  bool primary = false;
+};
+
+struct FrontmostApp {
+  int32_t pid = 0;
+  std::string id;    // the closest thing to a bundle id: the window class
+  std::string name;  // the window's title or the program's name
+};
+
+enum class SessionEvent {
+  ScreensSleep,
+  ScreensWake,
+  SystemSleep,
+  SystemWake,
+  Locked,
+  Unlocked,
+  SessionInactive,
+  SessionActive,
+  WorkspaceChanged,
+  ScreensChanged,
+  AppActivated
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // The primary screen first.
+  virtual std::vector<Screen> screens() const = 0;
+  // Logical points, origin top-left of the primary screen.
+  virtual std::optional<Point> cursor() const = 0;
+  virtual std::optional<FrontmostApp> frontmost_app() const = 0;
+  // Milliseconds since the user's last input, when the desktop tells.
+  virtual std::optional<uint64_t> idle_ms() const = 0;
+  // Called on the main thread.
+  virtual void on_session_event(std::function<void(SessionEvent)> fn) = 0;
+};
+
+}  // namespace purrlin::platform

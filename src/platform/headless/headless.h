@@ -1,0 +1,139 @@
+// The platform in memory: no display, every window operation recorded, calls and events
+// delivered directly. Used by tests and by the app when no display is present.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace purrlin::platform::headless {
+
+struct WindowRecord {
+  WindowConfig config;
+  bool visible = false;
+  Size size;
+  Size min_size;
+  Point position;  // physical
+  bool keep_above = false;
+  bool all_workspaces = false;
+  bool skip_taskbar = false;
+  bool focusable = true;
+  bool click_through = false;
+  int raised = 0;  // times brought to the front
+};
+
+struct EmittedEvent {
+  std::string target;  // "" for all windows
+  std::string event;
+  std::string payload;
+};
+
+class HeadlessShell final : public Shell {
+ public:
+  HeadlessShell();
+
+  bool is_main_thread() const override;
+  bool post(std::function<void()> job) override;
+  int run(std::function<void()> on_ready, std::function<void(RunEvent)> on_event) override;
+  void exit(int code) override;
+
+  void set_asset_source(AssetSource source) override;
+  void set_command_handler(CommandHandler handler) override;
+  void set_builtin_guard(std::function<bool(std::string_view, std::string_view)> guard) override;
+
+  std::expected<void, std::string> create_window(const WindowConfig& config) override;
+  bool has_window(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  void show_window(std::string_view label) override;
+  void hide_window(std::string_view label) override;
+  bool is_window_visible(std::string_view label) const override;
+  void destroy_window(std::string_view label) override;
+  void focus_window(std::string_view label) override;
+  void set_window_size(std::string_view label, Size logical) override;
+  void set_min_size(std::string_view label, Size logical) override;
+  void set_window_position(std::string_view label, Point physical) override;
+  std::optional<Rect> window_frame(std::string_view label) const override;
+  double scale_factor(std::string_view label) const override;
+  void set_keep_above(std::string_view label, bool above) override;
+  void set_all_workspaces(std::string_view label, bool all) override;
+  void set_skip_taskbar(std::string_view label, bool skip) override;
+  void set_focusable(std::string_view label, bool focusable) override;
+  void set_click_through(std::string_view label, bool on) override;
+  void start_dragging(std::string_view label) override;
+  void on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) override;
+
+  void emit(std::string_view label, std::string_view event, std::string_view payload) override;
+  void listen(std::string_view event, std::function<void(std::string_view)> fn) override;
+  void eval(std::string_view label, std::string_view script) override;
+
+  std::expected<void, std::string> create_tray(TrayConfig config) override;
+  void set_tray_tooltip(std::string_view id, std::string_view tooltip) override;
+  void message_dialog(std::string_view title, std::string_view text) override;
+  std::optional<std::string> read_clipboard() override;
+  void write_clipboard(std::string_view text) override;
+  void open_url(std::string_view target) override;
+  void trim_memory() override;
+
+  // ---- for tests and the page-less app ----
+  // Delivers a page call as the bridge would, on the calling thread.
+  void deliver(Call call);
+  // Serves a path as the app scheme would.
+  std::expected<Asset, std::string> fetch(std::string_view path) const;
+  std::optional<WindowRecord> window(std::string_view label) const;
+  std::vector<EmittedEvent> events() const;
+  std::vector<std::pair<std::string, std::string>> scripts() const;  // (label, script)
+  std::vector<std::string> opened_urls() const;
+  std::optional<TrayConfig> tray(std::string_view id) const;
+  bool running() const;
+
+ private:
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::thread::id main_;
+  std::deque<std::function<void()>> jobs_;
+  bool loop_running_ = false;
+  bool loop_ended_ = false;
+  std::optional<int> exit_code_;
+  AssetSource assets_;
+  CommandHandler handler_;
+  std::map<std::string, WindowRecord, std::less<>> windows_;
+  std::multimap<std::string, std::function<void(std::string_view)>, std::less<>> listeners_;
+  std::multimap<std::string, std::function<void(WindowEvent)>, std::less<>> window_handlers_;
+  std::vector<EmittedEvent> events_;
+  std::vector<std::pair<std::string, std::string>> scripts_;
+  std::vector<std::string> urls_;
+  std::map<std::string, TrayConfig, std::less<>> trays_;
+  std::string clipboard_;
+};
+
+class HeadlessDesktop final : public Desktop {
+ public:
+  std::vector<Screen> screens() const override;
+  std::optional<Point> cursor() const override;
+  std::optional<FrontmostApp> frontmost_app() const override;
+  std::optional<uint64_t> idle_ms() const override;
+  void on_session_event(std::function<void(SessionEvent)> fn) override;
+
+  // Scripted values.
+  void set_screens(std::vector<Screen> s);
+  void set_cursor(std::optional<Point> p);
+  void set_frontmost(std::optional<FrontmostApp> app);
+  void fire(SessionEvent e);
+
+ private:
+  mutable std::mutex m_;
+  std::vector<Screen> screens_{
+      Screen{"0", "headless", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1, true}};
+  std::optional<Point> cursor_;
+  std::optional<FrontmostApp> front_;
+  std::vector<std::function<void(SessionEvent)>> session_;
+};
+
+std::unique_ptr<Platform> create_platform();
+
+}  // namespace purrlin::platform::headless

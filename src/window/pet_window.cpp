@@ -1,0 +1,252 @@
+#include "window/pet_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/main_thread.h"
+
+namespace purrlin::window {
+
+std::atomic<bool> PET_ALWAYS_ON_TOP{true};
+std::atomic<bool> PET_YIELD_ON_FULLSCREEN{false};
+std::atomic<bool> FULLSCREEN_YIELD_ACTIVE{false};
+std::atomic<bool> PET_VISIBLE{false};
+std::atomic<int> PET_LEVEL{LEVEL_STATUS};
+std::atomic<uint64_t> PET_BEHAVIOUR{0};
+
+namespace {
+
+struct BaseSize {
+  std::string_view layout;
+  int width, height;
+};
+constexpr BaseSize BASE_SIZES[] = {{"108", 540, 456}, {"98", 480, 450}};
+constexpr std::pair<int, int> DEFAULT_BASE{420, 440};
+
+constexpr int MIN_SIDE = 100;
+
+// Half away from zero; NaN and anything not above the minimum become the minimum.
+int side(double v) {
+  double r = std::round(v);
+  if (!(r > MIN_SIDE)) return MIN_SIDE;
+  return r >= 2147483647.0 ? 2147483647 : static_cast<int>(r);
+}
+
+std::once_flag pet_once;
+std::atomic<bool> pet_cached{false};
+std::string pet_label;
+
+std::string pet_window_label() {
+  return pet_cached ? pet_label : std::string(PET_LABEL);
+}
+
+}  // namespace
+
+std::pair<int, int> base_size_for_layout(std::string_view layout) {
+  for (auto& b : BASE_SIZES) {
+    if (b.layout == layout) return {b.width, b.height};
+  }
+  return DEFAULT_BASE;
+}
+
+std::pair<int, int> size_for_scale(std::string_view layout, double scale) {
+  auto [bw, bh] = base_size_for_layout(layout);
+  // A NaN passes both bounds, and the minimum side then catches it.
+  double s = scale < 0.2 ? 0.2 : scale;
+  s = s > 1.5 ? 1.5 : s;
+  return {side(bw * s), side(bh * s)};
+}
+
+int pet_window_level(bool on_top, LevelMode mode, bool menu_open, bool wardrobe_open,
+                     bool fullscreen_yield_active) {
+  int level = LEVEL_FLOATING;
+  if (mode == LevelMode::Normal)
+    level = (menu_open || wardrobe_open) ? LEVEL_FLOATING : LEVEL_STATUS;
+  if (!on_top || fullscreen_yield_active) level = LEVEL_NORMAL;
+  return level;
+}
+
+uint64_t pet_behaviour(uint64_t current, bool yield_on_fullscreen, bool modern) {
+  using namespace behaviour;
+  uint64_t b = current & ~uint64_t{0x39F};
+  if (!yield_on_fullscreen) {
+    b |= 0x111;
+    if (modern) b = (b & ~uint64_t{0x7028E}) | CAN_JOIN_ALL_APPLICATIONS;
+  } else {
+    b |= 0x11;
+    if (modern) b &= ~uint64_t{0x7038E};
+    b |= FULL_SCREEN_NONE;
+  }
+  return b;
+}
+
+uint64_t popup_behaviour(uint64_t current, bool modern) {
+  uint64_t b = (current & ~uint64_t{0x39F}) | 0x111;
+  if (modern) b = (b & ~uint64_t{0x7028E}) | behaviour::CAN_JOIN_ALL_APPLICATIONS;
+  return b;
+}
+
+platform::WindowConfig pet_window_config() {
+  platform::WindowConfig c;
+  c.label = std::string(PET_LABEL);
+  c.url = "index.html";
+  c.title = "Purrlin";
+  c.width = DEFAULT_BASE.first;
+  c.height = DEFAULT_BASE.second;
+  c.visible = true;
+  c.focus_on_create = false;
+  c.resizable = false;
+  c.decorations = false;
+  c.transparent = true;
+  c.shadow = false;
+  c.always_on_top = true;
+  c.skip_taskbar = true;
+  return c;
+}
+
+void cache_pet_window(std::string_view label) {
+  std::call_once(pet_once, [&] {
+    pet_label = std::string(label);
+    pet_cached = true;
+  });
+}
+
+bool pet_window_cached() {
+  return pet_cached;
+}
+
+void apply_window_level(app::App& app, LevelMode mode) {
+  auto& shell = app.shell();
+  if (!shell.is_main_thread()) return;
+  // The flag holds the last applied value; the settings are the truth the level follows.
+  bool on_top = app.state.settings.get().alwaysOnTop;
+  std::string label = pet_window_label();
+  if (!shell.has_window(label)) return;
+  int level = pet_window_level(on_top, mode, app.state.menu_open, app.state.wardrobe_open,
+                               FULLSCREEN_YIELD_ACTIVE);
+  PET_LEVEL = level;
+  // This desktop has two layers: above the others, or among them.
+  shell.set_keep_above(label, level != LEVEL_NORMAL);
+}
+
+void reapply_pet_window_level(app::App& app) {
+  platform::run_on_main(app.shell(), [&app] { apply_window_level(app, LevelMode::Normal); });
+}
+
+void apply_pet_window_behaviour(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
+  PET_ALWAYS_ON_TOP = always_on_top;
+  PET_YIELD_ON_FULLSCREEN = yield_on_fullscreen;
+  if (!always_on_top) FULLSCREEN_YIELD_ACTIVE = false;
+  uint64_t b = pet_behaviour(PET_BEHAVIOUR, yield_on_fullscreen, true);
+  PET_BEHAVIOUR = b;
+  auto& shell = app.shell();
+  std::string label = pet_window_label();
+  shell.set_all_workspaces(label, (b & behaviour::CAN_JOIN_ALL_SPACES) != 0);
+  shell.set_skip_taskbar(label, true);
+  if (shell.is_main_thread()) {
+    // Same as the level step, with the value just given rather than the settings'.
+    int level = pet_window_level(always_on_top, LevelMode::Normal, app.state.menu_open,
+                                 app.state.wardrobe_open, FULLSCREEN_YIELD_ACTIVE);
+    PET_LEVEL = level;
+    shell.set_keep_above(label, level != LEVEL_NORMAL);
+  }
+}
+
+void set_pet_window_flags(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
+  PET_ALWAYS_ON_TOP = always_on_top;
+  PET_YIELD_ON_FULLSCREEN = yield_on_fullscreen;
+  platform::run_on_main(app.shell(), [&app, always_on_top, yield_on_fullscreen] {
+    apply_pet_window_behaviour(app, always_on_top, yield_on_fullscreen);
+  });
+}
+
+void raise_open_popups(app::App& app) {
+  struct Popup {
+    std::string_view label;
+    std::atomic<bool>& open;
+    app::Guarded<app::Instant>& opened_at;
+  };
+  Popup popups[] = {{"menu", app.state.menu_open, app.state.menu_opened_at},
+                    {"wardrobe", app.state.wardrobe_open, app.state.wardrobe_opened_at}};
+  for (auto& p : popups) {
+    if (!p.open || !app.shell().has_window(p.label) || !app.shell().is_window_visible(p.label)) {
+      continue;
+    }
+    p.opened_at.set(std::chrono::steady_clock::now());
+    std::string label(p.label);
+    platform::run_on_main(app.shell(), [&app, label] {
+      apply_window_level(app, LevelMode::PopupBeingShown);
+      app.shell().set_keep_above(label, true);
+      app.shell().set_all_workspaces(label, true);
+      app.shell().show_window(label);
+      app.shell().focus_window(label);
+    });
+  }
+}
+
+void set_pet_visibility(app::App& app, bool visible) {
+  auto s = app.state.settings.get();
+  auto& shell = app.shell();
+  std::string label = pet_window_label();
+  if (shell.has_window(label)) {
+    if (visible) {
+      platform::run_on_main(shell, [&shell, label] { shell.show_window(label); });
+      PET_VISIBLE = true;
+      set_pet_window_flags(app, s.alwaysOnTop, s.yieldOnFullscreen);
+      raise_open_popups(app);
+    } else {
+      platform::run_on_main(shell, [&shell, label] { shell.hide_window(label); });
+      PET_VISIBLE = false;
+    }
+  }
+  shell.emit("", "nilo-pet-visibility", visible ? "true" : "false");
+}
+
+void apply_always_on_top(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
+  if (!app.shell().has_window(pet_window_label())) return;
+  set_pet_window_flags(app, always_on_top, yield_on_fullscreen);
+  if (always_on_top) raise_open_popups(app);
+}
+
+std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(app::App& app, std::string_view layout,
+                                                           double scale) {
+  auto [w, h] = size_for_scale(layout, scale);
+  std::string label = pet_window_label();
+  auto& shell = app.shell();
+  using Pos = std::optional<std::pair<int32_t, int32_t>>;
+  auto pos = platform::run_on_main_and_wait<Pos>(
+      shell, std::function<Pos()>([&shell, label, w, h]() -> Pos {
+        auto frame = shell.window_frame(label);
+        if (!frame) return std::nullopt;
+        double k = shell.scale_factor(label);
+        // The bottom-left corner stays where it is.
+        double bottom = frame->y + frame->height;
+        platform::Point p{frame->x, bottom - h * k};
+        shell.set_window_size(label, {double(w), double(h)});
+        shell.set_window_position(label, p);
+        return std::pair{int32_t(std::lround(p.x)), int32_t(std::lround(p.y))};
+      }));
+  if (!pos || !*pos) return std::nullopt;
+  return **pos;
+}
+
+platform::Point start_position(const std::vector<platform::Screen>& screens,
+                               std::optional<int32_t> x, std::optional<int32_t> y, int width,
+                               int height) {
+  if (x && y) {
+    for (auto& s : screens) {
+      double l = s.frame.x * s.scale, t = s.frame.y * s.scale;
+      double r = l + s.frame.width * s.scale, b = t + s.frame.height * s.scale;
+      if (*x >= l && *x < r && *y >= t && *y < b) return {double(*x), double(*y)};
+    }
+  }
+  if (screens.empty()) return {0, 0};
+  const auto& s = screens.front();
+  const auto& vf = s.visible;
+  double lx = std::max(vf.x, vf.x + vf.width - width - 28);
+  double ly = vf.y + vf.height - 16 - height;
+  return {std::round(lx * s.scale), std::round(ly * s.scale)};
+}
+
+}  // namespace purrlin::window

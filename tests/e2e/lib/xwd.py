@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Reads an X window dump (the Xvfb -fbdir framebuffer, or xwd -id output) of 24/32-bit pixels.
+
+  xwd.py png DUMP OUT.png [X Y W H]   writes (a crop of) the dump as PNG
+  xwd.py pixel DUMP X Y               prints the pixel as "R G B"
+  xwd.py stats DUMP X Y W H R G B TOL prints the share of pixels within TOL of the colour
+"""
+import struct
+import sys
+import zlib
+
+
+def load(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    h = struct.unpack(">25I", data[:100])
+    header_size, width, height = h[0], h[4], h[5]
+    byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+    if bpp != 32:
+        raise SystemExit(f"unsupported bits per pixel {bpp}")
+    off = header_size + ncolors * 12
+    return width, height, bpl, byte_order, data[off:]
+
+
+def pixel(img, x, y):
+    _, _, bpl, order, px = img
+    i = y * bpl + x * 4
+    b = px[i : i + 4]
+    if order == 0:  # least significant byte first: B G R X
+        return b[2], b[1], b[0]
+    return b[1], b[2], b[3]
+
+
+def write_png(img, out, x0, y0, w, h):
+    rows = bytearray()
+    for y in range(y0, y0 + h):
+        rows.append(0)
+        for x in range(x0, x0 + w):
+            rows.extend(pixel(img, x, y))
+
+    def chunk(kind, body):
+        c = struct.pack(">I", len(body)) + kind + body
+        return c + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 6))
+    png += chunk(b"IEND", b"")
+    with open(out, "wb") as f:
+        f.write(png)
+
+
+def main(argv):
+    cmd, path = argv[1], argv[2]
+    img = load(path)
+    if cmd == "png":
+        x, y, w, h = (int(v) for v in argv[4:8]) if len(argv) > 4 else (0, 0, img[0], img[1])
+        write_png(img, argv[3], x, y, w, h)
+    elif cmd == "pixel":
+        print(*pixel(img, int(argv[3]), int(argv[4])))
+    elif cmd == "stats":
+        x, y, w, h, r, g, b, tol = (int(v) for v in argv[3:11])
+        hit = sum(
+            1
+            for yy in range(y, y + h)
+            for xx in range(x, x + w)
+            if all(abs(a - c) <= tol for a, c in zip(pixel(img, xx, yy), (r, g, b)))
+        )
+        print(f"{hit / (w * h):.4f}")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The pet window on a real X server: it opens at its size and place with the window-manager hints,
+# stays above a focused window, draws the page over the desktop with clear surroundings, and a
+# second instance hands over to it.
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+ROOT=${PURRLIN_ROOT:?}
+XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A free display number.
+N=90
+while [ -e /tmp/.X11-unix/X$N ] || [ -e /tmp/.X$N-lock ]; do N=$((N + 1)); done
+export DISPLAY=:$N
+mkdir -p "$WORK/fb"
+Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 -fbdir "$WORK/fb" >/dev/null 2>&1 & PIDS+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >/dev/null 2>&1 & PIDS+=($!)
+picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
+sleep 0.5
+xlogo -geometry 700x600+500+150 >/dev/null 2>&1 & PIDS+=($!)
+for _ in $(seq 100); do LOGO=$(xdotool search --class xlogo 2>/dev/null | head -1) && [ -n "$LOGO" ] && break; sleep 0.05; done
+xdotool windowactivate --sync "$LOGO" >/dev/null 2>&1 || true
+
+export XDG_DATA_HOME=$WORK/data PURRLIN_TRACE=1
+START=$(date +%s%3N)
+"$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
+for _ in $(seq 300); do grep -q "page main loaded" "$WORK/app.log" && break; sleep 0.05; done
+grep -q "page main loaded" "$WORK/app.log" || { cat "$WORK/app.log"; fail "the pet page never loaded"; }
+LOADED=$(sed -n 's/.*page main loaded at unix-ms \([0-9]*\).*/\1/p' "$WORK/app.log" | head -1)
+echo "start to pet page loaded: $((LOADED - START)) ms"
+
+WIN=$(xdotool search --name '^Purrlin$' | tail -1)
+[ -n "$WIN" ] || fail "no pet window"
+sleep 1.0  # the page's first frame and the compositor's
+
+# Size and place: 420 x 440, 28 from the right and 16 above the bottom of the screen.
+GEOM=$(xwininfo -id "$WIN")
+W=$(awk '/Width:/{print $2}' <<<"$GEOM"); H=$(awk '/Height:/{print $2}' <<<"$GEOM")
+X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$GEOM"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$GEOM")
+[ "$W x $H" = "420 x 440" ] || fail "size $W x $H"
+[ "$X,$Y" = "832,344" ] || fail "position $X,$Y"
+DEPTH=$(awk '/Depth:/{print $2}' <<<"$GEOM")
+[ "$DEPTH" = 32 ] || fail "not an ARGB window (depth $DEPTH)"
+
+PROPS=$(xprop -id "$WIN")
+for want in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+  grep -q "_NET_WM_STATE(ATOM) = .*$want" <<<"$PROPS" || fail "missing $want"
+done
+grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$PROPS" || fail "not on all workspaces"
+grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0" <<<"$PROPS" || fail "decorated"
+grep -q "Client accepts input or input focus: False" <<<"$PROPS" || fail "takes focus"
+
+# Above the focused window in the stacking order.
+STACK=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+pos() { local i=0; for w in $STACK; do [ $((w)) = $(($1)) ] && echo $i; i=$((i + 1)); done; }
+[ "$(pos "$WIN")" -gt "$(pos "$LOGO")" ] || fail "pet below the focused window"
+[ "$(xdotool getactivewindow)" = "$LOGO" ] || fail "the pet took the focus"
+
+# The screen: the cat's dark fur in the middle of the window, the window below at its corners.
+FB=$WORK/fb/Xvfb_screen0
+$XWD png "$FB" "$WORK/screen.png"
+FUR=$($XWD stats "$FB" $((X + 110)) $((Y + 200)) 200 200 43 43 51 6)
+python3 -c "import sys; sys.exit(0 if $FUR > 0.3 else 1)" || fail "no cat drawn (fur share $FUR)"
+read -r R G B < <($XWD pixel "$FB" $((X + 5)) $((Y + 5)))
+[ "$R $G $B" = "255 255 255" ] || fail "corner not see-through: $R $G $B"
+read -r R G B < <($XWD pixel "$FB" $((X + 5)) $((Y + 400)))
+[ "$R $G $B" = "255 255 255" ] || fail "bottom corner not see-through: $R $G $B"
+
+# Memory of the app and its web processes.
+rss() { awk '/^Rss:/{s+=$2} END{print s+0}' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
+pss() { awk '/^Pss:/{s+=$2} END{print s+0}' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
+TOTAL_RSS=$(rss $APP); TOTAL_PSS=$(pss $APP)
+for c in $(pgrep -P $APP); do
+  TOTAL_RSS=$((TOTAL_RSS + $(rss "$c"))); TOTAL_PSS=$((TOTAL_PSS + $(pss "$c")))
+done
+echo "app resident: $(($(rss $APP) / 1024)) MB; with its $(pgrep -P $APP | wc -l) web processes: RSS $((TOTAL_RSS / 1024)) MB, PSS $((TOTAL_PSS / 1024)) MB"
+
+# A second instance hands over and ends; the pet, hidden meanwhile, comes back.
+xdotool windowunmap --sync "$WIN"
+T0=$(date +%s%3N)
+"$BIN" >"$WORK/second.log" 2>&1 || fail "second instance status $?"
+echo "second instance ended after $(($(date +%s%3N) - T0)) ms"
+[ ! -s "$WORK/second.log" ] || fail "second instance printed: $(cat "$WORK/second.log")"
+for _ in $(seq 40); do xwininfo -id "$WIN" | grep -q "IsViewable" && break; sleep 0.05; done
+xwininfo -id "$WIN" | grep -q "IsViewable" || fail "the pet did not come back"
+[ ! -e "$XDG_DATA_HOME/purrlin-pet/purrlin.wake" ] || fail "wake file left behind"
+
+# Quitting on SIGTERM releases the lock and ends with 0.
+kill -TERM $APP
+wait $APP || fail "app ended with status $?"
+flock -n "$XDG_DATA_HOME/purrlin-pet/purrlin.lock" true || fail "lock still held"
+echo "ok"

@@ -1,0 +1,154 @@
+// The whole start-up against the headless platform: hand-over to a running instance, waking, the
+// unlock option and quitting.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "app/instance.h"
+#include "app/startup.h"
+#include "core/files.h"
+#include "platform/headless/headless.h"
+#include "settings/settings.h"
+
+using namespace purrlin;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Running {
+  platform::headless::HeadlessShell* shell = nullptr;
+  std::future<int> result;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("purrlin-start-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    dir_ = files::app_data_dir();
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Starts the app on a thread and waits until its loop runs and setup is done.
+  Running start(std::vector<std::string> args) {
+    Running r;
+    std::promise<platform::headless::HeadlessShell*> shell;
+    auto got = shell.get_future();
+    r.result = std::async(std::launch::async, [args, p = std::move(shell)]() mutable {
+      return app::run(args, [&p] {
+        platform::Loaded l;
+        l.platform = platform::headless::create_platform();
+        p.set_value(static_cast<platform::headless::HeadlessShell*>(l.platform->shell.get()));
+        return l;
+      });
+    });
+    r.shell = got.get();
+    for (int i = 0; i < 400 && !(r.shell->running() && r.shell->has_window("main")); ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
+    return r;
+  }
+
+  static void quit(Running& r) {
+    r.shell->deliver(platform::Call{.window = "main", .command = "quit_app", .args_json = "{}"});
+    ASSERT_EQ(r.result.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(r.result.get(), 0);
+  }
+
+  fs::path root_, dir_;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(StartupTest, FirstRunOpensThePetAndMarksTheRun) {
+  auto r = start({"purrlin"});
+  EXPECT_EQ(slurp(dir_ / ".first-run-pending"), "1");
+  EXPECT_TRUE(app::first_run_pending);
+  auto w = r.shell->window("main");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->size, (platform::Size{420, 440}));
+  EXPECT_TRUE(w->visible);
+  EXPECT_TRUE(w->keep_above);
+  EXPECT_FALSE(w->focusable);
+  EXPECT_TRUE(w->all_workspaces);
+  EXPECT_EQ(w->position, (platform::Point{1920 - 420 - 28, 1080 - 16 - 440}));
+  auto page = r.shell->fetch("/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->content_type, "text/html");
+  quit(r);
+  EXPECT_FALSE(app::holding_instance_lock());
+}
+
+TEST_F(StartupTest, SecondInstanceHandsOverAndTheFirstComesForward) {
+  auto r = start({"purrlin"});
+  int raised = r.shell->window("main")->raised;
+  r.shell->hide_window("main");
+
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(app::run({"purrlin"}, [] -> platform::Loaded {
+              ADD_FAILURE() << "a handing-over instance loads no platform";
+              return {};
+            }),
+            0);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(took, 290ms);
+  EXPECT_LT(took, 1000ms);
+  // The running instance may already have taken it; then it is gone.
+  auto wake = dir_ / app::WAKE_FILE;
+  if (fs::exists(wake)) {
+    EXPECT_EQ(slurp(wake), std::to_string(getpid()));
+  }
+
+  bool shown = false;
+  for (int i = 0; i < 120 && !shown; ++i) {  // the watch polls every 400 ms
+    std::this_thread::sleep_for(10ms);
+    shown = r.shell->window("main")->visible;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_GT(r.shell->window("main")->raised, raised);
+  EXPECT_FALSE(fs::exists(wake));
+  quit(r);
+}
+
+TEST_F(StartupTest, UnlockClearsTheLockEvenWhenHandingOver) {
+  auto r = start({"purrlin"});
+  settings::AppSettings s;
+  s.clickThroughLocked = true;
+  ASSERT_TRUE(settings::write_settings_file(s));
+  EXPECT_EQ(app::run({"purrlin", "--unlock"}, [] { return platform::Loaded{}; }), 0);
+  EXPECT_FALSE(settings::load_settings().clickThroughLocked);
+
+  // Already off: the file is left alone.
+  auto before = fs::last_write_time(settings::settings_path());
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(app::run({"purrlin", "--unlock"}, [] { return platform::Loaded{}; }), 0);
+  EXPECT_EQ(fs::last_write_time(settings::settings_path()), before);
+  quit(r);
+}
+
+TEST_F(StartupTest, WaitPidWithOwnIdDoesNotWaitAndTakesAFreedLock) {
+  auto r = start({"purrlin"});
+  quit(r);  // lets go of the lock as the old instance of a restart would
+  testing::internal::CaptureStderr();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(app::run({"purrlin", "--wait-pid", std::to_string(getpid())}, [] {
+              platform::Loaded l;
+              l.platform = platform::headless::create_platform();
+              l.platform->shell->post([s = l.platform->shell.get()] { s->exit(0); });
+              return l;
+            }),
+            0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "took the freed lock at once";
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("still occupied"), std::string::npos);
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/headless/headless.h"
+#include "platform/locale.h"
+#include "platform/main_thread.h"
+
+using namespace purrlin::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Recorder : Reply::Sink {
+  std::vector<std::tuple<bool, std::string, bool>> answers;
+  void answer(bool ok, std::string body, bool raw) override { answers.emplace_back(ok, body, raw); }
+};
+
+}  // namespace
+
+TEST(Reply, AnswersOnceAcrossCopies) {
+  auto rec = std::make_shared<Recorder>();
+  Reply a(rec);
+  Reply b = a;
+  b.ok_json("null");
+  a.error("late");
+  a.ok_bytes("x");
+  ASSERT_EQ(rec->answers.size(), 1u);
+  EXPECT_EQ(rec->answers[0], std::make_tuple(true, std::string("null"), false));
+  EXPECT_TRUE(a.answered());
+}
+
+TEST(HeadlessShell, UnknownCommandIsRejectedWithTheShellText) {
+  headless::HeadlessShell shell;
+  shell.set_command_handler([](Call&& c) { return c.command == "get_settings"; });
+  for (std::string name : {"Get_settings", "get_settings "}) {
+    auto rec = std::make_shared<Recorder>();
+    shell.deliver(Call{.window = "main", .command = name, .args_json = "{}", .reply = Reply(rec)});
+    ASSERT_EQ(rec->answers.size(), 1u) << name;
+    EXPECT_EQ(std::get<1>(rec->answers[0]), "Command " + name + " not found");
+  }
+}
+
+TEST(HeadlessShell, PostedJobsRunInOrderThenExitEventsFollow) {
+  headless::HeadlessShell shell;
+  std::vector<std::string> seen;
+  std::thread poster([&] {
+    while (!shell.running()) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 3; ++i) shell.post([&seen, i] { seen.push_back(std::to_string(i)); });
+    shell.exit(7);
+  });
+  int code = shell.run([&] { seen.push_back("ready"); }, [&](RunEvent e) {
+    if (e == RunEvent::ExitRequested) seen.push_back("exit-requested");
+    if (e == RunEvent::Exit) seen.push_back("exit");
+  });
+  poster.join();
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"ready", "0", "1", "2", "exit-requested", "exit"}));
+  EXPECT_FALSE(shell.post([] {})) << "no posts after the loop ended";
+}
+
+TEST(MainThread, WaitRunsDirectlyOnMainAndGivesUpAfterTheDeadline) {
+  headless::HeadlessShell shell;  // this thread is its main thread
+  EXPECT_EQ(run_on_main_and_wait<int>(shell, std::function<int()>([] { return 4; })), 4);
+
+  std::optional<int> from_other;
+  auto started = std::chrono::steady_clock::now();
+  std::thread([&] {
+    // The loop never runs, so nothing answers.
+    from_other = run_on_main_and_wait<int>(shell, std::function<int()>([] { return 5; }), 100ms);
+  }).join();
+  EXPECT_FALSE(from_other.has_value());
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 100ms);
+}
+
+TEST(MainThread, WaitGetsTheAnswerFromARunningLoop) {
+  headless::HeadlessShell shell;
+  std::optional<int> got;
+  std::thread worker([&] {
+    while (!shell.running()) std::this_thread::sleep_for(1ms);
+    got = run_on_main_and_wait<int>(shell, std::function<int()>([&] {
+      return shell.is_main_thread() ? 1 : 0;
+    }));
+    shell.exit(0);
+  });
+  shell.run({}, {});
+  worker.join();
+  EXPECT_EQ(got, 1);
+}
+
+TEST(Locale, LanguagesFromTheEnvironment) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* lang;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8@euro", {"de-DE"}},
+      {"zh_TW:en", nullptr, "ja_JP.UTF-8", {"zh-TW", "en", "ja-JP"}},
+      {nullptr, "C", "ko_KR", {}},  // LC_ALL decides over LANG, and "C" says nothing
+      {"", nullptr, "POSIX", {}},
+  };
+  for (auto& c : cases) {
+    auto set = [](const char* k, const char* v) { v ? setenv(k, v, 1) : unsetenv(k); };
+    set("LANGUAGE", c.language);
+    set("LC_ALL", c.lc_all);
+    unsetenv("LC_MESSAGES");
+    set("LANG", c.lang);
+    EXPECT_EQ(languages_from_environment(), c.want) << (c.lang ? c.lang : "");
+  }
+}

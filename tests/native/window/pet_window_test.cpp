@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/headless/headless.h"
+#include "window/pet_window.h"
+
+using namespace purrlin;
+using namespace purrlin::window;
+
+TEST(PetWindowSize, FromLayoutAndScale) {
+  struct Case {
+    const char* layout;
+    double scale;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"108", 1, 540, 456},   {"98", 1, 480, 450},    {"65", 1, 420, 440},
+      {"macbook", 1, 420, 440}, {"unknown", 1, 420, 440},
+      {"98", 1.5, 720, 675},  {"108", 1.5, 810, 684}, {"macbook", 1.5, 630, 660},
+      {"macbook", 0.2, 100, 100}, {"108", 0.2, 108, 100},  // one side may stay above the floor
+      {"98", 5, 720, 675},    {"98", 0, 100, 100},    {"65", NAN, 100, 100},
+      {"65", 0.5, 210, 220},  {"108", 0.25, 135, 114}, {"98", 0.3, 144, 135},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(size_for_scale(c.layout, c.scale), std::make_pair(c.w, c.h))
+        << c.layout << " x " << c.scale;
+  }
+}
+
+TEST(PetWindowLevel, FollowsPopupsAlwaysOnTopAndYield) {
+  struct Case {
+    bool on_top;
+    LevelMode mode;
+    bool menu, wardrobe, yield;
+    int want;
+  };
+  const Case cases[] = {
+      {true, LevelMode::Normal, false, false, false, LEVEL_STATUS},
+      {true, LevelMode::Normal, true, false, false, LEVEL_FLOATING},
+      {true, LevelMode::Normal, false, true, false, LEVEL_FLOATING},
+      {true, LevelMode::PopupBeingShown, false, false, false, LEVEL_FLOATING},
+      {false, LevelMode::Normal, false, false, false, LEVEL_NORMAL},
+      {false, LevelMode::Normal, true, false, false, LEVEL_NORMAL},
+      {false, LevelMode::PopupBeingShown, true, true, false, LEVEL_NORMAL},
+      {true, LevelMode::Normal, false, false, true, LEVEL_NORMAL},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(pet_window_level(c.on_top, c.mode, c.menu, c.wardrobe, c.yield), c.want);
+  }
+}
+
+TEST(PetBehaviour, YieldChoosesBetweenAuxiliaryAndNone) {
+  using namespace behaviour;
+  const uint64_t extra = PRIMARY | AUXILIARY | MANAGED | MOVE_TO_ACTIVE_SPACE;
+  struct Case {
+    bool yield, modern;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {false, true, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY |
+                        CAN_JOIN_ALL_APPLICATIONS},
+      {true, true, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_NONE},
+      // The older rules leave the high bits as they were.
+      {false, false, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | PRIMARY |
+                         AUXILIARY},
+      {true, false, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_NONE | PRIMARY | AUXILIARY},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(pet_behaviour(extra | FULL_SCREEN_AUXILIARY, c.yield, c.modern), c.want)
+        << c.yield << c.modern;
+  }
+  EXPECT_EQ(popup_behaviour(FULL_SCREEN_NONE, true),
+            CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | CAN_JOIN_ALL_APPLICATIONS);
+}
+
+TEST(StartPosition, SavedWhenOnAScreenElseHomeCorner) {
+  std::vector<platform::Screen> screens = {
+      {"0", "a", {0, 0, 1280, 800}, {0, 30, 1280, 740}, 1, true},
+      {"1", "b", {1280, 0, 960, 600}, {1280, 0, 960, 600}, 2, false},
+  };
+  struct Case {
+    std::optional<int32_t> x, y;
+    platform::Point want;
+  };
+  const Case cases[] = {
+      {100, 200, {100, 200}},
+      {2600, 100, {2600, 100}},             // on the second screen in its device pixels
+      {5000, 100, {1280 - 420 - 28, 30 + 740 - 16 - 440}},
+      {100, std::nullopt, {832, 314}},
+      {std::nullopt, std::nullopt, {832, 314}},
+  };
+  for (auto& c : cases) EXPECT_EQ(start_position(screens, c.x, c.y, 420, 440), c.want);
+  // A screen narrower than the pet keeps it at the left edge.
+  EXPECT_EQ(start_position({{"0", "s", {0, 0, 300, 600}, {0, 0, 300, 600}, 1, true}},
+                           std::nullopt, std::nullopt, 420, 440)
+                .x,
+            0);
+}
+
+namespace {
+
+struct Fixture {
+  std::unique_ptr<platform::Platform> p = platform::headless::create_platform();
+  app::AppState state{settings::AppSettings{}, json::Value::object(), std::nullopt, std::nullopt};
+  HandoverStage stage;
+  BubbleHeadroom headroom;
+  app::App app{*p, state, stage, headroom};
+  platform::headless::HeadlessShell& shell() {
+    return static_cast<platform::headless::HeadlessShell&>(*p->shell);
+  }
+};
+
+}  // namespace
+
+TEST(PetVisibility, EmitsEvenWithoutAWindowAndTogglesTheWindow) {
+  Fixture f;
+  set_pet_visibility(f.app, false);
+  ASSERT_EQ(f.shell().events().size(), 1u);
+  EXPECT_EQ(f.shell().events()[0].event, "nilo-pet-visibility");
+  EXPECT_EQ(f.shell().events()[0].payload, "false");
+
+  ASSERT_TRUE(f.shell().create_window(pet_window_config()));
+  set_pet_visibility(f.app, false);
+  EXPECT_FALSE(f.shell().window("main")->visible);
+  EXPECT_FALSE(PET_VISIBLE);
+  f.state.settings.with([](settings::AppSettings& s) { s.alwaysOnTop = false; });
+  set_pet_visibility(f.app, true);
+  auto w = f.shell().window("main");
+  EXPECT_TRUE(w->visible);
+  EXPECT_TRUE(PET_VISIBLE);
+  EXPECT_FALSE(w->keep_above) << "the settings' alwaysOnTop is applied on show";
+  EXPECT_TRUE(w->all_workspaces);
+  EXPECT_EQ(f.shell().events().back().payload, "true");
+}
+
+TEST(PetWindowConfig, UndecoratedTransparentOnTopOutOfTheTaskbar) {
+  auto c = pet_window_config();
+  EXPECT_EQ(c.label, "main");
+  EXPECT_EQ(std::make_pair(int(c.width), int(c.height)), std::make_pair(420, 440));
+  EXPECT_FALSE(c.decorations);
+  EXPECT_TRUE(c.transparent);
+  EXPECT_TRUE(c.always_on_top);
+  EXPECT_TRUE(c.skip_taskbar);
+  EXPECT_FALSE(c.focus_on_create);
+  EXPECT_FALSE(c.resizable);
+}
+
+TEST(PetScale, ResizeKeepsTheBottomLeftCorner) {
+  Fixture f;
+  auto c = pet_window_config();
+  c.position = platform::Point{500, 300};
+  ASSERT_TRUE(f.shell().create_window(c));
+  auto pos = apply_pet_scale(f.app, "108", 1.0);
+  ASSERT_TRUE(pos);
+  EXPECT_EQ(*pos, std::make_pair(500, 300 + 440 - 456));
+  auto w = f.shell().window("main");
+  EXPECT_EQ(w->size, (platform::Size{540, 456}));
+  f.shell().destroy_window("main");
+  EXPECT_FALSE(apply_pet_scale(f.app, "108", 1.0)) << "no window, no position";
+}
