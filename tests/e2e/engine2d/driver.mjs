@@ -43,9 +43,9 @@ export const SCENES = {
     query: "",
     steps: (h) => {
       h.advance(1500);
-      h.keyDown(72); // H: right paw
+      h.keyDown(74); // J: right paw
       h.advance(40);
-      h.keyUp(72);
+      h.keyUp(74);
       h.keyDown(70); // F: left paw, shot mid-press
       h.advance(70);
     },
