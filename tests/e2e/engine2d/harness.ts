@@ -39,6 +39,16 @@ engine.setCatAppearance(params.get("cat") ?? "black", null);
 engine.start();
 
 let frameTimes: number[] = [];
+let timing = false;
+{
+  const inner = engine as unknown as { render: () => void };
+  const render = inner.render.bind(engine);
+  inner.render = () => {
+    const t0 = performance.now();
+    render();
+    if (timing) frameTimes.push(performance.now() - t0);
+  };
+}
 const api = {
   engine,
   advance: (ms: number) => sched?.advance(ms),
@@ -49,10 +59,7 @@ const api = {
   /** Measures the time spent in each drawn frame (real clock mode). */
   startFrameTiming: () => {
     frameTimes = [];
-    let t0 = 0;
-    const proto = engine as unknown as { render: () => void };
-    const render = proto.render.bind(engine);
-    proto.render = () => { t0 = performance.now(); render(); frameTimes.push(performance.now() - t0); };
+    timing = true;
   },
   frameTimes: () => frameTimes,
 };
