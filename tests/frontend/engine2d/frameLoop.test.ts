@@ -35,14 +35,25 @@ class SimScheduler implements Scheduler {
   }
 }
 
-function makeHost(sched: SimScheduler) {
-  const host = {
+interface FakeHost extends LoopHost {
+  busy: boolean;
+  ambient: boolean;
+  sleep: number;
+  transients: boolean;
+  renders: number[];
+  dts: number[];
+  deepSleeps: number;
+  released: number;
+}
+
+function makeHost(sched: SimScheduler): FakeHost {
+  const host: FakeHost = {
     busy: false,
     ambient: false,
     sleep: 0,
     transients: false,
-    renders: [] as number[],
-    dts: [] as number[],
+    renders: [],
+    dts: [],
     deepSleeps: 0,
     released: 0,
     actionBusy: () => host.busy,
@@ -50,12 +61,12 @@ function makeHost(sched: SimScheduler) {
     sleepAmount: () => host.sleep,
     hasTransients: () => host.transients,
     cursorOverCat: () => false,
-    update: (dt: number) => { host.dts.push(dt); },
+    update: (dt) => { host.dts.push(dt); },
     render: () => { host.renders.push(sched.t); sched.t += sched.drawCost; },
     afterRender: () => {},
     onDeepSleep: () => { host.deepSleeps++; },
     releaseCaches: () => { host.released++; },
-  } satisfies LoopHost & Record<string, unknown>;
+  };
   return host;
 }
 
