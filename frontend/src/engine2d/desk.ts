@@ -20,6 +20,8 @@ export interface DeskLook {
   accent: string;
   accentSide: string;
   softShadows: boolean;
+  /** The tail-key picker: every key drawn live, selected keys marked. */
+  picker: { selected: ReadonlySet<string>; hover: string | null; fill: string; side: string } | null;
 }
 
 const PLAIN = ["#f8f8f5", "#d0d2cc"] as const;
@@ -68,14 +70,15 @@ function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
   const shell = trapezoid(0, 0, 6.5);
   ctx.fillStyle = pal ? pal.shell : "#24262c";
   ctx.fill(shell);
-  ctx.strokeStyle = pal ? pal.bezel : "#363840";
-  ctx.lineWidth = 1.1;
+  ctx.strokeStyle = look.picker ? look.picker.fill : pal ? pal.bezel : "#363840";
+  ctx.lineWidth = look.picker ? 2 : 1.1;
   ctx.stroke(shell);
   ctx.fillStyle = pal ? pal.plate : "#d4d6d1";
   ctx.fill(trapezoid(5, 4, 3.5));
 }
 
 function capColors(key: KeyDef, press: KeyPress | undefined, look: DeskLook): [string, string] {
+  if (look.picker?.selected.has(key.id)) return [look.picker.fill, look.picker.side];
   if (press && press.pressAmount > 0.14) return [look.accent, look.accentSide];
   const pal = laptopPalette(look);
   if (pal) return [pal.top, pal.side];
@@ -104,7 +107,14 @@ function drawCap(ctx: Ctx, s: Stage, look: DeskLook, key: KeyDef, press: KeyPres
   ctx.fillStyle = top;
   roundRect(ctx, r.left, r.top + dy, r.width, r.height - 0.9, 1.8);
   ctx.fill();
-  const pressed = amount > 0.14;
+  const selected = !!look.picker?.selected.has(key.id);
+  if (look.picker && (selected || look.picker.hover === key.id)) {
+    const hovered = look.picker.hover === key.id;
+    ctx.strokeStyle = hovered && !selected ? look.picker.fill : "#111214";
+    ctx.lineWidth = hovered ? 1.65 : 0.7;
+    ctx.stroke();
+  }
+  const pressed = amount > 0.14 || selected;
   const cx = r.left + r.width / 2, cy = r.top + dy + (r.height - 0.9) / 2;
   if (pal) {
     ctx.save();
@@ -113,7 +123,7 @@ function drawCap(ctx: Ctx, s: Stage, look: DeskLook, key: KeyDef, press: KeyPres
     ctx.restore();
     return;
   }
-  const label = key.id === "esc" ? "Esc" : key.id === "space" ? "" : key.label;
+  const label = key.id === "esc" ? "Esc" : key.id === "space" ? (selected ? "␣" : "") : key.label;
   if (!label) return;
   ctx.save();
   ctx.translate(cx, cy);
@@ -144,16 +154,16 @@ export class KeyboardPainter {
     ctx.save();
     ctx.translate(s.kbCenterX, s.kbCenterY + lift);
     ctx.rotate(s.kbTilt);
-    const img = this.idleImage(s, look, viewScale, isMacDesktop);
+    const img = look.picker ? null : this.idleImage(s, look, viewScale, isMacDesktop);
     if (img) {
       ctx.drawImage(img.canvas, -img.w / 2, -img.h / 2, img.w, img.h);
+      for (const key of look.layout.keys) {
+        const p = presses.get(key.id);
+        if (p && p.pressAmount > 0.01) drawCap(ctx, s, look, key, p);
+      }
     } else {
       drawShell(ctx, s, look);
-      for (const key of look.layout.keys) drawCap(ctx, s, look, key, undefined);
-    }
-    for (const key of look.layout.keys) {
-      const p = presses.get(key.id);
-      if (p && p.pressAmount > 0.01) drawCap(ctx, s, look, key, p);
+      for (const key of look.layout.keys) drawCap(ctx, s, look, key, presses.get(key.id));
     }
     ctx.restore();
   }

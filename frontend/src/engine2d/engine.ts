@@ -512,6 +512,28 @@ export class PurrlinEngine {
     this.loop.wakeAction(now);
   }
 
+  /** The picker's preview: the tail taps one key once. */
+  previewTailTap(keyId: string): void {
+    const key = this.layout.keys.find((k) => k.id === keyId);
+    if (!key || this.look.tailHidden) return;
+    const now = this.sched.now();
+    const press = this.presses.get(key.id)!;
+    press.pressAmount = 1;
+    press.lastHitAt = now;
+    const t = this.typing.tail;
+    t.target = this.typing.tailTarget(this.rigContext(now), key);
+    if (!t.active && t.reach < 0.05) {
+      const root = spinePoint(this.rigFrame(), 0.84);
+      t.tip = { x: root.x + 126, y: root.y - 37 };
+    }
+    t.active = true;
+    t.tapAt = now;
+    t.patAt = now;
+    t.releaseAt = now + 220;
+    t.impactSquash = 1;
+    this.loop.wakeAction(now);
+  }
+
   onMouseDown(button: MouseButton, _point?: unknown): void {
     if (!this.mouseVisible && !this.tabletActive) return;
     const now = this.sched.now();
@@ -627,6 +649,56 @@ export class PurrlinEngine {
     };
   }
 
+  /**
+   * The current cat drawn in a pose, as a PNG data URL cropped to its pixels:
+   * "exhausted" and "sleep" asleep, "happy" awake and pleased, anything else as it is now.
+   */
+  capturePoseDataUrl(pose = "exhausted"): string {
+    const saved = { pose: { ...this.pose }, chroma: this.chromaKey };
+    this.chromaKey = null;
+    if (pose === "exhausted" || pose === "sleep") this.pose.sleep = 1;
+    else if (pose === "happy") this.pose.sleep = 0;
+    try {
+      this.render();
+      return this.croppedDataUrl();
+    } finally {
+      this.pose = saved.pose;
+      this.chromaKey = saved.chroma;
+      this.render();
+    }
+  }
+
+  private croppedDataUrl(): string {
+    const c = this.canvas;
+    try {
+      const data = this.ctx.getImageData(0, 0, c.width, c.height).data;
+      let x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
+      for (let y = 0; y < c.height; y += 2) {
+        for (let x = 0; x < c.width; x += 2) {
+          if (data[(y * c.width + x) * 4 + 3]! > 28) {
+            x0 = Math.min(x0, x); x1 = Math.max(x1, x);
+            y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+          }
+        }
+      }
+      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL("image/png");
+      x0 = Math.max(0, x0 - 6); y0 = Math.max(0, y0 - 6);
+      x1 = Math.min(c.width - 1, x1 + 6); y1 = Math.min(c.height - 1, y1 + 6);
+      const out = document.createElement("canvas");
+      out.width = x1 - x0 + 1;
+      out.height = y1 - y0 + 1;
+      out.getContext("2d")!.drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
+      return out.toDataURL("image/png");
+    } catch {
+      // A canvas that cannot be read back may not export either.
+      try {
+        return c.toDataURL("image/png");
+      } catch {
+        return "";
+      }
+    }
+  }
+
   getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
     return { mood: this.privacy ? "隐私输入中 🙈" : "平静待机 🐾", activeIdle: null, peekEdge: this.peekEdge };
   }
@@ -684,6 +756,7 @@ export class PurrlinEngine {
     return {
       stage: this.stage, layout: this.layout, orientation: this.orientation, now, mouseBusy,
       mouseRecent: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
+      mouseHeld: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
       mousePawTarget: { x: m.x + 1.2 + 6.4 * (l - r), y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount) },
       privacyFade: this.privacyFade, attenuation: smallStageAttenuation(drawnWidth),
       tailHidden: this.look.tailHidden, tailMode: this.tailMode, tailKeyIds: this.tailKeyIds,
@@ -714,6 +787,9 @@ export class PurrlinEngine {
     if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
+    // The frame in which the paw leaves the idle mouse.
+    const sinceMouse = now - this.lastMouseActivityAt;
+    if (sinceMouse >= 2120 && sinceMouse <= 2280) return true;
     return this.thinking;
   }
 
@@ -790,7 +866,7 @@ export class PurrlinEngine {
     const s = this.stage;
     this.painter.draw(ctx, s, {
       layout: this.layout, orientation: this.orientation, whiteKeyboard: this.whiteKeyboard,
-      accent: this.accent[0], accentSide: this.accent[1], softShadows: soft,
+      accent: this.accent[0], accentSide: this.accent[1], softShadows: soft, picker: this.pickerLook(),
     }, this.presses, this.deskLift(), scale, this.isMacDesktop);
     if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
     if (this.mouseVisible && !this.tabletActive && !this.trackpad) {
@@ -808,15 +884,19 @@ export class PurrlinEngine {
     const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
     for (const side of ["left", "right"] as const) {
       const paw = this.typing.paws[side];
-      if (paw.mode === "privacy") {
-        drawPrivacyCap(ctx, f, paw.pos, side === "left" ? -1 : 1, Math.min(1, this.privacyFade * 1.4));
-        continue;
-      }
       drawArm(ctx, f, {
         paw, shoulder: this.typing.shoulder(rc, paw), curled: this.typing.curledTarget(rc, paw), mouseDip: paw.mode === "mouse" ? dip : 0,
       });
+      if (paw.mode === "privacy") drawPrivacyCap(ctx, f, paw.pos, side === "left" ? -1 : 1, Math.min(1, this.privacyFade * 1.4));
     }
     drawBubbles(ctx, this.bubbles, now);
+  }
+
+  private pickerLook() {
+    if (!this.pickerActive) return null;
+    const [fill, side] = this.catId === "fintoro" ? ["#5cc8ff", "#2563eb"]
+      : this.catId === "ragdoll" ? ["#7ac7ff", "#4690d8"] : ["#c8f538", "#8cb014"];
+    return { selected: this.pickerSelection ?? this.tailKeyIds, hover: this.pickerHover, fill, side };
   }
 
   private drawPrivacyCover(now: number): void {

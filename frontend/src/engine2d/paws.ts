@@ -197,6 +197,8 @@ export interface RigContext {
   mouseBusy: boolean;
   /** A mouse button is down, or the mouse moved within the last 450 ms. */
   mouseRecent: boolean;
+  /** A mouse button is down, or the mouse moved within the last 2200 ms: the paw stays on it. */
+  mouseHeld: boolean;
   mousePawTarget: Point;
   privacyFade: number;
   attenuation: number;
@@ -484,7 +486,7 @@ export class TypingRig {
 
     if (paw.mode === "mouse") {
       paw.target = { ...ctx.mousePawTarget };
-      if (!ctx.mouseBusy && !ctx.mouseRecent) paw.mode = heldHere ? "poke" : "idle";
+      if (!ctx.mouseHeld) paw.mode = heldHere ? "poke" : "idle";
     }
     if (paw.mode !== "privacy" && paw.mode !== "mouse") {
       if (heldHere) {

@@ -78,6 +78,25 @@ export const SCENES = {
       h.advance(80);
     },
   },
+  picker: {
+    query: "",
+    steps: (h) => {
+      h.advance(1500);
+      h.engine.setTailPickerActive(true, null);
+      h.engine.setTailPickerHover("a");
+      h.advance(50);
+    },
+  },
+  privacy: {
+    query: "?cat=ragdoll",
+    steps: (h) => {
+      h.advance(1500);
+      h.engine.setPrivacyMode(true);
+      h.advance(600);
+      h.engine.onPrivacyTyping();
+      h.advance(50);
+    },
+  },
 };
 
 export async function shoot(page, base, name) {

@@ -1,6 +1,6 @@
 // Test page for the 2D engine: mounts it on a canvas and lets the driver feed
 // input and, in the default mode, step a manual clock so frames are repeatable.
-import { PurrlinEngine } from "../../../frontend/src/engine2d";
+import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
 import type { Scheduler } from "../../../frontend/src/engine2d/frameLoop";
 
 class ManualScheduler implements Scheduler {
@@ -29,6 +29,7 @@ class ManualScheduler implements Scheduler {
 let seed = 12345;
 Math.random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
 
+setEngineTranslator((key) => (key === "privacy.keys_hidden" ? "Keys hidden" : key));
 const params = new URLSearchParams(location.search);
 const real = params.has("real");
 const sched = real ? undefined : new ManualScheduler();

@@ -17,7 +17,7 @@ const key = (layout: LayoutId, id: string): KeyDef => getLayout(layout).keys.fin
 function ctx(over: Partial<RigContext> = {}, layoutId: LayoutId = "65", orientation: Orientation = "viewer"): RigContext {
   const stage = deriveStage(layoutId);
   return {
-    stage, layout: getLayout(layoutId), orientation, now: 10_000, mouseBusy: false, mouseRecent: false,
+    stage, layout: getLayout(layoutId), orientation, now: 10_000, mouseBusy: false, mouseRecent: false, mouseHeld: false,
     mousePawTarget: { x: stage.mouseBaseX, y: stage.mouseBaseY }, privacyFade: 0, attenuation: 1,
     tailHidden: false, tailMode: "smart", tailKeyIds: new Set(), headTilt: 0,
     spinePoint: (t) => ({ x: stage.catCenterX, y: stage.catTopY + t * stage.catHeight }),
