@@ -227,17 +227,22 @@ function ellipse(ctx: Ctx, x: number, y: number, rx: number, ry: number, rot = 0
   ctx.ellipse(x, y, Math.max(0.01, rx), Math.max(0.01, ry), rot, 0, Math.PI * 2);
 }
 
+/** Fills the current path, then outlines it when the look has an outline colour. */
+function fillOutlined(ctx: Ctx, fill: string, outline: string | null, width: number): void {
+  ctx.fillStyle = fill;
+  ctx.fill();
+  if (outline) {
+    ctx.strokeStyle = outline;
+    ctx.lineWidth = width;
+    ctx.stroke();
+  }
+}
+
 function drawFeet(ctx: Ctx, f: RigFrame): void {
   const end = spinePoint(f, 1);
   for (const [dx, dy] of [[-42, -3], [34, -1]] as const) {
     ellipse(ctx, end.x + dx, end.y + dy, 15.5, 11.8);
-    ctx.fillStyle = f.look.paw;
-    ctx.fill();
-    if (f.look.outline) {
-      ctx.strokeStyle = f.look.outline;
-      ctx.lineWidth = 1.6;
-      ctx.stroke();
-    }
+    fillOutlined(ctx, f.look.paw, f.look.outline, 1.6);
     if (f.look.kind === "ragdoll") {
       ctx.strokeStyle = "rgba(93, 81, 72, 0.6)";
       ctx.lineWidth = 1.1;
@@ -669,13 +674,7 @@ function drawArmStroke(ctx: Ctx, f: RigFrame, sx: number, sy: number, px: number
   ctx.lineTo(ex - nx * ARM_WRIST, ey - ny * ARM_WRIST);
   ctx.quadraticCurveTo(mx - nx * ARM_MID, my - ny * ARM_MID, sx - nx * ARM_SHOULDER, sy - ny * ARM_SHOULDER);
   ctx.closePath();
-  ctx.fillStyle = f.look.arm;
-  ctx.fill();
-  if (f.look.outline) {
-    ctx.strokeStyle = f.look.outline;
-    ctx.lineWidth = 1.5;
-    ctx.stroke();
-  }
+  fillOutlined(ctx, f.look.arm, f.look.outline, 1.5);
   if (f.look.creases && len > 30) {
     ctx.strokeStyle = f.look.creases;
     ctx.lineWidth = 1;
