@@ -62,6 +62,24 @@ if (!update) {
   const d = await diff(idle, press);
   if (d.ratio < 0.002) { console.log("FAIL idle and keystroke goldens are alike"); failed++; }
 }
+// The idle keyboard image is drawn once; key presses only draw the pressed caps on top.
+await page.goto(`${base}/harness.html`);
+await page.waitForFunction(() => !!window.__e2d);
+const builds = await page.evaluate(() => {
+  const h = window.__e2d;
+  const painter = () => h.engine.painter.builds;
+  h.advance(200);
+  const before = painter();
+  for (const vk of [65, 83, 68, 70, 74, 75, 76, 13, 32]) { h.keyDown(vk); h.advance(30); h.keyUp(vk); }
+  h.advance(500);
+  const afterKeys = painter();
+  h.setLayout("108");
+  h.advance(50);
+  return [before, afterKeys, painter()];
+});
+console.log(`keyboard image builds (start, after typing, after a layout change): ${builds.join(", ")}`);
+if (builds[0] !== 1 || builds[1] !== 1 || builds[2] !== 2) { console.log("FAIL keyboard image rebuilt by key presses"); failed++; }
+
 await browser.close();
 server.close();
 if (errors.length) { console.log("page errors:", errors); failed++; }
