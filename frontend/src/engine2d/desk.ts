@@ -287,3 +287,46 @@ export function drawClassicMouse(ctx: Ctx, m: MouseDraw): void {
   ctx.fill();
   ctx.restore();
 }
+
+/** The right mouse button's colour: blue beside a warm accent, orange otherwise. */
+export function rightButtonColor(leftColor: string): string {
+  return /^#(f[a-f0-9][89a-c]|ff[789a-c]|e[89a-f][789a])/i.test(leftColor) ? "#58c7ff" : "#ff7b3b";
+}
+
+export interface MouseBadge {
+  id: number;
+  label: "LMB" | "RMB" | "MMB";
+  color: string;
+  x: number;
+  y: number;
+  createdAt: number;
+  lifetime: number;
+}
+
+export const MOUSE_BADGE_LIFETIME_MS = 560;
+
+export function drawMouseBadges(ctx: Ctx, badges: MouseBadge[], now: number): void {
+  badges.forEach((b, i) => {
+    const f = Math.min(1, Math.max(0, (now - b.createdAt) / b.lifetime));
+    const newer = badges.length - 1 - i;
+    let scale = 1;
+    if (f < 0.14) scale = 0.65 + 0.42 * Math.sin((Math.PI / 2) * (f / 0.14));
+    else if (f > 0.72) scale = 1 - 0.12 * ((f - 0.72) / 0.28);
+    ctx.save();
+    ctx.globalAlpha = f < 0.68 ? 1 : Math.max(0, 1 - (f - 0.68) / 0.32);
+    ctx.translate(b.x, b.y - 14 * f - 18 * newer);
+    ctx.scale(scale, scale);
+    ctx.fillStyle = "rgba(30, 32, 38, 0.55)";
+    roundRect(ctx, -17, -9.5 + 2, 34, 19, 5);
+    ctx.fill();
+    ctx.fillStyle = b.color;
+    roundRect(ctx, -17, -9.5, 34, 19, 5);
+    ctx.fill();
+    ctx.fillStyle = b.label === "RMB" && b.color === "#ff7b3b" ? "#ffffff" : "#1e2025";
+    ctx.font = "bold 9.5px sans-serif";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(b.label, 0, 0.5);
+    ctx.restore();
+  });
+}

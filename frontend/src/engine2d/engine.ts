@@ -13,7 +13,16 @@ import {
   keyForCode,
   normalizeLayoutId,
 } from "../models/keyboardLayouts";
-import { type KeyPress, KeyboardPainter, drawBubbles, drawClassicMouse } from "./desk";
+import {
+  type KeyPress,
+  KeyboardPainter,
+  MOUSE_BADGE_LIFETIME_MS,
+  type MouseBadge,
+  drawBubbles,
+  drawClassicMouse,
+  drawMouseBadges,
+  rightButtonColor,
+} from "./desk";
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from "./frameLoop";
 import {
   type Point,
@@ -144,6 +153,7 @@ export class PurrlinEngine {
 
   private bubbles: KeyBubble[] = [];
   private bubbleSeq = 0;
+  private badges: MouseBadge[] = [];
 
   private tailMode: TailKeyMode = "smart";
   private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
@@ -203,7 +213,7 @@ export class PurrlinEngine {
       actionBusy: (now) => this.actionBusy(now),
       ambientBusy: () => this.ambientBusy(),
       sleepAmount: () => this.pose.sleep,
-      hasTransients: () => this.bubbles.length > 0,
+      hasTransients: () => this.bubbles.length > 0 || this.badges.length > 0,
       cursorOverCat: () => this.cursorOverCat,
       update: (dt, t) => this.update(dt, t),
       render: () => this.render(),
@@ -399,7 +409,10 @@ export class PurrlinEngine {
 
   setMouseVisible(visible: boolean): void {
     this.mouseVisible = !!visible;
-    if (!visible) for (const b of Object.values(this.buttons)) b.down = false;
+    if (!visible) {
+      for (const b of Object.values(this.buttons)) b.down = false;
+      this.badges = [];
+    }
     this.rederiveStage();
   }
 
@@ -546,6 +559,7 @@ export class PurrlinEngine {
     const paw = this.typing.paws.left;
     paw.mode = "mouse";
     paw.impactSquash = 0.72;
+    if (this.showKeyBubbles && !this.trackpad) this.spawnMouseBadge(button, now);
     this.loop.wakeAction(now);
   }
 
@@ -781,8 +795,23 @@ export class PurrlinEngine {
     layoutBubbleRow(this.stage, this.bubbles);
   }
 
+  private buttonColors(): Record<MouseButton, string> {
+    return { left: this.accent[0], middle: this.accent[1], right: rightButtonColor(this.accent[0]) };
+  }
+
+  private spawnMouseBadge(button: MouseButton, now: number): void {
+    if (this.badges.length >= 2) this.badges.shift();
+    const m = this.mousePos();
+    const toward = button === "left" ? -10 : button === "right" ? 10 : 0;
+    this.badges.push({
+      id: ++this.bubbleSeq, label: button === "left" ? "LMB" : button === "right" ? "RMB" : "MMB",
+      color: this.buttonColors()[button], x: Math.max(24, m.x + toward), y: m.y - 30, createdAt: now,
+      lifetime: MOUSE_BADGE_LIFETIME_MS,
+    });
+  }
+
   private actionBusy(now: number): boolean {
-    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.bubbles.length > 0) return true;
+    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.bubbles.length > 0 || this.badges.length > 0) return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
     if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
@@ -845,6 +874,7 @@ export class PurrlinEngine {
       b.x = approach(b.x, b.targetX, 18, dt);
       b.y = approach(b.y, b.targetY - 10 * age, 16, dt);
     }
+    this.badges = this.badges.filter((b) => now - b.createdAt < b.lifetime);
     const alive = this.bubbles.filter((b) => now - b.createdAt < b.lifetime);
     if (alive.length !== this.bubbles.length) {
       this.bubbles = alive;
@@ -873,7 +903,7 @@ export class PurrlinEngine {
       const m = this.mousePos();
       drawClassicMouse(ctx, {
         x: m.x, y: m.y, left: this.buttons.left.amount, right: this.buttons.right.amount, middle: this.buttons.middle.amount,
-        leftColor: this.accent[0], middleColor: this.accent[1], rightColor: "#ff7b3b", softShadows: soft,
+        leftColor: this.accent[0], middleColor: this.accent[1], rightColor: this.buttonColors().right, softShadows: soft,
       });
     }
 
@@ -890,6 +920,7 @@ export class PurrlinEngine {
       if (paw.mode === "privacy") drawPrivacyCap(ctx, f, paw.pos, side === "left" ? -1 : 1, Math.min(1, this.privacyFade * 1.4));
     }
     drawBubbles(ctx, this.bubbles, now);
+    drawMouseBadges(ctx, this.badges, now);
   }
 
   private pickerLook() {

@@ -87,6 +87,16 @@ export const SCENES = {
       h.advance(50);
     },
   },
+  mouse_click: {
+    query: "",
+    steps: (h) => {
+      h.advance(1500);
+      h.engine.onGlobalMouseMove(0.8, 0.3);
+      h.advance(200);
+      h.engine.onMouseDown("right");
+      h.advance(60);
+    },
+  },
   privacy: {
     query: "?cat=ragdoll",
     steps: (h) => {

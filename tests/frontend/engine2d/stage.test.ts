@@ -12,6 +12,7 @@ import {
   localToWorld,
   worldToLocal,
 } from "../../../frontend/src/engine2d/stage";
+import { rightButtonColor } from "../../../frontend/src/engine2d/desk";
 
 const ORIENTATIONS: Orientation[] = ["viewer", "cat"];
 
@@ -134,5 +135,19 @@ describe("key bubbles", () => {
     expect(bubbleStartX(s, -1000)).toBe(125);
     expect(bubbleStartX(s, 5000)).toBe(s.w - 105);
     expect(bubbleStartX(deriveStage("108"), -1000)).toBe(145);
+  });
+});
+
+describe("mouse button colours", () => {
+  it.each([
+    ["#d2f244", "#ff7b3b"],
+    ["#f0a030", "#58c7ff"],
+    ["#FFB000", "#58c7ff"],
+    ["#ea9446", "#58c7ff"],
+    ["#e8c000", "#ff7b3b"],
+    ["#7ac7ff", "#ff7b3b"],
+    ["rgb(255, 160, 0)", "#ff7b3b"],
+  ])("left %s -> right %s", (left, right) => {
+    expect(rightButtonColor(left)).toBe(right);
   });
 });
