@@ -1,0 +1,959 @@
+// The 2D canvas cat engine: the cat at its keyboard on a small desk, typing
+// with its paws. The pet page mounts it with one call and feeds it input.
+
+import { type CatSkinConfig, resolveSkin } from "../models/catModel";
+import {
+  DEFAULT_TAIL_KEY_IDS,
+  type KeyDef,
+  type KeyboardLayout,
+  type LayoutId,
+  LAYOUT_IDS,
+  bubbleText,
+  getLayout,
+  keyForCode,
+  normalizeLayoutId,
+} from "../models/keyboardLayouts";
+import {
+  type KeyPress,
+  KeyboardPainter,
+  MOUSE_BADGE_LIFETIME_MS,
+  type MouseBadge,
+  drawBubbles,
+  drawClassicMouse,
+  drawMouseBadges,
+  rightButtonColor,
+} from "./desk";
+import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from "./frameLoop";
+import {
+  type Point,
+  type RigContext,
+  type Side,
+  type TailKeyMode,
+  TypingRig,
+  approach,
+  clamp,
+  normalizeTailKeyIds,
+  normalizeTailKeyMode,
+  smallStageAttenuation,
+} from "./paws";
+import {
+  BLACK_LOOK,
+  type Look,
+  type Pose,
+  RAGDOLL_LOOK,
+  type RigFrame,
+  drawArm,
+  drawCatBody,
+  drawPrivacyCap,
+  drawTail,
+  headPoint,
+  keyboardFarEdgeY,
+  lookFromSkin,
+  restPose,
+  spinePoint,
+} from "./rig";
+import {
+  BUBBLE_LIFETIME_MS,
+  type KeyBubble,
+  MAX_BUBBLES,
+  type Orientation,
+  type Stage,
+  bubbleStartX,
+  deriveStage,
+  keyAtLocal,
+  layoutBubbleRow,
+  localToWorld,
+  worldToLocal,
+} from "./stage";
+
+export { DEFAULT_TAIL_KEY_IDS };
+
+export interface EngineOptions {
+  embedded?: boolean;
+  allowDeepSleepFreeze?: boolean;
+  /** Test seam: the clock, animation frames and timers. */
+  scheduler?: Scheduler;
+}
+
+export type MouseButton = "left" | "right" | "middle";
+
+export interface InteractionSyncEvent {
+  kind: string;
+  zone?: string;
+  emotion?: string;
+  source?: string;
+}
+
+type Translator = (key: string) => string;
+let translator: Translator = (key) => key;
+
+/** The page's translation function, for the texts the engine draws itself. */
+export function setEngineTranslator(fn: Translator): void {
+  translator = fn;
+}
+
+const STAGE_FALLBACK = { w: 420, h: 440 };
+
+interface Spring {
+  v: number;
+  vel: number;
+}
+
+function stepSpring(s: Spring, target: number, k: number, c: number, dt: number): void {
+  const steps = Math.max(1, Math.ceil(dt / (1 / 240)));
+  const h = dt / steps;
+  for (let i = 0; i < steps; i++) {
+    s.vel += (-k * (s.v - target) - c * s.vel) * h;
+    s.v += s.vel * h;
+  }
+}
+
+function detectMac(embedded: boolean): boolean {
+  if (embedded || typeof navigator === "undefined") return false;
+  const platform = navigator.platform || navigator.userAgent || "";
+  return /mac/i.test(platform);
+}
+
+export class PurrlinEngine {
+  showKeyBubbles = true;
+  onDeepSleep: (() => void) | null = null;
+  onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;
+  onTreatUpdate: ((status: unknown) => void) | null = null;
+  onAfterRender: (() => void) | null = null;
+  onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null = null;
+  onDrawCustomFishingArm: ((ctx: CanvasRenderingContext2D, side: Side, sx: number, sy: number, hx: number, hy: number, squash: number) => boolean) | null = null;
+
+  private readonly canvas: HTMLCanvasElement;
+  private readonly ctx: CanvasRenderingContext2D;
+  private readonly embedded: boolean;
+  private readonly isMacDesktop: boolean;
+  private readonly sched: Scheduler;
+  private readonly loop: FrameLoop;
+  private readonly painter = new KeyboardPainter();
+  private readonly onWindowResize = () => this.resize();
+
+  private layoutId: LayoutId = "65";
+  private layout: KeyboardLayout = getLayout("65");
+  private orientation: Orientation = "viewer";
+  private whiteKeyboard = false;
+  private stage: Stage = deriveStage("65");
+  private catId = "black";
+  private look: Look = BLACK_LOOK;
+  private accent = ["#d2f244", "#8cb014"] as [string, string];
+
+  private readonly presses = new Map<string, KeyPress>();
+  private readonly typing = new TypingRig();
+  private pose: Pose = restPose();
+  private readonly squash: Spring = { v: 0, vel: 0 };
+  private readonly headTilt: Spring = { v: 0, vel: 0 };
+  private breathPhase = 0;
+  private nextBlinkAt = 3000;
+  private blinkProgress = -1;
+  private startedAt = 0;
+
+  private bubbles: KeyBubble[] = [];
+  private bubbleSeq = 0;
+  private badges: MouseBadge[] = [];
+
+  private tailMode: TailKeyMode = "smart";
+  private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
+  private pickerActive = false;
+  private pickerSelection: Set<string> | null = null;
+  private pickerHover: string | null = null;
+
+  private mouseVisible = true;
+  private mouseStyle: "classic" | "critter" = "classic";
+  private mouseOffset = { x: 0, y: 0 };
+  private mouseTarget = { x: 0, y: 0 };
+  private readonly buttons: Record<MouseButton, { down: boolean; amount: number; at: number }> = {
+    left: { down: false, amount: 0, at: 0 }, right: { down: false, amount: 0, at: 0 }, middle: { down: false, amount: 0, at: 0 },
+  };
+  private lastMouseMoveAt = -Infinity;
+  private lastMouseActivityAt = -Infinity;
+  private lastGlobal: Point | null = null;
+
+  private privacy = false;
+  private privacyFade = 0;
+  private privacyLabel = "";
+  private dragging = false;
+  private headphones = false;
+  private renderScale = 1;
+  private chromaKey: string | null = null;
+  private eyeGazeMode: "window" | "screen" = "screen";
+  private peekEdge: "left" | "right" | "none" = "none";
+  private peekPreview: "left" | "right" | "none" = "none";
+  private tabletActive = false;
+  private gamepadActive = false;
+  private trackpad = false;
+  private thinking = false;
+  private crownVisible = false;
+  private santaHatVisible = false;
+  private nameTag: unknown = null;
+  private screenGazeAnchor: Point | null = null;
+  private cursorOverCat = false;
+
+  private view = { scale: 1, offsetX: 0, offsetY: 0, dpr: 1 };
+
+  constructor(canvas: HTMLCanvasElement, options: EngineOptions = {}) {
+    this.canvas = canvas;
+    this.embedded = !!options.embedded;
+    this.isMacDesktop = detectMac(this.embedded);
+    const ctx = this.isMacDesktop
+      ? canvas.getContext("2d", { alpha: true, willReadFrequently: true })
+      : canvas.getContext("2d");
+    if (!ctx) throw new Error("Could not initialize 2D canvas context");
+    this.ctx = ctx;
+    this.sched = options.scheduler ?? browserScheduler();
+    for (const id of LAYOUT_IDS) {
+      for (const key of getLayout(id).keys) {
+        if (!this.presses.has(key.id)) this.presses.set(key.id, { pressed: false, pressAmount: 0, lastHitAt: -Infinity });
+      }
+    }
+    const host: LoopHost = {
+      actionBusy: (now) => this.actionBusy(now),
+      ambientBusy: () => this.ambientBusy(),
+      sleepAmount: () => this.pose.sleep,
+      hasTransients: () => this.bubbles.length > 0 || this.badges.length > 0,
+      cursorOverCat: () => this.cursorOverCat,
+      update: (dt, t) => this.update(dt, t),
+      render: () => this.render(),
+      afterRender: () => this.onAfterRender?.(),
+      onDeepSleep: () => this.onDeepSleep?.(),
+      releaseCaches: () => this.painter.release(),
+    };
+    this.loop = new FrameLoop(host, this.sched, {
+      isMacDesktop: this.isMacDesktop,
+      allowDeepSleepFreeze: options.allowDeepSleepFreeze ?? !this.embedded,
+    });
+    this.startedAt = this.sched.now();
+    this.typing.reset(this.rigContext(this.startedAt));
+    this.resize();
+    if (typeof window !== "undefined") window.addEventListener("resize", this.onWindowResize);
+  }
+
+  // --- lifecycle ------------------------------------------------------------
+
+  start(): void {
+    this.loop.start();
+  }
+
+  stop(): void {
+    this.loop.stop();
+  }
+
+  setDisplaySleeping(sleeping: boolean): void {
+    this.loop.setDisplaySleeping(!!sleeping);
+  }
+
+  resize(): void {
+    const dprRaw = typeof window !== "undefined" ? window.devicePixelRatio || 1 : 1;
+    const dpr = Math.min(this.isMacDesktop ? 1.5 : 2, Math.max(1, dprRaw));
+    let w: number, h: number;
+    if (this.embedded) {
+      w = this.canvas.clientWidth || STAGE_FALLBACK.w;
+      h = this.canvas.clientHeight || STAGE_FALLBACK.h;
+    } else {
+      const parent = this.canvas.parentElement;
+      w = parent?.clientWidth || this.canvas.clientWidth || STAGE_FALLBACK.w;
+      h = parent?.clientHeight || this.canvas.clientHeight || STAGE_FALLBACK.h;
+    }
+    const pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
+    if (this.canvas.width !== pw || this.canvas.height !== ph) {
+      this.canvas.width = pw;
+      this.canvas.height = ph;
+    }
+    this.cssSize = { w, h };
+    this.updateView();
+    this.loop.wakeAction();
+  }
+
+  private cssSize = { ...STAGE_FALLBACK };
+
+  releaseCachedResources(): void {
+    this.painter.release();
+    this.canvas.width = 0;
+    this.canvas.height = 0;
+    if (typeof window !== "undefined") window.removeEventListener("resize", this.onWindowResize);
+  }
+
+  getLogicalSize(): { w: number; h: number } {
+    return { w: this.stage.w, h: this.stage.h };
+  }
+
+  getLogicalViewportTransform(): { scale: number; offsetX: number; offsetY: number; dpr: number } {
+    return { ...this.view };
+  }
+
+  private updateView(): void {
+    const cw = this.canvas.width, ch = this.canvas.height, lw = this.stage.w, lh = this.stage.h;
+    const dpr = this.cssSize.w > 0 ? cw / this.cssSize.w : 1;
+    if (this.embedded) {
+      const r = this.renderScale;
+      const f = r <= 1 ? r : 1 + (r - 1) * 0.3;
+      const scale = Math.min((cw * 0.86) / lw, (ch * 0.86) / lh) * f;
+      this.view = { scale, offsetX: (cw - lw * scale) / 2, offsetY: (ch - lh * scale) * 0.52, dpr };
+    } else {
+      const scale = Math.min(cw / lw, ch / lh, this.renderScale * dpr);
+      this.view = { scale, offsetX: cw - lw * scale, offsetY: ch - lh * scale, dpr };
+    }
+  }
+
+  // --- configuration ------------------------------------------------------------
+
+  setCatAppearance(catId: string, cat: CatSkinConfig | null): void {
+    this.catId = catId;
+    if (catId === "ragdoll") {
+      this.look = RAGDOLL_LOOK;
+      this.accent = ["#7ac7ff", "#4690d8"];
+    } else if (catId === "black" || catId === "rivad" || catId === "fintoro" || !cat) {
+      // The whale's sprite and rivad have no drawn 2D form here; both fall back to the black rig.
+      this.look = BLACK_LOOK;
+      this.accent = catId === "fintoro" ? ["#5cc8ff", "#2563eb"] : ["#d2f244", "#8cb014"];
+    } else {
+      const skin = resolveSkin(cat);
+      this.look = lookFromSkin(skin);
+      this.accent = [skin.accentColor, skin.accentSideColor];
+    }
+    if (this.look.tailHidden) this.dropTail();
+    this.rederiveStage();
+  }
+
+  setHeadphones(on: boolean): void {
+    this.headphones = !!on;
+    this.loop.wakeAction();
+  }
+
+  setNameTag(config: unknown): void {
+    this.nameTag = config;
+    this.loop.wakeAmbient();
+  }
+
+  getNameTagConfig(): unknown {
+    return this.nameTag;
+  }
+
+  setCrownVisible(on: boolean): void {
+    this.crownVisible = !!on;
+    if (on) this.santaHatVisible = false;
+    this.loop.wakeAmbient();
+  }
+
+  setSantaHatVisible(on: boolean): void {
+    this.santaHatVisible = !!on;
+    if (on) this.crownVisible = false;
+    this.loop.wakeAmbient();
+  }
+
+  setRenderScale(scale: number): void {
+    this.renderScale = clamp(Number.isFinite(scale) ? scale : 1, 0.2, 1.5);
+    this.updateView();
+    this.loop.wakeAction();
+  }
+
+  getRenderScale(): number {
+    return this.renderScale;
+  }
+
+  setChromaKeyBg(colour: string | null): void {
+    this.chromaKey = colour && colour.trim() ? colour.trim() : null;
+    this.painter.release();
+    this.loop.wakeAction();
+  }
+
+  setKeyboardConfig(layoutId: unknown, orientation: unknown, whiteKeyboard: unknown): void {
+    const id = normalizeLayoutId(layoutId);
+    const orient: Orientation = orientation === "viewer" ? "viewer" : "cat";
+    if (orient !== this.orientation) {
+      this.mouseTarget.x *= -1;
+      this.mouseOffset.x *= -1;
+    }
+    this.orientation = orient;
+    this.whiteKeyboard = id === "macbook" && whiteKeyboard === true;
+    if (id !== this.layoutId) {
+      this.layoutId = id;
+      this.layout = getLayout(id);
+      this.releaseAllKeys();
+      this.rederiveStage();
+      this.typing.reset(this.rigContext(this.sched.now()));
+    }
+    this.loop.wakeAction();
+  }
+
+  getKeyboardLayoutId(): LayoutId {
+    return this.layoutId;
+  }
+
+  setTailKeyConfig(mode: unknown, ids: unknown): void {
+    this.tailMode = normalizeTailKeyMode(mode);
+    this.tailKeyIds = normalizeTailKeyIds(ids);
+    if (this.tailMode === "off") this.dropTail();
+    this.loop.wakeAmbient();
+  }
+
+  setTailPickerActive(on: boolean, selection: Set<string> | null = null): void {
+    this.pickerActive = !!on;
+    this.pickerSelection = on ? selection : null;
+    if (!on) this.pickerHover = null;
+    this.loop.wakeAction();
+  }
+
+  setTailPickerHover(keyId: string | null): void {
+    this.pickerHover = keyId;
+    this.loop.wakeAction();
+  }
+
+  setMouseStyle(style: unknown): void {
+    this.mouseStyle = style === "critter" ? "critter" : "classic";
+    this.loop.wakeAmbient();
+  }
+
+  setMouseVisible(visible: boolean): void {
+    this.mouseVisible = !!visible;
+    if (!visible) {
+      for (const b of Object.values(this.buttons)) b.down = false;
+      this.badges = [];
+    }
+    this.rederiveStage();
+  }
+
+  setTabletActive(on: boolean): void {
+    this.tabletActive = !!on;
+    this.rederiveStage();
+  }
+
+  setGamepadActive(on: boolean): void {
+    this.gamepadActive = !!on;
+    this.loop.wakeAction();
+  }
+
+  setTrackpad(on: boolean): void {
+    this.trackpad = !!on;
+    this.rederiveStage();
+  }
+
+  setGameActive(active: boolean): void {
+    this.loop.setGameActive(!!active);
+  }
+
+  setPrivacyMode(on: boolean): void {
+    const now = this.sched.now();
+    if (on && !this.privacy) {
+      this.typing.clearForPrivacy(now);
+      this.bubbles = [];
+      for (const p of this.presses.values()) {
+        p.pressed = false;
+        p.pressAmount = 0;
+      }
+      this.syncPrivacyLabel();
+    }
+    this.privacy = !!on;
+    this.loop.wakeAction(now);
+  }
+
+  syncPrivacyLabel(): void {
+    this.privacyLabel = translator(this.catId === "fintoro" ? "privacy.keys_hidden_fintoro" : "privacy.keys_hidden");
+    if (this.privacy || this.privacyFade > 0.01) this.loop.wakeAmbient();
+  }
+
+  setThinkingMode(on: boolean): void {
+    this.thinking = !!on;
+    this.loop.wakeAction();
+  }
+
+  setEyeGazeMode(mode: unknown): void {
+    this.eyeGazeMode = mode === "window" ? "window" : "screen";
+  }
+
+  setScreenGazeAnchor(anchor: Point | null): void {
+    const next = anchor ? { x: Number.isFinite(anchor.x) ? anchor.x : 0.5, y: Number.isFinite(anchor.y) ? anchor.y : 0.5 } : null;
+    const same = next && this.screenGazeAnchor ? next.x === this.screenGazeAnchor.x && next.y === this.screenGazeAnchor.y : next === this.screenGazeAnchor;
+    if (same) return;
+    this.screenGazeAnchor = next;
+    this.loop.wakeAmbient();
+  }
+
+  setFpsCap(cap: unknown): void {
+    this.loop.setFpsCap(cap);
+  }
+
+  setPeekEdge(edge: unknown): void {
+    this.peekEdge = edge === "left" || edge === "right" ? edge : "none";
+    this.loop.wakeAction();
+  }
+
+  setPeekPreview(edge: unknown): void {
+    this.peekPreview = edge === "left" || edge === "right" ? edge : "none";
+    this.loop.wakeAction();
+  }
+
+  getPeekEdge(): "left" | "right" | "none" {
+    return this.peekEdge;
+  }
+
+  // --- input ------------------------------------------------------------------
+
+  onKeyDown(vk: number, repeat = false, fromPointer = false, synthetic = false): void {
+    const now = this.sched.now();
+    if (this.privacy) {
+      if (!repeat && !synthetic) this.onPrivacyTyping();
+      return;
+    }
+    const key = keyForCode(vk, this.layoutId);
+    if (!key) return;
+    if (fromPointer && !repeat) {
+      this.lastMouseMoveAt = -Infinity;
+      this.lastMouseActivityAt = -Infinity;
+    }
+    this.loop.wakeAction(now);
+    const press = this.presses.get(key.id)!;
+    press.pressed = true;
+    press.pressAmount = 1;
+    press.lastHitAt = now;
+    const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
+    this.squash.vel += this.typing.squashKick;
+    this.headTilt.vel += this.typing.headTiltKick;
+    this.typing.squashKick = 0;
+    this.typing.headTiltKick = 0;
+    if (repeat || !result.target) return;
+    if (this.showKeyBubbles) this.spawnBubble(bubbleText(vk, key, this.layoutId), key.id === "space", result.target.x, now);
+  }
+
+  onKeyUp(vk: number): void {
+    const now = this.sched.now();
+    const keyId = this.typing.keyUp(vk, now);
+    if (!this.privacy) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
+    this.loop.wakeAction(now);
+  }
+
+  /** The picker's preview: the tail taps one key once. */
+  previewTailTap(keyId: string): void {
+    const key = this.layout.keys.find((k) => k.id === keyId);
+    if (!key || this.look.tailHidden) return;
+    const now = this.sched.now();
+    const press = this.presses.get(key.id)!;
+    press.pressAmount = 1;
+    press.lastHitAt = now;
+    const t = this.typing.tail;
+    t.target = this.typing.tailTarget(this.rigContext(now), key);
+    if (!t.active && t.reach < 0.05) {
+      const root = spinePoint(this.rigFrame(), 0.84);
+      t.tip = { x: root.x + 126, y: root.y - 37 };
+    }
+    t.active = true;
+    t.tapAt = now;
+    t.patAt = now;
+    t.releaseAt = now + 220;
+    t.impactSquash = 1;
+    this.loop.wakeAction(now);
+  }
+
+  onMouseDown(button: MouseButton, _point?: unknown): void {
+    if (!this.mouseVisible && !this.tabletActive) return;
+    const now = this.sched.now();
+    const b = this.buttons[button] ?? this.buttons.left;
+    b.down = true;
+    b.amount = 1;
+    b.at = now;
+    this.lastMouseActivityAt = now;
+    this.squash.vel += 1.2;
+    const paw = this.typing.paws.left;
+    paw.mode = "mouse";
+    paw.impactSquash = 0.72;
+    if (this.showKeyBubbles && !this.trackpad) this.spawnMouseBadge(button, now);
+    this.loop.wakeAction(now);
+  }
+
+  onMouseUp(button: MouseButton): void {
+    const b = this.buttons[button];
+    if (b) b.down = false;
+    this.loop.wakeAction();
+  }
+
+  onMouseWheel(_delta: number): void {
+    if (!this.mouseVisible && !this.tabletActive) return;
+    const now = this.sched.now();
+    this.lastMouseActivityAt = now;
+    this.typing.paws.left.mode = "mouse";
+    this.loop.wakeAction(now);
+  }
+
+  onGlobalMouseMove(nx: number, ny: number): void {
+    if (!Number.isFinite(nx) || !Number.isFinite(ny)) return;
+    const now = this.sched.now();
+    const last = this.lastGlobal;
+    const moved = last ? Math.max(Math.abs(nx - last.x), Math.abs(ny - last.y)) : Infinity;
+    if (moved < (this.pose.sleep > 0.35 ? 0.006 : 0.0028)) return;
+    this.lastGlobal = { x: nx, y: ny };
+    if (!this.mouseVisible && !this.tabletActive) {
+      this.loop.wakeAmbient(now);
+      return;
+    }
+    // Typing jitters the pointer a little; that must not pull the paw off the keys.
+    if (moved < 0.015 && (now - this.typing.lastAnyKeyAt < 500 || this.typing.held.size > 0)) return;
+    const m = this.orientation === "cat" ? -1 : 1;
+    this.mouseTarget = { x: (nx - 0.5) * 20 * m, y: (ny - 0.5) * 18 * m };
+    this.lastMouseMoveAt = now;
+    this.lastMouseActivityAt = now;
+    this.typing.paws.left.mode = "mouse";
+    this.loop.wakeAmbient(now);
+  }
+
+  onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = "pointer"): void {
+    this.cursorOverCat = !!overCat && relX >= 0 && relY >= 0;
+    this.loop.wakeAmbient();
+  }
+
+  onPrivacyTyping(): void {
+    const now = this.sched.now();
+    this.typing.lastPrivateKeyAt = now;
+    this.squash.vel += 0.65;
+    this.loop.wakeAction(now);
+  }
+
+  setDragging(active: boolean, _vx = 0): void {
+    this.dragging = !!active;
+    this.loop.wakeAction();
+  }
+
+  // --- hit tests ----------------------------------------------------------------
+
+  /** Client (CSS pixel) point to logical stage units. */
+  clientToLogical(x: number, y: number): Point | null {
+    const rect = this.canvas.getBoundingClientRect();
+    if (rect.width < 1 || rect.height < 1) return null;
+    const px = ((x - rect.left) * this.canvas.width) / rect.width;
+    const py = ((y - rect.top) * this.canvas.height) / rect.height;
+    return { x: (px - this.view.offsetX) / this.view.scale, y: (py - this.view.offsetY) / this.view.scale };
+  }
+
+  logicalToClient(x: number, y: number): Point {
+    const rect = this.canvas.getBoundingClientRect();
+    const sx = rect.width / Math.max(1, this.canvas.width), sy = rect.height / Math.max(1, this.canvas.height);
+    return { x: rect.left + (x * this.view.scale + this.view.offsetX) * sx, y: rect.top + (y * this.view.scale + this.view.offsetY) * sy };
+  }
+
+  hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
+    if (!this.pickerActive && (this.privacy || this.gamepadActive || this.dragging)) return null;
+    if (this.canvas.width < 2 || this.canvas.height < 2) return null;
+    const p = this.clientToLogical(x, y);
+    if (!p) return null;
+    const l = worldToLocal(this.stage, p.x, p.y, this.deskLift());
+    return keyAtLocal(this.stage, this.layout, this.orientation, l.x, l.y);
+  }
+
+  getKeyboardClientBounds(): { left: number; top: number; right: number; bottom: number } {
+    const s = this.stage, hx = 0.54 * s.kbWidth, hy = 0.56 * s.kbDepth;
+    const corners = [[-hx, -hy], [hx, -hy], [hx, hy], [-hx, hy]].map(([x, y]) => {
+      const w = localToWorld(s, x!, y!, this.deskLift());
+      return this.logicalToClient(w.x, w.y);
+    });
+    const xs = corners.map((c) => c.x), ys = corners.map((c) => c.y);
+    return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+  }
+
+  // --- state the page or tests read ------------------------------------------------
+
+  /** Where each paw is, what it does, and whether the tail reaches for a key. */
+  getPawState(): { left: { mode: string; x: number; y: number }; right: { mode: string; x: number; y: number }; tailActive: boolean } {
+    const p = this.typing.paws;
+    return {
+      left: { mode: p.left.mode, x: p.left.pos.x, y: p.left.pos.y },
+      right: { mode: p.right.mode, x: p.right.pos.x, y: p.right.pos.y },
+      tailActive: this.typing.tail.active,
+    };
+  }
+
+  /**
+   * The current cat drawn in a pose, as a PNG data URL cropped to its pixels:
+   * "exhausted" and "sleep" asleep, "happy" awake and pleased, anything else as it is now.
+   */
+  capturePoseDataUrl(pose = "exhausted"): string {
+    const saved = { pose: { ...this.pose }, chroma: this.chromaKey };
+    this.chromaKey = null;
+    if (pose === "exhausted" || pose === "sleep") this.pose.sleep = 1;
+    else if (pose === "happy") this.pose.sleep = 0;
+    try {
+      this.render();
+      return this.croppedDataUrl();
+    } finally {
+      this.pose = saved.pose;
+      this.chromaKey = saved.chroma;
+      this.render();
+    }
+  }
+
+  private croppedDataUrl(): string {
+    const c = this.canvas;
+    try {
+      const data = this.ctx.getImageData(0, 0, c.width, c.height).data;
+      let x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
+      for (let y = 0; y < c.height; y += 2) {
+        for (let x = 0; x < c.width; x += 2) {
+          if (data[(y * c.width + x) * 4 + 3]! > 28) {
+            x0 = Math.min(x0, x); x1 = Math.max(x1, x);
+            y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+          }
+        }
+      }
+      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL("image/png");
+      x0 = Math.max(0, x0 - 6); y0 = Math.max(0, y0 - 6);
+      x1 = Math.min(c.width - 1, x1 + 6); y1 = Math.min(c.height - 1, y1 + 6);
+      const out = document.createElement("canvas");
+      out.width = x1 - x0 + 1;
+      out.height = y1 - y0 + 1;
+      out.getContext("2d")!.drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
+      return out.toDataURL("image/png");
+    } catch {
+      // A canvas that cannot be read back may not export either.
+      try {
+        return c.toDataURL("image/png");
+      } catch {
+        return "";
+      }
+    }
+  }
+
+  getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
+    return { mood: this.privacy ? "隐私输入中 🙈" : "平静待机 🐾", activeIdle: null, peekEdge: this.peekEdge };
+  }
+
+  // --- internals -------------------------------------------------------------------
+
+  private dropTail(): void {
+    const t = this.typing.tail;
+    for (const vk of t.codes.keys()) this.typing.held.delete(vk);
+    t.codes.clear();
+    t.active = false;
+    t.reach = 0;
+  }
+
+  private releaseAllKeys(): void {
+    for (const vk of [...this.typing.held.keys()]) this.typing.keyUp(vk, this.sched.now());
+    for (const p of this.presses.values()) {
+      p.pressed = false;
+      p.pressAmount = 0;
+    }
+    this.bubbles = [];
+  }
+
+  private releaseCap(keyId: string | null): void {
+    if (!keyId) return;
+    for (const h of this.typing.held.values()) if (h.keyId === keyId) return;
+    const p = this.presses.get(keyId);
+    if (p) p.pressed = false;
+  }
+
+  private rederiveStage(): void {
+    this.stage = deriveStage(this.layoutId, { mouseVisible: this.mouseVisible, tablet: this.tabletActive, trackpad: this.trackpad });
+    this.updateView();
+    this.loop.wakeAction();
+  }
+
+  private deskLift(): number {
+    return 1.1 * this.typing.kbBounce;
+  }
+
+  private rigFrame(): RigFrame {
+    return { stage: this.stage, pose: this.pose, look: this.look };
+  }
+
+  private mousePos(): Point {
+    return { x: this.stage.mouseBaseX + this.mouseOffset.x, y: this.stage.mouseBaseY + this.mouseOffset.y };
+  }
+
+  private rigContext(now: number): RigContext {
+    const f = this.rigFrame();
+    const mouseBusy = Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseMoveAt < 320;
+    const l = this.buttons.left.amount, r = this.buttons.right.amount;
+    const m = this.mousePos();
+    const drawnWidth = (this.stage.w * this.view.scale) / Math.max(1, this.view.dpr);
+    return {
+      stage: this.stage, layout: this.layout, orientation: this.orientation, now, mouseBusy,
+      mouseRecent: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
+      mouseHeld: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
+      mousePawTarget: { x: m.x + 1.2 + 6.4 * (l - r), y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount) },
+      privacyFade: this.privacyFade, attenuation: smallStageAttenuation(drawnWidth),
+      tailHidden: this.look.tailHidden, tailMode: this.tailMode, tailKeyIds: this.tailKeyIds,
+      spinePoint: (t) => spinePoint(f, t),
+      facePoint: () => {
+        const h = headPoint(f);
+        return { x: h.x + 0.72 * this.pose.faceTurn, y: h.y };
+      },
+      headTilt: this.pose.headTilt,
+    };
+  }
+
+  private spawnBubble(label: string, isSpace: boolean, x: number, now: number): void {
+    if (!label) return;
+    if (this.bubbles.length >= MAX_BUBBLES) this.bubbles.shift();
+    const id = ++this.bubbleSeq;
+    this.bubbles.push({
+      id, label, isSpace, x: bubbleStartX(this.stage, x), targetX: 0, y: 292,
+      targetY: 258 + 10 * ((id % 3) - 1) + (Math.random() * 6 - 3),
+      rotation: ((Math.random() * 4.5 - 2.25) * Math.PI) / 180, createdAt: now, lifetime: BUBBLE_LIFETIME_MS,
+    });
+    layoutBubbleRow(this.stage, this.bubbles);
+  }
+
+  private buttonColors(): Record<MouseButton, string> {
+    return { left: this.accent[0], middle: this.accent[1], right: rightButtonColor(this.accent[0]) };
+  }
+
+  private spawnMouseBadge(button: MouseButton, now: number): void {
+    if (this.badges.length >= 2) this.badges.shift();
+    const m = this.mousePos();
+    const toward = button === "left" ? -10 : button === "right" ? 10 : 0;
+    this.badges.push({
+      id: ++this.bubbleSeq, label: button === "left" ? "LMB" : button === "right" ? "RMB" : "MMB",
+      color: this.buttonColors()[button], x: Math.max(24, m.x + toward), y: m.y - 30, createdAt: now,
+      lifetime: MOUSE_BADGE_LIFETIME_MS,
+    });
+  }
+
+  private actionBusy(now: number): boolean {
+    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.bubbles.length > 0 || this.badges.length > 0) return true;
+    if (Object.values(this.buttons).some((b) => b.down)) return true;
+    if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
+    if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
+    if (now - this.typing.lastPrivateKeyAt < 450) return true;
+    // The frame in which the paw leaves the idle mouse.
+    const sinceMouse = now - this.lastMouseActivityAt;
+    if (sinceMouse >= 2120 && sinceMouse <= 2280) return true;
+    return this.thinking;
+  }
+
+  private ambientBusy(): boolean {
+    return this.blinkProgress >= 0;
+  }
+
+  private update(dt: number, now: number): void {
+    const t = this.typing;
+    for (const vk of t.dropStale(now)) this.releaseCap(keyForCode(vk, this.layoutId)?.id ?? null);
+    for (const p of this.presses.values()) if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
+    for (const b of Object.values(this.buttons)) {
+      if (!b.down) b.amount = Math.max(0, b.amount - 5.8 * dt);
+      else if (now - Math.max(b.at, this.lastMouseActivityAt) > 10_000) b.down = false;
+    }
+    this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
+    this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
+    this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
+    if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
+
+    t.step(this.rigContext(now), dt);
+
+    // Body springs and face.
+    const p = this.pose;
+    stepSpring(this.squash, 0, 150, 11, dt);
+    const headTarget = 0.18 * t.sway + t.hunch * (0.065 * t.rock - 0.02) + 0.085 * t.spineLean;
+    stepSpring(this.headTilt, headTarget, 90, 12, dt);
+    this.breathPhase += 2.1 * dt;
+    const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
+    const k = idleFor > 2400 ? 0 : t.hunch;
+    const gx = k * clamp(0.55 * t.sway + 0.32 * t.lastKeyBias, -1, 1);
+    const gy = 0.72 * k;
+    p.gazeX = approach(p.gazeX, clamp(gx, -1.05, 1.05), 14, dt);
+    p.gazeY = approach(p.gazeY, clamp(gy, -1.05, 1.05), 14, dt);
+    p.faceTurn = approach(p.faceTurn, this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k, 10, dt);
+    if (this.blinkProgress < 0 && now >= this.nextBlinkAt) this.blinkProgress = 0;
+    if (this.blinkProgress >= 0) {
+      this.blinkProgress += 12 * dt;
+      if (this.blinkProgress >= 2) {
+        this.blinkProgress = -1;
+        this.nextBlinkAt = now + 2800 + Math.random() * 3600;
+      }
+    }
+    Object.assign(p, {
+      headTilt: this.headTilt.v, spineLean: t.spineLean, sway: t.sway, rock: t.rock, hunch: t.hunch, bob: t.bodyBob,
+      breath: Math.sin(this.breathPhase) * (1 + 0.65 * p.sleep), squash: this.squash.v,
+      blink: this.blinkProgress >= 0 ? 1 - Math.abs(this.blinkProgress - 1) : 0, typingEnergy: t.typingEnergy,
+      driftPhase: p.driftPhase + 1.3 * dt, privacyFade: this.privacyFade, elapsed: (now - this.startedAt) / 1000,
+    });
+
+    for (const b of this.bubbles) {
+      const age = (now - b.createdAt) / b.lifetime;
+      b.x = approach(b.x, b.targetX, 18, dt);
+      b.y = approach(b.y, b.targetY - 10 * age, 16, dt);
+    }
+    this.badges = this.badges.filter((b) => now - b.createdAt < b.lifetime);
+    const alive = this.bubbles.filter((b) => now - b.createdAt < b.lifetime);
+    if (alive.length !== this.bubbles.length) {
+      this.bubbles = alive;
+      layoutBubbleRow(this.stage, this.bubbles);
+    }
+  }
+
+  private render(): void {
+    const ctx = this.ctx, now = this.sched.now();
+    const { scale, offsetX, offsetY } = this.view;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+    if (this.chromaKey) {
+      ctx.fillStyle = this.chromaKey;
+      ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    }
+    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+    const soft = !this.chromaKey && !this.isMacDesktop;
+    const s = this.stage;
+    this.painter.draw(ctx, s, {
+      layout: this.layout, orientation: this.orientation, whiteKeyboard: this.whiteKeyboard,
+      accent: this.accent[0], accentSide: this.accent[1], softShadows: soft, picker: this.pickerLook(),
+    }, this.presses, this.deskLift(), scale, this.isMacDesktop);
+    if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
+    if (this.mouseVisible && !this.tabletActive && !this.trackpad) {
+      const m = this.mousePos();
+      drawClassicMouse(ctx, {
+        x: m.x, y: m.y, left: this.buttons.left.amount, right: this.buttons.right.amount, middle: this.buttons.middle.amount,
+        leftColor: this.accent[0], middleColor: this.accent[1], rightColor: this.buttonColors().right, softShadows: soft,
+      });
+    }
+
+    const f = this.rigFrame();
+    drawTail(ctx, f, this.typing.tail, keyboardFarEdgeY(s));
+    drawCatBody(ctx, f);
+    const rc = this.rigContext(now);
+    const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
+    for (const side of ["left", "right"] as const) {
+      const paw = this.typing.paws[side];
+      drawArm(ctx, f, {
+        paw, shoulder: this.typing.shoulder(rc, paw), curled: this.typing.curledTarget(rc, paw), mouseDip: paw.mode === "mouse" ? dip : 0,
+      });
+      if (paw.mode === "privacy") drawPrivacyCap(ctx, f, paw.pos, side === "left" ? -1 : 1, Math.min(1, this.privacyFade * 1.4));
+    }
+    drawBubbles(ctx, this.bubbles, now);
+    drawMouseBadges(ctx, this.badges, now);
+  }
+
+  private pickerLook() {
+    if (!this.pickerActive) return null;
+    const [fill, side] = this.catId === "fintoro" ? ["#5cc8ff", "#2563eb"]
+      : this.catId === "ragdoll" ? ["#7ac7ff", "#4690d8"] : ["#c8f538", "#8cb014"];
+    return { selected: this.pickerSelection ?? this.tailKeyIds, hover: this.pickerHover, fill, side };
+  }
+
+  private drawPrivacyCover(now: number): void {
+    const ctx = this.ctx, s = this.stage;
+    ctx.save();
+    ctx.globalAlpha = this.privacyFade;
+    ctx.translate(s.kbCenterX, s.kbCenterY + this.deskLift());
+    ctx.rotate(s.kbTilt);
+    const hw = s.kbWidth / 2, hd = s.kbDepth / 2;
+    ctx.beginPath();
+    ctx.moveTo(-hw * 0.955, -hd);
+    ctx.lineTo(hw * 0.955, -hd);
+    ctx.lineTo(hw * 1.035, hd);
+    ctx.lineTo(-hw * 1.035, hd);
+    ctx.closePath();
+    ctx.fillStyle = "rgba(15, 20, 32, 0.74)";
+    ctx.fill();
+    ctx.strokeStyle = "#f9a8d4";
+    ctx.lineWidth = 1.4;
+    ctx.stroke();
+    const dots = now - this.typing.lastPrivateKeyAt < 350 ? " • • •" : "";
+    ctx.fillStyle = "#fbcfe8";
+    ctx.font = "bold 11.5px sans-serif";
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(this.privacyLabel + dots, 0, 0);
+    ctx.restore();
+  }
+}

@@ -1,0 +1,67 @@
+// Test page for the 2D engine: mounts it on a canvas and lets the driver feed
+// input and, in the default mode, step a manual clock so frames are repeatable.
+import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
+import type { Scheduler } from "../../../frontend/src/engine2d/frameLoop";
+
+class ManualScheduler implements Scheduler {
+  t = 1000;
+  private seq = 0;
+  private frames = new Map<number, (t: number) => void>();
+  private timers = new Map<number, { at: number; fn: () => void }>();
+  now() { return this.t; }
+  requestFrame(cb: (t: number) => void) { const id = ++this.seq; this.frames.set(id, cb); return id; }
+  cancelFrame(id: number) { this.frames.delete(id); }
+  setTimer(fn: () => void, ms: number) { const id = ++this.seq; this.timers.set(id, { at: this.t + ms, fn }); return id; }
+  clearTimer(id: number) { this.timers.delete(id); }
+  advance(ms: number) {
+    const end = this.t + ms;
+    while (this.t < end) {
+      this.t = Math.min(end, this.t + 1000 / 60);
+      for (const [id, tm] of [...this.timers]) if (tm.at <= this.t) { this.timers.delete(id); tm.fn(); }
+      const due = [...this.frames];
+      this.frames.clear();
+      for (const [, cb] of due) cb(this.t);
+    }
+  }
+}
+
+// A fixed random sequence keeps bubbles and blinks repeatable.
+let seed = 12345;
+Math.random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+setEngineTranslator((key) => (key === "privacy.keys_hidden" ? "Keys hidden" : key));
+const params = new URLSearchParams(location.search);
+const real = params.has("real");
+const sched = real ? undefined : new ManualScheduler();
+const canvas = document.getElementById("pet") as HTMLCanvasElement;
+const engine = new PurrlinEngine(canvas, { scheduler: sched });
+engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "viewer", params.has("white"));
+engine.setCatAppearance(params.get("cat") ?? "black", null);
+engine.start();
+
+let frameTimes: number[] = [];
+let timing = false;
+{
+  const inner = engine as unknown as { render: () => void };
+  const render = inner.render.bind(engine);
+  inner.render = () => {
+    const t0 = performance.now();
+    render();
+    if (timing) frameTimes.push(performance.now() - t0);
+  };
+}
+const api = {
+  engine,
+  advance: (ms: number) => sched?.advance(ms),
+  keyDown: (vk: number, repeat = false) => engine.onKeyDown(vk, repeat),
+  keyUp: (vk: number) => engine.onKeyUp(vk),
+  setCat: (id: string, cfg: unknown) => engine.setCatAppearance(id, cfg as never),
+  setLayout: (id: string, orientation = "viewer") => engine.setKeyboardConfig(id, orientation, false),
+  /** Measures the time spent in each drawn frame (real clock mode). */
+  startFrameTiming: () => {
+    frameTimes = [];
+    timing = true;
+  },
+  frameTimes: () => frameTimes,
+};
+(window as unknown as { __e2d: typeof api }).__e2d = api;
