@@ -1,24 +1,317 @@
 #include "app/commands.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "app/i18n.h"
+#include "app/pause_guard.h"
 #include "app/run_events.h"
+#include "app/services.h"
+#include "assets/app_version.h"
+#include "cats/cat_store.h"
+#include "core/process.h"
+#include "core/text.h"
+#include "input/flags.h"
+#include "settings/apply.h"
+#include "settings/autostart.h"
+#include "settings/hotkey.h"
+#include "settings/normalize.h"
+#include "window/pet_window.h"
 
 namespace purrlin::app {
 
-CommandTable shell_commands() {
-  CommandTable t;
-  t["quit_app"] = [](App& app, platform::Call&& c) { quit_app(app, c.reply); };
-  // The pet page asks for a layered-window path that only another desktop has.
-  t["is_win7_ulw_mode"] = [](App&, platform::Call&& c) { c.reply.ok_json("false"); };
-  t["win7_present_frame"] = [](App&, platform::Call&& c) { c.reply.ok_json("null"); };
-  t["win7_sync_overlay"] = [](App&, platform::Call&& c) { c.reply.ok_json("null"); };
-  return t;
+namespace {
+
+// Addresses of the maker's sites that pages may open.
+constexpr std::string_view SKILL_PLAZA_URL = "https://purrlin.app/skills/";
+constexpr std::string_view DEFAULT_RELEASE_PAGE =
+    "https://github.com/purrlin/purrlin-pet/releases/latest";
+constexpr std::string_view RELEASE_PAGE_PREFIXES[] = {
+    "https://github.com/purrlin/purrlin-pet/",
+    "https://purrlin.app/",
+    "https://gitee.com/purrlin/purrlin-pet/",
+    "https://purrlin.app/pet/",
+};
+
+Outcome reply_settings(const settings::AppSettings& s) {
+  return JsonReply{settings::serialize_settings_compact(s)};
 }
 
-bool invoke_handler(App& app, const CommandTable& table, platform::Call&& call) {
-  auto it = table.find(call.command);
-  if (it == table.end()) return false;
-  it->second(app, std::move(call));
-  return true;
+Outcome reply_bool(bool b) {
+  return JsonReply{b ? "true" : "false"};
+}
+
+Outcome pet_runtime_status(App& app) {
+  json::Ordered o;
+  o["visible"] = is_pet_window_visible(app);
+  o["pausedGuard"] = app.state.paused.load();
+  return JsonReply{json::write_compact(o)};
+}
+
+std::string exe_path() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0) return "Purrlin.exe";
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+bool has_control_or_space(std::string_view s) {
+  for (char32_t c : text::decode_utf8(s))
+    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || text::is_white_space(c)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string mcp_config_text(const std::string& exe) {
+  json::Value doc;
+  doc["mcpServers"]["purrlin"]["args"] = json::Value::array({"--mcp"});
+  doc["mcpServers"]["purrlin"]["command"] = exe;
+  return json::write_pretty(doc);
+}
+
+uint32_t update_banner_height(bool open, std::optional<double> height_log) {
+  if (!open) return 54;
+  double h = std::round(height_log.value_or(54.0));
+  if (!std::isfinite(h)) h = 54;
+  return static_cast<uint32_t>(std::clamp(h, 54.0, 240.0));
+}
+
+std::optional<std::string> canonical_emotion(std::string_view raw) {
+  static const std::pair<std::string_view, std::string_view> TABLE[] = {
+      {"happy", "happy"},     {"pet", "happy"},   {"angry", "angry"}, {"cross", "angry"},
+      {"boop", "boop"},       {"sneeze", "boop"}, {"chin", "chin"},   {"heart", "chin"},
+      {"hearts", "chin"},     {"dizzy", "dizzy"}, {"sleep", "sleep"}, {"nap", "sleep"},
+      {"curious", "curious"}, {"wake", "wake"},   {"reset", "wake"},
+  };
+  auto key = text::ascii_lower(text::trim(raw));
+  for (const auto& [word, emotion] : TABLE)
+    if (key == word) return std::string(emotion);
+  return std::nullopt;
+}
+
+std::string release_page_for(std::optional<std::string> url) {
+  auto u = text::trim(url.value_or(""));
+  if (has_control_or_space(u)) return std::string(DEFAULT_RELEASE_PAGE);
+  for (auto prefix : RELEASE_PAGE_PREFIXES)
+    if (u.starts_with(prefix)) return std::string(u);
+  return std::string(DEFAULT_RELEASE_PAGE);
+}
+
+bool plaza_url_allowed(std::string_view url) {
+  return url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") ||
+         url.starts_with("https://");
+}
+
+platform::CommandHandler command_handler(Dispatcher& dispatcher) {
+  return [&dispatcher](platform::Call&& pc) {
+    Call call{pc.command, std::nullopt, "", pc.window,
+              ReplyHandle([reply = pc.reply](bool ok, const Reply& r) {
+                if (!ok) return reply.error(std::get<JsonReply>(r).json);
+                if (auto* j = std::get_if<JsonReply>(&r)) return reply.ok_json(j->json);
+                reply.ok_bytes(std::get<BytesReply>(r).bytes);
+              })};
+    if (pc.args_json) {
+      // A text that is no JSON reads as an empty argument list: its keys are then missing.
+      call.args = json::Value::parse(*pc.args_json, nullptr, false);
+      if (call.args->is_discarded()) call.args = json::Value::object();
+    } else {
+      call.bytes = pc.body.value_or("");
+    }
+    return dispatcher.invoke_handler(std::move(call));
+  };
+}
+
+void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
+  auto& state = app.state;
+  auto& shell = app.shell();
+
+  // ---- settings ----
+  d.set_body("get_settings", [&](const Args&) { return reply_settings(state.settings.get()); });
+  d.set_body("update_settings", [&](const Args& a) -> Outcome {
+    auto record = settings::settings_from_json_value(a.value("patch"));
+    if (!record) return std::unexpected(arg_error(a.command, "patch", record.error()));
+    return reply_settings(settings::apply_settings_patch(state.settings, fx, std::move(*record)));
+  });
+  d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {
+    auto r = settings::apply_autostart_mode(state.settings, fx, a.boolean("autostart"));
+    if (!r) return std::unexpected(r.error());
+    return reply_settings(*r);
+  });
+
+  // ---- status answers ----
+  d.set_body("get_resolved_locale",
+             [](const Args&) { return reply_text(detect_system_language()); });
+  d.set_body("get_app_version", [](const Args&) { return reply_text(APP_VERSION); });
+  d.set_body("get_admin_status", [](const Args&) -> Outcome {
+    json::Ordered o;
+    o["supported"] = false;
+    o["elevated"] = false;
+    o["macInputDiag"] = true;
+    o["linuxWaylandInputHint"] = false;
+    return JsonReply{json::write_compact(o)};
+  });
+  d.set_body("get_pause_hotkey_status", [](const Args&) {
+    return reply_text(settings::pause_hotkey_active() ? "active" : "disabled");
+  });
+  d.set_body("get_pet_runtime_status", [&](const Args&) { return pet_runtime_status(app); });
+  d.set_body("toggle_pause_guard_from_menu", [&](const Args&) {
+    toggle_pause_guard(app);
+    return pet_runtime_status(app);
+  });
+  d.set_body("set_pet_visible_from_menu", [&](const Args& a) {
+    bool visible = a.boolean("visible");
+    if (visible) {
+      if (state.paused.load()) set_pause_guard(app, false);
+      auto cleared = state.settings.with([](settings::AppSettings& s) {
+        if (!s.obsHidePet && !s.liveHidePet) return std::optional<settings::AppSettings>{};
+        s.obsHidePet = false;
+        s.liveHidePet = false;
+        settings::save_settings(s);
+        return std::optional(s);
+      });
+      if (cleared) emit_settings(app, *cleared);
+    }
+    window::set_pet_visibility(app, visible);
+    return pet_runtime_status(app);
+  });
+  d.set_body("get_mcp_config", [](const Args&) { return reply_text(mcp_config_text(exe_path())); });
+  d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
+  d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });
+  d.set_body("win7_sync_overlay", [](const Args&) { return reply_null(); });
+  d.set_body("quit_app", [&](const Args&) -> Outcome {
+    services().flush_activity_stats(true);
+    shell.post([&app] { quit_on_main_thread(app); });
+    return reply_null();
+  });
+
+  // ---- flags the pages keep ----
+  d.set_body("set_menu_open", [&](const Args& a) {
+    state.menu_open = a.boolean("open");
+    return reply_null();
+  });
+  d.set_body("set_wardrobe_keep_open", [&](const Args& a) {
+    state.wardrobe_keep_open = a.boolean("keep");
+    return reply_null();
+  });
+  d.set_body("set_treat_active", [&](const Args& a) {
+    state.treat_active = a.boolean("active");
+    return reply_null();
+  });
+  d.set_body("set_headroom_banner_open", [&](const Args& a) {
+    state.headroom_banner_open = a.boolean("open");
+    return reply_null();
+  });
+  d.set_body("set_fishing_active", [&](const Args& a) {
+    state.fishing_active = a.boolean("active");
+    return reply_null();
+  });
+  d.set_body("set_update_banner_open", [&](const Args& a) {
+    bool open = a.boolean("open");
+    state.update_banner_open = open;
+    state.update_banner_height = update_banner_height(open, a.opt_number("heightLog"));
+    return reply_null();
+  });
+  d.set_body("set_tail_picker_bounds", [&](const Args& a) {
+    state.tail_picker_bounds.set(a.has("bounds") ? std::optional(a.value("bounds")) : std::nullopt);
+    return reply_null();
+  });
+
+  // ---- flags of other parts of the app ----
+  d.set_body("get_game_active",
+             [](const Args&) { return reply_bool(input::flags().game_active.load()); });
+  d.set_body("get_gpu_eco_active", [](const Args&) {
+    auto& f = input::flags();
+    return reply_bool(f.game_active.load() || f.gpu_economy.load());
+  });
+  d.set_body("get_tablet_active", [](const Args&) { return reply_bool(false); });
+  d.set_body("get_gamepad_active", [](const Args&) { return reply_bool(false); });
+  // No trackpad reader here: the trackpad drawing falls back to the mouse.
+  d.set_body("trackpad_unavailable", [](const Args&) { return reply_bool(true); });
+
+  // The display selector without the placement work: the fallback state.
+  auto selector_fallback = [&]() -> Outcome {
+    json::Ordered o;
+    o["supported"] = true;
+    auto id = state.settings.get().displayId;
+    o["selectedId"] = id ? json::Ordered(*id) : json::Ordered(nullptr);
+    o["displays"] = json::Ordered::array();
+    return JsonReply{json::write_compact(o)};
+  };
+  d.set_body("get_display_selector_state", [=](const Args&) { return selector_fallback(); });
+
+  // ---- pages opened on request ----
+  d.set_body("open_plaza_url", [](const Args& a) -> Outcome {
+    std::string url(text::trim(a.text("url")));
+    if (!plaza_url_allowed(url))
+      return std::unexpected(
+          std::string("仅允许打开 http://127.0.0.1、http://localhost 或 https:// 链接"));
+    process::open_external(url);
+    return reply_null();
+  });
+  d.set_body("open_release_page", [](const Args& a) {
+    process::open_external(release_page_for(a.opt_text("url")));
+    return reply_null();
+  });
+  d.set_body("skills_open_plaza_url", [](const Args&) {
+    process::open_external(std::string(SKILL_PLAZA_URL));
+    return reply_null();
+  });
+
+  // ---- reads of other stores ----
+  d.set_body("get_cats", [](const Args&) {
+    return Outcome(JsonReply{cats::cat_list_json(cats::load_all_cats())});
+  });
+  d.set_body("get_cached_update_info", [](const Args&) { return reply_null(); });
+
+  // ---- shell tasks ----
+  d.set_body("preview_scale", [&](const Args& a) {
+    double v = std::clamp(a.number("scale"), 0.2, 1.5);
+    shell.emit("", "nilo-scale-preview", json::format_f64(std::isfinite(v) ? v : 1.0));
+    return reply_null();
+  });
+  d.set_body("preview_opacity", [&](const Args& a) {
+    shell.emit("", "nilo-opacity-preview",
+               json::format_f64(settings::normalize_opacity(a.number("opacity"))));
+    return reply_null();
+  });
+  d.set_body("preview_sound_volume", [&](const Args& a) {
+    json::Value o;
+    o["muted"] = a.boolean("muted");
+    o["volume"] = settings::normalize_volume(a.number("volume"));
+    shell.emit("", "nilo-volume-preview", json::write_compact(o));
+    return reply_null();
+  });
+  d.set_body("broadcast_pet_interaction", [&](const Args& a) {
+    auto payload = json::write_compact(a.value("payload"));
+    if (a.opt_boolean("excludeMain").value_or(false)) {
+      if (shell.has_window("live")) shell.emit("live", "nilo-pet-interaction", payload);
+    } else {
+      shell.emit("", "nilo-pet-interaction", payload);
+    }
+    return reply_null();
+  });
+  d.set_body("trigger_pet_emotion", [&](const Args& a) {
+    if (auto emotion = canonical_emotion(a.text("emotion"))) {
+      json::Ordered o;
+      o["emotion"] = *emotion;
+      o["kind"] = "emotion";
+      o["source"] = "menu";
+      shell.emit("", "nilo-pet-interaction", json::write_compact(o));
+    }
+    return reply_null();
+  });
+  d.set_body("restart_as_admin", [](const Args&) { return reply_null(); });
+  d.set_body("linux_grant_input_access", [](const Args&) -> Outcome {
+    return std::unexpected(std::string("unsupported platform"));
+  });
+  d.set_body("create_desktop_shortcut", [](const Args&) {
+    return reply_text("Desktop shortcut is managed via Applications on this OS");
+  });
+  d.set_body("wait_linux_drag_end", [](const Args&) { return reply_bool(true); });
 }
 
 }  // namespace purrlin::app

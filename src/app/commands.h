@@ -1,23 +1,29 @@
-// Where page calls enter the app. The shell hands every call here; the full command table plugs in
-// by replacing the table of handlers below, one entry per command name.
+// Where page calls enter the app: the shell hands every call to the dispatcher, which knows every
+// command; the shell's and the settings store's own command bodies are registered here.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
-
 #include "app/app.h"
+#include "app/app_effects.h"
+#include "app/dispatcher.h"
 #include "platform/shell.h"
 
 namespace purrlin::app {
 
-using CommandBody = std::function<void(App&, platform::Call&&)>;
-using CommandTable = std::map<std::string, CommandBody, std::less<>>;
+// The shell's command handler over a dispatcher.
+platform::CommandHandler command_handler(Dispatcher& dispatcher);
 
-// The commands the shell answers itself: quitting and the pet page's three no-op window commands.
-CommandTable shell_commands();
+// The bodies answered by the shell itself and the settings commands.
+void register_shell_commands(App& app, Dispatcher& dispatcher, AppEffects& effects);
 
-// Matches the exact name; false (the call dropped unanswered) when the table has no such command.
-bool invoke_handler(App& app, const CommandTable& table, platform::Call&& call);
+// The "mcpServers" document a user pastes into an MCP client's configuration.
+std::string mcp_config_text(const std::string& exe_path);
+// The update-banner height: 54 when closed, else the rounded request within 54..240.
+uint32_t update_banner_height(bool open, std::optional<double> height_log);
+// The canonical emotion for a menu button's text, or nothing.
+std::optional<std::string> canonical_emotion(std::string_view text);
+// The address open_release_page opens for `url`.
+std::string release_page_for(std::optional<std::string> url);
+// Whether open_plaza_url may open `url` (already trimmed).
+bool plaza_url_allowed(std::string_view url);
 
 }  // namespace purrlin::app

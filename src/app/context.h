@@ -13,7 +13,5 @@ struct AppContext {
 // Built once at start, on a thread with an 8 MiB stack (the store's decoder recurses deeply).
 AppContext build_context();
 
-// Serves a small page of our own for every path, until the embedded store serves the real pages.
-platform::AssetSource placeholder_assets();
 
 }  // namespace purrlin::app

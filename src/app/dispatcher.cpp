@@ -11,9 +11,7 @@ void ReplyHandle::answer(const Outcome& outcome) const {
   if (outcome) {
     sink_(true, *outcome);
   } else {
-    std::string quoted;
-    json::append_quoted(quoted, outcome.error());
-    sink_(false, JsonReply{quoted});
+    sink_(false, JsonReply{outcome.error()});
   }
 }
 

@@ -67,7 +67,7 @@ inline Outcome reply_text(std::string_view s) {
 // Answers a call exactly once, from any thread; later answers are ignored.
 class ReplyHandle {
  public:
-  // ok: true with a JSON or bytes body; false with the error text (sent as a JSON string).
+  // ok: true with a JSON or bytes body; false with the error text (a JsonReply holding the text).
   using Sink = std::function<void(bool ok, const Reply& body)>;
   explicit ReplyHandle(Sink sink)
       : sink_(std::move(sink)), answered_(std::make_shared<std::atomic<bool>>(false)) {}

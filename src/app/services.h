@@ -10,6 +10,7 @@
 namespace purrlin::app {
 
 struct App;
+class Dispatcher;
 
 struct Services {
   // Loads the stores kept in memory (statistics, skills' needs, wardrobe with its tidying, drop-in
@@ -25,6 +26,8 @@ struct Services {
   // Turns the pause guard on or off, with all its effects; unset, only the flag changes and the
   // pet is shown when leaving the pause.
   std::function<void(App&, bool on)> set_pause_guard;
+  // Registers the command bodies of subsystems that own commands.
+  std::function<void(App&, Dispatcher&)> register_commands = [](App&, Dispatcher&) {};
 };
 
 Services& services();

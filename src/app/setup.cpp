@@ -4,9 +4,19 @@
 #include <cmath>
 #include <thread>
 
+#include "agent/dispatch.h"
 #include "app/instance.h"
+#include "app/pause_guard.h"
 #include "app/run_events.h"
+#include "app/services.h"
+#include "app/settings_watcher.h"
 #include "core/files.h"
+#include "core/log.h"
+#include "core/tasks.h"
+#include "mcp/app_reload.h"
+#include "mcp/http_server.h"
+#include "settings/hotkey.h"
+#include "settings/store.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -40,22 +50,47 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   });
 }
 
-}  // namespace
-
-void start_wake_watch(App& app) {
-  std::thread([&app] {
-    WakeFileWatch watch(files::app_data_dir() / WAKE_FILE);
-    while (!quit_requested) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      if (watch.poll()) wake_pet_task(app);
-    }
-  }).detach();
+// Starts a background thread with its name; a thread that cannot start ends the process.
+template <class F>
+void spawn_named(std::string name, F&& body) {
+  try {
+    std::thread([name = std::move(name), body = std::forward<F>(body)]() mutable {
+      set_thread_name(name);
+      body();
+    }).detach();
+  } catch (const std::system_error&) {
+    fatal("failed to spawn thread");
+  }
 }
 
-std::expected<void, std::string> setup_app(App& app) {
+void start_mcp_listener(App& app, uint16_t port) {
+  mcp::ServerContext ctx;
+  // The flag lives in AppState for the whole run; the context only borrows it.
+  ctx.mcp_enabled = std::shared_ptr<std::atomic<bool>>(&app.state.mcp_enabled, [](auto*) {});
+  auto& shell = app.shell();
+  ctx.sink = agent::dispatching_sink(agent::AgentEventOutlets{
+      [&shell](std::string_view name, std::string_view payload) { shell.emit("", name, payload); },
+      nullptr});
+  spawn_named("mcp-listener", [port, ctx = std::move(ctx)]() mutable {
+    mcp::run_mcp_http_listener(port, std::move(ctx));
+  });
+}
+
+}  // namespace
+
+std::expected<void, std::string> setup_app(App& app, AppEffects& effects) {
   auto s = app.state.settings.get();
   if (app.shell().has_window(window::PET_LABEL)) prepare_pet_window(app, s);
-  start_wake_watch(app);
+  settings::apply_pause_hotkey(s.pauseHotkey);
+  settings::expression_hotkeys_flag() = s.expressionHotkeys;
+  services().set_pause_guard = [](App& a, bool on) { set_pause_guard(a, on); };
+  // Tool calls change the files; the app then takes them in as a reload does.
+  mcp::set_app_reload([&app, &effects] { reload_and_apply_settings(app.state.settings, effects); });
+  spawn_named("settings-watch", [&app, &effects] {
+    SettingsWatcher watcher(files::app_data_dir(), app.state.settings, effects);
+    watcher.run(quit_requested);
+  });
+  start_mcp_listener(app, s.mcpPort);
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
     window::set_pet_visibility(app, false);
   }

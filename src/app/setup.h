@@ -5,13 +5,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/app_effects.h"
 
 namespace purrlin::app {
 
-std::expected<void, std::string> setup_app(App& app);
-
-// Polls the wake file every 400 ms and wakes the pet when a second instance handed over; ends when
-// the app quits.
-void start_wake_watch(App& app);
+std::expected<void, std::string> setup_app(App& app, AppEffects& effects);
 
 }  // namespace purrlin::app

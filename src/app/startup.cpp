@@ -120,23 +120,25 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* headroom = new window::BubbleHeadroom();
   auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
   auto* app = new App{*platform, *state, *stage, *headroom};
-  auto* table = new CommandTable(shell_commands());
+  auto* runtime = new TaskRuntime();
+  auto* dispatcher = new Dispatcher(*runtime);
+  auto* effects = new AppEffects(*app);
+  register_shell_commands(*app, *dispatcher, *effects);
+  services().register_commands(*app, *dispatcher);
 
   auto& shell = app->shell();
-  shell.set_command_handler([app, table](platform::Call&& call) {
-    return invoke_handler(*app, *table, std::move(call));
-  });
+  shell.set_command_handler(command_handler(*dispatcher));
 
   AppContext ctx = build_context_on_big_stack();
   shell.set_asset_source(ctx.assets);
   quit_on_signals(*app, quit_signals);
 
   return shell.run(
-      [app, ctx] {
+      [app, ctx, effects] {
         if (auto r = app->shell().create_window(ctx.pet_window); !r) {
           log_line("could not create the pet window: " + r.error());
         }
-        if (auto r = setup_app(*app); !r) fatal("Failed to setup app: " + r.error());
+        if (auto r = setup_app(*app, *effects); !r) fatal("Failed to setup app: " + r.error());
       },
       [app](platform::RunEvent e) { on_run_event(*app, e); });
 }

@@ -68,7 +68,8 @@ pos() { local i=0; for w in $STACK; do [ $((w)) = $(($1)) ] && echo $i; i=$((i +
 # The screen: the cat's dark fur in the middle of the window, the window below at its corners.
 FB=$WORK/fb/Xvfb_screen0
 $XWD png "$FB" "$WORK/screen.png"
-FUR=$($XWD stats "$FB" $((X + 110)) $((Y + 200)) 200 200 43 43 51 6)
+echo "pet window: ${W}x${H}+${X}+${Y}"
+FUR=$($XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 20 19 20 12)
 python3 -c "import sys; sys.exit(0 if $FUR > 0.3 else 1)" || fail "no cat drawn (fur share $FUR)"
 read -r R G B < <($XWD pixel "$FB" $((X + 5)) $((Y + 5)))
 [ "$R $G $B" = "255 255 255" ] || fail "corner not see-through: $R $G $B"

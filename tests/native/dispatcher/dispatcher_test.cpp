@@ -156,9 +156,7 @@ TEST(Dispatcher, ArgumentErrors) {
       EXPECT_EQ(ran, before + 1);
     } else {
       EXPECT_FALSE(a->ok);
-      std::string quoted;
-      json::append_quoted(quoted, c.error);
-      EXPECT_EQ(a->body, quoted);
+      EXPECT_EQ(a->body, c.error);
       EXPECT_EQ(ran, before) << "body ran despite an argument error: " << c.command;
     }
   }
@@ -173,8 +171,7 @@ TEST(Dispatcher, EveryCommandAnswersOnceEvenWithoutItsWork) {
     ASSERT_TRUE(a) << c.name << " was not answered";
   }
   auto a = h.call("skills_install", obj("{\"code\":\"x\"}"));
-  EXPECT_EQ(a->body,
-            "\"skills_install is not available: the skill store is not part of this build yet\"");
+  EXPECT_EQ(a->body, "skills_install is not available: the skill store is not part of this build yet");
 }
 
 TEST(Dispatcher, TaskCommandsRunConcurrentlyAndAnswerEach) {

@@ -433,7 +433,7 @@ TEST_F(StatsTest, CommandsAnswerJsonAndTheirErrorTexts) {
   EXPECT_EQ(set.body, R"({"enabled":false,"clockOutTime":"09:45","autoOpen":false})");
   auto bad = call(d, rt, "activity_set_workday_config", R"({"config":{"clockOutTime":"25:00"}})");
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.body, R"("无效的下班时间格式，请使用 HH:MM（例如 18:00）")");
+  EXPECT_EQ(bad.body, "无效的下班时间格式，请使用 HH:MM（例如 18:00）");
   auto wrong = call(d, rt, "activity_set_workday_config", R"({"config":{"enabled":"yes"}})");
   EXPECT_FALSE(wrong.ok);
   EXPECT_NE(wrong.body.find("config"), std::string::npos) << wrong.body;

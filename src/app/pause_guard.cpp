@@ -1,0 +1,38 @@
+#include "app/pause_guard.h"
+
+#include "app/tray.h"
+#include "input/flags.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+bool set_pause_guard(App& app, bool on) {
+  app.state.paused.exchange(on);
+  auto& flags = input::flags();
+  flags.pause_guard.exchange(on);
+  if (on) {
+    // No modifier may stay held while input is cut off.
+    flags.alt_down = false;
+    flags.ctrl_down = false;
+  }
+  auto [language, show] = app.state.settings.with([](const settings::AppSettings& s) {
+    bool hidden = (s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet);
+    return std::pair{s.language, !hidden};
+  });
+  app.shell().set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, on));
+  window::set_pet_visibility(app, on ? false : show);
+  app.shell().emit("", "nilo-pause-guard", on ? "true" : "false");
+  return on;
+}
+
+bool toggle_pause_guard(App& app) {
+  return set_pause_guard(app, !app.state.paused.load());
+}
+
+bool is_pet_window_visible(App& app) {
+  auto& shell = app.shell();
+  if (!shell.has_window(window::PET_LABEL)) return true;
+  return shell.is_window_visible(window::PET_LABEL);
+}
+
+}  // namespace purrlin::app
