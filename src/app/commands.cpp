@@ -94,7 +94,8 @@ std::optional<std::string> canonical_emotion(std::string_view raw) {
 }
 
 std::string release_page_for(std::optional<std::string> url) {
-  auto u = text::trim(url.value_or(""));
+  const std::string raw = url.value_or("");
+  auto u = text::trim(raw);
   if (has_control_or_space(u)) return std::string(DEFAULT_RELEASE_PAGE);
   for (auto prefix : RELEASE_PAGE_PREFIXES)
     if (u.starts_with(prefix)) return std::string(u);

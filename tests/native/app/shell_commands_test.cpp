@@ -1,0 +1,226 @@
+// The shell's and the settings store's own commands, called as a page calls them, against the
+// whole app on the headless platform.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/startup.h"
+#include "core/files.h"
+#include "platform/headless/headless.h"
+#include "settings/settings.h"
+
+using namespace purrlin;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Answer {
+  bool ok = false;
+  std::string body;
+};
+
+struct Capture : platform::Reply::Sink {
+  std::promise<Answer> promise;
+  void answer(bool ok, std::string body, bool) override { promise.set_value({ok, body}); }
+};
+
+class ShellCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("purrlin-cmd-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    // A port of its own, so parallel tests and a running app do not meet.
+    auto s = settings::default_app_settings();
+    s.mcpPort = static_cast<uint16_t>(30000 + getpid() % 20000);
+    s.autostart = false;
+    settings::save_settings(s);
+    std::promise<platform::headless::HeadlessShell*> shell;
+    auto got = shell.get_future();
+    result_ = std::async(std::launch::async, [p = std::move(shell)]() mutable {
+      return app::run({"purrlin"}, [&p] {
+        platform::Loaded l;
+        l.platform = platform::headless::create_platform();
+        p.set_value(static_cast<platform::headless::HeadlessShell*>(l.platform->shell.get()));
+        return l;
+      });
+    });
+    shell_ = got.get();
+    for (int i = 0; i < 400 && !(shell_->running() && shell_->has_window("main")); ++i)
+      std::this_thread::sleep_for(5ms);
+    // Setup runs before any posted job, so once this one has run, setup is done.
+    std::promise<void> ready;
+    shell_->post([&ready] { ready.set_value(); });
+    ready.get_future().wait_for(3s);
+  }
+  void TearDown() override {
+    call("quit_app");
+    result_.wait_for(3s);
+    fs::remove_all(root_);
+  }
+
+  Answer call(const std::string& command, std::string args = "{}") {
+    auto sink = std::make_shared<Capture>();
+    auto fut = sink->promise.get_future();
+    // The shell delivers page calls on the main thread.
+    shell_->post([this, command, args, sink] {
+      shell_->deliver(platform::Call{
+          .window = "main", .command = command, .args_json = args, .reply = platform::Reply(sink)});
+    });
+    if (fut.wait_for(3s) != std::future_status::ready) return {false, "no answer"};
+    return fut.get();
+  }
+  std::vector<platform::headless::EmittedEvent> events_named(const std::string& name) {
+    std::vector<platform::headless::EmittedEvent> out;
+    for (auto& e : shell_->events())
+      if (e.event == name) out.push_back(e);
+    return out;
+  }
+
+  fs::path root_;
+  platform::headless::HeadlessShell* shell_ = nullptr;
+  std::future<int> result_;
+};
+
+}  // namespace
+
+TEST_F(ShellCommands, SettingsRoundTripThroughTheDispatcher) {
+  auto got = call("get_settings", R"({"extra":1})");
+  ASSERT_TRUE(got.ok);
+  auto record = settings::parse_settings_json(got.body);
+  ASSERT_TRUE(record);
+
+  auto patch = settings::settings_to_json_value(*record);
+  patch["opacity"] = 80;
+  patch["tabletMode"] = "TABLET";
+  patch["unknownKey"] = true;
+  auto updated = call("update_settings", R"({"patch":)" + json::write_compact(patch) + "}");
+  ASSERT_TRUE(updated.ok) << updated.body;
+  auto stored = settings::parse_settings_json(updated.body);
+  EXPECT_DOUBLE_EQ(stored->opacity, 0.8);
+  EXPECT_EQ(stored->tabletMode, "tablet");
+  EXPECT_EQ(settings::load_settings(), *stored);
+  auto announced = events_named("nilo-settings");
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.back().target, "");
+  EXPECT_EQ(announced.back().payload, updated.body);
+  EXPECT_EQ(settings::peek_settings().opacity, 0.8);
+}
+
+TEST_F(ShellCommands, RefusedPatchChangesNothing) {
+  auto before = settings::load_settings();
+  size_t events = events_named("nilo-settings").size();
+  auto missing = call("update_settings", "{}");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.body,
+            "invalid args `patch` for command `update_settings`: command update_settings missing "
+            "required key patch");
+  auto no_scale = call("update_settings", R"({"patch":{"opacity":0.5}})");
+  EXPECT_FALSE(no_scale.ok);
+  EXPECT_EQ(no_scale.body,
+            "invalid args `patch` for command `update_settings`: missing field `scale`");
+  EXPECT_EQ(settings::load_settings(), before);
+  EXPECT_EQ(events_named("nilo-settings").size(), events);
+  auto unknown = call("Get_settings");
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.body, "Command Get_settings not found");
+}
+
+TEST_F(ShellCommands, FixedAnswers) {
+  struct Case {
+    const char* command;
+    const char* args;
+    bool ok;
+    const char* body;
+  } cases[] = {
+      {"get_app_version", "{}", true, R"("5.2.3")"},
+      {"get_pause_hotkey_status", "{}", true, R"("active")"},
+      {"get_admin_status", "{}", true,
+       R"({"supported":false,"elevated":false,"macInputDiag":true,"linuxWaylandInputHint":false})"},
+      {"is_win7_ulw_mode", "{}", true, "false"},
+      {"wait_linux_drag_end", "{}", true, "true"},
+      {"restart_as_admin", "{}", true, "null"},
+      {"linux_grant_input_access", "{}", false, "unsupported platform"},
+      {"create_desktop_shortcut", "{}", true,
+       R"("Desktop shortcut is managed via Applications on this OS")"},
+      {"open_plaza_url", R"({"url":"ftp://x"})", false,
+       "仅允许打开 http://127.0.0.1、http://localhost 或 https:// 链接"},
+      {"set_update_banner_open", R"({"open":true,"heightLog":100.5})", true, "null"},
+      {"get_cached_update_info", "{}", true, "null"},
+  };
+  for (const auto& c : cases) {
+    auto a = call(c.command, c.args);
+    EXPECT_EQ(a.ok, c.ok) << c.command;
+    EXPECT_EQ(a.body, c.body) << c.command;
+  }
+  auto cats = call("get_cats");
+  ASSERT_TRUE(cats.ok);
+  EXPECT_TRUE(cats.body.starts_with(R"([{"id":"black")")) << cats.body.substr(0, 40);
+}
+
+TEST_F(ShellCommands, PauseGuardFromTheMenu) {
+  auto on = call("toggle_pause_guard_from_menu");
+  EXPECT_EQ(on.body, R"({"visible":false,"pausedGuard":true})");
+  EXPECT_EQ(events_named("nilo-pause-guard").back().payload, "true");
+  auto still = call("set_pet_visible_from_menu", R"({"visible":false})");
+  EXPECT_EQ(still.body, R"({"visible":false,"pausedGuard":true})");
+  auto shown = call("set_pet_visible_from_menu", R"({"visible":true})");
+  EXPECT_EQ(shown.body, R"({"visible":true,"pausedGuard":false})");
+  EXPECT_EQ(events_named("nilo-pause-guard").back().payload, "false");
+}
+
+TEST_F(ShellCommands, PreviewsAndInteractionsAreEmitted) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* event;
+    const char* payload;  // nullptr: nothing emitted
+  } cases[] = {
+      {"preview_scale", R"({"scale":0.1})", "nilo-scale-preview", "0.2"},
+      {"preview_scale", R"({"scale":2})", "nilo-scale-preview", "1.5"},
+      {"preview_opacity", R"({"opacity":50})", "nilo-opacity-preview", "0.5"},
+      {"preview_opacity", R"({"opacity":5})", "nilo-opacity-preview", "1.0"},
+      {"preview_sound_volume", R"({"volume":80,"muted":false})", "nilo-volume-preview",
+       R"({"muted":false,"volume":0.8})"},
+      {"trigger_pet_emotion", R"({"emotion":" Hearts "})", "nilo-pet-interaction",
+       R"({"emotion":"chin","kind":"emotion","source":"menu"})"},
+      {"trigger_pet_emotion", R"({"emotion":"NAP"})", "nilo-pet-interaction",
+       R"({"emotion":"sleep","kind":"emotion","source":"menu"})"},
+      {"broadcast_pet_interaction", R"({"payload":7})", "nilo-pet-interaction", "7"},
+  };
+  for (const auto& c : cases) {
+    auto a = call(c.command, c.args);
+    ASSERT_TRUE(a.ok) << c.command << ": " << a.body;
+    // Task commands answer after they emit.
+    EXPECT_EQ(events_named(c.event).back().payload, c.payload) << c.command << " " << c.args;
+  }
+  size_t before = events_named("nilo-pet-interaction").size();
+  EXPECT_TRUE(call("trigger_pet_emotion", R"({"emotion":"love"})").ok);
+  EXPECT_TRUE(call("broadcast_pet_interaction", R"({"payload":{},"excludeMain":true})").ok);
+  EXPECT_EQ(events_named("nilo-pet-interaction").size(), before);
+  EXPECT_FALSE(call("preview_sound_volume", R"({"volume":1})").ok);
+}
+
+TEST(ShellCommandRules, AddressesAndHeights) {
+  EXPECT_TRUE(app::plaza_url_allowed("http://127.0.0.1:8080/path"));
+  EXPECT_TRUE(app::plaza_url_allowed("https://example.com"));
+  EXPECT_FALSE(app::plaza_url_allowed("HTTPS://example.com"));
+  EXPECT_FALSE(app::plaza_url_allowed("ftp://example.com"));
+  auto def = app::release_page_for(std::nullopt);
+  EXPECT_EQ(app::release_page_for(std::string("https://evil.example/")), def);
+  EXPECT_EQ(app::release_page_for(std::string("https://purrlin.app/notes x")), def);
+  EXPECT_EQ(app::release_page_for(std::string(" https://purrlin.app/v5 ")),
+            "https://purrlin.app/v5");
+  for (auto [open, h, want] :
+       {std::tuple{true, 100.5, 101u}, {true, 20.0, 54u}, {true, 500.0, 240u}, {false, 120.0, 54u}})
+    EXPECT_EQ(app::update_banner_height(open, h), want);
+  EXPECT_EQ(app::update_banner_height(true, std::nullopt), 54u);
+  EXPECT_EQ(app::mcp_config_text("/opt/purrlin"),
+            "{\n  \"mcpServers\": {\n    \"purrlin\": {\n      \"args\": [\n        \"--mcp\"\n"
+            "      ],\n      \"command\": \"/opt/purrlin\"\n    }\n  }\n}");
+}
