@@ -243,6 +243,7 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
     return JsonReply{json::write_compact(o)};
   };
   d.set_body("get_display_selector_state", [=](const Args&) { return selector_fallback(); });
+  d.set_body("select_display_from_menu", [=](const Args&) { return selector_fallback(); });
 
   // ---- pages opened on request ----
   d.set_body("open_plaza_url", [](const Args& a) -> Outcome {
