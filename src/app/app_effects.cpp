@@ -1,7 +1,7 @@
 #include "app/app_effects.h"
 
+#include "app/app_tray.h"
 #include "app/run_events.h"
-#include "app/tray.h"
 #include "cats/cat_store.h"
 #include "settings/autostart.h"
 #include "window/pet_window.h"
@@ -35,8 +35,7 @@ void AppEffects::emit_settings(const settings::AppSettings& s) {
   app::emit_settings(app_, s);
 }
 void AppEffects::refresh_tray_tooltip() {
-  auto language = app_.state.settings.get().language;
-  app_.shell().set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, app_.state.paused.load()));
+  app::refresh_tray_tooltip(app_);
 }
 std::string AppEffects::load_cats_payload() {
   return cats::cat_list_json(cats::load_all_cats());

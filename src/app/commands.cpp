@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/i18n.h"
+#include "app/idle_trim.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/services.h"
@@ -183,6 +184,10 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
   d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
   d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });
   d.set_body("win7_sync_overlay", [](const Args&) { return reply_null(); });
+  d.set_body("trim_idle_memory", [](const Args& a) {
+    trim_webview_memory(a.opt_boolean("force").value_or(false));
+    return reply_null();
+  });
   d.set_body("quit_app", [&](const Args&) -> Outcome {
     services().flush_activity_stats(true);
     shell.post([&app] { quit_on_main_thread(app); });

@@ -1,10 +1,12 @@
-// What the shell calls in subsystems that are wired in as they land. Each starts as a no-op; the
-// owning subsystem sets its entry once during start-up, before the event loop runs.
+// What the shell calls in subsystems that are wired in as they land. Each starts as a no-op (or as
+// the shell's own means); the owning subsystem sets its entry once during start-up, before the
+// event loop runs.
 #pragma once
 
 #include <functional>
 
 #include "core/json.h"
+#include "settings/autostart.h"
 #include "settings/settings.h"
 
 namespace purrlin::app {
@@ -18,7 +20,9 @@ struct Services {
   std::function<void(settings::AppSettings&, json::Value& wardrobe)> load_stored_state =
       [](settings::AppSettings&, json::Value&) {};
   // Registers the app's start with the session; false when that failed.
-  std::function<bool(bool on)> set_autostart = [](bool) { return true; };
+  std::function<bool(bool on)> set_autostart = [](bool on) {
+    return settings::set_autostart_plist(on).has_value();
+  };
   // Writes the day's input statistics; `force` ignores the write throttle.
   std::function<void(bool force)> flush_activity_stats = [](bool) {};
   // Stops the overlay server (safe to call when it is not running).

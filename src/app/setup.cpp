@@ -5,14 +5,19 @@
 #include <thread>
 
 #include "agent/dispatch.h"
+#include "app/app_tray.h"
+#include "app/idle_trim_thread.h"
 #include "app/instance.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/services.h"
 #include "app/settings_watcher.h"
+#include "app/system_observers.h"
+#include "cats/cat_store.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/tasks.h"
+#include "input/demo_input.h"
 #include "mcp/app_reload.h"
 #include "mcp/http_server.h"
 #include "settings/hotkey.h"
@@ -63,6 +68,40 @@ void spawn_named(std::string name, F&& body) {
   }
 }
 
+// The trim thread is a nicety: a failure to start it is not worth ending the app for.
+void start_idle_trim(App& app) {
+  try {
+    std::thread([&app] {
+      set_thread_name("nilo-webview-trim");
+      run_idle_trim(app);
+    }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+void apply_hotkeys(const settings::AppSettings& s) {
+  settings::expression_hotkeys_flag() = s.expressionHotkeys;
+  settings::apply_pause_hotkey(s.pauseHotkey);
+}
+
+void start_settings_watcher(App& app, AppEffects& effects) {
+  services().set_pause_guard = [](App& a, bool on) { set_pause_guard(a, on); };
+  // Tool calls change the files; the app then takes them in as a reload does.
+  mcp::set_app_reload([&app, &effects] { reload_and_apply_settings(app.state.settings, effects); });
+  spawn_named("settings-watch", [&app, &effects] {
+    SettingsWatcher watcher(files::app_data_dir(), app.state.settings, effects);
+    watcher.run(quit_requested);
+  });
+}
+
+void start_demo_input(App& app) {
+  spawn_named("demo-input", [&app] {
+    input::run_demo_input([&app](std::string_view event, std::string_view payload) {
+      app.shell().emit("", event, payload);
+    });
+  });
+}
+
 void start_mcp_listener(App& app, uint16_t port) {
   mcp::ServerContext ctx;
   // The flag lives in AppState for the whole run; the context only borrows it.
@@ -78,22 +117,26 @@ void start_mcp_listener(App& app, uint16_t port) {
 
 }  // namespace
 
-std::expected<void, std::string> setup_app(App& app, AppEffects& effects) {
+std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
+                                           const StartOptions& opts) {
   auto s = app.state.settings.get();
-  if (app.shell().has_window(window::PET_LABEL)) prepare_pet_window(app, s);
-  settings::apply_pause_hotkey(s.pauseHotkey);
-  settings::expression_hotkeys_flag() = s.expressionHotkeys;
-  services().set_pause_guard = [](App& a, bool on) { set_pause_guard(a, on); };
-  // Tool calls change the files; the app then takes them in as a reload does.
-  mcp::set_app_reload([&app, &effects] { reload_and_apply_settings(app.state.settings, effects); });
-  spawn_named("settings-watch", [&app, &effects] {
-    SettingsWatcher watcher(files::app_data_dir(), app.state.settings, effects);
-    watcher.run(quit_requested);
-  });
+  install_app_memory_trimmer(app);
+  if (app.shell().has_window(window::PET_LABEL)) {
+    prepare_pet_window(app, s);
+    start_idle_trim(app);
+    install_system_observers(app);
+  }
+  if (auto r = build_tray_icon(app, s.language); !r) return r;
+  app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
+
+  apply_hotkeys(s);
+  start_settings_watcher(app, effects);
   start_mcp_listener(app, s.mcpPort);
+
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
     window::set_pet_visibility(app, false);
   }
+  if (opts.demo) start_demo_input(app);
   return {};
 }
 

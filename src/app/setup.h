@@ -6,9 +6,10 @@
 
 #include "app/app.h"
 #include "app/app_effects.h"
+#include "app/instance.h"
 
 namespace purrlin::app {
 
-std::expected<void, std::string> setup_app(App& app, AppEffects& effects);
+std::expected<void, std::string> setup_app(App& app, AppEffects& effects, const StartOptions& opts);
 
 }  // namespace purrlin::app

@@ -134,11 +134,12 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   quit_on_signals(*app, quit_signals);
 
   return shell.run(
-      [app, ctx, effects] {
+      [app, ctx, effects, opts] {
         if (auto r = app->shell().create_window(ctx.pet_window); !r) {
           log_line("could not create the pet window: " + r.error());
         }
-        if (auto r = setup_app(*app, *effects); !r) fatal("Failed to setup app: " + r.error());
+        if (auto r = setup_app(*app, *effects, opts); !r)
+          fatal("Failed to setup app: " + r.error());
       },
       [app](platform::RunEvent e) { on_run_event(*app, e); });
 }

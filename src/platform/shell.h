@@ -106,6 +106,9 @@ struct TrayConfig {
   std::string id;
   std::string png;  // icon bytes
   std::string tooltip;
+  // Trays whose clicks always open a menu get one item with this label that does what a click on
+  // the icon does.
+  std::string item_label;
   std::function<void(Point /*click, physical*/)> on_click;
 };
 
@@ -157,6 +160,8 @@ class Shell {
   virtual void start_dragging(std::string_view label) = 0;
   virtual void on_window_event(std::string_view label,
                                std::function<void(WindowEvent)> handler) = 0;
+  // Whether the window is shown on the workspace the user is looking at (or on all of them).
+  virtual bool on_active_workspace(std::string_view label) const = 0;
 
   // ---- events and page globals (any thread) ----
   // To one window, or to every window when `label` is empty; the payload is JSON text ("null"
@@ -170,13 +175,14 @@ class Shell {
   // ---- tray, dialogs, clipboard, open-url ----
   virtual std::expected<void, std::string> create_tray(TrayConfig config) = 0;
   virtual void set_tray_tooltip(std::string_view id, std::string_view tooltip) = 0;
+  virtual void set_tray_item_label(std::string_view id, std::string_view label) = 0;
   virtual void message_dialog(std::string_view title, std::string_view text) = 0;
   virtual std::optional<std::string> read_clipboard() = 0;
   virtual void write_clipboard(std::string_view text) = 0;
   // Opens an address or file in the user's default program, without waiting.
   virtual void open_url(std::string_view target) = 0;
-  // Lets the web views give back cached memory.
-  virtual void trim_memory() = 0;
+  // Lets the web views give back cached memory; `deep` also drops their disk cache.
+  virtual void trim_memory(bool deep) = 0;
 };
 
 // The text the shell answers a call with when the handler does not know the name.

@@ -187,6 +187,14 @@ void HeadlessShell::on_window_event(std::string_view label,
   std::lock_guard lock(m_);
   window_handlers_.emplace(std::string(label), std::move(handler));
 }
+bool HeadlessShell::on_active_workspace(std::string_view label) const {
+  std::lock_guard lock(m_);
+  auto it = windows_.find(label);
+  return it != windows_.end() && (it->second.all_workspaces || !it->second.off_workspace);
+}
+void HeadlessShell::set_off_workspace(std::string_view label, bool off) {
+  with_window(m_, windows_, label, [&](WindowRecord& w) { w.off_workspace = off; });
+}
 
 void HeadlessShell::emit(std::string_view label, std::string_view event, std::string_view payload) {
   std::vector<std::function<void(std::string_view)>> fns;
@@ -217,6 +225,18 @@ void HeadlessShell::set_tray_tooltip(std::string_view id, std::string_view toolt
   std::lock_guard lock(m_);
   if (auto it = trays_.find(id); it != trays_.end()) it->second.tooltip = tooltip;
 }
+void HeadlessShell::set_tray_item_label(std::string_view id, std::string_view label) {
+  std::lock_guard lock(m_);
+  if (auto it = trays_.find(id); it != trays_.end()) it->second.item_label = label;
+}
+void HeadlessShell::click_tray(std::string_view id, Point physical) {
+  std::function<void(Point)> fn;
+  {
+    std::lock_guard lock(m_);
+    if (auto it = trays_.find(id); it != trays_.end()) fn = it->second.on_click;
+  }
+  if (fn) fn(physical);
+}
 void HeadlessShell::message_dialog(std::string_view, std::string_view) {}
 std::optional<std::string> HeadlessShell::read_clipboard() {
   std::lock_guard lock(m_);
@@ -230,7 +250,14 @@ void HeadlessShell::open_url(std::string_view target) {
   std::lock_guard lock(m_);
   urls_.emplace_back(target);
 }
-void HeadlessShell::trim_memory() {}
+void HeadlessShell::trim_memory(bool deep) {
+  std::lock_guard lock(m_);
+  trims_.push_back(deep);
+}
+std::vector<bool> HeadlessShell::trims() const {
+  std::lock_guard lock(m_);
+  return trims_;
+}
 
 void HeadlessShell::deliver(Call call) {
   CommandHandler h;

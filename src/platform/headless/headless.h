@@ -25,6 +25,7 @@ struct WindowRecord {
   bool focusable = true;
   bool click_through = false;
   int raised = 0;  // times brought to the front
+  bool off_workspace = false;
 };
 
 struct EmittedEvent {
@@ -66,6 +67,7 @@ class HeadlessShell final : public Shell {
   void set_click_through(std::string_view label, bool on) override;
   void start_dragging(std::string_view label) override;
   void on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) override;
+  bool on_active_workspace(std::string_view label) const override;
 
   void emit(std::string_view label, std::string_view event, std::string_view payload) override;
   void listen(std::string_view event, std::function<void(std::string_view)> fn) override;
@@ -73,11 +75,12 @@ class HeadlessShell final : public Shell {
 
   std::expected<void, std::string> create_tray(TrayConfig config) override;
   void set_tray_tooltip(std::string_view id, std::string_view tooltip) override;
+  void set_tray_item_label(std::string_view id, std::string_view label) override;
   void message_dialog(std::string_view title, std::string_view text) override;
   std::optional<std::string> read_clipboard() override;
   void write_clipboard(std::string_view text) override;
   void open_url(std::string_view target) override;
-  void trim_memory() override;
+  void trim_memory(bool deep) override;
 
   // ---- for tests and the page-less app ----
   // Delivers a page call as the bridge would, on the calling thread.
@@ -89,6 +92,12 @@ class HeadlessShell final : public Shell {
   std::vector<std::pair<std::string, std::string>> scripts() const;  // (label, script)
   std::vector<std::string> opened_urls() const;
   std::optional<TrayConfig> tray(std::string_view id) const;
+  // The `deep` flag of every trim so far.
+  std::vector<bool> trims() const;
+  // Puts a window on another workspace than the one shown, or back.
+  void set_off_workspace(std::string_view label, bool off);
+  // Runs the tray's click handler as the desktop would.
+  void click_tray(std::string_view id, Point physical);
   bool running() const;
 
  private:
@@ -108,6 +117,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::pair<std::string, std::string>> scripts_;
   std::vector<std::string> urls_;
   std::map<std::string, TrayConfig, std::less<>> trays_;
+  std::vector<bool> trims_;
   std::string clipboard_;
 };
 

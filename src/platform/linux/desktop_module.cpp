@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "platform/linux/bridge_script.h"
+#include "platform/linux/indicator_tray.h"
 #include "platform/locale.h"
 #include "platform/main_thread.h"
 #include "platform/platform.h"
@@ -337,6 +339,18 @@ class LinuxShell final : public Shell {
   void on_window_event(std::string_view label, std::function<void(WindowEvent)> h) override {
     act(label, [h = std::move(h)](Win& w) { w.handlers.push_back(h); });
   }
+  bool on_active_workspace(std::string_view label) const override {
+    return query<bool>(
+        [&] {
+          auto* w = find(label);
+          GdkWindow* g = w ? gtk_widget_get_window(w->window) : nullptr;
+          if (!g || !GDK_IS_X11_WINDOW(g)) return w != nullptr;
+          guint32 desk = gdk_x11_window_get_desktop(g);
+          return desk == 0xFFFFFFFF ||
+                 desk == gdk_x11_screen_get_current_desktop(gdk_window_get_screen(g));
+        },
+        true);
+  }
 
   // ---- events ----
 
@@ -371,10 +385,38 @@ class LinuxShell final : public Shell {
 
   // ---- the rest ----
 
-  std::expected<void, std::string> create_tray(TrayConfig) override {
-    return std::unexpected(std::string("no tray on this desktop yet"));
+  std::expected<void, std::string> create_tray(TrayConfig c) override {
+    if (!is_main_thread()) {
+      auto r = run_on_main_and_wait<std::expected<void, std::string>>(
+          *this,
+          std::function<std::expected<void, std::string>()>([this, c] { return create_tray(c); }));
+      return r ? *r : std::unexpected(std::string("tray creation timed out"));
+    }
+    // The item carries no click position: the pointer stands in for it.
+    auto on_click = c.on_click;
+    auto tray = IndicatorTray::create({.id = c.id,
+                                       .png = c.png,
+                                       .tooltip = c.tooltip,
+                                       .item_label = c.item_label,
+                                       .on_activate = [on_click] {
+                                         if (on_click) on_click(pointer_physical());
+                                       }});
+    if (!tray) return std::unexpected(tray.error());
+    trays_[c.id] = std::move(*tray);
+    return {};
   }
-  void set_tray_tooltip(std::string_view, std::string_view) override {}
+  void set_tray_tooltip(std::string_view id, std::string_view tooltip) override {
+    std::string i(id), t(tooltip);
+    on_main([this, i, t] {
+      if (auto it = trays_.find(i); it != trays_.end()) it->second->set_tooltip(t);
+    });
+  }
+  void set_tray_item_label(std::string_view id, std::string_view label) override {
+    std::string i(id), l(label);
+    on_main([this, i, l] {
+      if (auto it = trays_.find(i); it != trays_.end()) it->second->set_item_label(l);
+    });
+  }
   void message_dialog(std::string_view title, std::string_view text) override {
     std::string t(title), x(text);
     on_main([t, x] {
@@ -411,11 +453,26 @@ class LinuxShell final : public Shell {
         GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
         nullptr, nullptr, nullptr, nullptr);
   }
-  void trim_memory() override {
-    on_main([this] { webkit_web_context_clear_cache(context_); });
+  void trim_memory(bool deep) override {
+    on_main([this, deep] {
+      auto types = WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                          (deep ? WEBKIT_WEBSITE_DATA_DISK_CACHE : 0));
+      webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_),
+                                        types, 0, nullptr, nullptr, nullptr);
+    });
   }
 
  private:
+  static Point pointer_physical() {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkDevice* ptr = gdk_seat_get_pointer(gdk_display_get_default_seat(d));
+    int x = 0, y = 0;
+    gdk_device_get_position(ptr, nullptr, &x, &y);
+    GdkMonitor* m = gdk_display_get_monitor_at_point(d, x, y);
+    double k = m ? gdk_monitor_get_scale_factor(m) : 1;
+    return Point{x * k, y * k};
+  }
+
   static void apply_click_through(Win& w) {
     GdkWindow* g = gtk_widget_get_window(w.window);
     if (!g) return;
@@ -737,7 +794,8 @@ class LinuxShell final : public Shell {
  private:
   std::thread::id main_;
   WebKitWebContext* context_ = nullptr;
-  std::map<std::string, std::unique_ptr<Win>, std::less<>> windows_;  // main thread only
+  std::map<std::string, std::unique_ptr<Win>, std::less<>> windows_;          // main thread only
+  std::map<std::string, std::unique_ptr<IndicatorTray>, std::less<>> trays_;  // main thread only
   mutable std::mutex m_;
   AssetSource assets_;
   CommandHandler handler_;
@@ -821,6 +879,10 @@ class LinuxDesktop final : public Desktop {
   explicit LinuxDesktop(Shell& shell) : shell_(shell) {
     GdkScreen* screen = gdk_screen_get_default();
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(&LinuxDesktop::on_monitors), this);
+    watch_root_properties();
+    // Either bus may be missing (containers, CI): the events it would carry then never come.
+    g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, &LinuxDesktop::on_system_bus, this);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, &LinuxDesktop::on_session_bus, this);
   }
 
   std::vector<Screen> screens() const override {
@@ -859,20 +921,127 @@ class LinuxDesktop final : public Desktop {
   }
 
  private:
-  static void on_monitors(GdkScreen*, gpointer p) {
-    auto* self = static_cast<LinuxDesktop*>(p);
+  void fire(SessionEvent e) {
     std::vector<std::function<void(SessionEvent)>> hs;
     {
-      std::lock_guard lock(self->m_);
-      hs = self->handlers_;
+      std::lock_guard lock(m_);
+      hs = handlers_;
     }
-    for (auto& h : hs) h(SessionEvent::ScreensChanged);
+    for (auto& h : hs) h(e);
+  }
+
+  static void on_monitors(GdkScreen*, gpointer p) {
+    static_cast<LinuxDesktop*>(p)->fire(SessionEvent::ScreensChanged);
+  }
+
+  // The window manager announces workspace switches and the active window on the root window.
+  void watch_root_properties() {
+    GdkWindow* root = gdk_get_default_root_window();
+    if (!root || !GDK_IS_X11_WINDOW(root)) return;
+    Display* d = GDK_WINDOW_XDISPLAY(root);
+    current_desktop_atom_ = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
+    active_window_atom_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    gdk_window_set_events(root,
+                          GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(root, &LinuxDesktop::on_root_event, this);
+  }
+  static GdkFilterReturn on_root_event(GdkXEvent* xev, GdkEvent*, gpointer p) {
+    auto* self = static_cast<LinuxDesktop*>(p);
+    auto* e = static_cast<XEvent*>(xev);
+    if (e->type != PropertyNotify) return GDK_FILTER_CONTINUE;
+    if (e->xproperty.atom == self->current_desktop_atom_) {
+      self->fire(SessionEvent::WorkspaceChanged);
+    } else if (e->xproperty.atom == self->active_window_atom_) {
+      self->fire(SessionEvent::AppActivated);
+    }
+    return GDK_FILTER_CONTINUE;
+  }
+
+  // logind: the system going to sleep and waking, and our session locked, unlocked, switched away
+  // from and back to.
+  static void on_system_bus(GObject*, GAsyncResult* res, gpointer p) {
+    auto* self = static_cast<LinuxDesktop*>(p);
+    GDBusConnection* bus = g_bus_get_finish(res, nullptr);
+    if (!bus) return;
+    self->system_bus_ = bus;
+    g_dbus_connection_signal_subscribe(bus, "org.freedesktop.login1",
+                                       "org.freedesktop.login1.Manager", "PrepareForSleep",
+                                       "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       &LinuxDesktop::on_login1_signal, self, nullptr);
+    g_dbus_connection_call(
+        bus, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+        "GetSessionByPID", g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &LinuxDesktop::on_session_path, self);
+  }
+  static void on_session_path(GObject* src, GAsyncResult* res, gpointer p) {
+    auto* self = static_cast<LinuxDesktop*>(p);
+    GVariant* v = g_dbus_connection_call_finish(G_DBUS_CONNECTION(src), res, nullptr);
+    if (!v) return;
+    const gchar* path = nullptr;
+    g_variant_get(v, "(&o)", &path);
+    auto* bus = G_DBUS_CONNECTION(src);
+    for (const char* member : {"Lock", "Unlock"}) {
+      g_dbus_connection_signal_subscribe(
+          bus, "org.freedesktop.login1", "org.freedesktop.login1.Session", member, path, nullptr,
+          G_DBUS_SIGNAL_FLAGS_NONE, &LinuxDesktop::on_login1_signal, self, nullptr);
+    }
+    g_dbus_connection_signal_subscribe(bus, "org.freedesktop.login1",
+                                       "org.freedesktop.DBus.Properties", "PropertiesChanged", path,
+                                       "org.freedesktop.login1.Session", G_DBUS_SIGNAL_FLAGS_NONE,
+                                       &LinuxDesktop::on_login1_signal, self, nullptr);
+    g_variant_unref(v);
+  }
+  static void on_login1_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                               const gchar* member, GVariant* params, gpointer p) {
+    auto* self = static_cast<LinuxDesktop*>(p);
+    std::string_view m = member;
+    if (m == "PrepareForSleep") {
+      gboolean going = FALSE;
+      g_variant_get(params, "(b)", &going);
+      self->fire(going ? SessionEvent::SystemSleep : SessionEvent::SystemWake);
+    } else if (m == "Lock") {
+      self->fire(SessionEvent::Locked);
+    } else if (m == "Unlock") {
+      self->fire(SessionEvent::Unlocked);
+    } else if (m == "PropertiesChanged") {
+      GVariant* changed = g_variant_get_child_value(params, 1);
+      gboolean active = FALSE;
+      if (g_variant_lookup(changed, "Active", "b", &active)) {
+        self->fire(active ? SessionEvent::SessionActive : SessionEvent::SessionInactive);
+      }
+      g_variant_unref(changed);
+    }
+  }
+
+  // The screen saver taking over the screen is the closest thing to the displays sleeping.
+  static void on_session_bus(GObject*, GAsyncResult* res, gpointer p) {
+    auto* self = static_cast<LinuxDesktop*>(p);
+    GDBusConnection* bus = g_bus_get_finish(res, nullptr);
+    if (!bus) return;
+    self->session_bus_ = bus;
+    for (const char* iface : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
+      g_dbus_connection_signal_subscribe(
+          bus, nullptr, iface, "ActiveChanged", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+          +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+              GVariant* params, gpointer q) {
+            if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(b)"))) return;
+            gboolean on = FALSE;
+            g_variant_get(params, "(b)", &on);
+            static_cast<LinuxDesktop*>(q)->fire(on ? SessionEvent::ScreensSleep
+                                                   : SessionEvent::ScreensWake);
+          },
+          self, nullptr);
+    }
   }
 
   Shell& shell_;
   mutable XQueries x_;
   std::mutex m_;
   std::vector<std::function<void(SessionEvent)>> handlers_;
+  Atom current_desktop_atom_ = None;
+  Atom active_window_atom_ = None;
+  GDBusConnection* system_bus_ = nullptr;
+  GDBusConnection* session_bus_ = nullptr;
 };
 
 class NoInput final : public Input {

@@ -1,0 +1,71 @@
+#include "app/app_tray.h"
+
+#include "app/i18n.h"
+#include "window/menu_window.h"
+
+namespace purrlin::app {
+
+namespace {
+
+std::string item_label(std::string_view language) {
+  return translate(language, "tray.open_menu");
+}
+
+}  // namespace
+
+std::expected<void, std::string> build_tray_icon(App& app, std::string_view language) {
+  platform::TrayConfig c;
+  c.id = std::string(TRAY_ID);
+  c.png = std::string(tray_icon_png());
+  c.tooltip = tray_tooltip_text(language, false);
+  c.item_label = item_label(language);
+  c.on_click = [&app](platform::Point click) {
+    run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
+  };
+  return app.shell().create_tray(std::move(c));
+}
+
+void refresh_tray_tooltip(App& app) {
+  auto language = app.state.settings.get().language;
+  auto& shell = app.shell();
+  shell.set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, app.state.paused.load()));
+  shell.set_tray_item_label(TRAY_ID, item_label(language));
+}
+
+std::optional<Anchor> tray_click_anchor(const std::vector<platform::Screen>& screens,
+                                        platform::Point click) {
+  AnchorInputs in;
+  const platform::Screen* at = nullptr;
+  for (auto& s : screens) {
+    double x = click.x / s.scale, y = click.y / s.scale;
+    if (x >= s.frame.x && x < s.frame.x + s.frame.width && y >= s.frame.y &&
+        y < s.frame.y + s.frame.height) {
+      at = &s;
+      break;
+    }
+  }
+  double k = at ? at->scale : 1.0;
+  if (at) in.scale = at->scale;
+  if (!screens.empty()) in.main_height = screens.front().frame.height;
+  in.mouse_x = click.x / k;
+  in.mouse_y = in.main_height.value_or(TRAY_FALLBACK_SCREEN_HEIGHT) - click.y / k;
+  return tray_anchor(in);
+}
+
+void run_menu_task_toggle(App& app, std::optional<Anchor> anchor) {
+  auto& st = app.state;
+  MenuToggleView v{st.menu_open.load(), st.menu_from_tray.load(),
+                   std::chrono::steady_clock::now() - st.menu_hidden_at.get()};
+  switch (decide_menu_toggle(v)) {
+    case MenuToggle::Hide:
+      window::hide_menu_window(app);
+      break;
+    case MenuToggle::Ignore:
+      break;
+    case MenuToggle::Show:
+      (void)window::show_menu_window(app, anchor);
+      break;
+  }
+}
+
+}  // namespace purrlin::app

@@ -1,0 +1,96 @@
+#include "app/system_observers.h"
+
+#include <atomic>
+
+#include "app/idle_trim.h"
+#include "core/clock.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+using platform::SessionEvent;
+
+SessionReaction session_reaction(SessionEvent e) {
+  switch (e) {
+    case SessionEvent::ScreensSleep:
+      return {SleepNotice::ScreensAsleep};
+    case SessionEvent::ScreensWake:
+      return {SleepNotice::ScreensAwake};
+    case SessionEvent::SystemSleep:
+      return {SleepNotice::SystemSleeping};
+    case SessionEvent::SystemWake:
+      return {SleepNotice::SystemAwake, true};
+    case SessionEvent::Locked:
+      return {SleepNotice::Locked};
+    case SessionEvent::Unlocked:
+      return {SleepNotice::Unlocked};
+    case SessionEvent::SessionInactive:
+      return {SleepNotice::SessionInactive};
+    case SessionEvent::SessionActive:
+      return {SleepNotice::SessionActive, true};
+    case SessionEvent::AppActivated:
+      return {std::nullopt, true};
+    case SessionEvent::WorkspaceChanged:
+      return {std::nullopt, false, true};
+    case SessionEvent::ScreensChanged:
+      break;
+  }
+  return {};
+}
+
+namespace {
+
+std::optional<FrontmostApp> frontmost_of(const App& app) {
+  auto f = app.desktop().frontmost_app();
+  if (!f) return std::nullopt;
+  return FrontmostApp{f->pid, f->id, f->name};
+}
+
+void on_workspace_changed(App& app) {
+  auto& shell = app.shell();
+  const std::string label(window::PET_LABEL);
+  SpaceView v{window::PET_VISIBLE.load(),
+              display_asleep().load(),
+              window::PET_ALWAYS_ON_TOP.load(),
+              window::PET_YIELD_ON_FULLSCREEN.load(),
+              window::pet_window_cached() && shell.has_window(label),
+              app.state.paused.load(),
+              app.state.dragging.load()};
+  on_space_changed(v, SpaceActions{
+                          .on_active_space = [&] { return shell.on_active_workspace(label); },
+                          .reapply_and_raise =
+                              [&] {
+                                window::apply_pet_window_behaviour(app, true, false);
+                                shell.show_window(label);
+                              },
+                          .hide = [&] { shell.hide_window(label); },
+                          .wall_ms = [] { return clock::unix_time_ms(); },
+                      });
+}
+
+}  // namespace
+
+void react_to_session_event(App& app, SessionEvent e) {
+  auto r = session_reaction(e);
+  if (r.reread_frontmost) record_frontmost_app(frontmost_of(app));
+  if (r.sleep) {
+    on_sleep_notice(*r.sleep, SleepEffects{
+                                  .emit_display_sleep =
+                                      [&app](bool asleep) {
+                                        app.shell().emit(window::PET_LABEL, "nilo-display-sleep",
+                                                         asleep ? "true" : "false");
+                                      },
+                                  .forced_trim = [] { trim_webview_memory(true); },
+                              });
+  }
+  if (r.workspace_changed) on_workspace_changed(app);
+}
+
+void install_system_observers(App& app) {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  record_frontmost_app(frontmost_of(app));
+  app.desktop().on_session_event([&app](SessionEvent e) { react_to_session_event(app, e); });
+}
+
+}  // namespace purrlin::app
