@@ -1,6 +1,7 @@
 #include "app/app_tray.h"
 
 #include "app/i18n.h"
+#include "cats/cat_store.h"
 #include "window/menu_window.h"
 
 namespace purrlin::app {
@@ -22,6 +23,7 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
   c.on_click = [&app](platform::Point click) {
     run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
   };
+  app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
   return app.shell().create_tray(std::move(c));
 }
 

@@ -14,6 +14,7 @@
 
 namespace purrlin::app {
 
+// Builds "nilo-tray" and keeps its tooltip in step with changes of the cats.
 std::expected<void, std::string> build_tray_icon(App& app, std::string_view language);
 
 // Sets the tooltip and the item's label from the current settings and pause flag; does nothing

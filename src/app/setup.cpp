@@ -13,7 +13,6 @@
 #include "app/services.h"
 #include "app/settings_watcher.h"
 #include "app/system_observers.h"
-#include "cats/cat_store.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/tasks.h"
@@ -127,7 +126,6 @@ std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
     install_system_observers(app);
   }
   if (auto r = build_tray_icon(app, s.language); !r) return r;
-  app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
 
   apply_hotkeys(s);
   start_settings_watcher(app, effects);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "app/app_tray.h"
+#include "app/i18n.h"
+#include "fixture.h"
+#include "window/menu_window.h"
+#include "window/pet_window.h"
+
+using namespace purrlin;
+using namespace purrlin::app;
+using platform::Point;
+using platform::Rect;
+using platform::Screen;
+
+TEST(TrayIcon, BuiltWithOurIconAndPlainTooltipInEveryLanguage) {
+  for (const char* lang : {"auto", "en-US", "zh-CN", "ja-JP", "de-DE", "xx"}) {
+    HeadlessApp f;
+    ASSERT_TRUE(build_tray_icon(f.app, lang)) << lang;
+    auto tray = f.shell().tray(TRAY_ID);
+    ASSERT_TRUE(tray) << lang;
+    EXPECT_EQ(tray->tooltip, "Purrlin") << lang;
+    EXPECT_EQ(tray->png, tray_icon_png());
+    EXPECT_NE(tray->item_label, "tray.open_menu") << lang;
+  }
+}
+
+TEST(TrayIcon, TextsFollowLanguageAndPauseOnEveryRefreshPath) {
+  HeadlessApp f;
+  ASSERT_TRUE(build_tray_icon(f.app, "en-US"));
+  EXPECT_EQ(f.shell().tray(TRAY_ID)->item_label, "Open Menu");
+
+  f.state.settings.with([](settings::AppSettings& s) { s.language = "de-DE"; });
+  f.state.paused = true;
+  // A change of the cats refreshes through the listener; the payload is not read.
+  f.shell().emit("", "nilo-cats", "not json");
+  auto tray = f.shell().tray(TRAY_ID);
+  EXPECT_EQ(tray->tooltip, "Purrlin (" + translate("de-DE", "tray.pause_guard") + ")");
+  EXPECT_EQ(tray->item_label, translate("de-DE", "tray.open_menu"));
+  EXPECT_NE(tray->item_label, "Open Menu");
+
+  f.state.paused = false;
+  refresh_tray_tooltip(f.app);
+  EXPECT_EQ(f.shell().tray(TRAY_ID)->tooltip, "Purrlin");
+}
+
+TEST(TrayIcon, RefreshBeforeTheIconExistsDoesNothing) {
+  HeadlessApp f;
+  refresh_tray_tooltip(f.app);
+  EXPECT_FALSE(f.shell().tray(TRAY_ID));
+}
+
+TEST(TrayClickAnchor, PointerBecomesBottomLeftPoints) {
+  const Screen primary{"0", "a", {0, 0, 1280, 800}, {0, 0, 1280, 770}, 1, true};
+  const Screen hidpi{"1", "b", {1280, 0, 1000, 600}, {1280, 0, 1000, 600}, 2, false};
+  struct Case {
+    const char* name;
+    std::vector<Screen> screens;
+    Point click;
+    Anchor want;
+  } cases[] = {
+      {"top edge of the primary", {primary}, {1000, 5}, {1000, 795}},
+      {"halves round away from zero", {primary}, {10.5, 0.5}, {11, 800}},
+      {"on a scaled screen, its scale", {primary, hidpi}, {2000 * 2, 10 * 2}, {2000, 790}},
+      {"off every screen, scale 1", {primary}, {-50, 900}, {-50, -100}},
+      {"no screen at all: 900 points high", {}, {10, 20}, {10, 880}},
+  };
+  for (auto& c : cases) {
+    auto a = tray_click_anchor(c.screens, c.click);
+    ASSERT_TRUE(a) << c.name;
+    EXPECT_EQ(*a, c.want) << c.name;
+  }
+}
+
+TEST(MenuWindowPosition, BesideThePetInsideTheScreen) {
+  const Rect screen{0, 0, 1280, 770};
+  const platform::Size menu{298, 608};
+  struct Case {
+    const char* name;
+    Rect pet;
+    Point want;
+  } cases[] = {
+      {"room on the left", {832, 100, 420, 440}, {524, 100}},
+      {"no room on the left: right of it", {100, 100, 420, 440}, {530, 100}},
+      {"low pet: kept above the bottom", {832, 330, 420, 440}, {524, 162}},
+      {"pet above the screen: top edge", {832, -50, 420, 440}, {524, 0}},
+      {"no room either side: right edge", {0, 0, 1200, 440}, {982, 0}},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(window::menu_window_position(c.pet, menu, screen), c.want) << c.name;
+}
+
+namespace {
+
+struct TrayApp : HeadlessApp {
+  TrayApp() {
+    EXPECT_TRUE(shell().create_window(window::pet_window_config()));
+    shell().set_window_position("main", {832, 100});
+    EXPECT_TRUE(build_tray_icon(app, "en-US"));
+  }
+  void click() { shell().click_tray(TRAY_ID, {1000, 5}); }
+  bool menu_shown() {
+    auto w = shell().window(window::MENU_LABEL);
+    return w && w->visible;
+  }
+};
+
+}  // namespace
+
+TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
+  TrayApp f;
+  f.click();
+  ASSERT_TRUE(f.menu_shown());
+  auto w = f.shell().window(window::MENU_LABEL);
+  EXPECT_EQ(w->config.url, "menu.html");
+  EXPECT_EQ(w->position, (Point{832 - 10 - 298, 100}));
+  EXPECT_TRUE(f.state.menu_open);
+  EXPECT_TRUE(f.state.menu_from_tray);
+  auto ev = f.shell().events();
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev.back().target, "menu");
+  EXPECT_EQ(ev.back().event, "nilo-menu-opened");
+
+  f.click();
+  EXPECT_FALSE(f.menu_shown());
+  EXPECT_FALSE(f.state.menu_open);
+  EXPECT_TRUE(f.shell().has_window(window::MENU_LABEL)) << "hidden, kept for the next opening";
+}
+
+TEST(TrayClick, AClickRightAfterTheMenuHidItselfIsIgnored) {
+  TrayApp f;
+  f.click();
+  window::hide_menu_window(f.app);  // as when the click took the focus from it
+  f.click();
+  EXPECT_FALSE(f.menu_shown());
+
+  f.state.menu_hidden_at.set(std::chrono::steady_clock::now() - TRAY_REOPEN_GUARD);
+  f.click();
+  EXPECT_TRUE(f.menu_shown());
+}
+
+TEST(TrayClick, AMenuOpenedFromThePetReopensAtOnce) {
+  TrayApp f;
+  ASSERT_TRUE(window::show_menu_window(f.app, std::nullopt));
+  EXPECT_FALSE(f.state.menu_from_tray);
+  window::hide_menu_window(f.app);
+  f.click();
+  EXPECT_TRUE(f.menu_shown());
+}
