@@ -1,74 +1,114 @@
 #!/usr/bin/env bash
-# The tray icon under Xvfb: with no tray host it is built and runs on unseen; with a tray host of
-# our own on a private session bus it registers, shows the tooltip, follows the pause state, and a
-# middle click or its menu item toggle the menu window.
+# The app's tray under Xvfb: with no tray host (no session bus at all, or a bus without a host) the
+# app starts, runs and quits cleanly; with a tray host of our own on a private session bus the icon
+# registers with its id, icon and tooltip, its item follows the language of an edited
+# settings.json, and a middle click and the item open and close the menu window.
 set -euo pipefail
-bin="$(dirname "$PURRLIN_BIN")"
+BIN=${PURRLIN_BIN:?}
+bin="$(dirname "$BIN")"
 scratch="$(mktemp -d)"
-xvfb=""
+pids=()
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -noreset -screen 0 800x600x24 >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display" HOME="$scratch" XDG_RUNTIME_DIR="$scratch" LANG=en_US.UTF-8
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=":$n"
+Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+export HOME="$scratch" XDG_RUNTIME_DIR="$scratch" LANG=C.UTF-8 PURRLIN_TRACE=1
 unset LC_ALL LC_MESSAGES
 
-# No tray host: the icon is built and the program keeps running until told to stop.
-(sleep 1.5) | dbus-run-session -- "$bin/tray_probe" >"$scratch/alone.out" 2>"$scratch/alone.err"
-grep -qx "tray ready" "$scratch/alone.out" || { cat "$scratch/alone.err" >&2; exit 1; }
+# Starts the app with its data in $1, waits for the pet page, lets it run, then quits it with
+# SIGTERM and expects status 0.
+run_and_quit() {
+  local data="$1" log="$1.log"
+  XDG_DATA_HOME="$data" "$BIN" >"$log" 2>&1 &
+  local app=$!
+  for _ in $(seq 300); do grep -q "page main loaded" "$log" && break; sleep 0.05; done
+  grep -q "page main loaded" "$log" || { cat "$log" >&2; fail "$2: the pet page never loaded"; }
+  sleep 1.5
+  kill -0 "$app" 2>/dev/null || { cat "$log" >&2; fail "$2: the app ended on its own"; }
+  kill -TERM "$app"
+  wait "$app" || { cat "$log" >&2; fail "$2: status $? on quit"; }
+  ! grep -E "CRITICAL|tray" "$log" || fail "$2: complaints on standard error"
+}
 
-# With a tray host.
+(unset DBUS_SESSION_BUS_ADDRESS; run_and_quit "$scratch/nobus" "no session bus")
+export -f run_and_quit fail
+BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$scratch/nohost" \
+  >/dev/null 2>"$scratch/nohost.session" || { grep -v dbus-daemon "$scratch/nohost.session" >&2; exit 1; }
+
 cat >"$scratch/host.sh" <<'INNER'
 set -euo pipefail
-bin="$1"; s="$2"
+BIN="$1"; bin="$(dirname "$BIN")"; s="$2"
+fail() { echo "tray: $*" >&2; cat "$s/app.log" >&2; exit 1; }
 "$bin/sni_watcher" >"$s/watcher.out" &
 watcher=$!
 for _ in $(seq 50); do grep -q "watcher ready" "$s/watcher.out" && break; sleep 0.1; done
-mkfifo "$s/probe.in"
-"$bin/tray_probe" <"$s/probe.in" >"$s/probe.out" 2>"$s/probe.err" &
-probe=$!
-exec 3>"$s/probe.in"
-for _ in $(seq 50); do grep -q '^item' "$s/watcher.out" && break; sleep 0.1; done
+export XDG_DATA_HOME="$s/data"
+"$BIN" >"$s/app.log" 2>&1 &
+app=$!
+for _ in $(seq 100); do grep -q '^item' "$s/watcher.out" && break; sleep 0.1; done
+grep -q '^item' "$s/watcher.out" || fail "no item registered"
 read -r _ svc path < <(grep '^item' "$s/watcher.out")
 prop() {
   gdbus call --session --dest "$svc" --object-path "$path" \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
 }
-fail() { echo "tray: $*" >&2; cat "$s/probe.err" >&2; exit 1; }
+label() {
+  gdbus call --session --dest "$svc" --object-path "$path/Menu" \
+    --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'
+}
+menu_viewable() {
+  local w
+  w=$(xdotool search --name '^Purrlin Menu$' 2>/dev/null | head -1) || return 1
+  [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable
+}
 
 [ "$(prop Id)" = "(<'nilo-tray'>,)" ] || fail "id $(prop Id)"
-title="$(prop Title)"
-case "$title" in "(<'Purrlin'>,)"|"(<'tray.tooltip'>,)") ;; *) fail "tooltip $title" ;; esac
+[ "$(prop Title)" = "(<'Purrlin'>,)" ] || fail "tooltip $(prop Title)"
 icon_dir="$(prop IconThemePath | sed -E "s/^\(<'(.*)'>,\)$/\1/")"
 cmp -s "$icon_dir/nilo-tray.png" "$bin/src/app/tray_icon.png" || fail "icon file in $icon_dir"
+label | grep -q "Open Menu" || fail "menu item $(label)"
 
-echo paused >&3
-for _ in $(seq 30); do [[ "$(prop Title)" == "(<'Purrlin ("* ]] && break; sleep 0.1; done
-[[ "$(prop Title)" == "(<'Purrlin ("* ]] || fail "paused tooltip $(prop Title)"
+# An external edit of the language reaches the item's label (the tooltip is the same in German).
+for _ in $(seq 50); do grep -q "page main loaded" "$s/app.log" && break; sleep 0.1; done
+python3 - "$XDG_DATA_HOME/purrlin-pet/settings.json" <<'PY'
+import json, os, sys
+p = sys.argv[1]
+s = json.load(open(p))
+s["language"] = "de-DE"
+open(p + ".tmp", "w").write(json.dumps(s))
+os.replace(p + ".tmp", p)
+PY
+want="$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['tray']['open_menu'])" \
+  "$PURRLIN_ROOT/frontend/src/i18n/locales/de-DE.json")"
+for _ in $(seq 20); do label | grep -qF "$want" && break; sleep 0.1; done
+label | grep -qF "$want" || fail "item not in German: $(label)"
+[ "$(prop Title)" = "(<'Purrlin'>,)" ] || fail "German tooltip $(prop Title)"
 
+# A middle click opens the menu window; the item closes it again.
 gdbus call --session --dest "$svc" --object-path "$path" \
   --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
-layout="$(gdbus call --session --dest "$svc" --object-path "$path/Menu" \
-  --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')"
-item="$(sed -nE 's/.*\[<\(([0-9]+), .*/\1/p' <<<"$layout")"
-[ -n "$item" ] || fail "menu layout $layout"
+for _ in $(seq 50); do menu_viewable && break; sleep 0.1; done
+menu_viewable || fail "the menu window did not open"
+item="$(label | sed -nE 's/.*\[<\(([0-9]+), .*/\1/p')"
+[ -n "$item" ] || fail "menu layout $(label)"
 gdbus call --session --dest "$svc" --object-path "$path/Menu" \
   --method com.canonical.dbusmenu.Event "$item" clicked '<"">' 0 >/dev/null
-for _ in $(seq 30); do [ "$(grep -c activated "$s/probe.out")" = 2 ] && break; sleep 0.1; done
-[ "$(grep -c activated "$s/probe.out")" = 2 ] || fail "activations: $(cat "$s/probe.out")"
+for _ in $(seq 30); do menu_viewable || break; sleep 0.1; done
+! menu_viewable || fail "the menu window did not close"
 
-exec 3>&-
-wait "$probe"
+kill -TERM "$app"
+wait "$app" || fail "status $? on quit"
 kill "$watcher"
 INNER
-dbus-run-session -- bash "$scratch/host.sh" "$bin" "$scratch" 2>"$scratch/session.err" ||
-  { grep -v dbus-daemon "$scratch/session.err" >&2; exit 1; }
+PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$scratch/host.sh" "$BIN" "$scratch" >/dev/null \
+  2>"$scratch/session.err" || { grep -v dbus-daemon "$scratch/session.err" >&2; exit 1; }
 echo "shell tray: ok"

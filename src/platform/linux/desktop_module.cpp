@@ -54,8 +54,17 @@ struct Win {
   WebKitWebView* view = nullptr;
   bool click_through = false;
   bool focusable = true;
+  bool resizable = true;
   std::vector<std::function<void(WindowEvent)>> handlers;
 };
+
+void pin_size(Win& w, int width, int height) {
+  GdkGeometry g{};
+  g.min_width = g.max_width = width;
+  g.min_height = g.max_height = height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, &g,
+                                GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
 
 class LinuxShell;
 
@@ -144,7 +153,10 @@ class LinuxShell final : public Shell {
     w->window = win;
     gtk_window_set_title(GTK_WINDOW(win), c.title.c_str());
     gtk_window_set_decorated(GTK_WINDOW(win), c.decorations);
-    gtk_window_set_resizable(GTK_WINDOW(win), c.resizable);
+    // A GTK window that is not resizable never shrinks below its web view's last size: fixed
+    // windows stay resizable for GTK and are pinned by their size hints instead.
+    w->resizable = c.resizable;
+    if (!c.resizable) pin_size(*w, int(c.width), int(c.height));
     gtk_window_set_keep_above(GTK_WINDOW(win), c.always_on_top);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), c.skip_taskbar);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(win), c.skip_taskbar);
@@ -259,12 +271,14 @@ class LinuxShell final : public Shell {
   }
   void set_window_size(std::string_view label, Size s) override {
     act(label, [s](Win& w) {
+      if (!w.resizable) pin_size(w, int(s.width), int(s.height));
       gtk_widget_set_size_request(GTK_WIDGET(w.view), int(s.width), int(s.height));
       gtk_window_resize(GTK_WINDOW(w.window), int(s.width), int(s.height));
     });
   }
   void set_min_size(std::string_view label, Size s) override {
     act(label, [s](Win& w) {
+      if (!w.resizable) return;
       GdkGeometry g{};
       g.min_width = int(s.width);
       g.min_height = int(s.height);
