@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "agent/dispatch.h"
+#include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
@@ -91,6 +92,9 @@ std::expected<void, std::string> setup_app(App& app, AppEffects& effects) {
     watcher.run(quit_requested);
   });
   start_mcp_listener(app, s.mcpPort);
+  start_input_pipeline(app, [](std::string name, std::function<void()> body) {
+    spawn_named(std::move(name), std::move(body));
+  });
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
     window::set_pet_visibility(app, false);
   }
