@@ -102,14 +102,20 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   spawn("input-consumer", [queue, host] { input::run_input_consumer(queue, *host); });
 
   if (app.platform.name == "linux") {
-    if (auto r = input::start_x11_input(); !r) log_line("no global keyboard and mouse input: " + r.error());
+    if (auto r = input::start_x11_input(); !r) {
+      log_line("no global keyboard and mouse input: " + r.error());
+    } else {
+      // The reader thread must be joined before the module's globals go, or exit aborts.
+      std::atexit(input::stop_x11_input);
+    }
   }
 
   if (demo_requested) {
     auto& shell = app.shell();
     spawn("demo-input", [&shell] {
-      input::run_demo_input(
-          [&shell](std::string_view event, std::string_view payload) { shell.emit("", event, payload); });
+      input::run_demo_input([&shell](std::string_view event, std::string_view payload) {
+        shell.emit("", event, payload);
+      });
     });
   }
 }
