@@ -1,6 +1,7 @@
 #include "app/input_wiring.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -73,10 +74,14 @@ void install_pet_page_evaluator(App& app, bool trace) {
 std::string traced_page_script(std::string_view script) {
   std::string quoted;
   json::append_quoted(quoted, script);
-  std::string s = "(()=>{const at=performance.timeOrigin+performance.now();";
+  const double posted =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  std::string s = "(()=>{const at=Date.now(),posted=";
+  s += json::format_f64(posted) + ";";
   s += "const seen=typeof window.__niloDispatchInput==='function';";
   s.append(script).append(";if(seen)window.__purrlinIpc.invoke('plugin:event|emit',{event:'");
-  s.append(TRACE_EVENT).append("',payload:{at,call:").append(quoted).append("}});})()");
+  s.append(TRACE_EVENT).append("',payload:{at,posted,call:").append(quoted).append("}});})()");
   return s;
 }
 

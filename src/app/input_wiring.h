@@ -23,7 +23,8 @@ using SpawnNamed = std::function<void(std::string name, std::function<void()> bo
 void start_input_pipeline(App& app, const SpawnNamed& spawn);
 
 // The script that runs `script` in the pet page and, when the page has its input entry, reports
-// the call with the page's clock (Unix ms) as "purrlin-input-trace".
+// the call as "purrlin-input-trace" with the page's clock at the call and the app's clock at
+// posting (both Unix ms).
 std::string traced_page_script(std::string_view script);
 
 }  // namespace purrlin::app
