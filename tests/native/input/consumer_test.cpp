@@ -69,12 +69,13 @@ class ConsumerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
+    purrlin::settings::expression_hotkeys_flag() = false;
     consumer = std::make_unique<InputConsumer>(host, flags, nullptr, t,
                                                [](std::function<void()> job) { job(); });
   }
   void TearDown() override {
     purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
-    purrlin::settings::expression_hotkeys_flag() = false;
+    purrlin::settings::expression_hotkeys_flag() = true;
   }
 
   void feed(const RawInput& r, std::chrono::milliseconds after = 0ms) {
