@@ -2,6 +2,8 @@
 
 #include <shared_mutex>
 
+#include "input/flags.h"
+
 namespace purrlin::app {
 
 namespace {
@@ -74,9 +76,9 @@ bool DisplaySleepState::away() const {
   return screen_locked_ || screens_asleep_ || system_sleeping_ || session_inactive_;
 }
 
+// The input consumer's flag: one value, so a sleeping display also lets go of held keys.
 std::atomic<bool>& display_asleep() {
-  static std::atomic<bool> flag{false};
-  return flag;
+  return input::flags().display_asleep;
 }
 
 void on_sleep_notice(SleepNotice n, const SleepEffects& fx) {

@@ -23,6 +23,8 @@ struct Services {
   std::function<bool(bool on)> set_autostart = [](bool on) {
     return settings::set_autostart_plist(on).has_value();
   };
+  // Whether an enabled skill asks for the daily input statistics; they are counted only then.
+  std::function<bool()> skills_need_daily_stats = [] { return false; };
   // Writes the day's input statistics; `force` ignores the write throttle.
   std::function<void(bool force)> flush_activity_stats = [](bool) {};
   // Stops the overlay server (safe to call when it is not running).

@@ -7,6 +7,7 @@
 #include "agent/dispatch.h"
 #include "app/app_tray.h"
 #include "app/idle_trim_thread.h"
+#include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
@@ -128,9 +129,11 @@ std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
   if (auto r = build_tray_icon(app, s.language); !r) return r;
 
   apply_hotkeys(s);
+  start_input_pipeline(app, [](std::string name, std::function<void()> body) {
+    spawn_named(std::move(name), std::move(body));
+  });
   start_settings_watcher(app, effects);
   start_mcp_listener(app, s.mcpPort);
-
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
     window::set_pet_visibility(app, false);
   }

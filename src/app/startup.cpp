@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/context.h"
+#include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/run_events.h"
 #include "app/services.h"
@@ -124,6 +125,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* dispatcher = new Dispatcher(*runtime);
   auto* effects = new AppEffects(*app);
   register_shell_commands(*app, *dispatcher, *effects);
+  prepare_input(*app, *dispatcher);
   services().register_commands(*app, *dispatcher);
 
   auto& shell = app->shell();

@@ -9,6 +9,7 @@
 #include "core/tasks.h"
 #include "input/activity_stats.h"
 #include "settings/hotkey.h"
+#include "settings/store.h"
 
 namespace purrlin::input {
 
@@ -200,7 +201,7 @@ bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
   }
   if (dedupe == 2) return true;
 
-  if (flags_.expression_hotkeys.load()) {
+  if (settings::expression_hotkeys_flag().load()) {
     bool alt = any(ALT, ALT_L, ALT_R) || flags_.alt_down.load();
     bool shift = any(SHIFT, SHIFT_L, SHIFT_R);
     auto expression = expression_for(k.vk);

@@ -12,8 +12,6 @@ struct InputFlags {
   std::atomic<bool> pause_guard{false};
   std::atomic<bool> display_asleep{false};
   std::atomic<bool> live_window_open{false};
-  // Written by the settings store: the `expressionHotkeys` setting.
-  std::atomic<bool> expression_hotkeys{false};
   // Written by the password-field guard.
   std::atomic<bool> private_typing{false};
   // Written by the foreground classifier; they slow pointer moves down.

@@ -4,6 +4,7 @@
   xwd.py png DUMP OUT.png [X Y W H]   writes (a crop of) the dump as PNG
   xwd.py pixel DUMP X Y               prints the pixel as "R G B"
   xwd.py stats DUMP X Y W H R G B TOL prints the share of pixels within TOL of the colour
+  xwd.py diff DUMP1 DUMP2 X Y W H TOL  prints the share of pixels that differ by more than TOL
 """
 import struct
 import sys
@@ -65,6 +66,16 @@ def main(argv):
             for yy in range(y, y + h)
             for xx in range(x, x + w)
             if all(abs(a - c) <= tol for a, c in zip(pixel(img, xx, yy), (r, g, b)))
+        )
+        print(f"{hit / (w * h):.4f}")
+    elif cmd == "diff":
+        other = load(argv[3])
+        x, y, w, h, tol = (int(v) for v in argv[4:9])
+        hit = sum(
+            1
+            for yy in range(y, y + h)
+            for xx in range(x, x + w)
+            if any(abs(a - c) > tol for a, c in zip(pixel(img, xx, yy), pixel(other, xx, yy)))
         )
         print(f"{hit / (w * h):.4f}")
 

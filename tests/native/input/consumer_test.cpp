@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "input/activity_stats.h"
 #include "settings/hotkey.h"
+#include "settings/store.h"
 
 using namespace purrlin::input;
 using namespace std::chrono_literals;
@@ -68,10 +69,14 @@ class ConsumerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
+    purrlin::settings::expression_hotkeys_flag() = false;
     consumer = std::make_unique<InputConsumer>(host, flags, nullptr, t,
                                                [](std::function<void()> job) { job(); });
   }
-  void TearDown() override { purrlin::settings::apply_pause_hotkey("Alt+Shift+P"); }
+  void TearDown() override {
+    purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
+    purrlin::settings::expression_hotkeys_flag() = true;
+  }
 
   void feed(const RawInput& r, std::chrono::milliseconds after = 0ms) {
     t += after;
@@ -212,7 +217,7 @@ TEST_F(ConsumerTest, WhilePausedOnlyReleasesOfHeldInputGetThrough) {
 }
 
 TEST_F(ConsumerTest, ExpressionHotkeyFiresOnceAndSwallowsPressAndRelease) {
-  flags.expression_hotkeys = true;
+  purrlin::settings::expression_hotkeys_flag() = true;
   flags.overlay_clients = 1;
   key(164);
   key(160);
