@@ -102,31 +102,36 @@ X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$GEOM"); Y=$(awk '/Absolute upp
 W=$(awk '/Width:/{print $2}' <<<"$GEOM"); H=$(awk '/Height:/{print $2}' <<<"$GEOM")
 FB=$WORK/fb/Xvfb_screen0
 MAX_SHARE=${MAX_SHARE:-0.012}
-shot() {  # name
+shot() {  # name, framebuffer copy
   local golden=$GOLDEN/app_$1.png
   if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-    $XWD png "$FB" "$golden" "$X" "$Y" "$W" "$H"
+    $XWD png "$2" "$golden" "$X" "$Y" "$W" "$H"
     echo "golden written: $1"
     return
   fi
   local share
-  share=$($XWD diff "$FB" "$X" "$Y" "$W" "$H" "$golden" 40)
+  share=$($XWD diff "$2" "$X" "$Y" "$W" "$H" "$golden" 40)
   echo "$1: $share of the pixels differ from the golden"
   python3 -c "import sys; sys.exit(0 if $share <= $MAX_SHARE else 1)" || {
-    $XWD png "$FB" "${E2E_DIFF_DIR:-/tmp}/app_$1.png" "$X" "$Y" "$W" "$H"
+    $XWD png "$2" "${E2E_DIFF_DIR:-/tmp}/app_$1.png" "$X" "$Y" "$W" "$H"
     fail "$1 differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_$1.png)"
   }
 }
-shot idle
 cp "$FB" "$WORK/idle.xwd"
-# "A" held down: a paw goes onto its key, the key lights and its bubble pops up.
-page 'window.__niloDispatchInput({ kind: "keyDown", vk: 65 }); await new Promise((r) => setTimeout(r, 260)); return 0' >/dev/null
-shot keystroke
+shot idle "$WORK/idle.xwd"
+# "A" held down: a paw goes onto its key, the key lights and its bubble pops up. The screen is
+# copied a fixed time after the press, as the bubble and the lean move on.
+rm -f "$WORK/eval/result.json"
+echo 'window.__niloDispatchInput({ kind: "keyDown", vk: 65 }); return 0' >"$WORK/eval/eval.js"
+for _ in $(seq 500); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.01; done
+sleep 0.25
+cp "$FB" "$WORK/press.xwd"
+page 'window.__niloDispatchInput({ kind: "keyUp", vk: 65 }); return 0' >/dev/null
+shot keystroke "$WORK/press.xwd"
 # The two screens must differ, so a frozen drawing cannot pass both.
 [ "${UPDATE_GOLDEN:-}" = 1 ] || {
   $XWD png "$WORK/idle.xwd" "$WORK/idle.png" "$X" "$Y" "$W" "$H"
-  MOVED=$($XWD diff "$FB" "$X" "$Y" "$W" "$H" "$WORK/idle.png" 40)
+  MOVED=$($XWD diff "$WORK/press.xwd" "$X" "$Y" "$W" "$H" "$WORK/idle.png" 40)
   python3 -c "import sys; sys.exit(0 if $MOVED > 0.01 else 1)" || fail "the keystroke changed only $MOVED of the pixels"
 }
-page 'window.__niloDispatchInput({ kind: "keyUp", vk: 65 }); return 0' >/dev/null
 echo "ok"
