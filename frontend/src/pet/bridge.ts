@@ -1,5 +1,9 @@
-// The pet page's one door to the native side. The controller only sees this interface, so
-// tests hand it a fake.
+// The pet page's one door to the native side: a thin seam over the shell modules, so the
+// controller can be tested on a fake.
+
+import { invoke } from '../shell/core';
+import { listen } from '../shell/event';
+import { getCurrentWindow } from '../shell/window';
 
 export type Unlisten = () => void;
 
@@ -10,33 +14,11 @@ export interface Bridge {
   startWindowDrag(): Promise<void>;
 }
 
-interface PageIpc {
-  invoke(command: string, args?: unknown): Promise<unknown>;
-  listen(event: string, fn: (message: { payload: unknown }) => void): number;
-  unlisten(id: number): void;
-}
-
-/** The bridge over the script the shell injects into every page. */
+/** The bridge over the shell modules. A missing native side rejects instead of throwing. */
 export function shellBridge(): Bridge {
-  const ipc = (): PageIpc => {
-    const found = (window as unknown as { __purrlinIpc?: PageIpc }).__purrlinIpc;
-    if (!found) throw new Error('native bridge unavailable');
-    return found;
-  };
   return {
-    invoke: <T>(command: string, args?: Record<string, unknown>) =>
-      new Promise<T>((resolve, reject) => {
-        ipc()
-          .invoke(command, args ?? {})
-          .then((v) => resolve(v as T), reject);
-      }),
-    listen: async (event, handler) => {
-      const bridge = ipc();
-      const id = bridge.listen(event, (message) => handler(message.payload));
-      return () => bridge.unlisten(id);
-    },
-    startWindowDrag: async () => {
-      await ipc().invoke('plugin:window|start_dragging', {});
-    },
+    invoke: async <T>(command: string, args?: Record<string, unknown>) => invoke<T>(command, args ?? {}),
+    listen: (event, handler) => listen(event, (e) => handler(e.payload)),
+    startWindowDrag: async () => getCurrentWindow().startDragging(),
   };
 }

@@ -4,6 +4,7 @@
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
+import { deepCopy, FALLBACK_CATS } from '../models/catModel';
 import type { AppSettings, CatRecord, Edge, GamepadSnapshot, InputEvent, PetEngine, WardrobeState, WindowCursorInfo } from './types';
 
 export interface Translator {
@@ -109,7 +110,7 @@ export class PetController {
   settings: AppSettings;
   previousLock: boolean | null = null;
   settingsSeq = 0;
-  cats: CatRecord[] = [];
+  cats: CatRecord[] = deepCopy([...FALLBACK_CATS]);
   wardrobe: WardrobeState = defaultWardrobe();
   appVersion = '5.2.0';
   resolvedLocale = '';

@@ -158,6 +158,10 @@ export class InputPath {
     return this.trackpadPoints;
   }
 
+  forgetTrackpadPoints(): void {
+    this.trackpadPoints = null;
+  }
+
   private keyDown(vk: number, repeat: boolean): void {
     const a = this.acts;
     const neverCounts = a.isNeverCountingKey(vk);

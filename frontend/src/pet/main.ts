@@ -3,6 +3,7 @@
 import * as i18n from '../i18n';
 import { shellBridge } from './bridge';
 import { PetController } from './controller';
+import { applyTo2DEngine } from './look';
 import { closedMenu, idleActivities, noKeyboard, quietBubbles, silentSound, singleEngineHost, textNotices } from './parts';
 import { PurrlinEngine, setEngineTranslator } from '../engine2d';
 import type { PetEngine } from './types';
@@ -11,18 +12,7 @@ const canvas = document.getElementById('pet-canvas') as HTMLCanvasElement | null
 setEngineTranslator((key: string) => i18n.translateText(key));
 const engine2d = canvas ? new PurrlinEngine(canvas, { embedded: false }) : null;
 const engine = engine2d as unknown as PetEngine | null;
-engine2d?.resize();
 engine2d?.start();
-
-// Carries the settings the 2D engine draws from; called after every settings refresh.
-function applyEngineSettings(): void {
-  if (!engine2d) return;
-  const s = controller.settings;
-  engine2d.setKeyboardConfig(s.keyboardLayout, s.keyboardOrientation, s.whiteKeyboard);
-  engine2d.setCatAppearance(s.catBreed, null);
-  engine2d.setTailKeyConfig(s.tailKeyMode, s.tailKeyIds);
-  engine2d.setFpsCap(s.fpsCap);
-}
 
 const lockedText = (): string =>
   window.innerWidth < 260 ? '🔒' : `🔒 ${i18n.translateText('toast.locked_macos')}`;
@@ -30,7 +20,9 @@ const lockedText = (): string =>
 const controller = new PetController(
   shellBridge(),
   {
-    engines: singleEngineHost(engine, () => applyEngineSettings()),
+    engines: singleEngineHost(engine, () => {
+      if (engine2d) applyTo2DEngine(engine2d, controller);
+    }),
     sound: silentSound,
     bubbles: quietBubbles,
     keyboard: noKeyboard,
@@ -42,7 +34,6 @@ const controller = new PetController(
   { window, document, storage: safeStorage(), console },
 );
 if (engine) engine.onInteractionSync = (interaction) => controller.input.broadcast(interaction);
-window.addEventListener('resize', () => engine2d?.resize());
 void controller.start();
 
 function safeStorage(): Storage | null {

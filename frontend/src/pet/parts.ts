@@ -41,6 +41,7 @@ export interface MenuPart {
   close(): void;
   openAt(x: number, y: number): void;
   opacitySliderDragging(): boolean;
+  scaleSliderDragging(): boolean;
   opacityPreview(): number | null;
   clearOpacityPreview(): void;
   previewOpacity(value: unknown): void;
@@ -119,6 +120,7 @@ export function closedMenu(): MenuPart {
     close: noop,
     openAt: noop,
     opacitySliderDragging: () => false,
+    scaleSliderDragging: () => false,
     opacityPreview: () => null,
     clearOpacityPreview: noop,
     previewOpacity: noop,

@@ -20,6 +20,7 @@
 
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/indicator_tray.h"
+#include "platform/linux/test_eval_hook.h"
 #include "platform/locale.h"
 #include "platform/main_thread.h"
 #include "platform/platform.h"
@@ -89,6 +90,12 @@ class LinuxShell final : public Shell {
     webkit_security_manager_register_uri_scheme_as_secure(sm, SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, SCHEME);
     trace_ = std::getenv("PURRLIN_TRACE") != nullptr;
+    if (const char* dir = std::getenv("PURRLIN_TEST_EVAL_DIR"); dir && *dir) {
+      start_test_eval_hook(dir, [this]() -> WebKitWebView* {
+        Win* w = find("main");
+        return w ? w->view : nullptr;
+      });
+    }
   }
 
   bool is_main_thread() const override { return std::this_thread::get_id() == main_; }

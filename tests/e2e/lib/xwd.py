@@ -5,6 +5,9 @@
   xwd.py pixel DUMP X Y               prints the pixel as "R G B"
   xwd.py stats DUMP X Y W H R G B TOL prints the share of pixels within TOL of the colour
   xwd.py diff DUMP1 DUMP2 X Y W H TOL  prints the share of pixels that differ by more than TOL
+  xwd.py golden DUMP X Y W H GOLDEN.png TOL
+                                      prints the share of pixels of the crop that differ from the
+                                      golden (one this script wrote) by more than TOL in a channel
 """
 import struct
 import sys
@@ -51,6 +54,42 @@ def write_png(img, out, x0, y0, w, h):
         f.write(png)
 
 
+def read_png(path):
+    """Reads the 8-bit RGB, unfiltered PNGs that write_png makes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, w, h = 8, b"", 0, 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 2):
+                raise SystemExit(f"{path}: not an 8-bit RGB PNG")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = 1 + 3 * w
+    if any(raw[y * stride] != 0 for y in range(h)):
+        raise SystemExit(f"{path}: filtered rows are not supported")
+    return w, h, raw, stride
+
+
+def diff_share(img, x0, y0, w, h, golden, tol):
+    gw, gh, raw, stride = golden
+    if (gw, gh) != (w, h):
+        return 1.0
+    bad = 0
+    for y in range(h):
+        row = y * stride + 1
+        for x in range(w):
+            g = raw[row + 3 * x : row + 3 * x + 3]
+            if any(abs(a - b) > tol for a, b in zip(pixel(img, x0 + x, y0 + y), g)):
+                bad += 1
+    return bad / (w * h)
+
+
 def main(argv):
     cmd, path = argv[1], argv[2]
     img = load(path)
@@ -78,6 +117,9 @@ def main(argv):
             if any(abs(a - c) > tol for a, c in zip(pixel(img, xx, yy), pixel(other, xx, yy)))
         )
         print(f"{hit / (w * h):.4f}")
+    elif cmd == "golden":
+        x, y, w, h = (int(v) for v in argv[3:7])
+        print(f"{diff_share(img, x, y, w, h, read_png(argv[7]), int(argv[8])):.4f}")
 
 
 if __name__ == "__main__":

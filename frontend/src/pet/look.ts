@@ -1,0 +1,73 @@
+// Pushes the settings mirror and the current cat's look into the 2D engine.
+
+import type { PetController } from './controller';
+import type { CatRecord } from './types';
+import type { CatSkinConfig } from '../models/catModel';
+
+/** The part of the 2D engine the page configures from its settings. */
+export interface Engine2DSettingsTarget {
+  showKeyBubbles: boolean;
+  syncPrivacyLabel(): void;
+  setCatAppearance(catId: string, cat: CatSkinConfig | null): void;
+  setHeadphones(on: boolean): void;
+  setTabletActive(on: boolean): void;
+  setGamepadActive(on: boolean): void;
+  setGameActive(on: boolean): void;
+  setTrackpad(on: boolean): void;
+  onTrackpad?(points: unknown): void;
+  setKeyboardConfig(layout: unknown, orientation: unknown, white: unknown): void;
+  setTailKeyConfig(mode: unknown, ids: unknown): void;
+  setPrivacyMode(on: boolean): void;
+  setEyeGazeMode(mode: unknown): void;
+  setFpsCap(cap: unknown): void;
+  setPeekEdge(edge: unknown): void;
+  setPeekPreview(edge: unknown): void;
+  setDisplaySleeping(on: boolean): void;
+  setRenderScale(scale: number): void;
+  resize(): void;
+}
+
+const LAYOUTS = new Set(['65', '98', '108', 'macbook']);
+const TAIL_MODES = new Set(['smart', 'custom', 'edge', 'off']);
+const DEFAULT_TAIL_KEYS = ['enter', 'space', 'bs', 'esc'];
+
+/** The cat whose id is the chosen breed, else the list's first; none for an empty list. */
+export function currentCat(catBreed: string, cats: readonly CatRecord[]): CatRecord | null {
+  return cats.find((c) => c.id === catBreed) ?? cats[0] ?? null;
+}
+
+export function keyboardSettings(s: PetController['settings']) {
+  return {
+    layout: LAYOUTS.has(s.keyboardLayout) ? s.keyboardLayout : '65',
+    orientation: s.keyboardOrientation === 'viewer' ? 'viewer' : 'cat',
+    tailMode: TAIL_MODES.has(s.tailKeyMode) ? s.tailKeyMode : 'smart',
+    tailIds: Array.isArray(s.tailKeyIds) ? s.tailKeyIds : DEFAULT_TAIL_KEYS,
+  };
+}
+
+export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetController): void {
+  const s = page.settings;
+  engine.syncPrivacyLabel();
+  const cat = currentCat(s.catBreed, page.cats);
+  const kb = keyboardSettings(s);
+  engine.showKeyBubbles = s.showKeyBubbles !== false;
+  engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
+  engine.setHeadphones(page.effectiveHeadphones());
+  engine.setTabletActive(page.effectiveTablet());
+  engine.setGamepadActive(page.effectiveGamepad());
+  engine.setGameActive(page.gameActive || page.gpuEco);
+  if (s.trackpadEnabled !== true) page.input.forgetTrackpadPoints();
+  engine.setTrackpad(s.trackpadEnabled === true);
+  engine.onTrackpad?.(page.input.lastTrackpadPoints());
+  engine.setKeyboardConfig(kb.layout, kb.orientation, s.whiteKeyboard);
+  engine.setTailKeyConfig(kb.tailMode, kb.tailIds);
+  engine.setPrivacyMode(page.privacy);
+  engine.setEyeGazeMode(s.eyeGazeMode === 'window' ? 'window' : 'screen');
+  engine.setFpsCap(s.fpsCap);
+  engine.setPeekEdge(page.peekEdge);
+  engine.setPeekPreview(page.peekPreview);
+  engine.setDisplaySleeping(page.displayAsleep);
+  if (!page.parts.menu.scaleSliderDragging()) engine.setRenderScale(s.scale);
+  engine.resize();
+  page.parts.notices.layoutBubbles();
+}

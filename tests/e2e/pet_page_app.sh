@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The pet page in the app's own web view on a real X server: it boots from the stored settings,
+# a settings change from the page and one from the MCP server both come back as "nilo-settings"
+# and switch the page's language, both land in settings.json, and the pet idle and mid-keystroke
+# match the goldens (UPDATE_GOLDEN=1 rewrites them).
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+ROOT=${PURRLIN_ROOT:?}
+XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
+GOLDEN=$ROOT/tests/e2e/golden
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+N=90
+while [ -e /tmp/.X11-unix/X$N ] || [ -e /tmp/.X$N-lock ]; do N=$((N + 1)); done
+export DISPLAY=:$N
+mkdir -p "$WORK/fb" "$WORK/eval" "$WORK/data/purrlin-pet"
+Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 -fbdir "$WORK/fb" >/dev/null 2>&1 & PIDS+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >/dev/null 2>&1 & PIDS+=($!)
+picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
+sleep 0.5
+
+# Runs a script in the pet page (an async function body) and prints its JSON value.
+page() {
+  rm -f "$WORK/eval/result.json"
+  printf '%s' "$1" >"$WORK/eval/eval.js.part" && mv "$WORK/eval/eval.js.part" "$WORK/eval/eval.js"
+  for _ in $(seq 200); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.025; done
+  [ -f "$WORK/eval/result.json" ] || fail "no answer from the page to: $1"
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
+    "$WORK/eval/result.json"
+}
+# Waits until a page expression is true.
+until_page() {
+  for _ in $(seq 100); do [ "$(page "return !!($1)")" = true ] && return 0; sleep 0.05; done
+  fail "never true in the page: $1"
+}
+stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+export XDG_DATA_HOME=$WORK/data PURRLIN_TRACE=1 PURRLIN_TEST_EVAL_DIR=$WORK/eval
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$XDG_DATA_HOME/purrlin-pet/settings.json"
+
+START=$(date +%s%3N)
+"$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
+for _ in $(seq 300); do grep -q "page main loaded" "$WORK/app.log" && break; sleep 0.05; done
+grep -q "page main loaded" "$WORK/app.log" || fail "the pet page never loaded"
+LOADED=$(sed -n 's/.*page main loaded at unix-ms \([0-9]*\).*/\1/p' "$WORK/app.log" | head -1)
+echo "start to pet page loaded: $((LOADED - START)) ms"
+
+# Start-up ran to its end (the last page global is installed) with the stored language.
+until_page "typeof window.__niloDispatchCursor === 'function'"
+UNLOCK='document.querySelector("[data-i18n=\"knitting.unlock_bubble\"]").textContent'
+[ "$(page 'return document.documentElement.lang')" = '"zh-CN"' ] || fail "page language $(page 'return document.documentElement.lang')"
+page "return $UNLOCK" | grep -q '圣诞帽' || fail "not in Chinese: $(page "return $UNLOCK")"
+page 'window.__seen = []; window.__purrlinIpc.listen("nilo-settings", (e) => window.__seen.push(e.payload.language)); return 0' >/dev/null
+
+# The page changes the settings through the bridge, as the controller does.
+page 'const s = await window.__purrlinIpc.invoke("get_settings");
+      return (await window.__purrlinIpc.invoke("update_settings", { patch: { ...s, language: "en-US" } })).language' |
+  grep -q '"en-US"' || fail "update_settings from the page"
+until_page 'window.__seen.includes("en-US")'
+until_page 'document.documentElement.lang === "en-US"'
+page "return $UNLOCK" | grep -q 'Santa hat' || fail "not in English: $(page "return $UNLOCK")"
+[ "$(stored language)" = en-US ] || fail "settings.json language $(stored language)"
+echo "ok - update_settings from the page: nilo-settings, English texts, settings.json"
+
+# The MCP server's update_settings: the app reloads and tells the page.
+MCP=$(curl -s --max-time 5 -H 'content-type: application/json' -H 'accept: application/json, text/event-stream' \
+  -d '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"update_settings","arguments":{"language":"zh-CN"}}}' \
+  "http://127.0.0.1:$PORT/mcp") || fail "no MCP server on $PORT"
+grep -q '"isError":true' <<<"$MCP" && fail "MCP update_settings: $MCP"
+until_page 'window.__seen.includes("zh-CN")'
+until_page 'document.documentElement.lang === "zh-CN"'
+page "return $UNLOCK" | grep -q '圣诞帽' || fail "not back in Chinese: $(page "return $UNLOCK")"
+[ "$(stored language)" = zh-CN ] || fail "settings.json language $(stored language)"
+echo "ok - update_settings over MCP: nilo-settings, Chinese texts, settings.json"
+
+# Idle CPU of the app and its web processes with the pet shown, at the default frame cap.
+ticks() {
+  local t=0
+  for p in $APP $(pgrep -P $APP); do t=$((t + $(awk '{print $14 + $15}' /proc/"$p"/stat 2>/dev/null || echo 0))); done
+  echo $t
+}
+sleep 2
+T0=$(ticks); sleep 5; T1=$(ticks)
+HZ=$(getconf CLK_TCK)
+echo "idle CPU (app and web processes, fpsCap $(stored fpsCap)): $(python3 -c "print(f'{($T1 - $T0) / $HZ / 5 * 100:.1f}')") % of one core"
+
+# Screens of the pet window against the goldens. The idle cat breathes and blinks, so a share of
+# changed pixels is allowed (runs vary by up to 0.7 %); a paw left at rest changes 2.3 %.
+WIN=$(xdotool search --name '^Purrlin$' | tail -1)
+GEOM=$(xwininfo -id "$WIN")
+X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$GEOM"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$GEOM")
+W=$(awk '/Width:/{print $2}' <<<"$GEOM"); H=$(awk '/Height:/{print $2}' <<<"$GEOM")
+FB=$WORK/fb/Xvfb_screen0
+MAX_SHARE=${MAX_SHARE:-0.012}
+shot() {  # name, framebuffer copy
+  local golden=$GOLDEN/app_$1.png
+  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    $XWD png "$2" "$golden" "$X" "$Y" "$W" "$H"
+    echo "golden written: $1"
+    return
+  fi
+  local share
+  share=$($XWD golden "$2" "$X" "$Y" "$W" "$H" "$golden" 40)
+  echo "$1: $share of the pixels differ from the golden"
+  python3 -c "import sys; sys.exit(0 if $share <= $MAX_SHARE else 1)" || {
+    $XWD png "$2" "${E2E_DIFF_DIR:-/tmp}/app_$1.png" "$X" "$Y" "$W" "$H"
+    fail "$1 differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_$1.png)"
+  }
+}
+cp "$FB" "$WORK/idle.xwd"
+shot idle "$WORK/idle.xwd"
+# "A" held down: a paw goes onto its key, the key lights and its bubble pops up. The screen is
+# copied a fixed time after the press, as the bubble and the lean move on.
+rm -f "$WORK/eval/result.json"
+echo 'window.__niloDispatchInput({ kind: "keyDown", vk: 65 }); return 0' >"$WORK/eval/eval.js"
+for _ in $(seq 500); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.01; done
+sleep 0.25
+cp "$FB" "$WORK/press.xwd"
+page 'window.__niloDispatchInput({ kind: "keyUp", vk: 65 }); return 0' >/dev/null
+shot keystroke "$WORK/press.xwd"
+# The two screens must differ, so a frozen drawing cannot pass both.
+[ "${UPDATE_GOLDEN:-}" = 1 ] || {
+  $XWD png "$WORK/idle.xwd" "$WORK/idle.png" "$X" "$Y" "$W" "$H"
+  MOVED=$($XWD golden "$WORK/press.xwd" "$X" "$Y" "$W" "$H" "$WORK/idle.png" 40)
+  python3 -c "import sys; sys.exit(0 if $MOVED > 0.01 else 1)" || fail "the keystroke changed only $MOVED of the pixels"
+}
+echo "ok"

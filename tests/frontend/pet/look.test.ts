@@ -1,0 +1,113 @@
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import { applyTo2DEngine, currentCat, keyboardSettings, type Engine2DSettingsTarget } from '../../../frontend/src/pet/look';
+import { baseSettings, makePage, settle, type Page } from './harness';
+import type { AppSettings, CatRecord } from '../../../frontend/src/pet/types';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  window.localStorage.clear();
+});
+afterEach(() => vi.useRealTimers());
+
+const METHODS = [
+  'syncPrivacyLabel', 'setCatAppearance', 'setHeadphones', 'setTabletActive', 'setGamepadActive', 'setGameActive',
+  'setTrackpad', 'onTrackpad', 'setKeyboardConfig', 'setTailKeyConfig', 'setPrivacyMode', 'setEyeGazeMode',
+  'setFpsCap', 'setPeekEdge', 'setPeekPreview', 'setDisplaySleeping', 'setRenderScale', 'resize',
+] as const;
+type Fake2D = { showKeyBubbles: boolean } & Record<(typeof METHODS)[number], Mock>;
+function fake2D(): Fake2D {
+  return Object.assign(Object.fromEntries(METHODS.map((m) => [m, vi.fn()])), { showKeyBubbles: true }) as unknown as Fake2D;
+}
+
+/** A started page whose engine host feeds a fake 2D engine, as the real page does. */
+async function pageWith2D(cats: unknown, settings: Record<string, unknown>): Promise<{ page: Page; engine: Fake2D }> {
+  const page = makePage();
+  const engine = fake2D();
+  page.parts.engines.refresh = () => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page.controller);
+  page.bridge.answers.set('get_cats', cats);
+  page.bridge.answers.set('get_settings', { ...baseSettings(), ...settings });
+  await page.controller.start();
+  await settle();
+  return { page, engine };
+}
+
+const tabby: CatRecord = { id: 'tabby-1', name: 'Tabby', builtin: false, furColor: '#c58a3a' };
+const black: CatRecord = { id: 'black', name: 'Black', builtin: true, furColor: '#141314' };
+
+describe('the current cat', () => {
+  it.each([
+    ['the chosen breed', 'tabby-1', [black, tabby], 'tabby-1'],
+    ['the first cat when the breed is unknown', 'gone', [tabby, black], 'tabby-1'],
+    ['none for an empty list', 'black', [], null],
+  ])('%s', (_name, breed, cats, want) => {
+    expect(currentCat(breed, cats)?.id ?? null).toBe(want);
+  });
+});
+
+describe('keyboard settings', () => {
+  it.each([
+    ['known values pass', { keyboardLayout: '108', keyboardOrientation: 'viewer', tailKeyMode: 'edge', tailKeyIds: ['esc'] },
+      { layout: '108', orientation: 'viewer', tailMode: 'edge', tailIds: ['esc'] }],
+    ['unknown values fall back', { keyboardLayout: '60', keyboardOrientation: 'left', tailKeyMode: 'all', tailKeyIds: 'enter' },
+      { layout: '65', orientation: 'cat', tailMode: 'smart', tailIds: ['enter', 'space', 'bs', 'esc'] }],
+  ])('%s', (_name, patch, want) => {
+    expect(keyboardSettings({ ...baseSettings(), ...patch } as AppSettings)).toEqual(want);
+  });
+});
+
+describe('the 2D engine follows the page', () => {
+  it('gets the chosen cat record from the native list at start-up', async () => {
+    const { engine } = await pageWith2D([black, tabby], { catBreed: 'tabby-1' });
+    expect(engine.setCatAppearance).toHaveBeenLastCalledWith('tabby-1', tabby);
+  });
+
+  it('draws the page built-in black cat until a list arrives, and when the breed is not in it', async () => {
+    const { page, engine } = await pageWith2D(null, { catBreed: 'black' });
+    const [id, record] = engine.setCatAppearance.mock.calls.at(-1)!;
+    expect(id).toBe('black');
+    expect(record).toMatchObject({ id: 'black', furColor: expect.any(String) });
+    page.bridge.emit('nilo-cats', [tabby]);
+    expect(engine.setCatAppearance).toHaveBeenLastCalledWith('tabby-1', tabby);
+  });
+
+  it('re-applies the look when the cat list or the settings change', async () => {
+    const { page, engine } = await pageWith2D([black, tabby], { catBreed: 'black' });
+    const recoloured = { ...tabby, furColor: '#ffffff' };
+    page.bridge.emit('nilo-cats', [black, recoloured]);
+    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed: 'tabby-1', keyboardLayout: '98', scale: 0.8, fpsCap: 30 });
+    expect(engine.setCatAppearance).toHaveBeenLastCalledWith('tabby-1', recoloured);
+    expect(engine.setKeyboardConfig).toHaveBeenLastCalledWith('98', 'cat', false);
+    expect(engine.setRenderScale).toHaveBeenLastCalledWith(0.8);
+    expect(engine.setFpsCap).toHaveBeenLastCalledWith(30);
+  });
+
+  it('carries the page flags and hides key bubbles when the setting is off', async () => {
+    const { page, engine } = await pageWith2D([black], { showKeyBubbles: false, headphoneMode: 'on', eyeGazeMode: 'window' });
+    page.bridge.emit('nilo-privacy', true);
+    page.bridge.emit('nilo-peek-edge', 'left');
+    page.bridge.emit('nilo-settings', { ...baseSettings(), showKeyBubbles: false, headphoneMode: 'on', eyeGazeMode: 'window' });
+    expect(engine.showKeyBubbles).toBe(false);
+    expect(engine.setHeadphones).toHaveBeenLastCalledWith(true);
+    expect(engine.setPrivacyMode).toHaveBeenLastCalledWith(true);
+    expect(engine.setPeekEdge).toHaveBeenLastCalledWith('left');
+    expect(engine.setEyeGazeMode).toHaveBeenLastCalledWith('window');
+  });
+
+  it('keeps the scale while the scale slider is dragged', async () => {
+    const { page, engine } = await pageWith2D([black], { scale: 1 });
+    page.parts.menu.scaleSliderDragging = () => true;
+    engine.setRenderScale.mockClear();
+    page.bridge.emit('nilo-settings', { ...baseSettings(), scale: 0.5 });
+    expect(engine.setRenderScale).not.toHaveBeenCalled();
+  });
+
+  it('forgets the trackpad points when the trackpad is turned off', async () => {
+    const { page, engine } = await pageWith2D([black], { trackpadEnabled: true });
+    page.controller.input.dispatchInput({ kind: 'trackpad', points: [{ x: 1, y: 2 }] });
+    page.bridge.emit('nilo-settings', { ...baseSettings(), trackpadEnabled: true });
+    expect(engine.onTrackpad).toHaveBeenLastCalledWith([{ x: 1, y: 2 }]);
+    page.bridge.emit('nilo-settings', { ...baseSettings(), trackpadEnabled: false });
+    expect(engine.setTrackpad).toHaveBeenLastCalledWith(false);
+    expect(engine.onTrackpad).toHaveBeenLastCalledWith(null);
+  });
+});
