@@ -4,8 +4,6 @@
 # held key shows on the pet, and the day's count in activity_stats.json grows by the keys typed.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
-ROOT=${PURRLIN_ROOT:?}
-XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session

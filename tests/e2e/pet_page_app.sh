@@ -6,7 +6,6 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 ROOT=${PURRLIN_ROOT:?}
-XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
 # Failures here show the app's last lines.

@@ -4,8 +4,6 @@
 # second instance hands over to it.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
-ROOT=${PURRLIN_ROOT:?}
-XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session

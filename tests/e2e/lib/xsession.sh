@@ -11,6 +11,9 @@ xsession_cleanup() {
 trap xsession_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Reads and compares screens taken from FB.
+XWD="python3 ${BASH_SOURCE[0]%/*}/xwd.py"
+
 # start_x_session [--no-wm] [--no-compositor]: Xvfb on a free display (DISPLAY exported, its screen
 # readable at FB), then openbox and picom unless told not to.
 start_x_session() {
