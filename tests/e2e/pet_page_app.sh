@@ -6,27 +6,13 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 ROOT=${PURRLIN_ROOT:?}
-XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
 GOLDEN=$ROOT/tests/e2e/golden
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/xsession.sh"
+# Failures here show the app's last lines.
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
-N=90
-while [ -e /tmp/.X11-unix/X$N ] || [ -e /tmp/.X$N-lock ]; do N=$((N + 1)); done
-export DISPLAY=:$N
-mkdir -p "$WORK/fb" "$WORK/eval" "$WORK/data/purrlin-pet"
-Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 -fbdir "$WORK/fb" >/dev/null 2>&1 & PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 & PIDS+=($!)
-picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
-sleep 0.5
+start_x_session
+mkdir -p "$WORK/eval" "$WORK/data/purrlin-pet"
 
 # Runs a script in the pet page (an async function body) and prints its JSON value.
 page() {
@@ -45,13 +31,12 @@ until_page() {
 stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export XDG_DATA_HOME=$WORK/data PURRLIN_TRACE=1 PURRLIN_TEST_EVAL_DIR=$WORK/eval
-printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$XDG_DATA_HOME/purrlin-pet/settings.json"
+export PURRLIN_TRACE=1 PURRLIN_TEST_EVAL_DIR=$WORK/eval
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
 
 START=$(date +%s%3N)
-"$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
-for _ in $(seq 300); do grep -q "page main loaded" "$WORK/app.log" && break; sleep 0.05; done
-grep -q "page main loaded" "$WORK/app.log" || fail "the pet page never loaded"
+start_app
+wait_page_loaded
 LOADED=$(sed -n 's/.*page main loaded at unix-ms \([0-9]*\).*/\1/p' "$WORK/app.log" | head -1)
 echo "start to pet page loaded: $((LOADED - START)) ms"
 
@@ -96,11 +81,7 @@ echo "idle CPU (app and web processes, fpsCap $(stored fpsCap)): $(python3 -c "p
 
 # Screens of the pet window against the goldens. The idle cat breathes and blinks, so a share of
 # changed pixels is allowed (runs vary by up to 0.7 %); a paw left at rest changes 2.3 %.
-WIN=$(xdotool search --name '^Purrlin$' | tail -1)
-GEOM=$(xwininfo -id "$WIN")
-X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$GEOM"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$GEOM")
-W=$(awk '/Width:/{print $2}' <<<"$GEOM"); H=$(awk '/Height:/{print $2}' <<<"$GEOM")
-FB=$WORK/fb/Xvfb_screen0
+pet_geometry
 MAX_SHARE=${MAX_SHARE:-0.012}
 shot() {  # name, framebuffer copy
   local golden=$GOLDEN/app_$1.png

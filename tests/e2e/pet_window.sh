@@ -4,51 +4,27 @@
 # second instance hands over to it.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
-ROOT=${PURRLIN_ROOT:?}
-XWD="python3 $ROOT/tests/e2e/lib/xwd.py"
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/xsession.sh"
 
-# A free display number.
-N=90
-while [ -e /tmp/.X11-unix/X$N ] || [ -e /tmp/.X$N-lock ]; do N=$((N + 1)); done
-export DISPLAY=:$N
-mkdir -p "$WORK/fb"
-Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 -fbdir "$WORK/fb" >/dev/null 2>&1 & PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 & PIDS+=($!)
-picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
-sleep 0.5
+start_x_session
 xlogo -geometry 700x600+500+150 >/dev/null 2>&1 & PIDS+=($!)
-for _ in $(seq 100); do LOGO=$(xdotool search --class xlogo 2>/dev/null | head -1) && [ -n "$LOGO" ] && break; sleep 0.05; done
+LOGO=$(wait_window --class xlogo)
 xdotool windowactivate --sync "$LOGO" >/dev/null 2>&1 || true
 
-export XDG_DATA_HOME=$WORK/data PURRLIN_TRACE=1
+export PURRLIN_TRACE=1
 START=$(date +%s%3N)
-"$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
-for _ in $(seq 300); do grep -q "page main loaded" "$WORK/app.log" && break; sleep 0.05; done
-grep -q "page main loaded" "$WORK/app.log" || { cat "$WORK/app.log"; fail "the pet page never loaded"; }
+start_app
+wait_page_loaded
 LOADED=$(sed -n 's/.*page main loaded at unix-ms \([0-9]*\).*/\1/p' "$WORK/app.log" | head -1)
 echo "start to pet page loaded: $((LOADED - START)) ms"
 
-WIN=$(xdotool search --name '^Purrlin$' | tail -1)
-[ -n "$WIN" ] || fail "no pet window"
 sleep 1.0  # the page's first frame and the compositor's
+pet_geometry
 
 # Size and place: 420 x 440, 28 from the right and 16 above the bottom of the screen.
-GEOM=$(xwininfo -id "$WIN")
-W=$(awk '/Width:/{print $2}' <<<"$GEOM"); H=$(awk '/Height:/{print $2}' <<<"$GEOM")
-X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$GEOM"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$GEOM")
 [ "$W x $H" = "420 x 440" ] || fail "size $W x $H"
 [ "$X,$Y" = "832,344" ] || fail "position $X,$Y"
-DEPTH=$(awk '/Depth:/{print $2}' <<<"$GEOM")
+DEPTH=$(xwininfo -id "$WIN" | awk '/Depth:/{print $2}')
 [ "$DEPTH" = 32 ] || fail "not an ARGB window (depth $DEPTH)"
 
 PROPS=$(xprop -id "$WIN")
@@ -66,7 +42,6 @@ pos() { local i=0; for w in $STACK; do [ $((w)) = $(($1)) ] && echo $i; i=$((i +
 [ "$(xdotool getactivewindow)" = "$LOGO" ] || fail "the pet took the focus"
 
 # The screen: the cat's dark fur in the middle of the window, the window below at its corners.
-FB=$WORK/fb/Xvfb_screen0
 $XWD png "$FB" "$WORK/screen.png"
 echo "pet window: ${W}x${H}+${X}+${Y}"
 FUR=$($XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 20 19 20 12)

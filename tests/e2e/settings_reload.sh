@@ -3,31 +3,15 @@
 # level and the size change on the X server; a half-written file changes nothing.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/xsession.sh"
 
-N=90
-while [ -e /tmp/.X11-unix/X$N ] || [ -e /tmp/.X$N-lock ]; do N=$((N + 1)); done
-export DISPLAY=:$N
-Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 >/dev/null 2>&1 & PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 & PIDS+=($!)
-sleep 0.5
+start_x_session --no-compositor
 
-export XDG_DATA_HOME=$WORK/data HOME=$WORK PURRLIN_TRACE=1
+export HOME=$WORK PURRLIN_TRACE=1
+start_app
+wait_page_loaded
 SETTINGS=$XDG_DATA_HOME/purrlin-pet/settings.json
-"$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
-for _ in $(seq 300); do grep -q "page main loaded" "$WORK/app.log" && break; sleep 0.05; done
-grep -q "page main loaded" "$WORK/app.log" || { cat "$WORK/app.log"; fail "the pet page never loaded"; }
-WIN=$(xdotool search --name '^Purrlin$' | tail -1)
-[ -n "$WIN" ] || fail "no pet window"
+pet_geometry
 sleep 0.5
 
 above() { xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }

@@ -6,22 +6,10 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 bin="$(dirname "$BIN")"
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/xsession.sh"
 
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-export HOME="$scratch" XDG_RUNTIME_DIR="$scratch" LANG=C.UTF-8 PURRLIN_TRACE=1
+start_x_session --no-wm --no-compositor
+export HOME="$WORK" XDG_RUNTIME_DIR="$WORK" LANG=C.UTF-8 PURRLIN_TRACE=1
 unset LC_ALL LC_MESSAGES
 
 # Starts the app with its data in $1, waits for the pet page, lets it run, then quits it with
@@ -30,8 +18,7 @@ run_and_quit() {
   local data="$1" log="$1.log"
   XDG_DATA_HOME="$data" "$BIN" >"$log" 2>&1 &
   local app=$!
-  for _ in $(seq 300); do grep -q "page main loaded" "$log" && break; sleep 0.05; done
-  grep -q "page main loaded" "$log" || { cat "$log" >&2; fail "$2: the pet page never loaded"; }
+  wait_page_loaded "$log" "$2"
   sleep 1.5
   kill -0 "$app" 2>/dev/null || { cat "$log" >&2; fail "$2: the app ended on its own"; }
   kill -TERM "$app"
@@ -39,12 +26,12 @@ run_and_quit() {
   ! grep -E "CRITICAL|tray" "$log" || fail "$2: complaints on standard error"
 }
 
-(unset DBUS_SESSION_BUS_ADDRESS; run_and_quit "$scratch/nobus" "no session bus")
-export -f run_and_quit fail
-BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$scratch/nohost" \
-  >/dev/null 2>"$scratch/nohost.session" || { grep -v dbus-daemon "$scratch/nohost.session" >&2; exit 1; }
+(unset DBUS_SESSION_BUS_ADDRESS; run_and_quit "$WORK/nobus" "no session bus")
+export -f run_and_quit fail wait_page_loaded
+BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$WORK/nohost" \
+  >/dev/null 2>"$WORK/nohost.session" || { grep -v dbus-daemon "$WORK/nohost.session" >&2; exit 1; }
 
-cat >"$scratch/host.sh" <<'INNER'
+cat >"$WORK/host.sh" <<'INNER'
 set -euo pipefail
 BIN="$1"; bin="$(dirname "$BIN")"; s="$2"
 fail() { echo "tray: $*" >&2; cat "$s/app.log" >&2; exit 1; }
@@ -109,6 +96,6 @@ kill -TERM "$app"
 wait "$app" || fail "status $? on quit"
 kill "$watcher"
 INNER
-PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$scratch/host.sh" "$BIN" "$scratch" >/dev/null \
-  2>"$scratch/session.err" || { grep -v dbus-daemon "$scratch/session.err" >&2; exit 1; }
+PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$WORK/host.sh" "$BIN" "$WORK" >/dev/null \
+  2>"$WORK/session.err" || { grep -v dbus-daemon "$WORK/session.err" >&2; exit 1; }
 echo "shell tray: ok"
