@@ -33,4 +33,10 @@ std::string command_not_found(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
 
+void deliver_call(const CommandHandler& handler, Call&& call) {
+  Reply reply = call.reply;
+  std::string name = call.command;
+  if (!handler || !handler(std::move(call))) reply.error(command_not_found(name));
+}
+
 }  // namespace purrlin::platform

@@ -188,4 +188,7 @@ class Shell {
 // The text the shell answers a call with when the handler does not know the name.
 std::string command_not_found(std::string_view command);
 
+// Hands a page call to the handler; a name it does not know is answered with the not-found text.
+void deliver_call(const CommandHandler& handler, Call&& call);
+
 }  // namespace purrlin::platform

@@ -265,9 +265,7 @@ void HeadlessShell::deliver(Call call) {
     std::lock_guard lock(m_);
     h = handler_;
   }
-  Reply reply = call.reply;
-  std::string name = call.command;
-  if (!h || !h(std::move(call))) reply.error(command_not_found(name));
+  deliver_call(h, std::move(call));
 }
 
 std::expected<Asset, std::string> HeadlessShell::fetch(std::string_view path) const {

@@ -647,9 +647,7 @@ class LinuxShell final : public Shell {
       std::lock_guard lock(m_);
       h = handler_;
     }
-    Reply reply = call.reply;
-    std::string name = call.command;
-    if (!h || !h(std::move(call))) reply.error(command_not_found(name));
+    deliver_call(h, std::move(call));
   }
 
   // Built-in operations of the pages: events and their own window.
