@@ -188,9 +188,8 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
     trim_webview_memory(a.opt_boolean("force").value_or(false));
     return reply_null();
   });
-  d.set_body("quit_app", [&](const Args&) -> Outcome {
-    services().flush_activity_stats(true);
-    shell.post([&app] { quit_on_main_thread(app); });
+  d.set_body("quit_app", [&](const Args&) {
+    quit_app(app);
     return reply_null();
   });
 

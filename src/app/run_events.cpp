@@ -52,10 +52,9 @@ void quit_on_main_thread(App& app) {
   exit_app(app, 0);
 }
 
-void quit_app(App& app, const platform::Reply& reply) {
+void quit_app(App& app) {
   services().flush_activity_stats(true);
   app.shell().post([&app] { quit_on_main_thread(app); });
-  reply.ok_json("null");
 }
 
 void quit_app_thread(App& app) {

@@ -20,8 +20,8 @@ void prepare_app_exit(App* app);
 // Ends the event loop with `code`; when the loop is gone, ends the process at once.
 void exit_app(App& app, int code);
 
-// The quit command: flushes the statistics, then quits on the main thread; answers null.
-void quit_app(App& app, const platform::Reply& reply);
+// The quit command's work: flushes the statistics, then quits on the main thread.
+void quit_app(App& app);
 void quit_on_main_thread(App& app);
 // For the updater's install step: waits 80 ms, then exits with 0.
 void quit_app_thread(App& app);
