@@ -12,26 +12,13 @@ source "$(dirname "$0")/lib/xsession.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
-mkdir -p "$WORK/eval" "$WORK/data/purrlin-pet"
+mkdir -p "$WORK/data/purrlin-pet"
 
-# Runs a script in the pet page (an async function body) and prints its JSON value.
-page() {
-  rm -f "$WORK/eval/result.json"
-  printf '%s' "$1" >"$WORK/eval/eval.js.part" && mv "$WORK/eval/eval.js.part" "$WORK/eval/eval.js"
-  for _ in $(seq 200); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.025; done
-  [ -f "$WORK/eval/result.json" ] || fail "no answer from the page to: $1"
-  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
-    "$WORK/eval/result.json"
-}
-# Waits until a page expression is true.
-until_page() {
-  for _ in $(seq 100); do [ "$(page "return !!($1)")" = true ] && return 0; sleep 0.05; done
-  fail "never true in the page: $1"
-}
 stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export PURRLIN_TRACE=1 PURRLIN_TEST_EVAL_DIR=$WORK/eval
+export PURRLIN_TRACE=1
+enable_page_eval
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
 
 START=$(date +%s%3N)

@@ -88,3 +88,27 @@ day_counts() {
     const sum = (a) => a.reduce((x, y) => x + y, 0);
     console.log(sum(day.hourlyKeys), sum(day.hourlyClicks));' "$1"
 }
+
+# The desktop module's test hook: scripts dropped into $WORK/eval run in the pet page.
+enable_page_eval() {
+  mkdir -p "$WORK/eval"
+  export PURRLIN_TEST_EVAL_DIR=$WORK/eval
+}
+
+# Runs a script in the pet page (an async function body) and prints its JSON value; waits up to
+# $2 seconds (5 by default).
+page() {
+  local tries=$(( ${2:-5} * 40 ))
+  rm -f "$WORK/eval/result.json"
+  printf '%s' "$1" >"$WORK/eval/eval.js.part" && mv "$WORK/eval/eval.js.part" "$WORK/eval/eval.js"
+  for _ in $(seq $tries); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.025; done
+  [ -f "$WORK/eval/result.json" ] || fail "no answer from the page to: $1"
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
+    "$WORK/eval/result.json"
+}
+
+# Waits until a page expression is true.
+until_page() {
+  for _ in $(seq 100); do [ "$(page "return !!($1)")" = true ] && return 0; sleep 0.05; done
+  fail "never true in the page: $1"
+}
