@@ -11,36 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "core/guarded.h"
 #include "core/json.h"
 #include "settings/store.h"
 
 namespace purrlin::app {
-
-// A value behind its own mutex, held only for a copy or an update.
-template <class T>
-class Guarded {
- public:
-  Guarded() = default;
-  explicit Guarded(T v) : v_(std::move(v)) {}
-  T get() const {
-    std::lock_guard lock(m_);
-    return v_;
-  }
-  void set(T v) {
-    std::lock_guard lock(m_);
-    v_ = std::move(v);
-  }
-  // Runs `f` on the value under the lock and returns its result.
-  template <class F>
-  auto with(F&& f) {
-    std::lock_guard lock(m_);
-    return f(v_);
-  }
-
- private:
-  mutable std::mutex m_;
-  T v_{};
-};
 
 using Instant = std::chrono::steady_clock::time_point;
 

@@ -104,24 +104,16 @@ ReloadOutcome reload_and_apply_settings(settings::SettingsCell& cell, ReloadEffe
 
 SettingsWatcher::SettingsWatcher(const fs::path& dir, settings::SettingsCell& cell,
                                  ReloadEffects& fx)
-    : wake_(dir / "purrlin.wake"),
+    : wake_(dir / WAKE_FILE),
       cats_(dir / "cats.json"),
       settings_(dir / "settings.json"),
-      wake_seen_(file_mtime(wake_)),
       cats_seen_(file_mtime(cats_)),
       settings_seen_(file_mtime(settings_)),
       cell_(cell),
       fx_(fx) {}
 
 void SettingsWatcher::poll() {
-  // While the wake file is missing its old stamp is kept, so the same time written again is not
-  // taken for a new hand-over.
-  if (auto w = file_mtime(wake_); w && w != wake_seen_) {
-    std::error_code ec;
-    fs::remove(wake_, ec);
-    fx_.wake_pet();
-    wake_seen_ = w;
-  }
+  if (wake_.poll()) fx_.wake_pet();
 
   auto c = file_mtime(cats_);
   auto s = file_mtime(settings_);

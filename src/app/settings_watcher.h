@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/instance.h"
 #include "settings/apply.h"
 #include "settings/store.h"
 
@@ -63,8 +64,9 @@ class SettingsWatcher {
   void run(const std::atomic<bool>& stop);
 
  private:
-  std::filesystem::path wake_, cats_, settings_;
-  std::optional<FileStamp> wake_seen_, cats_seen_, settings_seen_;
+  WakeFileWatch wake_;
+  std::filesystem::path cats_, settings_;
+  std::optional<FileStamp> cats_seen_, settings_seen_;
   settings::SettingsCell& cell_;
   ReloadEffects& fx_;
   int unreadable_polls_ = 0;

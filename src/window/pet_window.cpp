@@ -165,7 +165,7 @@ void raise_open_popups(app::App& app) {
   struct Popup {
     std::string_view label;
     std::atomic<bool>& open;
-    app::Guarded<app::Instant>& opened_at;
+    Guarded<app::Instant>& opened_at;
   };
   Popup popups[] = {{"menu", app.state.menu_open, app.state.menu_opened_at},
                     {"wardrobe", app.state.wardrobe_open, app.state.wardrobe_opened_at}};
