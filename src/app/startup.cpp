@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <cstdio>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "app/setup.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/process.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -54,22 +54,6 @@ AppContext build_context_on_big_stack() {
   return ctx;
 }
 
-// Termination signals quit the app the orderly way: the lock is released and statistics flushed.
-void block_quit_signals(sigset_t& set) {
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void quit_on_signals(App& app, sigset_t set) {
-  std::thread([&app, set] {
-    int sig = 0;
-    if (sigwait(&set, &sig) == 0) app.shell().post([&app] { quit_on_main_thread(app); });
-  }).detach();
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
@@ -106,9 +90,6 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
     settings::save_settings(s);
   }
 
-  sigset_t quit_signals;
-  block_quit_signals(quit_signals);
-
   platform::Loaded loaded = make_platform();
   if (!loaded.fallback_reason.empty()) {
     log_line("running without windows (" + loaded.fallback_reason +
@@ -121,6 +102,8 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* headroom = new window::BubbleHeadroom();
   auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
   auto* app = new App{*platform, *state, *stage, *headroom};
+  // Termination signals quit the app the orderly way: the lock is released and statistics flushed.
+  process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();
   auto* dispatcher = new Dispatcher(*runtime);
   auto* effects = new AppEffects(*app);
@@ -133,7 +116,6 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
 
   AppContext ctx = build_context_on_big_stack();
   shell.set_asset_source(ctx.assets);
-  quit_on_signals(*app, quit_signals);
 
   return shell.run(
       [app, ctx, effects, opts] {
