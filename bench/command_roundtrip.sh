@@ -3,7 +3,7 @@
 # own web view: median and p99 over 10,000 sequential calls of get_app_version.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN=${PURRLIN_BIN:-$ROOT/build/purrlin}
+BIN=${PURRLIN_TEST_BIN:-$ROOT/build/test-build/purrlin}
 source "$ROOT/tests/e2e/lib/xsession.sh"
 
 start_x_session
@@ -11,7 +11,6 @@ enable_page_eval
 mkdir -p "$WORK/data/purrlin-pet"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
-export PURRLIN_TRACE=1
 start_app
 wait_page_loaded
 until_page "typeof window.__purrlinIpc?.invoke === 'function'"

@@ -1,6 +1,6 @@
-// Latency from an XTest key press to the page call of its keyDown, through the real X11 source,
-// queue and consumer; then the highest sustained key rate at which no record is lost.
-// Needs an X display with XInput2 and XTest (bench/input_latency.sh starts Xvfb).
+// Latency from an XTest key press to the page call of its keyDown, through the desktop platform's
+// key and mouse source, the queue and the consumer; then the highest sustained key rate at which no
+// record is lost. Needs an X display with XInput2 and XTest (bench/input_latency.sh starts Xvfb).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "input/consumer.h"
+#include "input/desktop_source.h"
 #include "input/queue.h"
-#include "input/x11_source.h"
+#include "platform/platform.h"
 
 using namespace purrlin::input;
 using Clock = std::chrono::steady_clock;
@@ -63,7 +64,12 @@ int main(int argc, char** argv) {
   publish_input_sender(queue->sender());
   TimingHost host;
   std::thread([&] { run_input_consumer(queue, host); }).detach();
-  if (auto r = start_x11_input(); !r) return std::fprintf(stderr, "%s\n", r.error().c_str()), 1;
+  auto loaded = purrlin::platform::load_platform();
+  if (!loaded.fallback_reason.empty()) {
+    return std::fprintf(stderr, "%s\n", loaded.fallback_reason.c_str()), 1;
+  }
+  auto source = start_keys_and_mouse(*loaded.platform->input);
+  if (!source) return std::fprintf(stderr, "%s\n", source.error().c_str()), 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KeyCode kc = XKeysymToKeycode(dpy, XStringToKeysym("a"));
 
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
     best = std::max(best, achieved);
   }
   std::printf("highest sustained rate with no record lost: %d keys/s\n", best);
-  stop_x11_input();
+  (*source)->stop();
   XCloseDisplay(dpy);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Latency from an XTest key press to the pet page's __niloDispatchInput call in the running app.
-// The app runs with PURRLIN_INPUT_TRACE set, so each page call is logged with the page's clock;
-// this driver presses one key at a time and matches each press to its logged keyDown.
+// The test build of the app runs with PURRLIN_INPUT_TRACE set, so each page call is logged with
+// the page's clock; this driver presses one key at a time and matches each press to its logged
+// keyDown.
 // Usage: bench_input_latency_app APP_LOG [keys]   (bench/input_latency_app.sh runs it)
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the app under a private Xvfb with its input trace on and measures press-to-page latency.
+# Runs the test build of the app under a private Xvfb with its input trace on and measures press-to-page latency.
 # Usage: bench/input_latency_app.sh [build-dir] [keys]
 set -euo pipefail
 build=${1:-build}
-BIN=$build/purrlin
+BIN=$build/test-build/purrlin  # the test build traces the page's input calls
 source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session --no-wm --no-compositor
-PURRLIN_TRACE=1 PURRLIN_INPUT_TRACE=1 start_app
+PURRLIN_INPUT_TRACE=1 start_app
 wait_page_loaded
 # Until the page has its input entry nothing is traced.
 for _ in $(seq 100); do

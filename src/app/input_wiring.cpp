@@ -1,20 +1,16 @@
 #include "app/input_wiring.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "app/activity_commands.h"
 #include "app/pause_guard.h"
 #include "app/services.h"
-#include "core/json.h"
 #include "core/log.h"
 #include "input/activity_stats.h"
 #include "input/consumer.h"
+#include "input/desktop_source.h"
 #include "input/page_dispatch.h"
 #include "input/queue.h"
-#include "input/x11_source.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -22,15 +18,6 @@ namespace purrlin::app {
 namespace {
 
 constexpr std::string_view SKILL_HOST = "skill-host";
-constexpr std::string_view TRACE_EVENT = "purrlin-input-trace";
-
-
-// End-to-end runs and the latency bench only: every page call of the pipeline is reported back
-// with the page's clock, and counting runs as if a skill asked for it.
-bool input_trace_on() {
-  const char* v = std::getenv("PURRLIN_INPUT_TRACE");
-  return v && *v && std::string_view(v) != "0";
-}
 
 class AppInputHost final : public input::InputHost {
  public:
@@ -44,48 +31,30 @@ class AppInputHost final : public input::InputHost {
   }
   bool window_exists(std::string_view label) override { return app_.shell().has_window(label); }
   void toggle_pause_guard() override { app::toggle_pause_guard(app_); }
-  std::optional<bool> button_down(int button) override { return input::x11_button_down(button); }
+  std::optional<bool> button_down(int button) override {
+    return input::button_down(*app_.platform.input, button);
+  }
   std::pair<int, int> main_display_size() override {
-    return input::x11_screen_size().value_or(InputHost::main_display_size());
+    return app_.platform.input->pointer_space().value_or(InputHost::main_display_size());
   }
 
  private:
   App& app_;
 };
 
-void install_pet_page_evaluator(App& app, bool trace) {
+void install_pet_page_evaluator(App& app) {
   auto& shell = app.shell();
   if (!shell.has_window(window::PET_LABEL)) return;  // the consumer falls back to "nilo-input"
-  if (trace) {
-    shell.listen(TRACE_EVENT, [](std::string_view payload) {
-      log_line("trace: input " + std::string(payload));
-    });
-  }
-  input::set_pet_page_evaluator([&shell, trace](std::string_view script) {
-    std::string s = trace ? traced_page_script(script) : std::string(script);
-    return shell.post([&shell, s = std::move(s)] { shell.eval(window::PET_LABEL, s); });
+  input::set_pet_page_evaluator([&shell](std::string_view script) {
+    return shell.post([&shell, s = std::string(script)] { shell.eval(window::PET_LABEL, s); });
   });
 }
 
 }  // namespace
 
-std::string traced_page_script(std::string_view script) {
-  std::string quoted;
-  json::append_quoted(quoted, script);
-  const double posted =
-      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  std::string s = "(()=>{const at=Date.now(),posted=";
-  s += json::format_f64(posted) + ";";
-  s += "const seen=typeof window.__niloDispatchInput==='function';";
-  s.append(script).append(";if(seen)window.__purrlinIpc.invoke('plugin:event|emit',{event:'");
-  s.append(TRACE_EVENT).append("',payload:{at,posted,call:").append(quoted).append("}});})()");
-  return s;
-}
-
 void prepare_input(App& app, Dispatcher& dispatcher) {
   input::load_activity_stats();
-  input::set_activity_tracking(services().skills_need_daily_stats() || input_trace_on());
+  input::set_activity_tracking(services().skills_need_daily_stats());
   register_activity_commands(dispatcher);
   services().flush_activity_stats = input::flush_activity_stats;
   auto& shell = app.shell();
@@ -95,7 +64,7 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
 }
 
 void start_input_pipeline(App& app, const SpawnNamed& spawn) {
-  install_pet_page_evaluator(app, input_trace_on());
+  install_pet_page_evaluator(app);
 
   auto queue = input::InputQueue::create();
   input::publish_input_sender(queue->sender());
@@ -103,13 +72,12 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   auto* host = new AppInputHost(app);
   spawn("input-consumer", [queue, host] { input::run_input_consumer(queue, *host); });
 
-  if (app.platform.name == "linux") {
-    if (auto r = input::start_x11_input(); !r) {
-      log_line("no global keyboard and mouse input: " + r.error());
-    } else {
-      // The reader thread must be joined before the module's globals go, or exit aborts.
-      std::atexit(input::stop_x11_input);
-    }
+  // Kept to the end of the process; its reader thread is stopped and joined at exit.
+  static std::unique_ptr<platform::InputSource> keys_and_mouse;
+  if (auto r = input::start_keys_and_mouse(*app.platform.input); !r) {
+    log_line("no global keyboard and mouse input: " + r.error());
+  } else {
+    keys_and_mouse = std::move(*r);
   }
 }
 

@@ -116,6 +116,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
 
   AppContext ctx = build_context_on_big_stack();
   shell.set_asset_source(ctx.assets);
+  shell.set_call_guard(ctx.guard);
 
   return shell.run(
       [app, ctx, effects, opts] {

@@ -2,7 +2,6 @@
 // arguments, so the list only travels with the window settings; a Chromium-based view applies it.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace purrlin::assets {
@@ -20,15 +19,5 @@ inline constexpr std::string_view WEBVIEW_BROWSER_ARGS =
     "HardwareMediaKeyHandling,MediaSessionService,PictureInPicture,LiveCaption,"
     "HeavyAdIntervention,InterestFeedContentSuggestions,OptimizationTargetPrediction "
     "--js-flags=\"--max-old-space-size=40 --optimize-for-size\"";
-
-// Any window builder with a `browser_args` setting: an earlier value is replaced.
-template <class Builder>
-requires requires(Builder b) {
-  b.browser_args = std::string();
-}
-Builder add_webview_browser_args(Builder builder) {
-  builder.browser_args = std::string(WEBVIEW_BROWSER_ARGS);
-  return builder;
-}
 
 }  // namespace purrlin::assets

@@ -1,4 +1,4 @@
-// One platform: the shell, the desktop, input and system services of one kind of desktop.
+// One platform: the shell, the desktop and the input sources of one kind of desktop.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,6 @@
 #include "platform/desktop.h"
 #include "platform/input.h"
 #include "platform/shell.h"
-#include "platform/system.h"
 
 namespace purrlin::platform {
 
@@ -16,7 +15,6 @@ struct Platform {
   std::unique_ptr<Shell> shell;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<Input> input;
-  std::unique_ptr<System> system;
 };
 
 // The desktop module's entry point, looked up with dlsym. Returns nullptr when the desktop cannot

@@ -1,9 +1,8 @@
 // The web-view application shell: event loop, main-thread posts, windows with web views, the
-// bridge between pages and native code, events, page globals, tray, dialogs, clipboard, open-url.
+// bridge between pages and native code, events, page globals, tray, dialogs, clipboard.
 //
 // Geometry here is the desktop's own: logical points with the origin at the top-left of the
-// primary screen; physical positions are device pixels. Conversions to the bottom-left origin of
-// the window code live in platform/geometry.h.
+// primary screen; physical positions are device pixels.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +90,11 @@ struct Call {
 // Returns false when the name is no command; the shell then answers "Command <name> not found".
 using CommandHandler = std::function<bool(Call&&)>;
 
+// Whether a window's page may call a built-in operation, by its full name
+// ("plugin:window|show"); the error is the text the page's call is rejected with.
+using CallGuard =
+    std::function<std::expected<void, std::string>(std::string_view window, std::string_view name)>;
+
 // One file of the pages, as the app scheme serves it.
 struct Asset {
   std::string bytes;
@@ -131,10 +135,9 @@ class Shell {
   // ---- pages ----
   virtual void set_asset_source(AssetSource source) = 0;
   virtual void set_command_handler(CommandHandler handler) = 0;
-  // Decides which built-in operations ("window|show", "event|emit", ...) a window's page may call;
+  // Decides which built-in operations a window's page may call (see platform/page_calls.h);
   // unset, every page may call all of them. The program's own commands are never filtered.
-  virtual void set_builtin_guard(
-      std::function<bool(std::string_view window, std::string_view op)> guard) = 0;
+  virtual void set_call_guard(CallGuard guard) = 0;
 
   // ---- windows (any thread: off the main thread changes are posted, queries wait up to 500 ms)
   // ----
@@ -172,15 +175,13 @@ class Shell {
   // Runs script in a window's page, without waiting for its result.
   virtual void eval(std::string_view label, std::string_view script) = 0;
 
-  // ---- tray, dialogs, clipboard, open-url ----
+  // ---- tray, dialogs, clipboard ----
   virtual std::expected<void, std::string> create_tray(TrayConfig config) = 0;
   virtual void set_tray_tooltip(std::string_view id, std::string_view tooltip) = 0;
   virtual void set_tray_item_label(std::string_view id, std::string_view label) = 0;
   virtual void message_dialog(std::string_view title, std::string_view text) = 0;
   virtual std::optional<std::string> read_clipboard() = 0;
   virtual void write_clipboard(std::string_view text) = 0;
-  // Opens an address or file in the user's default program, without waiting.
-  virtual void open_url(std::string_view target) = 0;
   // Lets the web views give back cached memory; `deep` also drops their disk cache.
   virtual void trim_memory(bool deep) = 0;
 };

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The input pipeline in the running app: xdotool types into another window, the pet page's
-# __niloDispatchInput takes the matching keyDown/keyUp records with their virtual-key codes, a
-# held key shows on the pet, and the day's count in activity_stats.json grows by the keys typed.
+# __niloDispatchInput takes the matching keyDown/keyUp records with their virtual-key codes, and a
+# held key shows on the pet. (Key counts are kept only while a skill asks for them.)
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build traces the page's input calls
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session
@@ -11,21 +11,21 @@ xmessage -name other -geometry 300x100+50+50 "type here" >/dev/null 2>&1 & PIDS+
 OTHER=$(wait_window --name '^other$')
 xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
 
-export PURRLIN_TRACE=1 PURRLIN_INPUT_TRACE=1
+export PURRLIN_INPUT_TRACE=1
 start_app
 wait_page_loaded
 [ "$(xdotool getactivewindow)" = "$OTHER" ] || fail "the other window lost the focus"
 
 calls() { grep -c '^\[purrlin\] trace: input ' "$WORK/app.log" || true; }
-# Until the page has mounted its input entry, Escape presses reach nothing; each one still counts.
-WARM=0
+# Until the page has mounted its input entry, Escape presses reach nothing.
 for _ in $(seq 100); do
   [ "$(calls)" -gt 0 ] && break
-  xdotool key Escape; WARM=$((WARM + 1)); sleep 0.1
+  xdotool key Escape; sleep 0.1
 done
 [ "$(calls)" -gt 0 ] || { cat "$WORK/app.log"; fail "the page never took an input record"; }
-sleep 0.3
+# The last Escapes may still be on their way: count from when no call has come for 0.3 s.
 BEFORE=$(calls)
+for _ in $(seq 50); do sleep 0.3; [ "$(calls)" = "$BEFORE" ] && break; BEFORE=$(calls); done
 
 xdotool type --delay 20 "cat 7"
 xdotool key Return F5 KP_Enter
@@ -59,9 +59,4 @@ python3 -c "import sys; sys.exit(0 if $CAP_HELD > 0.003 and $CAP_IDLE < 0.001 el
 
 kill -TERM $APP
 wait $APP || fail "app ended with status $?"
-STATS=$XDG_DATA_HOME/purrlin-pet/activity_stats.json
-read -r KEYS CLICKS < <(day_counts "$STATS")
-# Escapes, "cat 7", Return F5 KP_Enter, Shift and B, K.
-[ "$KEYS $CLICKS" = "$((WARM + 5 + 3 + 2 + 1)) 0" ] ||
-  fail "day's counts: keys $KEYS clicks $CLICKS, want $((WARM + 11)) 0"
 echo "ok"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The X11 key and mouse source under Xvfb: xdotool types into another window, and the page stand-in
-# receives the matching keyDown/keyUp records with their virtual-key codes, in order, while the
-# day's key count grows in activity_stats.json.
+# The desktop platform's key and mouse source under Xvfb: xdotool types into another window, and
+# the page stand-in receives the matching keyDown/keyUp records with their virtual-key codes, in
+# order.
 set -euo pipefail
 PROBE=$(dirname "${PURRLIN_BIN:?}")/input_probe
 source "$(dirname "$0")/lib/xsession.sh"
@@ -41,7 +41,4 @@ want+="keyDown 160 keyDown 66 keyUp 160 keyUp 66 "
 grep -q '"kind":"mouseMove"' "$WORK/out" || { echo "no pointer move"; cat "$WORK/out"; exit 1; }
 grep -q '"kind":"mouseDown","button":"right"' "$WORK/out" || { echo "no right click"; exit 1; }
 
-stats=$XDG_DATA_HOME/purrlin-pet/activity_stats.json
-keys=$(day_counts "$stats")
-[ "$keys" = "10 1" ] || { echo "day's counts: [$keys], want [10 1]"; cat "$stats"; exit 1; }
 echo "input x11: ok"

@@ -4,7 +4,7 @@
 # and switch the page's language, both land in settings.json, and the pet idle and mid-keystroke
 # match the goldens (UPDATE_GOLDEN=1 rewrites them).
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
@@ -17,7 +17,6 @@ mkdir -p "$WORK/data/purrlin-pet"
 stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export PURRLIN_TRACE=1
 enable_page_eval
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
 

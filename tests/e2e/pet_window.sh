@@ -3,7 +3,7 @@
 # stays above a focused window, draws the page over the desktop with clear surroundings, and a
 # second instance hands over to it.
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build logs page loads
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session
@@ -11,7 +11,6 @@ xlogo -geometry 700x600+500+150 >/dev/null 2>&1 & PIDS+=($!)
 LOGO=$(wait_window --class xlogo)
 xdotool windowactivate --sync "$LOGO" >/dev/null 2>&1 || true
 
-export PURRLIN_TRACE=1
 START=$(date +%s%3N)
 start_app
 wait_page_loaded

@@ -2,12 +2,12 @@
 # An external edit of settings.json reaches the running app and is applied to the pet window: the
 # level and the size change on the X server; a half-written file changes nothing.
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build logs page loads
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session --no-compositor
 
-export HOME=$WORK PURRLIN_TRACE=1
+export HOME=$WORK
 start_app
 wait_page_loaded
 SETTINGS=$XDG_DATA_HOME/purrlin-pet/settings.json

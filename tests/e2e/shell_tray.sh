@@ -4,12 +4,13 @@
 # registers with its id, icon and tooltip, its item follows the language of an edited
 # settings.json, and a middle click and the item open and close the menu window.
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
-bin="$(dirname "$BIN")"
+# The test build logs page loads; the tools lie beside the shipped binary.
+BIN=${PURRLIN_TEST_BIN:?}
+bin="$(dirname "${PURRLIN_BIN:?}")"
 source "$(dirname "$0")/lib/xsession.sh"
 
 start_x_session --no-wm --no-compositor
-export HOME="$WORK" XDG_RUNTIME_DIR="$WORK" LANG=C.UTF-8 PURRLIN_TRACE=1
+export HOME="$WORK" XDG_RUNTIME_DIR="$WORK" LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 
 # Starts the app with its data in $1, waits for the pet page, lets it run, then quits it with
@@ -33,7 +34,7 @@ BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$WORK
 
 cat >"$WORK/host.sh" <<'INNER'
 set -euo pipefail
-BIN="$1"; bin="$(dirname "$BIN")"; s="$2"
+BIN="$1"; s="$2"; bin="$3"
 fail() { echo "tray: $*" >&2; cat "$s/app.log" >&2; exit 1; }
 "$bin/sni_watcher" >"$s/watcher.out" &
 watcher=$!
@@ -96,6 +97,6 @@ kill -TERM "$app"
 wait "$app" || fail "status $? on quit"
 kill "$watcher"
 INNER
-PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$WORK/host.sh" "$BIN" "$WORK" >/dev/null \
+PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$WORK/host.sh" "$BIN" "$WORK" "$bin" >/dev/null \
   2>"$WORK/session.err" || { grep -v dbus-daemon "$WORK/session.err" >&2; exit 1; }
 echo "shell tray: ok"

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/locale.h"
-
 namespace purrlin::platform::headless {
 
 HeadlessShell::HeadlessShell() : main_(std::this_thread::get_id()) {}
@@ -65,18 +63,6 @@ bool HeadlessShell::running() const {
   std::lock_guard lock(m_);
   return loop_running_;
 }
-
-void HeadlessShell::set_asset_source(AssetSource source) {
-  std::lock_guard lock(m_);
-  assets_ = std::move(source);
-}
-
-void HeadlessShell::set_command_handler(CommandHandler handler) {
-  std::lock_guard lock(m_);
-  handler_ = std::move(handler);
-}
-
-void HeadlessShell::set_builtin_guard(std::function<bool(std::string_view, std::string_view)>) {}
 
 std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {
   std::lock_guard lock(m_);
@@ -197,18 +183,11 @@ void HeadlessShell::set_off_workspace(std::string_view label, bool off) {
 }
 
 void HeadlessShell::emit(std::string_view label, std::string_view event, std::string_view payload) {
-  std::vector<std::function<void(std::string_view)>> fns;
   {
     std::lock_guard lock(m_);
     events_.push_back({std::string(label), std::string(event), std::string(payload)});
-    auto [b, e] = listeners_.equal_range(event);
-    for (auto it = b; it != e; ++it) fns.push_back(it->second);
   }
-  for (auto& f : fns) f(payload);
-}
-void HeadlessShell::listen(std::string_view event, std::function<void(std::string_view)> fn) {
-  std::lock_guard lock(m_);
-  listeners_.emplace(std::string(event), std::move(fn));
+  notify_listeners(event, payload);
 }
 void HeadlessShell::eval(std::string_view label, std::string_view script) {
   std::lock_guard lock(m_);
@@ -246,10 +225,6 @@ void HeadlessShell::write_clipboard(std::string_view text) {
   std::lock_guard lock(m_);
   clipboard_ = text;
 }
-void HeadlessShell::open_url(std::string_view target) {
-  std::lock_guard lock(m_);
-  urls_.emplace_back(target);
-}
 void HeadlessShell::trim_memory(bool deep) {
   std::lock_guard lock(m_);
   trims_.push_back(deep);
@@ -260,20 +235,11 @@ std::vector<bool> HeadlessShell::trims() const {
 }
 
 void HeadlessShell::deliver(Call call) {
-  CommandHandler h;
-  {
-    std::lock_guard lock(m_);
-    h = handler_;
-  }
-  deliver_call(h, std::move(call));
+  route(std::move(call));
 }
 
 std::expected<Asset, std::string> HeadlessShell::fetch(std::string_view path) const {
-  AssetSource src;
-  {
-    std::lock_guard lock(m_);
-    src = assets_;
-  }
+  AssetSource src = asset_source();
   if (!src) return std::unexpected("asset not found: " + std::string(path));
   return src(path);
 }
@@ -291,10 +257,6 @@ std::vector<EmittedEvent> HeadlessShell::events() const {
 std::vector<std::pair<std::string, std::string>> HeadlessShell::scripts() const {
   std::lock_guard lock(m_);
   return scripts_;
-}
-std::vector<std::string> HeadlessShell::opened_urls() const {
-  std::lock_guard lock(m_);
-  return urls_;
 }
 std::optional<TrayConfig> HeadlessShell::tray(std::string_view id) const {
   std::lock_guard lock(m_);
@@ -345,38 +307,81 @@ void HeadlessDesktop::fire(SessionEvent e) {
   for (auto& f : fns) f(e);
 }
 
-namespace {
+// ---- input ----
 
-class NoInput final : public Input {
- public:
-  std::unique_ptr<InputSource> open(InputSourceKind) override { return nullptr; }
+struct HeadlessInput::Hub {
+  std::mutex m;
+  std::vector<std::pair<const void*, std::function<void(const RawInput&)>>> sinks;
+  std::optional<uint32_t> buttons;
+  std::optional<std::pair<int, int>> space;
 };
 
-class MemorySystem final : public System {
+namespace {
+
+class MemorySource final : public InputSource {
  public:
-  std::expected<void, std::string> set_autostart(bool on) override {
-    on_ = on;
+  explicit MemorySource(std::shared_ptr<HeadlessInput::Hub> hub) : hub_(std::move(hub)) {}
+  ~MemorySource() override { stop(); }
+  std::expected<void, std::string> start(std::function<void(const RawInput&)> sink) override {
+    std::lock_guard lock(hub_->m);
+    if (!running_) hub_->sinks.emplace_back(this, std::move(sink));
+    running_ = true;
     return {};
   }
-  bool autostart_enabled() const override { return on_; }
-  PermissionState permission(Permission) const override { return PermissionState::NotApplicable; }
-  std::vector<std::string> preferred_languages() const override {
-    return languages_from_environment();
+  void stop() override {
+    std::lock_guard lock(hub_->m);
+    std::erase_if(hub_->sinks, [this](auto& s) { return s.first == this; });
+    running_ = false;
+  }
+  bool running() const override {
+    std::lock_guard lock(hub_->m);
+    return running_;
   }
 
  private:
-  bool on_ = false;
+  std::shared_ptr<HeadlessInput::Hub> hub_;
+  bool running_ = false;
 };
 
 }  // namespace
+
+HeadlessInput::HeadlessInput() : hub_(std::make_shared<Hub>()) {}
+
+std::unique_ptr<InputSource> HeadlessInput::open(InputSourceKind kind) {
+  if (kind != InputSourceKind::KeysAndMouse) return nullptr;
+  return std::make_unique<MemorySource>(hub_);
+}
+std::optional<uint32_t> HeadlessInput::buttons_down() const {
+  std::lock_guard lock(hub_->m);
+  return hub_->buttons;
+}
+std::optional<std::pair<int, int>> HeadlessInput::pointer_space() const {
+  std::lock_guard lock(hub_->m);
+  return hub_->space;
+}
+void HeadlessInput::inject(const RawInput& record) {
+  std::vector<std::function<void(const RawInput&)>> sinks;
+  {
+    std::lock_guard lock(hub_->m);
+    for (auto& [k, fn] : hub_->sinks) sinks.push_back(fn);
+  }
+  for (auto& fn : sinks) fn(record);
+}
+void HeadlessInput::set_buttons_down(std::optional<uint32_t> buttons) {
+  std::lock_guard lock(hub_->m);
+  hub_->buttons = buttons;
+}
+void HeadlessInput::set_pointer_space(std::optional<std::pair<int, int>> size) {
+  std::lock_guard lock(hub_->m);
+  hub_->space = size;
+}
 
 std::unique_ptr<Platform> create_platform() {
   auto p = std::make_unique<Platform>();
   p->name = "headless";
   p->shell = std::make_unique<HeadlessShell>();
   p->desktop = std::make_unique<HeadlessDesktop>();
-  p->input = std::make_unique<NoInput>();
-  p->system = std::make_unique<MemorySystem>();
+  p->input = std::make_unique<HeadlessInput>();
   return p;
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/page_calls.h"
 #include "platform/platform.h"
 
 namespace purrlin::platform::headless {
@@ -34,7 +35,7 @@ struct EmittedEvent {
   std::string payload;
 };
 
-class HeadlessShell final : public Shell {
+class HeadlessShell final : public ShellBase {
  public:
   HeadlessShell();
 
@@ -42,10 +43,6 @@ class HeadlessShell final : public Shell {
   bool post(std::function<void()> job) override;
   int run(std::function<void()> on_ready, std::function<void(RunEvent)> on_event) override;
   void exit(int code) override;
-
-  void set_asset_source(AssetSource source) override;
-  void set_command_handler(CommandHandler handler) override;
-  void set_builtin_guard(std::function<bool(std::string_view, std::string_view)> guard) override;
 
   std::expected<void, std::string> create_window(const WindowConfig& config) override;
   bool has_window(std::string_view label) const override;
@@ -70,7 +67,6 @@ class HeadlessShell final : public Shell {
   bool on_active_workspace(std::string_view label) const override;
 
   void emit(std::string_view label, std::string_view event, std::string_view payload) override;
-  void listen(std::string_view event, std::function<void(std::string_view)> fn) override;
   void eval(std::string_view label, std::string_view script) override;
 
   std::expected<void, std::string> create_tray(TrayConfig config) override;
@@ -79,18 +75,17 @@ class HeadlessShell final : public Shell {
   void message_dialog(std::string_view title, std::string_view text) override;
   std::optional<std::string> read_clipboard() override;
   void write_clipboard(std::string_view text) override;
-  void open_url(std::string_view target) override;
   void trim_memory(bool deep) override;
 
   // ---- for tests and the page-less app ----
-  // Delivers a page call as the bridge would, on the calling thread.
+  // Delivers a page call as the bridge would, on the calling thread: built-in operations pass the
+  // guard and act on the calling window's record.
   void deliver(Call call);
   // Serves a path as the app scheme would.
   std::expected<Asset, std::string> fetch(std::string_view path) const;
   std::optional<WindowRecord> window(std::string_view label) const;
   std::vector<EmittedEvent> events() const;
   std::vector<std::pair<std::string, std::string>> scripts() const;  // (label, script)
-  std::vector<std::string> opened_urls() const;
   std::optional<TrayConfig> tray(std::string_view id) const;
   // The `deep` flag of every trim so far.
   std::vector<bool> trims() const;
@@ -108,14 +103,10 @@ class HeadlessShell final : public Shell {
   bool loop_running_ = false;
   bool loop_ended_ = false;
   std::optional<int> exit_code_;
-  AssetSource assets_;
-  CommandHandler handler_;
   std::map<std::string, WindowRecord, std::less<>> windows_;
-  std::multimap<std::string, std::function<void(std::string_view)>, std::less<>> listeners_;
   std::multimap<std::string, std::function<void(WindowEvent)>, std::less<>> window_handlers_;
   std::vector<EmittedEvent> events_;
   std::vector<std::pair<std::string, std::string>> scripts_;
-  std::vector<std::string> urls_;
   std::map<std::string, TrayConfig, std::less<>> trays_;
   std::vector<bool> trims_;
   std::string clipboard_;
@@ -142,6 +133,24 @@ class HeadlessDesktop final : public Desktop {
   std::optional<Point> cursor_;
   std::optional<FrontmostApp> front_;
   std::vector<std::function<void(SessionEvent)>> session_;
+};
+
+// Input sources fed by hand: every started keys-and-mouse source receives what is injected.
+class HeadlessInput final : public Input {
+ public:
+  struct Hub;
+  HeadlessInput();
+  std::unique_ptr<InputSource> open(InputSourceKind kind) override;
+  std::optional<uint32_t> buttons_down() const override;
+  std::optional<std::pair<int, int>> pointer_space() const override;
+
+  // Delivers a record to every running source, on the calling thread.
+  void inject(const RawInput& record);
+  void set_buttons_down(std::optional<uint32_t> buttons);
+  void set_pointer_space(std::optional<std::pair<int, int>> size);
+
+ private:
+  std::shared_ptr<Hub> hub_;
 };
 
 std::unique_ptr<Platform> create_platform();

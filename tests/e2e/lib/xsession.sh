@@ -79,28 +79,19 @@ pet_geometry() {
   W=$(awk '/Width:/{print $2}' <<<"$g"); H=$(awk '/Height:/{print $2}' <<<"$g")
 }
 
-# day_counts STATS-FILE: today's key and click totals in activity_stats.json, "0 0" for no entry.
-day_counts() {
-  node -e '
-    const d = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-    const t = new Date(), p = (n) => String(n).padStart(2, "0");
-    const day = d.days[`${t.getFullYear()}-${p(t.getMonth() + 1)}-${p(t.getDate())}`] || {hourlyKeys: [], hourlyClicks: []};
-    const sum = (a) => a.reduce((x, y) => x + y, 0);
-    console.log(sum(day.hourlyKeys), sum(day.hourlyClicks));' "$1"
-}
-
-# The desktop module's test hook: scripts dropped into $WORK/eval run in the pet page.
+# The test build's hook (PURRLIN_TEST_BIN): scripts dropped into $WORK/eval run in a page.
 enable_page_eval() {
   mkdir -p "$WORK/eval"
   export PURRLIN_TEST_EVAL_DIR=$WORK/eval
 }
 
 # Runs a script in the pet page (an async function body) and prints its JSON value; waits up to
-# $2 seconds (5 by default).
+# $2 seconds (5 by default). $3 names another window than the pet's.
 page() {
-  local tries=$(( ${2:-5} * 40 ))
+  local tries=$(( ${2:-5} * 40 )) file=eval.js
+  [ -z "${3:-}" ] || file=$3.eval.js
   rm -f "$WORK/eval/result.json"
-  printf '%s' "$1" >"$WORK/eval/eval.js.part" && mv "$WORK/eval/eval.js.part" "$WORK/eval/eval.js"
+  printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
   for _ in $(seq $tries); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.025; done
   [ -f "$WORK/eval/result.json" ] || fail "no answer from the page to: $1"
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \

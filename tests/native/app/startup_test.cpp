@@ -1,5 +1,7 @@
 // The whole start-up against the headless platform: hand-over to a running instance, waking, the
 // unlock option and quitting.
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "app/instance.h"
-#include "app/startup.h"
 #include "core/files.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
@@ -90,16 +91,72 @@ TEST_F(StartupTest, FirstRunOpensThePetAndMarksTheRun) {
   EXPECT_FALSE(app::holding_instance_lock());
 }
 
+// Built-in operations from every window go through the permission table: a refusal rejects the
+// call with the table's text and leaves the window as it was; a grant acts.
+TEST_F(StartupTest, BuiltInOperationsFollowThePermissionTableInEveryWindow) {
+  auto r = start({"purrlin"});
+  for (const char* label : {"menu", "wardrobe", "live", "skill-host"}) {
+    platform::WindowConfig c;
+    c.label = label;
+    ASSERT_TRUE(r.shell->create_window(c)) << label;
+  }
+  struct Answer {
+    bool ok = false;
+    std::string body;
+  };
+  struct Sink : platform::Reply::Sink {
+    std::promise<Answer> p;
+    void answer(bool ok, std::string body, bool) override { p.set_value({ok, std::move(body)}); }
+  };
+  auto call = [&](const std::string& window, const std::string& name) {
+    auto sink = std::make_shared<Sink>();
+    auto got = sink->p.get_future();
+    r.shell->deliver(platform::Call{
+        .window = window, .command = name, .args_json = "{}", .reply = platform::Reply(sink)});
+    EXPECT_EQ(got.wait_for(3s), std::future_status::ready) << window << " " << name;
+    return got.get();
+  };
+  const std::string refused_focus = "Command plugin:window|set_focus not allowed by ACL";
+  for (const char* label : {"main", "menu", "wardrobe", "live"}) {
+    const auto before = *r.shell->window(label);
+    const Answer a = call(label, "plugin:window|set_focus");
+    EXPECT_FALSE(a.ok) << label;
+    EXPECT_EQ(a.body, refused_focus) << label;
+    EXPECT_EQ(r.shell->window(label)->raised, before.raised) << label;
+    EXPECT_EQ(r.shell->window(label)->visible, before.visible) << label;
+
+    EXPECT_TRUE(call(label, "plugin:window|hide").ok) << label;
+    EXPECT_FALSE(r.shell->window(label)->visible) << label;
+    EXPECT_TRUE(call(label, "plugin:window|show").ok) << label;
+    EXPECT_TRUE(r.shell->window(label)->visible) << label;
+    // The program's own commands are not filtered.
+    EXPECT_TRUE(call(label, "get_app_version").ok) << label;
+  }
+  // The skill host may only listen; other built-in operations are refused, commands still work.
+  const auto events = r.shell->events().size();
+  const Answer emit = call("skill-host", "plugin:event|emit");
+  EXPECT_EQ(emit.body, "Command plugin:event|emit not allowed by ACL");
+  EXPECT_EQ(r.shell->events().size(), events);
+  EXPECT_EQ(call("skill-host", "plugin:window|show").body,
+            "Command plugin:window|show not allowed by ACL");
+  EXPECT_TRUE(call("skill-host", "get_app_version").ok);
+  // A window of no known label may call no built-in operation.
+  EXPECT_EQ(call("stranger", "plugin:window|is_visible").body,
+            "Command plugin:window|is_visible not allowed by ACL");
+  quit(r);
+}
+
 TEST_F(StartupTest, SecondInstanceHandsOverAndTheFirstComesForward) {
   auto r = start({"purrlin"});
   int raised = r.shell->window("main")->raised;
   r.shell->hide_window("main");
 
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(app::run({"purrlin"}, [] -> platform::Loaded {
-              ADD_FAILURE() << "a handing-over instance loads no platform";
-              return {};
-            }),
+  EXPECT_EQ(app::run({"purrlin"},
+                     [] -> platform::Loaded {
+                       ADD_FAILURE() << "a handing-over instance loads no platform";
+                       return {};
+                     }),
             0);
   auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_GE(took, 290ms);
@@ -142,12 +199,13 @@ TEST_F(StartupTest, WaitPidWithOwnIdDoesNotWaitAndTakesAFreedLock) {
   quit(r);  // lets go of the lock as the old instance of a restart would
   testing::internal::CaptureStderr();
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(app::run({"purrlin", "--wait-pid", std::to_string(getpid())}, [] {
-              platform::Loaded l;
-              l.platform = platform::headless::create_platform();
-              l.platform->shell->post([s = l.platform->shell.get()] { s->exit(0); });
-              return l;
-            }),
+  EXPECT_EQ(app::run({"purrlin", "--wait-pid", std::to_string(getpid())},
+                     [] {
+                       platform::Loaded l;
+                       l.platform = platform::headless::create_platform();
+                       l.platform->shell->post([s = l.platform->shell.get()] { s->exit(0); });
+                       return l;
+                     }),
             0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "took the freed lock at once";
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("still occupied"), std::string::npos);

@@ -84,14 +84,6 @@ TEST(WebviewBrowserArgs, IsTheFixedSwitchList) {
   EXPECT_TRUE(WEBVIEW_BROWSER_ARGS.ends_with(
       " --js-flags=\"--max-old-space-size=40 --optimize-for-size\""));
   EXPECT_EQ(WEBVIEW_BROWSER_ARGS.find("  "), std::string_view::npos);
-
-  struct Builder {
-    std::string title = "Purrlin Menu";
-    std::string browser_args = "--earlier";
-  };
-  const Builder b = add_webview_browser_args(Builder{});
-  EXPECT_EQ(b.browser_args, WEBVIEW_BROWSER_ARGS);
-  EXPECT_EQ(b.title, "Purrlin Menu");
 }
 
 }  // namespace

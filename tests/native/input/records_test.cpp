@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "input/demo_input.h"
+#include "input/desktop_source.h"
+#include "input/flags.h"
 #include "input/page_dispatch.h"
-#include "input/x11_source.h"
+#include "input/queue.h"
+#include "platform/headless/headless.h"
 
 using namespace purrlin::input;
 
@@ -49,49 +52,85 @@ TEST(PageDispatch, ScriptGuardsTheGlobalAndFailsWithoutAPage) {
   set_pet_page_evaluator(nullptr);
 }
 
-TEST(X11Translate, KeysButtonsWheelAndMotion) {
-  auto tr = [](uint32_t type, uint32_t detail, int32_t x = 0, int32_t y = 0) {
-    return translate_x_event(PurrlinXEvent{type, detail, x, y});
+TEST(PlatformTranslate, KeysButtonsWheelAndMotion) {
+  using K = purrlin::platform::RawInput::Kind;
+  auto tr = [](K kind, uint32_t scan = 0, int button = 0) {
+    return translate_platform_input({.kind = kind, .scan = scan, .button = button});
   };
-  // X key code 38 is A (evdev 30); the scan is the evdev code.
-  auto a = tr(PURRLIN_X_KEY_PRESS, 38);
+  // Evdev code 30 is A; the scan is the evdev code.
+  auto a = tr(K::KeyDown, 30);
   ASSERT_TRUE(a && std::holds_alternative<raw::KeyDown>(*a));
   auto kd = std::get<raw::KeyDown>(*a);
   EXPECT_EQ(kd.vk, 65u);
   EXPECT_EQ(kd.scan, 30u);
   EXPECT_EQ(kd.source, InputSource::Tap);
-  auto up = tr(PURRLIN_X_KEY_RELEASE, 50);  // left Shift
+  auto up = tr(K::KeyUp, 42);  // left Shift
   ASSERT_TRUE(up && std::holds_alternative<raw::KeyUp>(*up));
   EXPECT_EQ(std::get<raw::KeyUp>(*up).vk, 160u);
-  EXPECT_FALSE(tr(PURRLIN_X_KEY_PRESS, 191 + 8));  // F13: no row
+  EXPECT_FALSE(tr(K::KeyDown, 191));  // F13: no row
+  // A code the source already knows is taken as it is.
+  auto given = translate_platform_input({.kind = K::KeyDown, .vk = 90, .scan = 30});
+  ASSERT_TRUE(given);
+  EXPECT_EQ(std::get<raw::KeyDown>(*given).vk, 90u);
 
   struct ButtonCase {
-    uint32_t button;
+    int button;
     std::string_view name;
   };
   for (auto [b, name] : {ButtonCase{1, "left"}, {2, "middle"}, {3, "right"}, {8, "middle"}}) {
-    auto d = tr(PURRLIN_X_BUTTON_PRESS, b);
+    auto d = tr(K::MouseDown, 0, b);
     ASSERT_TRUE(d && std::holds_alternative<raw::ButtonDown>(*d)) << b;
     EXPECT_EQ(std::get<raw::ButtonDown>(*d).button, name);
-    auto u = tr(PURRLIN_X_BUTTON_RELEASE, b);
+    auto u = tr(K::MouseUp, 0, b);
     ASSERT_TRUE(u && std::holds_alternative<raw::ButtonUp>(*u)) << b;
     EXPECT_EQ(std::get<raw::ButtonUp>(*u).button, name);
   }
-  struct WheelCase {
-    uint32_t button;
-    int16_t delta;
-  };
-  for (auto [b, delta] : {WheelCase{4, 1}, {5, -1}, {6, 1}, {7, -1}}) {
-    auto w = tr(PURRLIN_X_BUTTON_PRESS, b);
-    ASSERT_TRUE(w && std::holds_alternative<raw::Wheel>(*w)) << b;
-    EXPECT_EQ(std::get<raw::Wheel>(*w).delta, delta);
-    EXPECT_FALSE(tr(PURRLIN_X_BUTTON_RELEASE, b));
+  for (int step : {1, -1}) {
+    auto w = translate_platform_input({.kind = K::MouseWheel, .wheel = step});
+    ASSERT_TRUE(w && std::holds_alternative<raw::Wheel>(*w)) << step;
+    EXPECT_EQ(std::get<raw::Wheel>(*w).delta, step);
   }
-  auto m = tr(PURRLIN_X_MOTION, 0, 12, -3);
+  auto m = translate_platform_input({.kind = K::MouseMove, .x = 12, .y = -3});
   ASSERT_TRUE(m && std::holds_alternative<raw::Move>(*m));
   EXPECT_EQ(std::get<raw::Move>(*m).x, 12);
   EXPECT_EQ(std::get<raw::Move>(*m).y, -3);
-  EXPECT_FALSE(tr(PURRLIN_X_SLEEP_GAP, 0));
+  EXPECT_FALSE(tr(K::Resumed));
+}
+
+TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
+  using K = purrlin::platform::RawInput::Kind;
+  purrlin::platform::headless::HeadlessInput desktop;
+  reset_input_sender_for_tests();
+  auto queue = InputQueue::create();
+  publish_input_sender(queue->sender());
+  auto source = start_keys_and_mouse(desktop);
+  ASSERT_TRUE(source);
+  EXPECT_TRUE((*source)->running());
+
+  const auto generation = flags().input_generation.load();
+  desktop.inject({.kind = K::KeyDown, .scan = 30});
+  desktop.inject({.kind = K::Resumed});
+  desktop.inject({.kind = K::KeyDown, .scan = 191});  // no row: dropped
+  desktop.inject({.kind = K::MouseDown, .button = 3});
+  auto first = queue->recv_for(std::chrono::seconds(1));
+  ASSERT_EQ(first.status, RecvStatus::Record);
+  EXPECT_EQ(std::get<raw::KeyDown>(first.record).vk, 65u);
+  auto second = queue->recv_for(std::chrono::seconds(1));
+  ASSERT_EQ(second.status, RecvStatus::Record);
+  EXPECT_EQ(std::get<raw::ButtonDown>(second.record).button, BUTTON_RIGHT);
+  EXPECT_EQ(queue->size(), 0u);
+  EXPECT_EQ(flags().input_generation.load(), generation + 1);
+
+  desktop.set_buttons_down(0b100);
+  EXPECT_EQ(button_down(desktop, 2), true);
+  EXPECT_EQ(button_down(desktop, 0), false);
+  desktop.set_buttons_down(std::nullopt);
+  EXPECT_EQ(button_down(desktop, 0), std::nullopt);
+
+  (*source)->stop();
+  desktop.inject({.kind = K::KeyDown, .scan = 30});
+  EXPECT_EQ(queue->size(), 0u);
+  reset_input_sender_for_tests();
 }
 
 TEST(DemoInput, FixedScriptLeavesKAndLeftButtonDown) {

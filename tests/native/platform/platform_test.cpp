@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "platform/headless/headless.h"
-#include "platform/locale.h"
 #include "platform/main_thread.h"
 
 using namespace purrlin::platform;
@@ -50,10 +48,11 @@ TEST(HeadlessShell, PostedJobsRunInOrderThenExitEventsFollow) {
     for (int i = 0; i < 3; ++i) shell.post([&seen, i] { seen.push_back(std::to_string(i)); });
     shell.exit(7);
   });
-  int code = shell.run([&] { seen.push_back("ready"); }, [&](RunEvent e) {
-    if (e == RunEvent::ExitRequested) seen.push_back("exit-requested");
-    if (e == RunEvent::Exit) seen.push_back("exit");
-  });
+  int code = shell.run([&] { seen.push_back("ready"); },
+                       [&](RunEvent e) {
+                         if (e == RunEvent::ExitRequested) seen.push_back("exit-requested");
+                         if (e == RunEvent::Exit) seen.push_back("exit");
+                       });
   poster.join();
   EXPECT_EQ(code, 7);
   EXPECT_EQ(seen, (std::vector<std::string>{"ready", "0", "1", "2", "exit-requested", "exit"}));
@@ -79,35 +78,11 @@ TEST(MainThread, WaitGetsTheAnswerFromARunningLoop) {
   std::optional<int> got;
   std::thread worker([&] {
     while (!shell.running()) std::this_thread::sleep_for(1ms);
-    got = run_on_main_and_wait<int>(shell, std::function<int()>([&] {
-      return shell.is_main_thread() ? 1 : 0;
-    }));
+    got = run_on_main_and_wait<int>(
+        shell, std::function<int()>([&] { return shell.is_main_thread() ? 1 : 0; }));
     shell.exit(0);
   });
   shell.run({}, {});
   worker.join();
   EXPECT_EQ(got, 1);
-}
-
-TEST(Locale, LanguagesFromTheEnvironment) {
-  struct Case {
-    const char* language;
-    const char* lc_all;
-    const char* lang;
-    std::vector<std::string> want;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, "de_DE.UTF-8@euro", {"de-DE"}},
-      {"zh_TW:en", nullptr, "ja_JP.UTF-8", {"zh-TW", "en", "ja-JP"}},
-      {nullptr, "C", "ko_KR", {}},  // LC_ALL decides over LANG, and "C" says nothing
-      {"", nullptr, "POSIX", {}},
-  };
-  for (auto& c : cases) {
-    auto set = [](const char* k, const char* v) { v ? setenv(k, v, 1) : unsetenv(k); };
-    set("LANGUAGE", c.language);
-    set("LC_ALL", c.lc_all);
-    unsetenv("LC_MESSAGES");
-    set("LANG", c.lang);
-    EXPECT_EQ(languages_from_environment(), c.want) << (c.lang ? c.lang : "");
-  }
 }

@@ -1,19 +1,21 @@
-// Stand-in for the pet page in end-to-end runs: the real X11 source and consumer, with every page
-// call printed as one line "page <json>". Counting is on; statistics are written when stdin closes.
+// Stand-in for the pet page in end-to-end runs: the desktop platform's key and mouse source and the
+// real consumer, with every page call printed as one line "page <json>".
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
 
-#include "input/activity_stats.h"
 #include "input/consumer.h"
+#include "input/desktop_source.h"
 #include "input/queue.h"
-#include "input/x11_source.h"
+#include "platform/platform.h"
 
 using namespace purrlin::input;
 
 namespace {
 struct PrintingHost : InputHost {
+  explicit PrintingHost(purrlin::platform::Input& input) : input(input) {}
+  purrlin::platform::Input& input;
   bool call_page(std::string_view global, std::string_view json) override {
     std::printf("page %.*s %.*s\n", int(global.size()), global.data(), int(json.size()),
                 json.data());
@@ -27,23 +29,27 @@ struct PrintingHost : InputHost {
   }
   bool window_exists(std::string_view) override { return false; }
   void toggle_pause_guard() override {}
-  std::optional<bool> button_down(int b) override { return x11_button_down(b); }
+  std::optional<bool> button_down(int b) override { return purrlin::input::button_down(input, b); }
   std::pair<int, int> main_display_size() override {
-    return x11_screen_size().value_or(std::pair{1440, 900});
+    return input.pointer_space().value_or(std::pair{1440, 900});
   }
 };
 }  // namespace
 
 int main() {
-  load_activity_stats();
-  set_activity_tracking(true);
+  auto loaded = purrlin::platform::load_platform();
+  if (!loaded.fallback_reason.empty()) {
+    std::fprintf(stderr, "[purrlin] no desktop: %s\n", loaded.fallback_reason.c_str());
+    return 1;
+  }
   auto queue = InputQueue::create();
   publish_input_sender(queue->sender());
-  PrintingHost host;
+  PrintingHost host(*loaded.platform->input);
   std::thread consumer([&] { run_input_consumer(queue, host); });
   consumer.detach();
-  if (auto r = start_x11_input(); !r) {
-    std::fprintf(stderr, "[purrlin] %s\n", r.error().c_str());
+  auto source = start_keys_and_mouse(*loaded.platform->input);
+  if (!source) {
+    std::fprintf(stderr, "[purrlin] %s\n", source.error().c_str());
     return 1;
   }
   std::printf("ready\n");
@@ -51,7 +57,6 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
   }
-  stop_x11_input();
-  set_activity_tracking(false);
+  (*source)->stop();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "platform/linux/indicator_tray.h"
+#include "platform/linux/tray/indicator_tray.h"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>

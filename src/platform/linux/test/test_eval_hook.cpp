@@ -1,8 +1,9 @@
-#include "platform/linux/test_eval_hook.h"
+#include "platform/linux/test/test_eval_hook.h"
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace purrlin::platform::gtk {
@@ -11,7 +12,7 @@ namespace {
 
 struct Hook {
   std::filesystem::path dir;
-  std::function<WebKitWebView*()> view_of;
+  std::function<WebKitWebView*(std::string_view)> view_of;
   bool busy = false;
 };
 
@@ -43,15 +44,30 @@ void on_done(GObject* source, GAsyncResult* res, gpointer p) {
   write_result(*h, out);
 }
 
+// The next dropped script and the window it is for.
+std::optional<std::pair<std::filesystem::path, std::string>> next_script(const Hook& h) {
+  if (std::filesystem::exists(h.dir / "eval.js")) return std::pair{h.dir / "eval.js", "main"};
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(h.dir, ec)) {
+    std::string name = e.path().filename().string();
+    constexpr std::string_view SUFFIX = ".eval.js";
+    if (name.size() > SUFFIX.size() && name.ends_with(SUFFIX)) {
+      return std::pair{e.path(), name.substr(0, name.size() - SUFFIX.size())};
+    }
+  }
+  return std::nullopt;
+}
+
 gboolean poll(gpointer p) {
   auto* h = static_cast<Hook*>(p);
-  auto script = h->dir / "eval.js";
-  if (h->busy || !std::filesystem::exists(script)) return G_SOURCE_CONTINUE;
-  WebKitWebView* view = h->view_of();
+  if (h->busy) return G_SOURCE_CONTINUE;
+  auto next = next_script(*h);
+  if (!next) return G_SOURCE_CONTINUE;
+  WebKitWebView* view = h->view_of(next->second);
   if (!view) return G_SOURCE_CONTINUE;
   std::stringstream body;
-  body << std::ifstream(script).rdbuf();
-  std::filesystem::remove(script);
+  body << std::ifstream(next->first).rdbuf();
+  std::filesystem::remove(next->first);
   std::string text = body.str();
   h->busy = true;
   webkit_web_view_call_async_javascript_function(view, text.c_str(), gssize(text.size()), nullptr,
@@ -61,7 +77,8 @@ gboolean poll(gpointer p) {
 
 }  // namespace
 
-void start_test_eval_hook(std::string dir, std::function<WebKitWebView*()> view_of) {
+void start_test_eval_hook(std::string dir,
+                          std::function<WebKitWebView*(std::string_view)> view_of) {
   auto* h = new Hook{std::move(dir), std::move(view_of)};
   g_timeout_add(50, poll, h);  // lives as long as the process
 }

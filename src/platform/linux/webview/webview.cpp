@@ -1,0 +1,117 @@
+// The web views of the windows: one web context with the app scheme, every page given the bridge
+// script, events and scripts sent into pages.
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/test/test_hooks.h"
+#include "platform/linux/tray/indicator_tray.h"
+#include "platform/linux/webview/bridge_script.h"
+
+namespace purrlin::platform::gtk {
+
+namespace {
+
+constexpr const char* SCHEME = "purrlin";
+constexpr const char* HANDLER = "purrlin";
+constexpr const char* WIN_KEY = "purrlin-label";
+
+}  // namespace
+
+LinuxShell::LinuxShell() : main_(std::this_thread::get_id()) {
+  context_ = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context_, SCHEME, &LinuxShell::on_scheme, this, nullptr);
+  auto* sm = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(sm, SCHEME);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, SCHEME);
+  install_test_hooks(*this);
+}
+
+LinuxShell::~LinuxShell() = default;
+
+WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  std::string script(BRIDGE_SCRIPT);
+  auto at = script.find("__PURRLIN_LABEL__");
+  script.replace(at, std::strlen("__PURRLIN_LABEL__"), nlohmann::json(c.label).dump());
+  WebKitUserScript* us =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, us);
+  webkit_user_script_unref(us);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, HANDLER, nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::purrlin",
+                   G_CALLBACK(&LinuxShell::on_message), &w);
+
+  // Every window after the first shares the first one's web process.
+  WebKitWebView* related = nullptr;
+  for (auto& [k, other] : windows_) {
+    if (other->view) {
+      related = other->view;
+      break;
+    }
+  }
+  GObject* view = related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm,
+                                                  "related-view", related, nullptr))
+                          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm,
+                                                  "web-context", context_, nullptr));
+  g_object_unref(ucm);
+  w.view = WEBKIT_WEB_VIEW(view);
+  if (c.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(w.view, &clear);
+  }
+  gtk_widget_set_size_request(GTK_WIDGET(w.view), int(c.width), int(c.height));
+  g_object_set_data(view, WIN_KEY, &w);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
+  std::string url =
+      std::string(SCHEME) + "://localhost/" + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
+  webkit_web_view_load_uri(w.view, url.c_str());
+  return w.view;
+}
+
+Win* LinuxShell::win_of_view(WebKitWebView* view) {
+  return view ? static_cast<Win*>(g_object_get_data(G_OBJECT(view), WIN_KEY)) : nullptr;
+}
+
+void LinuxShell::run_script(Win& w, const std::string& s) {
+  webkit_web_view_evaluate_javascript(w.view, s.data(), gssize(s.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void LinuxShell::emit(std::string_view label, std::string_view event, std::string_view payload) {
+  std::string script = "window.__purrlinIpc&&window.__purrlinIpc.event(" +
+                       nlohmann::json(std::string(event)).dump() + "," + std::string(payload) + ")";
+  std::string l(label);
+  on_main([this, l, script] {
+    for (auto& [k, w] : windows_) {
+      if (l.empty() || k == l) run_script(*w, script);
+    }
+  });
+  notify_listeners(event, payload);
+}
+
+void LinuxShell::eval(std::string_view label, std::string_view script) {
+  std::string l(label), s = test_page_script(label, std::string(script));
+  on_main([this, l, s] {
+    if (auto* w = find(l)) run_script(*w, s);
+  });
+}
+
+void LinuxShell::trim_memory(bool deep) {
+  on_main([this, deep] {
+    auto types = WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                        (deep ? WEBKIT_WEBSITE_DATA_DISK_CACHE : 0));
+    webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_), types,
+                                      0, nullptr, nullptr, nullptr);
+  });
+}
+
+void LinuxShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent e, gpointer) {
+  if (e != WEBKIT_LOAD_FINISHED) return;
+  if (Win* w = win_of_view(view)) test_page_loaded(w->label);
+}
+
+}  // namespace purrlin::platform::gtk

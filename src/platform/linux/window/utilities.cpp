@@ -1,0 +1,38 @@
+// Small desktop services of the shell: a message dialog and the clipboard.
+#include <gtk/gtk.h>
+
+#include "platform/linux/linux_shell.h"
+
+namespace purrlin::platform::gtk {
+
+void LinuxShell::message_dialog(std::string_view title, std::string_view text) {
+  std::string t(title), x(text);
+  on_main([t, x] {
+    GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                          GTK_BUTTONS_OK, "%s", x.c_str());
+    gtk_window_set_title(GTK_WINDOW(d), t.c_str());
+    gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+  });
+}
+
+std::optional<std::string> LinuxShell::read_clipboard() {
+  return query<std::optional<std::string>>(
+      []() -> std::optional<std::string> {
+        gchar* t = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        if (!t) return std::nullopt;
+        std::string s(t);
+        g_free(t);
+        return s;
+      },
+      std::nullopt);
+}
+
+void LinuxShell::write_clipboard(std::string_view text) {
+  std::string s(text);
+  on_main([s] {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), s.c_str(), int(s.size()));
+  });
+}
+
+}  // namespace purrlin::platform::gtk

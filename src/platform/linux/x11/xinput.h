@@ -1,0 +1,25 @@
+// Global key and mouse input on X11: XInput2 raw events of the whole screen, read on a thread with
+// its own connection so the pet sees input whatever window has focus.
+#pragma once
+
+#include <memory>
+
+#include "platform/input.h"
+#include "platform/linux/x11/queries.h"
+
+namespace purrlin::platform::gtk {
+
+class LinuxInput final : public Input {
+ public:
+  explicit LinuxInput(std::shared_ptr<XQueries> queries) : queries_(std::move(queries)) {}
+  std::unique_ptr<InputSource> open(InputSourceKind kind) override;
+  std::optional<uint32_t> buttons_down() const override { return queries_->buttons(); }
+  std::optional<std::pair<int, int>> pointer_space() const override {
+    return queries_->root_size();
+  }
+
+ private:
+  std::shared_ptr<XQueries> queries_;
+};
+
+}  // namespace purrlin::platform::gtk
