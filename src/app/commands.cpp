@@ -1,11 +1,9 @@
 #include "app/commands.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cmath>
 #include <thread>
 
+#include "agent/hook_config.h"
 #include "app/i18n.h"
 #include "app/idle_trim.h"
 #include "app/pause_guard.h"
@@ -13,6 +11,7 @@
 #include "app/services.h"
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
+#include "core/files.h"
 #include "core/process.h"
 #include "core/text.h"
 #include "input/flags.h"
@@ -50,13 +49,6 @@ Outcome pet_runtime_status(App& app) {
   o["visible"] = is_pet_window_visible(app);
   o["pausedGuard"] = app.state.paused.load();
   return JsonReply{json::write_compact(o)};
-}
-
-std::string exe_path() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
-  if (n <= 0) return "Purrlin.exe";
-  return std::string(buf, static_cast<size_t>(n));
 }
 
 bool has_control_or_space(std::string_view s) {
@@ -180,7 +172,9 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
     window::set_pet_visibility(app, visible);
     return pet_runtime_status(app);
   });
-  d.set_body("get_mcp_config", [](const Args&) { return reply_text(mcp_config_text(exe_path())); });
+  d.set_body("get_mcp_config", [](const Args&) {
+    return reply_text(mcp_config_text(agent::running_executable_path()));
+  });
   d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
   d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });
   d.set_body("win7_sync_overlay", [](const Args&) { return reply_null(); });
@@ -270,6 +264,12 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
   // ---- reads of other stores ----
   d.set_body("get_cats", [](const Args&) {
     return Outcome(JsonReply{cats::cat_list_json(cats::load_all_cats())});
+  });
+  d.set_body("get_agent_hooks_config", [&](const Args&) {
+    auto s = state.settings.get();
+    return reply_text(agent::get_agent_hooks_config(files::app_data_dir(), s.mcpPort,
+                                                    resolve_locale(s.language), APP_VERSION,
+                                                    agent::running_executable_path()));
   });
   d.set_body("get_cached_update_info", [](const Args&) { return reply_null(); });
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "agent/dispatch.h"
+#include "agent/plugin_package.h"
+#include "agent/stale_hooks.h"
 #include "app/app_tray.h"
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
@@ -14,6 +16,7 @@
 #include "app/services.h"
 #include "app/settings_watcher.h"
 #include "app/system_observers.h"
+#include "assets/app_version.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/tasks.h"
@@ -133,7 +136,10 @@ std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
     spawn_named(std::move(name), std::move(body));
   });
   start_settings_watcher(app, effects);
+  if (s.mcpEnabled)
+    (void)agent::write_harness_plugin_package(files::app_data_dir(), s.mcpPort, APP_VERSION);
   start_mcp_listener(app, s.mcpPort);
+  spawn_named("hook-cleanup", [] { agent::cleanup_stale_agent_hooks(); });
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
     window::set_pet_visibility(app, false);
   }
