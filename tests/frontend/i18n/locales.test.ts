@@ -21,21 +21,19 @@ describe('locale documents', () => {
     expect(docs[code]!.meta).toEqual({ name: LOCALE_NAMES[code], code });
   });
 
-  it('English and simplified Chinese carry every key, section by section', () => {
+  it('English carries every key, section by section', () => {
     const sizes = { meta: 2, menu: 309, privacy: 2, breeds: 8, toast: 27, tray: 77, fishing: 98, knitting: 2, agent: 29, skills: 2 };
-    for (const code of ['en-US', 'zh-CN']) {
-      for (const [section, size] of Object.entries(sizes)) expect([code, section, sectionSize(code, section)]).toEqual([code, section, size]);
-    }
-    expect([...flat('zh-CN').keys()]).toEqual([...english.keys()]);
+    for (const [section, size] of Object.entries(sizes)) expect([section, sectionSize('en-US', section)]).toEqual([section, size]);
+    expect(english.size).toBe(556);
   });
 
-  it.each(LOCALE_CODES)('%s holds only English keys, each with the English placeholders, and the whole tray', (code) => {
+  it.each(LOCALE_CODES)('%s has exactly the English keys, in the English order, each with the English placeholders', (code) => {
     const table = flat(code);
+    expect([...table.keys()]).toEqual([...english.keys()]);
     for (const [key, text] of table) {
-      expect(english.has(key), key).toBe(true);
+      expect(text.trim(), key).not.toBe('');
       if (!key.startsWith('meta.')) expect([key, placeholders(text)]).toEqual([key, placeholders(english.get(key)!)]);
     }
-    expect(sectionSize(code, 'tray')).toBe(77);
     expect(table.get('tray.tooltip')).toBe('Purrlin');
   });
 

@@ -80,7 +80,7 @@ class EmbeddedLocales : public ::testing::Test {
 };
 
 std::multiset<std::string> placeholders(const std::string& text) {
-  static const std::regex re(R"(\{[A-Za-z_]+\})");
+  static const std::regex re(R"(\{[A-Za-z0-9_]+\})");
   std::multiset<std::string> out;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
        ++it)
@@ -88,8 +88,8 @@ std::multiset<std::string> placeholders(const std::string& text) {
   return out;
 }
 
-// The native side reads the tray and meta sections, so every language carries them whole; the
-// page sections are complete in English and simplified Chinese and fall back to English elsewhere.
+// The native side and the pages read the same documents: every language carries every English key
+// with the same placeholders, and nothing else.
 TEST_F(EmbeddedLocales, SameKeysAndPlaceholdersInEveryLanguage) {
   const auto& tables = locale_tables();
   const FlatTable* en = tables.table("en-US");
@@ -100,8 +100,6 @@ TEST_F(EmbeddedLocales, SameKeysAndPlaceholdersInEveryLanguage) {
     EXPECT_EQ(t->at("meta.code"), tag);
     EXPECT_FALSE(t->contains("_version"));
     for (const auto& [key, text] : *en) {
-      bool native = key.starts_with("tray.") || key.starts_with("meta.");
-      if (!native && tag != "zh-CN") continue;
       auto it = t->find(key);
       if (it == t->end()) {
         ADD_FAILURE() << tag << " lacks " << key;
