@@ -11,8 +11,9 @@ DEB_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth openbox picom xdotool x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11
   chromium
-  # The pages show Chinese, Japanese and Korean; the smallest Debian font that covers all three.
-  fonts-wqy-microhei
+  # The pages show Chinese, Japanese and Korean (the smallest Debian font that covers all three)
+  # and emoji inside their texts.
+  fonts-wqy-microhei fonts-noto-color-emoji
 )
 # Node.js comes with the machine (with its own npm); Debian's only when none is there.
 command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs npm)

@@ -56,6 +56,8 @@ TEST(LocaleResolve, SettingAndEnvironment) {
       {"", std::nullopt, std::nullopt, "zh_TW.UTF-8", "zh-TW"},
       {"auto", std::nullopt, std::nullopt, std::nullopt, "en-US"},
       {"auto", "C", "POSIX", "C", "en-US"},
+      {"auto", std::nullopt, std::nullopt, "C.UTF-8", "en-US"},
+      {"auto", "POSIX", std::nullopt, "zh_CN.UTF-8", "zh-CN"},
       {"ja-JP", std::nullopt, std::nullopt, "ko_KR.UTF-8", "ja-JP"},
       {"pt_PT", std::nullopt, std::nullopt, std::nullopt, "pt-BR"},
       {"fr-FR", std::nullopt, std::nullopt, "de_DE", "en-US"},
