@@ -196,10 +196,11 @@ describe('pet page', () => {
 
   it('keeps the in-window menu inside its template until a script copies it out', () => {
     expect(doc.getElementById('context-menu')).toBeNull();
-    const menu = petTemplate().getElementById('context-menu')!;
+    const template = petTemplate();
+    const menu = template.getElementById('context-menu')!;
     expect(menu.classList.contains('hidden')).toBe(true);
-    expect(PET_TEMPLATE_IDS.filter((id) => !petTemplate().getElementById(id))).toEqual([]);
-    expect(valuesOf(petTemplate(), 'action')).toEqual(sorted(TEMPLATE_ACTIONS));
+    expect(PET_TEMPLATE_IDS.filter((id) => !template.getElementById(id))).toEqual([]);
+    expect(valuesOf(template, 'action')).toEqual(sorted(TEMPLATE_ACTIONS));
   });
 
   it('shows only the 2D canvas at load', () => {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The app on a real X server under LANG=C.UTF-8 with the language "auto": the native side resolves
+# English and the pet page follows it; the web view draws every character of the Chinese, Japanese
+# and Korean locale texts with a real glyph; the pet page's in-window menu, switched to Japanese,
+# matches its golden (UPDATE_GOLDEN=1 rewrites it).
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+ROOT=${PURRLIN_ROOT:?}
+source "$(dirname "$0")/lib/xsession.sh"
+# A failure shows the app's last lines.
+trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+
+start_x_session
+enable_page_eval
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"auto"}' >"$WORK/data/purrlin-pet/settings.json"
+export PURRLIN_TRACE=1
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+start_app
+wait_page_loaded
+until_page "typeof window.__niloDispatchCursor === 'function'"
+
+RESOLVED=$(page 'return await window.__purrlinIpc.invoke("get_resolved_locale")')
+[ "$RESOLVED" = '"en-US"' ] || fail "the native side resolved $RESOLVED under LANG=C.UTF-8"
+[ "$(page 'return document.documentElement.lang')" = '"en-US"' ] || fail "pet page language $(page 'return document.documentElement.lang')"
+page 'return document.querySelector("[data-i18n=\"knitting.unlock_bubble\"]").textContent' | grep -q 'Santa hat' ||
+  fail "the pet page is not in English"
+echo "ok - LANG=C.UTF-8 and \"auto\": the native side and the pet page say English"
+
+# Every character of the Chinese, Japanese and Korean texts, drawn in the web view's own font.
+TEXTS=$(node -e '
+  const dir = process.argv[1];
+  const all = ["zh-CN", "zh-TW", "ja-JP", "ko-KR"].map((c) => require(`${dir}/${c}.json`));
+  const texts = [];
+  const walk = (v) => (typeof v === "string" ? texts.push(v) : v && typeof v === "object" && Object.values(v).forEach(walk));
+  all.forEach(walk);
+  console.log(JSON.stringify(texts.join("")));' "$ROOT/frontend/src/i18n/locales")
+GLYPHS=$(node --input-type=module -e '
+  const { missingGlyphs } = await import(process.argv[1]);
+  console.log(missingGlyphs.toString());' "$ROOT/tests/e2e/node/glyphs.mjs")
+MISSING=$(page "return ($GLYPHS)($TEXTS, getComputedStyle(document.body).fontFamily)" 15)
+[ "$MISSING" = '[]' ] || fail "characters drawn as empty boxes: $MISSING"
+echo "ok - every Chinese, Japanese and Korean character draws a glyph in the web view"
+
+# The in-window menu of the pet page, shown and switched to Japanese through the settings: the web
+# view's own rendering of many Japanese texts against the golden.
+page 'document.body.appendChild(document.getElementById("context-menu-tpl").content.cloneNode(true));
+      const m = document.getElementById("context-menu");
+      m.classList.remove("hidden");
+      m.style.cssText = "position: fixed; inset: 0; overflow: hidden; z-index: 100; background: #1b1825; color: #f3effb";
+      return 0' >/dev/null
+page 'const s = await window.__purrlinIpc.invoke("get_settings");
+      return (await window.__purrlinIpc.invoke("update_settings", { patch: { ...s, language: "ja-JP" } })).language' |
+  grep -q '"ja-JP"' || fail "update_settings to Japanese"
+until_page 'document.querySelector("#context-menu [data-action=quit]").textContent === "終了"'
+sleep 1
+pet_geometry
+cp "$FB" "$WORK/menu.xwd"
+golden=$ROOT/tests/e2e/golden/app_menu_ja-JP.png
+if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+  $XWD png "$WORK/menu.xwd" "$golden" "$X" "$Y" "$W" "$H"
+  echo "golden written: app_menu_ja-JP"
+  exit 0
+fi
+SHARE=$($XWD golden "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" "$golden" 40)
+echo "in-window menu in Japanese: $SHARE of the pixels differ from the golden"
+python3 -c "import sys; sys.exit(0 if $SHARE <= 0.01 else 1)" || {
+  $XWD png "$WORK/menu.xwd" "${E2E_DIFF_DIR:-/tmp}/app_menu_ja-JP.png" "$X" "$Y" "$W" "$H"
+  fail "the Japanese menu differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_menu_ja-JP.png)"
+}
+echo "ok - the in-window menu in Japanese matches its golden"
