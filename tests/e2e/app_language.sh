@@ -4,7 +4,7 @@
 # and Korean locale texts with a real glyph; the pet page's in-window menu, switched to Japanese,
 # matches its golden (UPDATE_GOLDEN=1 rewrites it).
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
 # A failure shows the app's last lines.
@@ -14,7 +14,6 @@ start_x_session
 enable_page_eval
 mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"auto"}' >"$WORK/data/purrlin-pet/settings.json"
-export PURRLIN_TRACE=1
 unset LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 start_app
