@@ -4,7 +4,7 @@
 # get_agent_hooks_config answers the set-up text; the OpenCode plug-in that the command wrote,
 # loaded by Node.js, reaches the page as "nilo-agent-event".
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
@@ -18,7 +18,6 @@ PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
 DATA=$WORK/data/purrlin-pet
 
-export PURRLIN_TRACE=1
 enable_page_eval
 start_app
 wait_page_loaded
