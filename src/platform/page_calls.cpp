@@ -79,8 +79,7 @@ constexpr Builtin BUILTINS[] = {
     {"window|outer_size", [](const Op& o) { frame_part(o, false); }},
 };
 
-}  // namespace
-
+// Runs a built-in operation that has passed the guard.
 void run_builtin(Shell& shell, Call&& call) {
   const std::string_view op = std::string_view(call.command).substr(BUILTIN_PREFIX.size());
   for (const auto& b : BUILTINS) {
@@ -92,6 +91,8 @@ void run_builtin(Shell& shell, Call&& call) {
   }
   call.reply.error(command_not_found(call.command));
 }
+
+}  // namespace
 
 void PageCalls::set_handler(CommandHandler handler) {
   std::lock_guard lock(m_);

@@ -31,9 +31,6 @@ class PageCalls {
   CallGuard guard_;
 };
 
-// Runs a built-in operation that has passed the guard.
-void run_builtin(Shell& shell, Call&& call);
-
 // What every shell shares above its back end: the pages' asset source, the routing of their calls
 // and the native listeners of events.
 class ShellBase : public Shell {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The permission table in every window of the running app: a built-in operation the table refuses
 # for a window is rejected with the table's text and changes nothing, one it grants works, and the
-# program's own commands are not filtered. The menu window opens from the tray, so the app runs
-# on a private session bus with a tray host of our own.
+# program's own commands are not filtered; and the app's children start with no signal blocked.
+# The menu window opens from the tray, so the app runs on a private session bus with a tray host of
+# our own.
 set -euo pipefail
 if [ -z "${PURRLIN_ON_PRIVATE_BUS:-}" ]; then
   PURRLIN_ON_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -65,5 +66,14 @@ MENU=$(wait_window --name '^Purrlin Menu$')
 for _ in $(seq 300); do grep -q "page menu loaded" "$WORK/app.log" && break; sleep 0.05; done
 grep -q "page menu loaded" "$WORK/app.log" || fail "the menu page never loaded"
 check_window menu "$MENU"
+
+# The app's children (its web processes) start with no signal blocked, so they can be stopped.
+CHILDREN=$(pgrep -P "$APP" || true)
+[ -n "$CHILDREN" ] || fail "the app started no child process"
+for c in $CHILDREN; do
+  blk=$(awk '/^SigBlk:/{print $2}' "/proc/$c/status" 2>/dev/null) || continue
+  [ -z "$blk" ] || [ "$blk" = 0000000000000000 ] ||
+    fail "child $c ($(cat "/proc/$c/comm")) starts with signals blocked: $blk"
+done
 
 echo "window permissions: ok"

@@ -86,3 +86,65 @@ TEST(MainThread, WaitGetsTheAnswerFromARunningLoop) {
   worker.join();
   EXPECT_EQ(got, 1);
 }
+
+TEST(HeadlessShell, BuiltInOperationsActOnTheCallingWindowWithTheirArguments) {
+  headless::HeadlessShell shell;
+  for (const char* label : {"main", "menu"}) {
+    ASSERT_TRUE(shell.create_window(WindowConfig{.label = label, .width = 420, .height = 440}));
+  }
+  using Check = std::function<bool(const headless::HeadlessShell&)>;
+  struct Case {
+    std::string window, name, args;
+    bool ok;
+    std::string answer;
+    Check check;
+  };
+  const Case cases[] = {
+      {"menu", "plugin:window|set_size", R"({"width":300,"height":200})", true, "null",
+       [](auto& s) {
+         return s.window("menu")->size == Size{300, 200} &&
+                s.window("main")->size == Size{420, 440};
+       }},
+      {"menu", "plugin:window|set_position", R"({"x":10,"y":20})", true, "null",
+       [](auto& s) {
+         return s.window("menu")->position == Point{10, 20};
+       }},
+      {"main", "plugin:window|set_ignore_cursor_events", R"({"ignore":true})", true, "null",
+       [](auto& s) { return s.window("main")->click_through && !s.window("menu")->click_through; }},
+      {"main", "plugin:event|emit_to", R"({"target":"menu","event":"e","payload":{"a":1}})", true,
+       "null",
+       [](auto& s) {
+         auto e = s.events().back();
+         return e.target == "menu" && e.event == "e" && e.payload == R"({"a":1})";
+       }},
+      {"main", "plugin:event|emit", R"({"event":"e"})", true, "null",
+       [](auto& s) {
+         return s.events().back().target.empty() && s.events().back().payload == "null";
+       }},
+      {"menu", "plugin:event|emit_to", R"({"event":"e"})", false, "missing target",
+       [](auto& s) { return s.events().size() == 2; }},
+      {"menu", "plugin:window|outer_size", "{}", true, R"({"height":200.0,"width":300.0})", {}},
+      {"main", "plugin:window|is_visible", "{}", true, "false", {}},
+      {"main", "plugin:window|print", "{}", false, "Command plugin:window|print not found", {}},
+      {"main", "plugin:window|show", "{}", false, "Command plugin:window|show not allowed by ACL",
+       [](auto& s) { return !s.window("main")->visible; }},
+  };
+  shell.hide_window("main");
+  shell.set_call_guard(
+      [](std::string_view, std::string_view name) -> std::expected<void, std::string> {
+        if (name == "plugin:window|show")
+          return std::unexpected("Command " + std::string(name) + " not allowed by ACL");
+        return {};
+      });
+  for (const auto& c : cases) {
+    auto rec = std::make_shared<Recorder>();
+    shell.deliver(
+        Call{.window = c.window, .command = c.name, .args_json = c.args, .reply = Reply(rec)});
+    ASSERT_EQ(rec->answers.size(), 1u) << c.name;
+    EXPECT_EQ(std::get<0>(rec->answers[0]), c.ok) << c.name;
+    EXPECT_EQ(std::get<1>(rec->answers[0]), c.answer) << c.name;
+    if (c.check) {
+      EXPECT_TRUE(c.check(shell)) << c.name;
+    }
+  }
+}
