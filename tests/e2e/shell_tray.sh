@@ -28,7 +28,7 @@ run_and_quit() {
 }
 
 (unset DBUS_SESSION_BUS_ADDRESS; run_and_quit "$WORK/nobus" "no session bus")
-export -f run_and_quit fail wait_page_loaded
+export -f run_and_quit fail wait_page_loaded need_test_build
 BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$WORK/nohost" \
   >/dev/null 2>"$WORK/nohost.session" || { grep -v dbus-daemon "$WORK/nohost.session" >&2; exit 1; }
 

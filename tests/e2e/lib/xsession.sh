@@ -61,8 +61,15 @@ start_app() {
   "$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
 }
 
+# The page-load log and the page eval hook are in the test build only (PURRLIN_TEST_BIN).
+need_test_build() {
+  [ -z "${PURRLIN_TEST_BIN:-}" ] || [ "${BIN:-}" = "$PURRLIN_TEST_BIN" ] ||
+    fail "this script looks inside the app: run the test build, BIN=\$PURRLIN_TEST_BIN"
+}
+
 # wait_page_loaded [LOG] [WHAT]: waits up to 15 s for the pet page; fails with the log if it never loads.
 wait_page_loaded() {
+  need_test_build
   local log=${1:-$WORK/app.log}
   for _ in $(seq 300); do grep -q "page main loaded" "$log" && return 0; sleep 0.05; done
   cat "$log" >&2
@@ -81,6 +88,7 @@ pet_geometry() {
 
 # The test build's hook (PURRLIN_TEST_BIN): scripts dropped into $WORK/eval run in a page.
 enable_page_eval() {
+  need_test_build
   mkdir -p "$WORK/eval"
   export PURRLIN_TEST_EVAL_DIR=$WORK/eval
 }
