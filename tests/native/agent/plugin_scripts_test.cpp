@@ -191,6 +191,58 @@ TEST_F(PluginScripts, HarnessLegacyHeartbeatAndDisposal) {
   });
 }
 
+TEST_F(PluginScripts, HarnessApprovalsUsageAndTurnEnds) {
+  auto dir = agent::write_harness_plugin_package(tmp_.path(), server_->port(), "5.2.3");
+  ASSERT_TRUE(dir);
+  const Value s{{"id", "s4"}};
+  const Value child{{"header", {{"id", "child"}, {"delegationDepth", 1}}}};
+  auto usage = [](Value u) { return Value{{"usage", std::move(u)}}; };
+  const Value steps = Value::array({
+      session_event(s, "turn/start"),
+      session_event(s, "step/start"),
+      session_event(s, "assistant/message",
+                    usage({{"input_tokens", 100}, {"output_tokens", 10}, {"cost", 0.25}})),
+      session_event(s, "step/end", usage({{"input_tokens", 999}})),  // the step already counted
+      session_event(s, "step/usage",
+                    usage({{"promptTokens", 50},
+                           {"completionTokens", 5},
+                           {"totalCost", {{"total", 0.5}, {"currency", "eur"}}}})),
+      session_event(s, "approval/asked", {{"id", "a1"}, {"toolName", "Bash"}}),
+      session_event(s, "approval/asked", {{"id", "a1"}, {"toolName", "Bash"}}),
+      session_event(s, "approval/decided"),
+      session_event(s, "turn/end", {{"reason", {{"kind", "max-tokens"}}}}),
+      session_event(s, "turn/start"),
+      session_event(s, "turn/end", {{"reason", {{"kind", "blocked"}}}}),
+      session_event(s, "turn/start"),
+      session_event(s, "turn/end", {{"reason", {{"kind", "aborted"}}}}),
+      session_event(child, "turn/start"),
+      {{"on", "session/disposed"}, {"args", Value::array({s})}},
+      {{"on", "session/disposed"}, {"args", Value::array({s})}},
+  });
+  drive("harness", *dir / "index.js", steps, {}, R"({"includeSubagents":true})");
+  const Value think{{"status", "thinking"}, {"text", "思考准备中…"}};
+  expect_events({
+      think,
+      {{"status", "thinking"}, {"text", "思考分析中…"}},
+      {{"status", "waiting"}, {"text", "等你确认审批"}, {"tool", "Bash"}, {"sound", true}},
+      {{"status", "waiting"}, {"text", "等你确认审批"}, {"sound", false}},
+      {{"status", "thinking"}, {"text", "继续处理中…"}},
+      {{"status", "error"},
+       {"text", "达到上下文上限"},
+       {"ttlMs", 8500},
+       {"inputTokens", 150},
+       {"outputTokens", 15},
+       {"cost", 0.75},
+       {"currency", "EUR"}},
+      think,
+      {{"status", "waiting"}, {"text", "等待你确认操作"}, {"sound", true}, {"cost", nullptr}},
+      think,
+      {{"status", "idle"}, {"ttlMs", 1000}, {"sound", false}},
+      {{"session", "dsh:child"}, {"status", "thinking"}},
+      {{"session", "dsh:s4"}, {"status", "idle"}},
+  });
+}
+
 // Long texts are cut on code points: a cut inside a surrogate pair would make the server refuse
 // the report.
 TEST_F(PluginScripts, HarnessCutsLongTextsCleanly) {
