@@ -23,7 +23,7 @@ struct AppState {
   AppState(settings::AppSettings s, json::Value wardrobe_state, std::optional<json::Value> fishing,
            std::optional<json::Value> knitting);
 
-  settings::SettingsCell settings;
+  settings::Store settings;
   Guarded<json::Value> wardrobe;
   std::atomic<bool> menu_open{false};
   std::atomic<bool> wardrobe_open{false};

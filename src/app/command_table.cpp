@@ -12,7 +12,7 @@ constexpr RunMode P = RunMode::Pool;
 constexpr CommandSpec COMMANDS[] = {
     // Settings and shell
     {"get_settings", "", I, "settings"},
-    {"update_settings", "patch:AppSettings", P, "settings"},
+    {"update_settings", "patch:AppSettings;changed:texts?", P, "settings"},
     {"set_autostart_mode", "autostart:bool;autostartAdmin:bool", P, "autostart"},
     {"get_resolved_locale", "", I, "shell"},
     {"get_app_version", "", I, "shell"},

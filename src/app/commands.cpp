@@ -9,16 +9,17 @@
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/services.h"
+#include "app/settings_effects.h"
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
 #include "core/files.h"
 #include "core/process.h"
 #include "core/text.h"
 #include "input/flags.h"
-#include "settings/apply.h"
 #include "settings/autostart.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
+#include "settings/page_update.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -119,7 +120,7 @@ platform::CommandHandler command_handler(Dispatcher& dispatcher) {
   };
 }
 
-void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
+void register_shell_commands(App& app, Dispatcher& d) {
   auto& state = app.state;
   auto& shell = app.shell();
 
@@ -128,10 +129,15 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
   d.set_body("update_settings", [&](const Args& a) -> Outcome {
     auto record = settings::settings_from_json_value(a.value("patch"));
     if (!record) return std::unexpected(arg_error(a.command, "patch", record.error()));
-    return reply_settings(settings::apply_settings_patch(state.settings, fx, std::move(*record)));
+    // A page names the keys it changed, so that its copy of the rest does not undo another
+    // writer's change made a moment before.
+    std::optional<std::vector<std::string>> changed;
+    if (a.value("changed").is_array()) changed = a.texts("changed");
+    return reply_settings(settings::update_from_page(
+        state.settings, *record, changed ? &*changed : nullptr, settings::set_autostart_plist));
   });
   d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {
-    auto r = settings::apply_autostart_mode(state.settings, fx, a.boolean("autostart"));
+    auto r = settings::apply_autostart_mode(state.settings, a.boolean("autostart"));
     if (!r) return std::unexpected(r.error());
     return reply_settings(*r);
   });
@@ -160,14 +166,15 @@ void register_shell_commands(App& app, Dispatcher& d, AppEffects& fx) {
     bool visible = a.boolean("visible");
     if (visible) {
       if (state.paused.load()) set_pause_guard(app, false);
-      auto cleared = state.settings.with([](settings::AppSettings& s) {
-        if (!s.obsHidePet && !s.liveHidePet) return std::optional<settings::AppSettings>{};
-        s.obsHidePet = false;
-        s.liveHidePet = false;
-        settings::save_settings(s);
-        return std::optional(s);
-      });
-      if (cleared) emit_settings(app, *cleared);
+      if (state.settings.read([](const auto& s) { return s.obsHidePet || s.liveHidePet; })) {
+        (void)state.settings.apply(
+            [](settings::AppSettings& s) -> std::expected<void, std::string> {
+              s.obsHidePet = false;
+              s.liveHidePet = false;
+              return {};
+            },
+            settings::Origin::App);
+      }
     }
     window::set_pet_visibility(app, visible);
     return pet_runtime_status(app);

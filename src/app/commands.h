@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/app_effects.h"
 #include "app/dispatcher.h"
 #include "platform/shell.h"
 
@@ -13,7 +12,7 @@ namespace purrlin::app {
 platform::CommandHandler command_handler(Dispatcher& dispatcher);
 
 // The bodies answered by the shell itself and the settings commands.
-void register_shell_commands(App& app, Dispatcher& dispatcher, AppEffects& effects);
+void register_shell_commands(App& app, Dispatcher& dispatcher);
 
 // The "mcpServers" document a user pastes into an MCP client's configuration.
 std::string mcp_config_text(const std::string& exe_path);

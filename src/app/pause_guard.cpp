@@ -15,7 +15,7 @@ bool set_pause_guard(App& app, bool on) {
     flags.alt_down = false;
     flags.ctrl_down = false;
   }
-  auto [language, show] = app.state.settings.with([](const settings::AppSettings& s) {
+  auto [language, show] = app.state.settings.read([](const settings::AppSettings& s) {
     bool hidden = (s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet);
     return std::pair{s.language, !hidden};
   });

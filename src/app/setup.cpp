@@ -14,6 +14,7 @@
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/services.h"
+#include "app/settings_effects.h"
 #include "app/settings_watcher.h"
 #include "app/system_observers.h"
 #include "assets/app_version.h"
@@ -21,7 +22,6 @@
 #include "core/log.h"
 #include "core/tasks.h"
 #include "input/demo_input.h"
-#include "mcp/app_reload.h"
 #include "mcp/http_server.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
@@ -50,12 +50,15 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   shell.set_window_position(label, pos);
   int32_t x = static_cast<int32_t>(std::lround(pos.x));
   int32_t y = static_cast<int32_t>(std::lround(pos.y));
-  app.state.settings.with([&](settings::AppSettings& cur) {
-    if (cur.x == x && cur.y == y) return;
-    cur.x = x;
-    cur.y = y;
-    settings::save_settings(cur);
-  });
+  if (app.state.settings.read([&](const auto& cur) { return cur.x != x || cur.y != y; })) {
+    (void)app.state.settings.apply(
+        [&](settings::AppSettings& cur) -> std::expected<void, std::string> {
+          cur.x = x;
+          cur.y = y;
+          return {};
+        },
+        settings::Origin::App);
+  }
 }
 
 // Starts a background thread with its name; a thread that cannot start ends the process.
@@ -87,12 +90,12 @@ void apply_hotkeys(const settings::AppSettings& s) {
   settings::apply_pause_hotkey(s.pauseHotkey);
 }
 
-void start_settings_watcher(App& app, AppEffects& effects) {
+void start_settings_watcher(App& app) {
   services().set_pause_guard = [](App& a, bool on) { set_pause_guard(a, on); };
-  // Tool calls change the files; the app then takes them in as a reload does.
-  mcp::set_app_reload([&app, &effects] { reload_and_apply_settings(app.state.settings, effects); });
-  spawn_named("settings-watch", [&app, &effects] {
-    SettingsWatcher watcher(files::app_data_dir(), app.state.settings, effects);
+  spawn_named("settings-watch", [&app] {
+    SettingsWatcher watcher(
+        files::app_data_dir(), app.state.settings,
+        WatchHooks{[&app] { wake_pet_task(app); }, [&app] { emit_cats_changed(app); }});
     watcher.run(quit_requested);
   });
 }
@@ -109,6 +112,9 @@ void start_mcp_listener(App& app, uint16_t port) {
   mcp::ServerContext ctx;
   // The flag lives in AppState for the whole run; the context only borrows it.
   ctx.mcp_enabled = std::shared_ptr<std::atomic<bool>>(&app.state.mcp_enabled, [](auto*) {});
+  // Tool calls change the settings through the app's store; a cat change is announced at once.
+  ctx.settings = &app.state.settings;
+  ctx.cats_changed = [&app] { emit_cats_changed(app); };
   auto& shell = app.shell();
   ctx.sink = agent::dispatching_sink(agent::AgentEventOutlets{
       [&shell](std::string_view name, std::string_view payload) { shell.emit("", name, payload); },
@@ -120,8 +126,7 @@ void start_mcp_listener(App& app, uint16_t port) {
 
 }  // namespace
 
-std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
-                                           const StartOptions& opts) {
+std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
   auto s = app.state.settings.get();
   install_app_memory_trimmer(app);
   if (app.shell().has_window(window::PET_LABEL)) {
@@ -135,7 +140,7 @@ std::expected<void, std::string> setup_app(App& app, AppEffects& effects,
   start_input_pipeline(app, [](std::string name, std::function<void()> body) {
     spawn_named(std::move(name), std::move(body));
   });
-  start_settings_watcher(app, effects);
+  start_settings_watcher(app);
   if (s.mcpEnabled)
     (void)agent::write_harness_plugin_package(files::app_data_dir(), s.mcpPort, APP_VERSION);
   start_mcp_listener(app, s.mcpPort);

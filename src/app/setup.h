@@ -5,11 +5,10 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/app_effects.h"
 #include "app/instance.h"
 
 namespace purrlin::app {
 
-std::expected<void, std::string> setup_app(App& app, AppEffects& effects, const StartOptions& opts);
+std::expected<void, std::string> setup_app(App& app, const StartOptions& opts);
 
 }  // namespace purrlin::app

@@ -12,6 +12,7 @@
 #include "app/instance.h"
 #include "app/run_events.h"
 #include "app/services.h"
+#include "app/settings_effects.h"
 #include "app/setup.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -106,8 +107,8 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();
   auto* dispatcher = new Dispatcher(*runtime);
-  auto* effects = new AppEffects(*app);
-  register_shell_commands(*app, *dispatcher, *effects);
+  follow_settings(*app);
+  register_shell_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
   services().register_commands(*app, *dispatcher);
 
@@ -119,12 +120,11 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   shell.set_call_guard(ctx.guard);
 
   return shell.run(
-      [app, ctx, effects, opts] {
+      [app, ctx, opts] {
         if (auto r = app->shell().create_window(ctx.pet_window); !r) {
           log_line("could not create the pet window: " + r.error());
         }
-        if (auto r = setup_app(*app, *effects, opts); !r)
-          fatal("Failed to setup app: " + r.error());
+        if (auto r = setup_app(*app, opts); !r) fatal("Failed to setup app: " + r.error());
       },
       [app](platform::RunEvent e) { on_run_event(*app, e); });
 }

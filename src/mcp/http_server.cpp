@@ -12,7 +12,6 @@
 #include "agent/hook_payload.h"
 #include "core/clock.h"
 #include "core/text.h"
-#include "mcp/app_reload.h"
 #include "mcp/mcp_protocol.h"
 
 namespace purrlin::mcp {
@@ -146,7 +145,7 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
         {"error", {{"code", -32700}, {"message", "Parse error: " + parsed.error()}}}};
     return json_response("400 Bad Request", err);
   }
-  ToolHooks hooks{reload_app, ctx.sink};
+  ToolHooks hooks{ctx.settings, ctx.cats_changed, ctx.sink};
   auto handle = [&](const json::Value& r) {
     return ctx.handle_mcp ? ctx.handle_mcp(r) : handle_mcp_request(r, hooks);
   };

@@ -14,6 +14,7 @@
 #include "core/http.h"
 #include "core/json.h"
 #include "core/loopback.h"
+#include "settings/store.h"
 
 namespace purrlin::mcp {
 
@@ -31,7 +32,11 @@ struct ServerContext {
   // Mirrors the setting mcpEnabled; read once per request.
   std::shared_ptr<std::atomic<bool>> mcp_enabled = std::make_shared<std::atomic<bool>>(true);
   agent::AgentEventSink sink;
-  // Empty: the MCP dispatcher, with the app's reload and this context's sink.
+  // The app's settings store for the tools; none: the tools work on the file as it stands.
+  settings::Store* settings = nullptr;
+  // Announces the cat list after a tool wrote "cats.json"; may be empty.
+  std::function<void()> cats_changed;
+  // Empty: the MCP dispatcher, with this context's store and sink.
   McpRequestHandler handle_mcp;
 };
 

@@ -7,7 +7,6 @@
 #include "cats/cat_schema.h"
 #include "cats/cat_store.h"
 #include "core/text.h"
-#include "settings/settings_lock.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
@@ -17,8 +16,7 @@ namespace purrlin::mcp {
 namespace {
 
 using settings::AppSettings;
-using settings::Change;
-using settings::modify_settings;
+using Edited = std::expected<void, std::string>;
 
 constexpr std::string_view BLOCKED_SETTING_KEYS[] = {
     "obsEnabled", "obsPort",        "obsHidePet", "privacyPasswordGuard",
@@ -104,19 +102,32 @@ McpToolResult settings_result(const AppSettings& s) {
   return tool_text_result(settings::settings_to_json_value(s));
 }
 
-// Makes `id` the active cat. The cat is already stored, so a failed write is reported after the
-// app has been told to reload.
-std::expected<void, std::string> activate_cat(const std::string& id) {
-  auto done = modify_settings([&](AppSettings& s) -> std::expected<Change, std::string> {
-    s.catBreed = id;
-    return Change::Write;
-  });
-  if (!done) return std::unexpected(done.error());
-  return {};
+settings::Store& store(const ToolHooks& hooks) {
+  static settings::Store over_file{settings::Store::OverFile{}};
+  return hooks.settings ? *hooks.settings : over_file;
 }
 
-void reload(const ToolHooks& hooks) {
-  if (hooks.reload) hooks.reload();
+// Changes the settings; a file that could not be written is the tool's failure.
+std::expected<AppSettings, std::string> change_settings(const ToolHooks& hooks,
+                                                        const settings::Store::Edit& edit) {
+  auto done = store(hooks).apply(edit, settings::Origin::Tool);
+  if (!done) return std::unexpected(done.error());
+  if (done->write_error) return std::unexpected("Failed to save settings: " + *done->write_error);
+  return done->now;
+}
+
+// Makes `id` the active cat. The cat is already stored, so a failed write is reported after the
+// cat list was announced.
+std::expected<AppSettings, std::string> activate_cat(const ToolHooks& hooks,
+                                                     const std::string& id) {
+  return change_settings(hooks, [&](AppSettings& s) -> Edited {
+    s.catBreed = id;
+    return {};
+  });
+}
+
+void cats_changed(const ToolHooks& hooks) {
+  if (hooks.cats_changed) hooks.cats_changed();
 }
 
 // Shared end of upsert_cat and patch_cat.
@@ -124,9 +135,9 @@ McpToolResult stored_cat_result(const json::Value& args, const cats::CatSkinConf
                                 std::string_view status, const ToolHooks& hooks) {
   bool activate = true;
   if (auto a = bool_arg(args, "activate"); a && !*a) activate = false;
-  std::expected<void, std::string> activated;
-  if (activate) activated = activate_cat(cat.id);
-  reload(hooks);
+  std::expected<AppSettings, std::string> activated;
+  if (activate) activated = activate_cat(hooks, cat.id);
+  cats_changed(hooks);
   if (!activated) return tool_error_result(activated.error());
   return tool_text_result(
       {{"status", status}, {"activated", activate}, {"cat", cats::cat_skin_to_value(cat)}});
@@ -134,8 +145,8 @@ McpToolResult stored_cat_result(const json::Value& args, const cats::CatSkinConf
 
 // ---- the tools ----
 
-McpToolResult list_cats(const json::Value&, const ToolHooks&) {
-  auto s = settings::load_settings();
+McpToolResult list_cats(const json::Value&, const ToolHooks& hooks) {
+  auto s = store(hooks).get();
   auto list = cats::load_all_cats();
   return tool_text_result({{"activeCatId", s.catBreed},
                            {"cats", cat_array(list)},
@@ -192,13 +203,12 @@ McpToolResult switch_cat(const json::Value& args, const ToolHooks& hooks) {
     }
     return tool_error_result("Cat '" + id + "' not found. Available IDs: [" + ids + "]");
   }
-  auto done = modify_settings([&](AppSettings& s) -> std::expected<Change, std::string> {
+  auto done = change_settings(hooks, [&](AppSettings& s) -> Edited {
     s.catBreed = id;
     if (id == "rivad" && s.renderMode == "2d") s.renderMode = "3d";
-    return Change::Write;
+    return {};
   });
   if (!done) return tool_error_result(done.error());
-  reload(hooks);
   return tool_text_result({{"status", "switched"}, {"activeCatId", id}});
 }
 
@@ -210,22 +220,24 @@ McpToolResult delete_cat(const json::Value& args, const ToolHooks& hooks) {
   if (!removed) return tool_error_result("Failed to delete cat: " + removed.error());
   if (!*removed) return tool_error_result("No custom cat entry found for '" + id + "'.");
   // A customised built-in stays active with its own look again.
-  auto done = modify_settings([&](AppSettings& s) -> std::expected<Change, std::string> {
-    if (s.catBreed != id || cats::is_known_cat_id(id)) return Change::Keep;
-    s.catBreed = "black";
-    return Change::Write;
-  });
-  reload(hooks);
-  if (!done) return tool_error_result(done.error());
+  cats_changed(hooks);
+  if (store(hooks).read([&](const AppSettings& s) { return s.catBreed == id; }) &&
+      !cats::is_known_cat_id(id)) {
+    auto done = change_settings(hooks, [&](AppSettings& s) -> Edited {
+      if (s.catBreed == id) s.catBreed = "black";
+      return {};
+    });
+    if (!done) return tool_error_result(done.error());
+  }
   return tool_text_result({{"status", "deleted"}, {"id", id}});
 }
 
-McpToolResult get_settings(const json::Value&, const ToolHooks&) {
-  return settings_result(settings::load_settings());
+McpToolResult get_settings(const json::Value&, const ToolHooks& hooks) {
+  return settings_result(store(hooks).get());
 }
 
 // The members of update_settings, read in this order onto the loaded record.
-std::expected<Change, std::string> apply_settings_args(const json::Value& a, AppSettings& s) {
+Edited apply_settings_args(const json::Value& a, AppSettings& s) {
   using namespace settings;
   if (auto v = text_arg(a, "catBreed")) {
     std::string id = cats::normalize_cat_id(*v);
@@ -290,7 +302,7 @@ std::expected<Change, std::string> apply_settings_args(const json::Value& a, App
   if (auto v = text_arg(a, "liveChromaColor")) s.liveChromaColor = normalize_live_chroma_color(*v);
   if (auto v = bool_arg(a, "liveHidePet")) s.liveHidePet = *v && s.liveCaptureEnabled;
   if (auto v = text_arg(a, "obsEyeAnchor")) s.obsEyeAnchor = normalize_obs_eye_anchor(*v);
-  return Change::Write;
+  return {};
 }
 
 McpToolResult update_settings(const json::Value& args, const ToolHooks& hooks) {
@@ -305,9 +317,8 @@ McpToolResult update_settings(const json::Value& args, const ToolHooks& hooks) {
                              ") cannot be modified via MCP. Please change them directly in "
                              "Purrlin's menu or tray.");
   }
-  auto done = modify_settings([&](AppSettings& s) { return apply_settings_args(args, s); });
+  auto done = change_settings(hooks, [&](AppSettings& s) { return apply_settings_args(args, s); });
   if (!done) return tool_error_result(done.error());
-  reload(hooks);
   return settings_result(*done);
 }
 

@@ -1,5 +1,5 @@
-// The ten MCP tools: each reads the stored settings and cats anew, changes them through their
-// stores, asks the app to reload, and answers with one text result.
+// The ten MCP tools: each changes the settings through the settings store and the cats through the
+// cat store, and answers with one text result.
 #pragma once
 
 #include <expected>
@@ -12,6 +12,7 @@
 #include "agent/dispatch.h"
 #include "cats/cat_skin.h"
 #include "core/json.h"
+#include "settings/store.h"
 
 namespace purrlin::mcp {
 
@@ -29,8 +30,11 @@ McpToolResult tool_error_result(std::string message);
 
 // What differs between the app and the `--mcp` process.
 struct ToolHooks {
-  std::function<void()> reload;  // after settings or cats were written; may be empty
-  agent::AgentEventSink sink;    // receives each agent event; may be empty
+  // The running app's store; none in the `--mcp` process, whose tools work on the file as it
+  // stands (and whose changes the app's watcher takes in).
+  settings::Store* settings = nullptr;
+  std::function<void()> cats_changed;  // after "cats.json" was written; may be empty
+  agent::AgentEventSink sink;          // receives each agent event; may be empty
 };
 
 // Never fails: every failure is a result with is_error set.

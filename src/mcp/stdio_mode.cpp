@@ -84,8 +84,7 @@ int run_mcp_stdio(int in_fd, int out_fd, const ToolHooks& hooks) {
 }
 
 int run_mcp_mode(const agent::BridgeSettingsLoader& load) {
-  return run_mcp_stdio(STDIN_FILENO, STDOUT_FILENO,
-                       ToolHooks{.reload = {}, .sink = agent::mcp_event_sink(load)});
+  return run_mcp_stdio(STDIN_FILENO, STDOUT_FILENO, ToolHooks{.sink = agent::mcp_event_sink(load)});
 }
 
 }  // namespace purrlin::mcp

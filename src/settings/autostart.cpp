@@ -148,23 +148,22 @@ std::expected<void, std::string> set_autostart_plist(bool enable) {
   return files::atomic_write(*path, xdg_autostart_entry(*exe), {.sync = false});
 }
 
-std::expected<AppSettings, std::string> apply_autostart_mode(SettingsCell& cell,
-                                                             SettingsEffects& fx, bool autostart) {
+std::expected<AppSettings, std::string> apply_autostart_mode(Store& store, bool autostart) {
   static std::mutex autostart_lock;
   std::lock_guard lock(autostart_lock);
   auto done = set_autostart_plist(autostart);
-  if (!done) {
-    fx.emit_settings(cell.get());
-    return std::unexpected(done.error());
-  }
-  AppSettings stored = cell.with([&](AppSettings& s) {
-    s.autostart = autostart;
-    s.autostartAdmin = false;
-    save_settings(s);
-    return s;
-  });
-  fx.emit_settings(stored);
-  return stored;
+  // Announced either way, so the page's switch shows what really holds.
+  (void)store.apply(
+      [&](AppSettings& s) -> std::expected<void, std::string> {
+        if (done) {
+          s.autostart = autostart;
+          s.autostartAdmin = false;
+        }
+        return {};
+      },
+      Origin::App);
+  if (!done) return std::unexpected(done.error());
+  return store.get();
 }
 
 }  // namespace purrlin::settings

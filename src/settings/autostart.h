@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "settings/apply.h"
 #include "settings/store.h"
 
 namespace purrlin::settings {
@@ -27,7 +26,6 @@ std::expected<void, std::string> set_autostart_plist(bool enable);
 
 // The command set_autostart_mode: changes the entry and the stored setting together, one change at
 // a time. Always announces the stored record, changed or not.
-std::expected<AppSettings, std::string> apply_autostart_mode(SettingsCell& cell,
-                                                             SettingsEffects& fx, bool autostart);
+std::expected<AppSettings, std::string> apply_autostart_mode(Store& store, bool autostart);
 
 }  // namespace purrlin::settings

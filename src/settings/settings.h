@@ -94,6 +94,9 @@ AppSettings load_settings();
 // The same without touching the file or printing anything: for the headless modes, which run in a
 // coding agent's process and leave the app's files to the app.
 AppSettings peek_settings();
+// The file's record, normalised as the loader does; the defaults when there is no file; the reason
+// when the file is there but does not read whole. Touches nothing.
+std::expected<AppSettings, std::string> read_settings_file();
 // The loader's normalisation of a parsed record.
 void normalize_loaded(AppSettings& s);
 std::expected<void, std::string> write_settings_file(const AppSettings& s);

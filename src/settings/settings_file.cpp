@@ -5,7 +5,6 @@
 #include "core/text.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
-#include "settings/settings_lock.h"
 
 namespace purrlin::settings {
 
@@ -19,30 +18,50 @@ std::filesystem::path settings_path() {
 }
 
 namespace {
-AppSettings load(bool set_aside) {
-  auto path = settings_path();
+// The file's record, normalised; the defaults when it is missing. `worth_keeping` says whether a
+// file that does not read holds anything (an empty one does not).
+struct Read {
+  std::optional<AppSettings> record;
+  std::string why;
+  bool worth_keeping = false;
+};
+
+Read read(const std::filesystem::path& path) {
   auto text = files::read_file(path);
   if (!text) {
-    if (set_aside && text.error().kind == files::ReadError::Unreadable)
-      files::set_aside_corrupt(path, text.error().message);
-    return default_app_settings();
+    if (text.error().kind == files::ReadError::Missing) return {default_app_settings()};
+    return {std::nullopt, text.error().message, true};
   }
-  // An empty file holds nothing worth keeping; anything else that does not read is kept aside so
-  // that the next save cannot destroy it.
-  auto fail = [&](std::string_view why) {
-    if (set_aside && !text::trim(*text).empty()) files::set_aside_corrupt(path, why);
-    return default_app_settings();
-  };
-  if (!files::is_valid_utf8(*text)) return fail("not UTF-8");
+  bool worth_keeping = !text::trim(*text).empty();
+  if (!files::is_valid_utf8(*text)) return {std::nullopt, "not UTF-8", worth_keeping};
   auto parsed = parse_settings_json(*text);
-  if (!parsed) return fail(parsed.error());
+  if (!parsed) return {std::nullopt, parsed.error(), worth_keeping};
   normalize_loaded(*parsed);
-  return *parsed;
+  return {std::move(*parsed)};
+}
+
+AppSettings load(bool set_aside) {
+  auto path = settings_path();
+  auto r = read(path);
+  if (r.record) return std::move(*r.record);
+  // Anything that does not read is kept aside so that the next save cannot destroy it.
+  if (set_aside && r.worth_keeping) files::set_aside_corrupt(path, r.why);
+  return default_app_settings();
 }
 }  // namespace
 
-AppSettings load_settings() { return load(true); }
-AppSettings peek_settings() { return load(false); }
+std::expected<AppSettings, std::string> read_settings_file() {
+  auto r = read(settings_path());
+  if (!r.record) return std::unexpected(r.why.empty() ? std::string("empty") : r.why);
+  return std::move(*r.record);
+}
+
+AppSettings load_settings() {
+  return load(true);
+}
+AppSettings peek_settings() {
+  return load(false);
+}
 
 std::expected<void, std::string> write_settings_file(const AppSettings& s) {
   return files::atomic_write(settings_path(), serialize_settings_pretty(s),

@@ -210,7 +210,12 @@ export class PetController {
     this.settings = { ...this.settings, ...patch };
     this.refreshFromSettings();
     try {
-      const stored = await this.bridge.invoke<AppSettings>('update_settings', { patch: this.settings });
+      // Naming the changed keys keeps a change made elsewhere a moment ago from being undone by
+      // this page's copy of the other fields.
+      const stored = await this.bridge.invoke<AppSettings>('update_settings', {
+        patch: this.settings,
+        changed: Object.keys(patch),
+      });
       if (seq === this.settingsSeq && stored && typeof stored === 'object') {
         this.settings = stored;
         this.refreshFromSettings();

@@ -101,6 +101,7 @@ describe('settings changes', () => {
     const second = page.controller.changeSettings({ scale: 0.7 });
     expect(page.controller.settings.scale).toBe(0.7);
     expect(page.bridge.called('update_settings')[1]!.args!.patch).toMatchObject({ scale: 0.7, catBreed: 'black' });
+    expect(page.bridge.called('update_settings')[1]!.args!.changed).toEqual(['scale']);
     replies[0]!({ ...baseSettings(), scale: 0.5 });
     await first;
     expect(page.controller.settings.scale).toBe(0.7);

@@ -74,9 +74,12 @@ TEST(CommandTable, NamesModesAndKeys) {
   EXPECT_EQ(headroom[2].kind, ArgKind::UInt);
   EXPECT_TRUE(headroom[2].optional);
   auto patch = find("update_settings");
-  ASSERT_EQ(patch.size(), 1u);
+  ASSERT_EQ(patch.size(), 2u);
   EXPECT_EQ(patch[0].kind, ArgKind::Record);
   EXPECT_EQ(patch[0].record, "AppSettings");
+  EXPECT_EQ(patch[1].key, "changed");
+  EXPECT_EQ(patch[1].kind, ArgKind::TextList);
+  EXPECT_TRUE(patch[1].optional);
   EXPECT_EQ(find("skill_request_cat_snapshot")[1].kind, ArgKind::UInt32);
 }
 
@@ -171,7 +174,8 @@ TEST(Dispatcher, EveryCommandAnswersOnceEvenWithoutItsWork) {
     ASSERT_TRUE(a) << c.name << " was not answered";
   }
   auto a = h.call("skills_install", obj("{\"code\":\"x\"}"));
-  EXPECT_EQ(a->body, "skills_install is not available: the skill store is not part of this build yet");
+  EXPECT_EQ(a->body,
+            "skills_install is not available: the skill store is not part of this build yet");
 }
 
 TEST(Dispatcher, TaskCommandsRunConcurrentlyAndAnswerEach) {

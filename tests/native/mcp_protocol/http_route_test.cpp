@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "data_dir.h"
-#include "mcp/app_reload.h"
 #include "mcp/http_server.h"
 #include "mcp/mcp_protocol.h"
 
@@ -26,10 +25,6 @@ class McpRoute : public DataDirTest {
     std::string bytes = post(body, target);
     auto reader = http::memory_reader(bytes);
     return handle_request(reader, ctx_, PORT);
-  }
-  void TearDown() override {
-    set_app_reload({});
-    DataDirTest::TearDown();
   }
   ServerContext ctx_;
 };
@@ -85,9 +80,14 @@ TEST_F(McpRoute, AnswersEachKindOfBody) {
             R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
 
-TEST_F(McpRoute, ToolsReloadTheAppAndReachTheSink) {
+TEST_F(McpRoute, ToolsChangeTheAppsStoreAndReachTheSink) {
+  settings::Store store(settings::default_app_settings());
   int reloads = 0;
-  set_app_reload([&] { ++reloads; });
+  store.subscribe({"catBreed"}, [&](const auto&, const auto&, settings::Origin origin) {
+    EXPECT_EQ(origin, settings::Origin::Tool);
+    ++reloads;
+  });
+  ctx_.settings = &store;
   std::vector<agent::AgentCompanionEvent> events;
   ctx_.sink = [&](agent::AgentCompanionEvent e) { events.push_back(std::move(e)); };
 
@@ -98,6 +98,7 @@ TEST_F(McpRoute, ToolsReloadTheAppAndReachTheSink) {
             R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"activeCatId\": )"
             R"(\"tuxedo\",\n  \"status\": \"switched\"\n}","type":"text"}],"isError":false}})");
   EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(store.get().catBreed, "tuxedo");
   EXPECT_EQ(settings::load_settings().catBreed, "tuxedo");
 
   ask(R"({"id":2,"method":"tools/call","params":{"name":"trigger_action","arguments":{"action":"boop"}}})");

@@ -34,9 +34,9 @@ class Tools : public DataDirTest {
     return nullptr;
   }
 
-  int reloads_ = 0;
+  int cats_announced_ = 0;
   std::vector<agent::AgentCompanionEvent> events_;
-  ToolHooks hooks_{[this] { ++reloads_; },
+  ToolHooks hooks_{nullptr, [this] { ++cats_announced_; },
                    [this](agent::AgentCompanionEvent e) { events_.push_back(std::move(e)); }};
   std::vector<cats::CatSkinConfig> custom_;
 };
@@ -89,21 +89,21 @@ TEST_F(Tools, ArgumentErrors) {
     EXPECT_TRUE(r.is_error) << c.tool << " " << c.args;
     EXPECT_EQ(r.text, c.text) << c.tool << " " << c.args;
   }
-  // None of them wrote anything or asked for a reload.
+  // None of them wrote anything or announced the cats.
   EXPECT_FALSE(exists("settings.json"));
   EXPECT_FALSE(exists("cats.json"));
-  EXPECT_EQ(reloads_, 0);
+  EXPECT_EQ(cats_announced_, 0);
   EXPECT_TRUE(events_.empty());
 }
 
-TEST_F(Tools, UpsertCreatesActivatesAndReloads) {
+TEST_F(Tools, UpsertCreatesActivatesAndAnnounces) {
   auto v = ok("upsert_cat", std::string(R"({"cat":)") + NEW_CAT + "}");
   EXPECT_EQ(v["status"], "saved");
   EXPECT_EQ(v["activated"], true);
   EXPECT_EQ(v["cat"]["id"], "my-tiger");
   ASSERT_NE(custom("my-tiger"), nullptr);
   EXPECT_EQ(stored().catBreed, "my-tiger");
-  EXPECT_EQ(reloads_, 1);
+  EXPECT_EQ(cats_announced_, 1);
 
   // Only the boolean false keeps the active cat.
   struct Case {
@@ -255,7 +255,7 @@ TEST_F(Tools, UpdateSettingsRefusalWritesNothing) {
   EXPECT_TRUE(call("update_settings", R"({"catBreed":"nope","scale":1})").is_error);
   EXPECT_TRUE(call("update_settings", R"({"autostart":false,"scale":1})").is_error);
   EXPECT_EQ(read("settings.json"), before);
-  EXPECT_EQ(reloads_, 0);
+  EXPECT_EQ(cats_announced_, 0);
 }
 
 TEST_F(Tools, FailedSettingsWriteIsAnError) {
@@ -284,7 +284,7 @@ TEST_F(Tools, AgentToolsDispatchTheSameEvent) {
   ok("set_agent_status", R"({"status":"working","source":"Codex","session":"s1"})");
   EXPECT_EQ(events_.back().source, "Codex");
   EXPECT_EQ(events_.back().session, "s1");
-  EXPECT_EQ(reloads_, 0);
+  EXPECT_EQ(cats_announced_, 0);
 }
 
 // Writers in separate processes, each renaming its own cats every round: a write made from a stale
@@ -316,4 +316,20 @@ TEST_F(Tools, SettingsWritersInOtherProcessesLoseNothing) {
   EXPECT_EQ(tags.size(), 6u);
   for (auto& pair : cats)
     for (const char* cat : pair) EXPECT_EQ(tags[cat].name, "r9") << cat;
+}
+
+// The `--mcp` process only reads the app's files: an unreadable settings file stays where it is,
+// as it is, whatever the tools are asked.
+TEST_F(Tools, HeadlessToolsNeverMoveAnUnreadableSettingsFile) {
+  const std::string broken = "{\"scale\": 0.5, \"alwaysOnTop\": tr";
+  write("settings.json", broken);
+  auto v = ok("get_settings", "{}");
+  EXPECT_EQ(v, settings::settings_to_json_value(settings::default_app_settings()));
+  ok("list_cats", "{}");
+  auto r = call("update_settings", R"({"scale":1})");
+  EXPECT_TRUE(r.is_error);
+  EXPECT_TRUE(r.text.starts_with("Failed to save settings: ")) << r.text;
+  EXPECT_EQ(read("settings.json"), broken);
+  for (const auto& e : std::filesystem::directory_iterator(data()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("settings.json.corrupt-")) << e.path();
 }

@@ -66,14 +66,18 @@ class Autostart : public ::testing::Test {
     entry_ = home_ / ".config/autostart/purrlin.desktop";
   }
   void TearDown() override { fs::remove_all(home_); }
-  struct Emits : SettingsEffects {
-    std::vector<AppSettings> emitted;
-    void emit_settings(const AppSettings& s) override { emitted.push_back(s); }
-  };
+  // A store starting from `s` that records every record it announces.
+  Store& store_with(const AppSettings& s) {
+    store_.emplace(s);
+    store_->subscribe({}, [this](const AppSettings&, const AppSettings& now, Origin) {
+      emitted_.push_back(now);
+    });
+    return *store_;
+  }
   EnvGuard env_;
   fs::path home_, entry_;
-  SettingsCell cell_;
-  Emits fx_;
+  std::optional<Store> store_;
+  std::vector<AppSettings> emitted_;
 };
 
 TEST_F(Autostart, OnWritesTheEntryOffRemovesIt) {
@@ -106,27 +110,26 @@ TEST_F(Autostart, ModeStoresAdminOffAndAnnounces) {
   AppSettings s = default_app_settings();
   s.autostart = false;
   s.autostartAdmin = true;
-  cell_.set(s);
-  auto r = apply_autostart_mode(cell_, fx_, true);
+  auto r = apply_autostart_mode(store_with(s), true);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->autostart);
   EXPECT_FALSE(r->autostartAdmin);
   EXPECT_EQ(load_settings(), *r);
-  ASSERT_EQ(fx_.emitted.size(), 1u);
-  EXPECT_EQ(fx_.emitted[0], *r);
+  ASSERT_EQ(emitted_.size(), 1u);
+  EXPECT_EQ(emitted_[0], *r);
 }
 
 TEST_F(Autostart, FailureKeepsTheSettingAndStillAnnounces) {
   AppSettings s = default_app_settings();
   s.autostart = false;
-  cell_.set(s);
+  auto& store = store_with(s);
   std::ofstream(home_ / ".config") << "a file where the folder should be";
-  auto r = apply_autostart_mode(cell_, fx_, true);
+  auto r = apply_autostart_mode(store, true);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("Not a directory"), std::string::npos) << r.error();
-  EXPECT_FALSE(cell_.get().autostart);
-  ASSERT_EQ(fx_.emitted.size(), 1u);
-  EXPECT_FALSE(fx_.emitted[0].autostart);
+  EXPECT_FALSE(store.get().autostart);
+  ASSERT_EQ(emitted_.size(), 1u);
+  EXPECT_FALSE(emitted_[0].autostart);
 }
 
 }  // namespace

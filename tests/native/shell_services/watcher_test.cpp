@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorder : ReloadEffects {
+// Records what the running app would do: the effects subscribe as the app's do.
+struct Recorder {
   std::mutex mu;
   std::vector<std::string> calls;
-  bool paused = false;
   std::optional<AppSettings> emitted;
 
   void add(std::string c) {
@@ -35,30 +35,31 @@ struct Recorder : ReloadEffects {
     std::lock_guard lock(mu);
     return size_t(std::count(calls.begin(), calls.end(), c));
   }
-  std::string load_cats_payload() override { return "[]"; }
-  void emit_cats_changed(const std::string&) override { add("nilo-cats"); }
-  void apply_saved_origin_on_main() override { add("origin"); }
-  void wake_pet() override { add("wake"); }
-  bool pause_guard_on() override { return paused; }
-  void set_pet_visibility(bool v) override { add(v ? "show" : "hide"); }
-  void apply_always_on_top(bool top, bool yield) override {
-    add(std::string("level:") + (top ? "top" : "normal") + (yield ? ":yield" : ""));
+  void follow(settings::Store& store) {
+    using settings::Origin;
+    store.subscribe({"obsEnabled", "obsHidePet", "liveCaptureEnabled", "liveHidePet"},
+                    [this](const AppSettings& old, const AppSettings& now, Origin) {
+                      bool hidden = settings::overlay_hidden(now);
+                      if (hidden != settings::overlay_hidden(old)) add(hidden ? "hide" : "show");
+                    });
+    store.subscribe({"alwaysOnTop", "yieldOnFullscreen"},
+                    [this](const AppSettings&, const AppSettings& now, Origin) {
+                      add(std::string("level:") + (now.alwaysOnTop ? "top" : "normal") +
+                          (now.yieldOnFullscreen ? ":yield" : ""));
+                    });
+    store.subscribe({"scale", "keyboardLayout"},
+                    [this](const AppSettings& old, const AppSettings& now, Origin origin) {
+                      if (settings::resize_needed(old, now, origin)) add("resize");
+                    });
+    store.subscribe({}, [this](const AppSettings&, const AppSettings& now, Origin origin) {
+      std::lock_guard lock(mu);
+      calls.push_back(origin == Origin::File ? "nilo-settings" : "own-change");
+      emitted = now;
+    });
   }
-  std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(double, const std::string&) override {
-    add("resize");
-    return std::nullopt;
+  WatchHooks hooks() {
+    return {[this] { add("wake"); }, [this] { add("nilo-cats"); }};
   }
-  bool sync_wardrobe(const AppSettings&, bool) override {
-    add("wardrobe");
-    return true;
-  }
-  void emit_wardrobe_changed() override { add("nilo-wardrobe"); }
-  void emit_settings(const AppSettings& s) override {
-    std::lock_guard lock(mu);
-    calls.push_back("nilo-settings");
-    emitted = s;
-  }
-  void refresh_tray_tooltip() override { add("tray"); }
 };
 
 class Watcher : public ::testing::Test {
@@ -70,8 +71,14 @@ class Watcher : public ::testing::Test {
     dir_ = files::app_data_dir();
     fs::create_directories(dir_);
     settings::save_settings(start_);
-    cell_.set(start_);
-    watcher_.emplace(dir_, cell_, fx_);
+    reset(start_);
+  }
+  // A store that holds `running` while the file holds whatever it holds.
+  void reset(const AppSettings& running) {
+    watcher_.reset();
+    store_.emplace(running);
+    fx_.follow(*store_);
+    watcher_.emplace(dir_, *store_, fx_.hooks());
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -91,7 +98,7 @@ class Watcher : public ::testing::Test {
   EnvGuard env_;
   fs::path root_, dir_;
   AppSettings start_ = settings::default_app_settings();
-  settings::SettingsCell cell_;
+  std::optional<settings::Store> store_;
   Recorder fx_;
   std::optional<SettingsWatcher> watcher_;
 };
@@ -111,8 +118,8 @@ TEST_F(Watcher, ExternalEditReachesTheRunningAppWithinASecond) {
   stop = true;
   t.join();
   EXPECT_LT(took, std::chrono::seconds(1));
-  EXPECT_EQ(cell_.get().scale, 1.5);
-  EXPECT_FALSE(cell_.get().soundEnabled);
+  EXPECT_EQ(store_->get().scale, 1.5);
+  EXPECT_FALSE(store_->get().soundEnabled);
   EXPECT_TRUE(fx_.called("resize"));
 }
 
@@ -136,22 +143,22 @@ TEST_F(Watcher, HalfWrittenSettingsAreNotApplied) {
     write("settings.json", text);
     watcher_->poll();
     EXPECT_TRUE(fx_.calls.empty()) << "applied: " << text.substr(0, 40);
-    EXPECT_EQ(cell_.get(), start_);
+    EXPECT_EQ(store_->get(), start_);
   }
   // The writer finishes: the whole record now applies.
   write("settings.json", whole);
   watcher_->poll();
-  EXPECT_EQ(cell_.get().scale, 0.5);
+  EXPECT_EQ(store_->get().scale, 0.5);
   EXPECT_TRUE(fx_.called("nilo-settings"));
 }
 
 TEST_F(Watcher, ABrokenFileThatStaysIsSetAsideAndTheRunningRecordWrittenBack) {
   AppSettings running = start_;
   running.opacity = 0.7;
-  cell_.set(running);
+  reset(running);
   write("settings.json", "{\"scale\": ");
   for (int i = 0; i < SettingsWatcher::UNREADABLE_POLLS_BEFORE_SET_ASIDE + 1; ++i) watcher_->poll();
-  EXPECT_EQ(cell_.get(), running);
+  EXPECT_EQ(store_->get(), running);
   bool kept = false;
   for (auto& e : fs::directory_iterator(dir_))
     kept |= e.path().filename().string().starts_with("settings.json.corrupt-");
@@ -166,18 +173,18 @@ TEST_F(Watcher, DeletedSettingsApplyTheDefaults) {
   AppSettings s = start_;
   s.scale = 2.0;
   s.alwaysOnTop = false;
-  cell_.set(s);
+  reset(s);
   fs::remove(dir_ / "settings.json");
   watcher_->poll();
-  EXPECT_EQ(cell_.get(), settings::default_app_settings());
+  EXPECT_EQ(store_->get(), settings::default_app_settings());
   EXPECT_TRUE(fx_.called("resize"));
   EXPECT_TRUE(fx_.called("level:top"));
 }
 
-TEST_F(Watcher, TouchedCatsReloadEverythingAndAnnounceBoth) {
+TEST_F(Watcher, TouchedCatsAreAnnouncedAlone) {
   write("cats.json", "[]");
   watcher_->poll();
-  EXPECT_EQ(fx_.calls, (std::vector<std::string>{"tray", "nilo-cats", "nilo-settings"}));
+  EXPECT_EQ(fx_.calls, (std::vector<std::string>{"nilo-cats"}));
   fx_.calls.clear();
   watcher_->poll();
   EXPECT_TRUE(fx_.calls.empty());
@@ -206,14 +213,10 @@ TEST_F(Watcher, WhatAReloadChanges) {
       {"scale within 0.01", [](AppSettings& s) { s.scale += 0.01; }, {"nilo-settings"}, {"resize"}},
       {"scale beyond 0.01", [](AppSettings& s) { s.scale += 0.0125; }, {"resize"}, {}},
       {"keyboard layout", [](AppSettings& s) { s.keyboardLayout = "98"; }, {"resize"}, {}},
-      {"display", [](AppSettings& s) { s.displayId = "screen-2"; }, {"origin"}, {"resize"}},
+      {"display", [](AppSettings& s) { s.displayId = "screen-2"; }, {"nilo-settings"}, {"resize"}},
       {"yield on full screen",
        [](AppSettings& s) { s.yieldOnFullscreen = true; },
        {"level:top:yield"},
-       {}},
-      {"render mode",
-       [](AppSettings& s) { s.renderMode = "2d"; },
-       {"wardrobe", "nilo-wardrobe"},
        {}},
       {"overlay hides the pet",
        [](AppSettings& s) { s.obsEnabled = s.obsHidePet = true; },
@@ -225,7 +228,7 @@ TEST_F(Watcher, WhatAReloadChanges) {
        {"hide", "show"}},
   };
   for (const auto& c : cases) {
-    cell_.set(start_);
+    reset(start_);
     fx_.calls.clear();
     AppSettings s = start_;
     c.edit(s);
@@ -236,18 +239,39 @@ TEST_F(Watcher, WhatAReloadChanges) {
   }
 }
 
-TEST_F(Watcher, PausedPetStaysHiddenAndTheWholeRecordIsReplaced) {
+TEST_F(Watcher, TheWholeRecordIsReplaced) {
   AppSettings running = start_;
   running.obsEnabled = running.obsHidePet = true;
   running.x = 40;
   running.y = 50;
-  cell_.set(running);
-  fx_.paused = true;
+  reset(running);
   write_settings(start_);
   watcher_->poll();
-  EXPECT_FALSE(fx_.called("show"));
-  EXPECT_EQ(cell_.get(), start_);  // no field of the old record survives
+  EXPECT_TRUE(fx_.called("show"));
+  EXPECT_EQ(store_->get(), start_);  // no field of the old record survives
   EXPECT_EQ(fx_.emitted, start_);
+}
+
+// The app's own writes are no news to it: only another process's write is taken in.
+TEST_F(Watcher, OwnWritesAreNotTakenInAgain) {
+  auto own = store_->apply(
+      [](AppSettings& s) -> std::expected<void, std::string> {
+        s.scale = 0.5;
+        return {};
+      },
+      settings::Origin::Page);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(fx_.count("own-change"), 1u);
+  for (int i = 0; i < 3; ++i) watcher_->poll();
+  EXPECT_EQ(fx_.count("nilo-settings"), 0u);
+  EXPECT_EQ(fx_.count("resize"), 1u);
+
+  AppSettings theirs = store_->get();
+  theirs.soundMuted = true;
+  write_settings(theirs);
+  watcher_->poll();
+  EXPECT_EQ(fx_.count("nilo-settings"), 1u);
+  EXPECT_TRUE(store_->get().soundMuted);
 }
 
 }  // namespace

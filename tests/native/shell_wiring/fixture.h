@@ -1,13 +1,28 @@
 // A headless app for the wiring tests.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "app/app.h"
 #include "platform/headless/headless.h"
 #include "window/stage_state.h"
 
+// A data directory of the test's own, so settings written by the app land there.
+struct TempDataDir {
+  std::filesystem::path root;
+  TempDataDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "purrlin-wiring-XXXXXX").string();
+    root = ::mkdtemp(tmpl.data());
+    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+  }
+  ~TempDataDir() { std::filesystem::remove_all(root); }
+};
+
 struct HeadlessApp {
+  TempDataDir data;
   std::unique_ptr<purrlin::platform::Platform> p = purrlin::platform::headless::create_platform();
   purrlin::app::AppState state{purrlin::settings::AppSettings{}, purrlin::json::Value::object(),
                                std::nullopt, std::nullopt};
@@ -22,3 +37,14 @@ struct HeadlessApp {
     return static_cast<purrlin::platform::headless::HeadlessDesktop&>(*p->desktop);
   }
 };
+
+// Changes the app's settings as the app itself would.
+template <class F>
+void set_settings(HeadlessApp& f, F&& edit) {
+  (void)f.state.settings.apply(
+      [&](purrlin::settings::AppSettings& s) -> std::expected<void, std::string> {
+        edit(s);
+        return {};
+      },
+      purrlin::settings::Origin::App);
+}

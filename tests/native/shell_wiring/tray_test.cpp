@@ -29,7 +29,7 @@ TEST(TrayIcon, TextsFollowLanguageAndPauseOnEveryRefreshPath) {
   ASSERT_TRUE(build_tray_icon(f.app, "en-US"));
   EXPECT_EQ(f.shell().tray(TRAY_ID)->item_label, "Open Menu");
 
-  f.state.settings.with([](settings::AppSettings& s) { s.language = "de-DE"; });
+  set_settings(f, [](settings::AppSettings& s) { s.language = "de-DE"; });
   f.state.paused = true;
   // A change of the cats refreshes through the listener; the payload is not read.
   f.shell().emit("", "nilo-cats", "not json");

@@ -1,9 +1,11 @@
+#include "window/pet_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/headless/headless.h"
-#include "window/pet_window.h"
+#include "shell_wiring/fixture.h"
 
 using namespace purrlin;
 using namespace purrlin::window;
@@ -15,12 +17,12 @@ TEST(PetWindowSize, FromLayoutAndScale) {
     int w, h;
   };
   const Case cases[] = {
-      {"108", 1, 540, 456},   {"98", 1, 480, 450},    {"65", 1, 420, 440},
-      {"macbook", 1, 420, 440}, {"unknown", 1, 420, 440},
-      {"98", 1.5, 720, 675},  {"108", 1.5, 810, 684}, {"macbook", 1.5, 630, 660},
-      {"macbook", 0.2, 100, 100}, {"108", 0.2, 108, 100},  // one side may stay above the floor
-      {"98", 5, 720, 675},    {"98", 0, 100, 100},    {"65", NAN, 100, 100},
-      {"65", 0.5, 210, 220},  {"108", 0.25, 135, 114}, {"98", 0.3, 144, 135},
+      {"108", 1, 540, 456},     {"98", 1, 480, 450},        {"65", 1, 420, 440},
+      {"macbook", 1, 420, 440}, {"unknown", 1, 420, 440},   {"98", 1.5, 720, 675},
+      {"108", 1.5, 810, 684},   {"macbook", 1.5, 630, 660}, {"macbook", 0.2, 100, 100},
+      {"108", 0.2, 108, 100},  // one side may stay above the floor
+      {"98", 5, 720, 675},      {"98", 0, 100, 100},        {"65", NAN, 100, 100},
+      {"65", 0.5, 210, 220},    {"108", 0.25, 135, 114},    {"98", 0.3, 144, 135},
   };
   for (auto& c : cases) {
     EXPECT_EQ(size_for_scale(c.layout, c.scale), std::make_pair(c.w, c.h))
@@ -58,12 +60,12 @@ TEST(PetBehaviour, YieldChoosesBetweenAuxiliaryAndNone) {
     uint64_t want;
   };
   const Case cases[] = {
-      {false, true, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY |
-                        CAN_JOIN_ALL_APPLICATIONS},
+      {false, true,
+       CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | CAN_JOIN_ALL_APPLICATIONS},
       {true, true, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_NONE},
       // The older rules leave the high bits as they were.
-      {false, false, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | PRIMARY |
-                         AUXILIARY},
+      {false, false,
+       CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | PRIMARY | AUXILIARY},
       {true, false, CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_NONE | PRIMARY | AUXILIARY},
   };
   for (auto& c : cases) {
@@ -85,31 +87,22 @@ TEST(StartPosition, SavedWhenOnAScreenElseHomeCorner) {
   };
   const Case cases[] = {
       {100, 200, {100, 200}},
-      {2600, 100, {2600, 100}},             // on the second screen in its device pixels
+      {2600, 100, {2600, 100}},  // on the second screen in its device pixels
       {5000, 100, {1280 - 420 - 28, 30 + 740 - 16 - 440}},
       {100, std::nullopt, {832, 314}},
       {std::nullopt, std::nullopt, {832, 314}},
   };
   for (auto& c : cases) EXPECT_EQ(start_position(screens, c.x, c.y, 420, 440), c.want);
   // A screen narrower than the pet keeps it at the left edge.
-  EXPECT_EQ(start_position({{"0", "s", {0, 0, 300, 600}, {0, 0, 300, 600}, 1, true}},
-                           std::nullopt, std::nullopt, 420, 440)
+  EXPECT_EQ(start_position({{"0", "s", {0, 0, 300, 600}, {0, 0, 300, 600}, 1, true}}, std::nullopt,
+                           std::nullopt, 420, 440)
                 .x,
             0);
 }
 
 namespace {
 
-struct Fixture {
-  std::unique_ptr<platform::Platform> p = platform::headless::create_platform();
-  app::AppState state{settings::AppSettings{}, json::Value::object(), std::nullopt, std::nullopt};
-  HandoverStage stage;
-  BubbleHeadroom headroom;
-  app::App app{*p, state, stage, headroom};
-  platform::headless::HeadlessShell& shell() {
-    return static_cast<platform::headless::HeadlessShell&>(*p->shell);
-  }
-};
+using Fixture = HeadlessApp;
 
 }  // namespace
 
@@ -124,7 +117,7 @@ TEST(PetVisibility, EmitsEvenWithoutAWindowAndTogglesTheWindow) {
   set_pet_visibility(f.app, false);
   EXPECT_FALSE(f.shell().window("main")->visible);
   EXPECT_FALSE(PET_VISIBLE);
-  f.state.settings.with([](settings::AppSettings& s) { s.alwaysOnTop = false; });
+  set_settings(f, [](settings::AppSettings& s) { s.alwaysOnTop = false; });
   set_pet_visibility(f.app, true);
   auto w = f.shell().window("main");
   EXPECT_TRUE(w->visible);

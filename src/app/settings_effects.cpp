@@ -1,0 +1,66 @@
+#include "app/settings_effects.h"
+
+#include "app/app_tray.h"
+#include "cats/cat_store.h"
+#include "settings/hotkey.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+using settings::AppSettings;
+using settings::Origin;
+
+void emit_settings(App& app, const AppSettings& s) {
+  app.shell().emit("", "nilo-settings", settings::serialize_settings_compact(s));
+}
+
+void emit_cats_changed(App& app) {
+  app.shell().emit("", cats::CATS_EVENT, cats::cat_list_json(cats::load_all_cats()));
+}
+
+void follow_settings(App& app) {
+  auto& store = app.state.settings;
+  store.subscribe({"mcpEnabled"}, [&app](const AppSettings&, const AppSettings& now, Origin) {
+    app.state.mcp_enabled = now.mcpEnabled;
+  });
+  store.subscribe({"expressionHotkeys"}, [](const AppSettings&, const AppSettings& now, Origin) {
+    settings::expression_hotkeys_flag() = now.expressionHotkeys;
+  });
+  store.subscribe({"pauseHotkey"}, [](const AppSettings&, const AppSettings& now, Origin) {
+    settings::apply_pause_hotkey(now.pauseHotkey);
+  });
+  // While the pause guard is on the pet stays hidden whatever the overlay options say.
+  store.subscribe({"obsEnabled", "obsHidePet", "liveCaptureEnabled", "liveHidePet"},
+                  [&app](const AppSettings& old, const AppSettings& now, Origin) {
+                    bool hidden = settings::overlay_hidden(now);
+                    if (hidden != settings::overlay_hidden(old) && !app.state.paused.load())
+                      window::set_pet_visibility(app, !hidden);
+                  });
+  store.subscribe({"alwaysOnTop", "yieldOnFullscreen"},
+                  [&app](const AppSettings&, const AppSettings& now, Origin) {
+                    window::apply_always_on_top(app, now.alwaysOnTop, now.yieldOnFullscreen);
+                  });
+  // A page's resize of a pet on no pinned display keeps the window's new place.
+  store.subscribe({"scale", "keyboardLayout"},
+                  [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
+                    if (!settings::resize_needed(old, now, origin)) return;
+                    auto pos = window::apply_pet_scale(app, now.keyboardLayout, now.scale);
+                    if (!pos || origin != Origin::Page || now.displayId) return;
+                    (void)app.state.settings.apply(
+                        [&](AppSettings& s) -> std::expected<void, std::string> {
+                          s.x = pos->first;
+                          s.y = pos->second;
+                          return {};
+                        },
+                        Origin::App);
+                  });
+  // Two changes on two threads may finish in either order: the event carries the latest record.
+  store.subscribe({}, [&app](const AppSettings&, const AppSettings&, Origin) {
+    emit_settings(app, app.state.settings.get());
+  });
+  store.subscribe(
+      {"language", "pauseHotkey", "renderMode"},
+      [&app](const AppSettings&, const AppSettings&, Origin) { refresh_tray_tooltip(app); });
+}
+
+}  // namespace purrlin::app

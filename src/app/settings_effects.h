@@ -1,0 +1,18 @@
+// What a change of the settings does to the running app: each effect subscribes to the fields it
+// follows in the settings store.
+#pragma once
+
+#include "app/app.h"
+
+namespace purrlin::app {
+
+// Subscribes the app's effects; called once, before anything changes the settings.
+void follow_settings(App& app);
+
+// Sends "nilo-settings" with the record to every window and native listener.
+void emit_settings(App& app, const settings::AppSettings& s);
+
+// Reads the cat list and sends it as "nilo-cats".
+void emit_cats_changed(App& app);
+
+}  // namespace purrlin::app
