@@ -14,6 +14,8 @@ DEB_PACKAGES=(
   # The pages show Chinese, Japanese and Korean (the smallest Debian font that covers all three)
   # and emoji inside their texts.
   fonts-wqy-microhei fonts-noto-color-emoji
+  # The front-end build synthesises its sounds: sox levels them, lame encodes them.
+  sox lame
 )
 # Node.js comes with the machine (with its own npm); Debian's only when none is there.
 command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs npm)

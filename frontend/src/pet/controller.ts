@@ -5,6 +5,7 @@ import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
 import { deepCopy, FALLBACK_CATS } from '../models/catModel';
+import { normalizeVolume } from '../sound/engine';
 import type { AppSettings, CatRecord, Edge, GamepadSnapshot, InputEvent, PetEngine, WardrobeState, WindowCursorInfo } from './types';
 
 export interface Translator {
@@ -202,7 +203,19 @@ export class PetController {
     const mode = this.settings.hoverFadeMode;
     if (mode !== 'ctrl' && mode !== 'locked') this.input.endHoverFade(true);
     if (!this.parts.menu.opacitySliderDragging()) this.input.applyOpacity();
+    this.applySoundSettings();
     this.parts.engines.refresh();
+  }
+
+  private applySoundSettings(): void {
+    const s = this.settings;
+    const sound = this.parts.sound;
+    sound.setMasterVolume(normalizeVolume(s.soundVolume));
+    sound.setMuted(s.soundMuted === true);
+    sound.setEnabled(s.soundEnabled !== false);
+    // The second character does not knead, so it never purrs at rest.
+    sound.setIdlePurrEnabled(s.idlePurrEnabled === true && s.catBreed !== 'rivad');
+    sound.setTypingSoundEnabled(s.typingSoundEnabled === true);
   }
 
   async changeSettings(patch: Partial<AppSettings>): Promise<void> {
@@ -326,7 +339,7 @@ export class PetController {
     await this.on('nilo-volume-preview', (p) => {
       const { volume, muted } = (p ?? {}) as { volume?: unknown; muted?: unknown };
       if (typeof volume === 'number' && Number.isFinite(volume)) {
-        this.parts.sound.setMasterVolume(Math.min(1, Math.max(0, volume > 1 ? volume / 100 : volume)));
+        this.parts.sound.setMasterVolume(normalizeVolume(volume));
       }
       if (typeof muted === 'boolean') this.parts.sound.setMuted(muted);
     });

@@ -4,8 +4,10 @@ import * as i18n from '../i18n';
 import { shellBridge } from './bridge';
 import { PetController } from './controller';
 import { applyTo2DEngine } from './look';
-import { closedMenu, idleActivities, noKeyboard, quietBubbles, silentSound, singleEngineHost, textNotices } from './parts';
+import { closedMenu, idleActivities, quietBubbles, singleEngineHost, textNotices } from './parts';
 import { PurrlinEngine, setEngineTranslator } from '../engine2d';
+import { getLayout, keyForCode } from '../models/keyboardLayouts';
+import { soundEngine } from '../sound';
 import type { PetEngine } from './types';
 
 const canvas = document.getElementById('pet-canvas') as HTMLCanvasElement | null;
@@ -23,9 +25,9 @@ const controller = new PetController(
     engines: singleEngineHost(engine, () => {
       if (engine2d) applyTo2DEngine(engine2d, controller);
     }),
-    sound: silentSound,
+    sound: soundEngine,
     bubbles: quietBubbles,
-    keyboard: noKeyboard,
+    keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
     activities: idleActivities(),
     menu: closedMenu(),
     notices: textNotices(document, lockedText),

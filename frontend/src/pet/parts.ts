@@ -71,6 +71,9 @@ export interface PageParts {
 const noop = (): void => {};
 
 export const silentSound: SoundEngine = {
+  setEnabled: noop,
+  setIdlePurrEnabled: noop,
+  setTypingSoundEnabled: noop,
   playKeyDown: noop,
   playKeyUp: noop,
   playMouseDown: noop,
@@ -87,7 +90,6 @@ export const quietBubbles: BubbleController = {
   applyPetInteraction: noop,
 };
 
-export const noKeyboard: KeyboardModel = { keyForCode: () => null, totalUnits: () => 1 };
 
 export function idleActivities(): Activities {
   return {

@@ -158,6 +158,9 @@ export interface PetEngine {
 }
 
 export interface SoundEngine {
+  setEnabled(on: boolean): void;
+  setIdlePurrEnabled(on: boolean): void;
+  setTypingSoundEnabled(on: boolean): void;
   playKeyDown(vk: number, pan: number): void;
   playKeyUp(vk: number, pan: number): void;
   playMouseDown(button: MouseButtonName): void;

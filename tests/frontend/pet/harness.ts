@@ -172,7 +172,10 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
       is3DShown: () => options.shown3d === true,
       refresh: () => void refreshes.count++,
     },
-    sound: { ...silentSound, playKeyDown: vi.fn(), playKeyUp: vi.fn(), playMouseDown: vi.fn(), playMouseUp: vi.fn(), setMasterVolume: vi.fn(), setMuted: vi.fn(), onSystemResume: vi.fn() },
+    sound: {
+      ...silentSound, setEnabled: vi.fn(), setIdlePurrEnabled: vi.fn(), setTypingSoundEnabled: vi.fn(), playKeyDown: vi.fn(), playKeyUp: vi.fn(), playMouseDown: vi.fn(), playMouseUp: vi.fn(), setMasterVolume: vi.fn(), setMuted: vi.fn(),
+      onSystemResume: vi.fn(),
+    },
     bubbles: { ...quietBubbles, notifyRealUserInput: vi.fn(), setPrivacyMode: vi.fn(), handleEvent: vi.fn(), applyPetInteraction: vi.fn() },
     keyboard: {
       keyForCode: (vk: number) => (vk === 65 ? { id: 'a', uStart: 1.5, uWidth: 1 } : vk === 13 ? { id: 'enter', uStart: 13, uWidth: 2 } : null),

@@ -194,6 +194,27 @@ describe('native events', () => {
     expect(page.parts.sound.onSystemResume).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    ['black', { soundVolume: 0.4, soundMuted: true, soundEnabled: false, idlePurrEnabled: true, typingSoundEnabled: true }, [0.4, true, false, true, true]],
+    ['rivad', { soundVolume: 40, soundMuted: false, soundEnabled: true, idlePurrEnabled: true, typingSoundEnabled: false }, [0.4, false, true, false, false]],
+  ])('settings for %s reach the sound engine', async (catBreed, sound, want) => {
+    const page = await started();
+    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed, ...sound });
+    const s = page.parts.sound;
+    const last = (fn: unknown) => vi.mocked(fn as (v: unknown) => void).mock.lastCall?.[0];
+    expect([s.setMasterVolume, s.setMuted, s.setEnabled, s.setIdlePurrEnabled, s.setTypingSoundEnabled].map(last)).toEqual(want);
+  });
+
+  it.each([
+    [{ volume: 50 }, 0.5],
+    [{ volume: 0.25 }, 0.25],
+    [{ volume: 5 }, 0.05],
+  ])('a volume preview %j sets the master volume to %s', async (payload, want) => {
+    const page = await started();
+    page.bridge.emit('nilo-volume-preview', payload);
+    expect(page.parts.sound.setMasterVolume).toHaveBeenLastCalledWith(want);
+  });
+
   it('game activity turns on the auto headphones', async () => {
     const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), headphoneMode: 'auto' }));
     page.bridge.emit('nilo-game-active', { active: true, gpuEco: false });
