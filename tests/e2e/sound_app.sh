@@ -15,6 +15,7 @@ xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
 mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"typingSoundEnabled":false}' \
   >"$WORK/data/purrlin-pet/settings.json"
+export PURRLIN_TRACE=1
 enable_page_eval
 start_app
 wait_page_loaded
