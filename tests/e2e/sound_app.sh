@@ -3,7 +3,7 @@
 # into another window reach the pet page, its audio context runs and click buffers are scheduled
 # on it, with no script error on the page.
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 source "$(dirname "$0")/lib/xsession.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
