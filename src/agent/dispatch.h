@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "agent/agent_event.h"
+#include "core/event_names.h"
 
 namespace purrlin::agent {
 
-inline constexpr std::string_view AGENT_EVENT_NAME = "nilo-agent-event";
+inline constexpr std::string_view AGENT_EVENT_NAME = events::AGENT_EVENT;
 inline constexpr std::string_view OBS_AGENT_EVENT_KIND = "agentEvent";
 
 // What the app wires in: the shell's emit-to-every-window and the overlay broadcast. Both may be

@@ -3,16 +3,22 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/idle_trim.h"
+#include "app/observers.h"
 #include "platform/platform.h"
 #include "window/stage_state.h"
+#include "window/windows.h"
 
 namespace purrlin::app {
 
 struct App {
   platform::Platform& platform;
   AppState& state;
+  window::Windows& windows;
   window::HandoverStage& stage;
   window::BubbleHeadroom& headroom;
+  MemoryTrimmer& trimmer;
+  DesktopWatch& watch;
 
   platform::Shell& shell() const { return *platform.shell; }
   platform::Desktop& desktop() const { return *platform.desktop; }

@@ -6,9 +6,6 @@ AppState::AppState(settings::AppSettings s, json::Value wardrobe_state,
                    std::optional<json::Value> fishing, std::optional<json::Value> knitting)
     : settings(std::move(s)),
       wardrobe(std::move(wardrobe_state)),
-      menu_opened_at(std::chrono::steady_clock::now() - std::chrono::seconds(10)),
-      wardrobe_opened_at(menu_opened_at.get()),
-      menu_hidden_at(menu_opened_at.get()),
       mcp_enabled(settings.get().mcpEnabled),
       fishing_snapshot(std::move(fishing)),
       knitting_snapshot(std::move(knitting)) {}

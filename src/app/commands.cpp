@@ -8,10 +8,10 @@
 #include "app/idle_trim.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
-#include "app/services.h"
 #include "app/settings_effects.h"
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
+#include "core/event_names.h"
 #include "core/files.h"
 #include "core/process.h"
 #include "core/text.h"
@@ -146,14 +146,6 @@ void register_shell_commands(App& app, Dispatcher& d) {
   d.set_body("get_resolved_locale",
              [](const Args&) { return reply_text(detect_system_language()); });
   d.set_body("get_app_version", [](const Args&) { return reply_text(APP_VERSION); });
-  d.set_body("get_admin_status", [](const Args&) -> Outcome {
-    json::Ordered o;
-    o["supported"] = false;
-    o["elevated"] = false;
-    o["macInputDiag"] = true;
-    o["linuxWaylandInputHint"] = false;
-    return JsonReply{json::write_compact(o)};
-  });
   d.set_body("get_pause_hotkey_status", [](const Args&) {
     return reply_text(settings::pause_hotkey_active() ? "active" : "disabled");
   });
@@ -176,7 +168,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
             settings::Origin::App);
       }
     }
-    window::set_pet_visibility(app, visible);
+    window::set_pet_visibility(app.windows, visible);
     return pet_runtime_status(app);
   });
   d.set_body("get_mcp_config", [](const Args&) {
@@ -185,8 +177,8 @@ void register_shell_commands(App& app, Dispatcher& d) {
   d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
   d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });
   d.set_body("win7_sync_overlay", [](const Args&) { return reply_null(); });
-  d.set_body("trim_idle_memory", [](const Args& a) {
-    trim_webview_memory(a.opt_boolean("force").value_or(false));
+  d.set_body("trim_idle_memory", [&](const Args& a) {
+    app.trimmer.trim(a.opt_boolean("force").value_or(false));
     return reply_null();
   });
   d.set_body("quit_app", [&](const Args&) {
@@ -196,11 +188,11 @@ void register_shell_commands(App& app, Dispatcher& d) {
 
   // ---- flags the pages keep ----
   d.set_body("set_menu_open", [&](const Args& a) {
-    state.menu_open = a.boolean("open");
+    app.windows.menu_open = a.boolean("open");
     return reply_null();
   });
   d.set_body("set_wardrobe_keep_open", [&](const Args& a) {
-    state.wardrobe_keep_open = a.boolean("keep");
+    app.windows.wardrobe_keep_open = a.boolean("keep");
     return reply_null();
   });
   d.set_body("set_treat_active", [&](const Args& a) {
@@ -233,22 +225,6 @@ void register_shell_commands(App& app, Dispatcher& d) {
     auto& f = input::flags();
     return reply_bool(f.game_active.load() || f.gpu_economy.load());
   });
-  d.set_body("get_tablet_active", [](const Args&) { return reply_bool(false); });
-  d.set_body("get_gamepad_active", [](const Args&) { return reply_bool(false); });
-  // No trackpad reader here: the trackpad drawing falls back to the mouse.
-  d.set_body("trackpad_unavailable", [](const Args&) { return reply_bool(true); });
-
-  // The display selector without the placement work: the fallback state.
-  auto selector_fallback = [&]() -> Outcome {
-    json::Ordered o;
-    o["supported"] = true;
-    auto id = state.settings.get().displayId;
-    o["selectedId"] = id ? json::Ordered(*id) : json::Ordered(nullptr);
-    o["displays"] = json::Ordered::array();
-    return JsonReply{json::write_compact(o)};
-  };
-  d.set_body("get_display_selector_state", [=](const Args&) { return selector_fallback(); });
-  d.set_body("select_display_from_menu", [=](const Args&) { return selector_fallback(); });
 
   // ---- pages opened on request ----
   d.set_body("open_plaza_url", [](const Args& a) -> Outcome {
@@ -278,16 +254,15 @@ void register_shell_commands(App& app, Dispatcher& d) {
                                                     resolve_locale(s.language), APP_VERSION,
                                                     agent::running_executable_path()));
   });
-  d.set_body("get_cached_update_info", [](const Args&) { return reply_null(); });
 
   // ---- shell tasks ----
   d.set_body("preview_scale", [&](const Args& a) {
     double v = std::clamp(a.number("scale"), 0.2, 1.5);
-    shell.emit("", "nilo-scale-preview", json::format_f64(std::isfinite(v) ? v : 1.0));
+    shell.emit("", events::SCALE_PREVIEW, json::format_f64(std::isfinite(v) ? v : 1.0));
     return reply_null();
   });
   d.set_body("preview_opacity", [&](const Args& a) {
-    shell.emit("", "nilo-opacity-preview",
+    shell.emit("", events::OPACITY_PREVIEW,
                json::format_f64(settings::normalize_opacity(a.number("opacity"))));
     return reply_null();
   });
@@ -295,15 +270,15 @@ void register_shell_commands(App& app, Dispatcher& d) {
     json::Value o;
     o["muted"] = a.boolean("muted");
     o["volume"] = settings::normalize_volume(a.number("volume"));
-    shell.emit("", "nilo-volume-preview", json::write_compact(o));
+    shell.emit("", events::VOLUME_PREVIEW, json::write_compact(o));
     return reply_null();
   });
   d.set_body("broadcast_pet_interaction", [&](const Args& a) {
     auto payload = json::write_compact(a.value("payload"));
     if (a.opt_boolean("excludeMain").value_or(false)) {
-      if (shell.has_window("live")) shell.emit("live", "nilo-pet-interaction", payload);
+      if (shell.has_window("live")) shell.emit("live", events::PET_INTERACTION, payload);
     } else {
-      shell.emit("", "nilo-pet-interaction", payload);
+      shell.emit("", events::PET_INTERACTION, payload);
     }
     return reply_null();
   });
@@ -313,18 +288,16 @@ void register_shell_commands(App& app, Dispatcher& d) {
       o["emotion"] = *emotion;
       o["kind"] = "emotion";
       o["source"] = "menu";
-      shell.emit("", "nilo-pet-interaction", json::write_compact(o));
+      shell.emit("", events::PET_INTERACTION, json::write_compact(o));
     }
     return reply_null();
   });
-  d.set_body("restart_as_admin", [](const Args&) { return reply_null(); });
   d.set_body("linux_grant_input_access", [](const Args&) -> Outcome {
     return std::unexpected(std::string("unsupported platform"));
   });
   d.set_body("create_desktop_shortcut", [](const Args&) {
     return reply_text("Desktop shortcut is managed via Applications on this OS");
   });
-  d.set_body("wait_linux_drag_end", [](const Args&) { return reply_bool(true); });
 }
 
 }  // namespace purrlin::app

@@ -20,10 +20,6 @@ std::string arg_error(std::string_view command, std::string_view key, std::strin
          "`: " + std::string(reason);
 }
 
-std::string not_found_error(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
-}
-
 std::vector<ArgSpec> parse_arg_specs(std::string_view spec) {
   static const std::pair<std::string_view, ArgKind> KINDS[] = {
       {"bool", ArgKind::Bool},        {"text", ArgKind::Text},     {"number", ArgKind::Number},
@@ -82,12 +78,88 @@ std::optional<std::string> check_kind(const ArgSpec& a, const json::Value& v) {
           return e;
       return std::nullopt;
     case ArgKind::Json:
-      return std::nullopt;
-    case ArgKind::Record:
-      if (!n.is_object()) return json::invalid_type(n, "struct " + a.record);
+    case ArgKind::Record:  // read_record_arg
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+using Read = std::expected<json::Value, std::string>;
+using ItemReader = Read (*)(const json::Node&);
+
+Read read_number(const json::Node& n) {
+  auto v = json::read_f64(n);
+  if (!v) return std::unexpected(v.error());
+  return json::Value(*v);
+}
+
+// A rectangle of the tail picker: exactly four numbers [x0, y0, x1, y1].
+Read read_rect(const json::Node& n) {
+  constexpr std::string_view EXPECTING = "an array of length 4";
+  if (!n.is_array()) return std::unexpected(json::invalid_type(n, EXPECTING));
+  if (n.items.size() != 4)
+    return std::unexpected("invalid length " + std::to_string(n.items.size()) + ", expected " +
+                           std::string(EXPECTING));
+  json::Value out = json::Value::array();
+  for (const auto& item : n.items) {
+    auto v = read_number(item);
+    if (!v) return v;
+    out.push_back(std::move(*v));
+  }
+  return out;
+}
+
+// A record whose fields all have one kind, given as an object by its keys or as an array of its
+// fields in order. Either way the body sees the object form.
+struct FieldRecord {
+  std::string_view name;
+  std::span<const std::string_view> keys;
+  ItemReader item;
+};
+
+Read read_field_record(const FieldRecord& r, const json::Node& n) {
+  const std::string expecting = "struct " + std::string(r.name);
+  json::Value out = json::Value::object();
+  if (n.is_array()) {
+    if (n.items.size() != r.keys.size())
+      return std::unexpected("invalid length " + std::to_string(n.items.size()) + ", expected " +
+                             expecting + " with " + std::to_string(r.keys.size()) + " elements");
+    for (size_t i = 0; i < r.keys.size(); ++i) {
+      auto v = r.item(n.items[i]);
+      if (!v) return v;
+      out[std::string(r.keys[i])] = std::move(*v);
+    }
+    return out;
+  }
+  std::vector<json::FieldSpec> fields;
+  for (auto key : r.keys) {
+    fields.push_back(
+        {key, true, [&out, &r, key](const json::Node& v) -> std::optional<std::string> {
+           auto read = r.item(v);
+           if (!read) return read.error();
+           out[std::string(key)] = std::move(*read);
+           return std::nullopt;
+         }});
+  }
+  if (auto e = json::read_record(n, expecting, fields)) return std::unexpected(*e);
+  return out;
+}
+
+constexpr std::string_view HORIZONTAL_KEYS[] = {"left", "right"};
+constexpr std::string_view TAIL_PICKER_KEYS[] = {"toolbar", "keyboard", "closeButton"};
+const FieldRecord FIELD_RECORDS[] = {
+    {"VisualHorizontalBounds", HORIZONTAL_KEYS, read_number},
+    {"TailPickerBounds", TAIL_PICKER_KEYS, read_rect},
+};
+
+// A record argument: the records read here are checked field by field and passed on in their
+// object form; the others are objects that their command's owner reads.
+Read read_record_arg(const ArgSpec& a, const json::Value& v) {
+  auto n = json::to_node(v);
+  for (const auto& r : FIELD_RECORDS)
+    if (r.name == a.record) return read_field_record(r, n);
+  if (!n.is_object()) return std::unexpected(json::invalid_type(n, "struct " + a.record));
+  return v;
 }
 
 }  // namespace
@@ -120,6 +192,12 @@ std::expected<Args, std::string> Dispatcher::read_args(const CommandSpec& spec,
       if (a.kind == ArgKind::Json) args.values[a.key] = nullptr;
       continue;
     }
+    if (a.kind == ArgKind::Record) {
+      auto r = read_record_arg(a, *v);
+      if (!r) return std::unexpected(arg_error(spec.name, a.key, r.error()));
+      args.values[a.key] = std::move(*r);
+      continue;
+    }
     if (auto e = check_kind(a, *v)) return std::unexpected(arg_error(spec.name, a.key, *e));
     args.values[a.key] = *v;
   }
@@ -137,11 +215,6 @@ void Dispatcher::set_body(std::string_view name, Body body) {
   auto it = entries_.find(name);
   if (it == entries_.end()) fatal("no command named " + std::string(name));
   it->second.body = std::move(body);
-}
-
-bool Dispatcher::has_body(std::string_view name) const {
-  auto it = entries_.find(name);
-  return it != entries_.end() && it->second.body;
 }
 
 void Dispatcher::run(const Entry& entry, const Call& call) {

@@ -55,9 +55,6 @@ using Outcome = std::expected<Reply, std::string>;
 inline Outcome reply_null() {
   return JsonReply{"null"};
 }
-inline Outcome reply_json(const json::Value& v) {
-  return JsonReply{json::write_compact(v)};
-}
 inline Outcome reply_text(std::string_view s) {
   std::string out;
   json::append_quoted(out, s);
@@ -110,8 +107,6 @@ class Args {
 
 // The argument-error text of the shell.
 std::string arg_error(std::string_view command, std::string_view key, std::string_view reason);
-// The text for a name that is no command.
-std::string not_found_error(std::string_view command);
 
 using Body = std::function<Outcome(const Args&)>;
 
@@ -121,7 +116,6 @@ class Dispatcher {
 
   // Installs the work of one command (replacing the "not available" answer).
   void set_body(std::string_view name, Body body);
-  bool has_body(std::string_view name) const;
 
   // True when the name is a command (then the call is answered exactly once, now or from its
   // task); false when it is not (the call is dropped unanswered; the shell answers not-found).

@@ -32,8 +32,7 @@ TrimKind decide_trim(TrimStamps& st, uint64_t now, bool force) {
 }
 
 MemoryTrimmer::MemoryTrimmer(TrimHooks hooks) : hooks_(std::move(hooks)) {
-  if (!hooks_.wall_ms)
-    hooks_.wall_ms = [] { return clock::unix_time_ms(); };
+  if (!hooks_.wall_ms) hooks_.wall_ms = [] { return clock::unix_time_ms(); };
   if (!hooks_.release_heap) hooks_.release_heap = [] { malloc_trim(0); };
 }
 
@@ -45,28 +44,6 @@ TrimKind MemoryTrimmer::trim(bool force) {
   if (!hooks_.on_main_thread()) std::this_thread::sleep_for(OFF_MAIN_RELIEF_DELAY);
   hooks_.release_heap();
   return kind;
-}
-
-namespace {
-std::mutex trimmer_mu;
-std::shared_ptr<MemoryTrimmer>& trimmer_slot() {
-  static std::shared_ptr<MemoryTrimmer> slot = std::make_shared<MemoryTrimmer>(TrimHooks{});
-  return slot;
-}
-}  // namespace
-
-void install_memory_trimmer(TrimHooks hooks) {
-  std::lock_guard lock(trimmer_mu);
-  trimmer_slot() = std::make_shared<MemoryTrimmer>(std::move(hooks));
-}
-
-void trim_webview_memory(bool force) {
-  std::shared_ptr<MemoryTrimmer> t;
-  {
-    std::lock_guard lock(trimmer_mu);
-    t = trimmer_slot();
-  }
-  t->trim(force);
 }
 
 bool idle_pass_due(const IdleView& v) {

@@ -51,11 +51,6 @@ class MemoryTrimmer {
   TrimStamps stamps_;
 };
 
-// The process's trimmer is set up once by the app; before that a trim only releases the heap.
-void install_memory_trimmer(TrimHooks hooks);
-// trim_webview_memory: the process trimmer's trim.
-void trim_webview_memory(bool force);
-
 // What the idle thread looks at on each pass.
 struct IdleView {
   bool popup_open;    // menu or wardrobe window open or shown
@@ -69,7 +64,7 @@ struct IdleTrimSource {
   std::function<bool()> quit;
   std::function<IdleView(std::chrono::steady_clock::duration since_last)> view;
   std::function<void(std::chrono::steady_clock::duration)> sleep;
-  std::function<void(bool force)> trim = trim_webview_memory;
+  std::function<void(bool force)> trim;
 };
 // Body of "nilo-webview-trim": a forced trim 12 s after start, then a check every 30 s; ends when
 // the app quits.

@@ -8,28 +8,28 @@
 
 namespace purrlin::app {
 
-void install_app_memory_trimmer(App& app) {
-  auto& shell = app.shell();
-  install_memory_trimmer(TrimHooks{
+TrimHooks app_trim_hooks(platform::Shell& shell) {
+  return TrimHooks{
       .wall_ms = [] { return clock::unix_time_ms(); },
       .on_main_thread = [&shell] { return shell.is_main_thread(); },
       .purge_web_caches = [&shell](bool deep) { shell.trim_memory(deep); },
       .release_heap = {},
-  });
+  };
 }
 
 void run_idle_trim(App& app) {
   auto& st = app.state;
+  auto& w = app.windows;
   trim_idle_memory_thread(IdleTrimSource{
-      .quit = [] { return quit_requested.load(); },
+      .quit = [&st] { return st.quit_requested.load(); },
       .view =
-          [&st](std::chrono::steady_clock::duration since_last) {
-            return IdleView{st.menu_open || st.menu_window_shown || st.wardrobe_open ||
-                                st.wardrobe_window_shown,
-                            st.dragging.load(), clock::input_within_ms(IDLE_TRIM_INPUT_QUIET_MS),
-                            since_last};
+          [&st, &w](std::chrono::steady_clock::duration since_last) {
+            return IdleView{
+                w.menu_open || w.menu_window_shown || w.wardrobe_open || w.wardrobe_window_shown,
+                st.dragging.load(), clock::input_within_ms(IDLE_TRIM_INPUT_QUIET_MS), since_last};
           },
       .sleep = [](std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); },
+      .trim = [&app](bool force) { app.trimmer.trim(force); },
   });
 }
 

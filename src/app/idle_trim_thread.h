@@ -3,11 +3,12 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/idle_trim.h"
 
 namespace purrlin::app {
 
-// Makes trim_webview_memory purge the web views' caches through the shell.
-void install_app_memory_trimmer(App& app);
+// What the app's trims touch: the web views' caches through the shell.
+TrimHooks app_trim_hooks(platform::Shell& shell);
 
 // Body of "nilo-webview-trim"; ends when the app quits.
 void run_idle_trim(App& app);

@@ -4,7 +4,7 @@
 
 #include "app/activity_commands.h"
 #include "app/pause_guard.h"
-#include "app/services.h"
+#include "core/event_names.h"
 #include "core/log.h"
 #include "input/activity_stats.h"
 #include "input/consumer.h"
@@ -21,10 +21,16 @@ constexpr std::string_view SKILL_HOST = "skill-host";
 
 class AppInputHost final : public input::InputHost {
  public:
-  explicit AppInputHost(App& app) : app_(app) {}
+  explicit AppInputHost(App& app)
+      : app_(app), pet_page_(app.shell().has_window(window::PET_LABEL)) {}
 
+  // Without the pet window the consumer falls back to the "nilo-input" event.
   bool call_page(std::string_view global, std::string_view json) override {
-    return input::call_webview_dispatch(global, json);
+    if (!pet_page_) return false;
+    auto& shell = app_.shell();
+    return shell.post([&shell, s = input::page_dispatch_script(global, json)] {
+      shell.eval(window::PET_LABEL, s);
+    });
   }
   void emit(std::string_view label, std::string_view event, std::string_view payload) override {
     app_.shell().emit(label, event, payload);
@@ -40,36 +46,31 @@ class AppInputHost final : public input::InputHost {
 
  private:
   App& app_;
+  const bool pet_page_;
 };
-
-void install_pet_page_evaluator(App& app) {
-  auto& shell = app.shell();
-  if (!shell.has_window(window::PET_LABEL)) return;  // the consumer falls back to "nilo-input"
-  input::set_pet_page_evaluator([&shell](std::string_view script) {
-    return shell.post([&shell, s = std::string(script)] { shell.eval(window::PET_LABEL, s); });
-  });
-}
 
 }  // namespace
 
+std::unique_ptr<input::InputHost> make_input_host(App& app) {
+  return std::make_unique<AppInputHost>(app);
+}
+
 void prepare_input(App& app, Dispatcher& dispatcher) {
   input::load_activity_stats();
-  input::set_activity_tracking(services().skills_need_daily_stats());
+  // Counting runs only while a skill asks for it, and none can ask yet.
+  input::set_activity_tracking(false);
   register_activity_commands(dispatcher);
-  services().flush_activity_stats = input::flush_activity_stats;
   auto& shell = app.shell();
   input::set_activity_tick_emitter([&shell](const std::string& snapshot) {
-    if (shell.has_window(SKILL_HOST)) shell.emit(SKILL_HOST, "nilo-activity-tick", snapshot);
+    if (shell.has_window(SKILL_HOST)) shell.emit(SKILL_HOST, events::ACTIVITY_TICK, snapshot);
   });
 }
 
 void start_input_pipeline(App& app, const SpawnNamed& spawn) {
-  install_pet_page_evaluator(app);
-
   auto queue = input::InputQueue::create();
   input::publish_input_sender(queue->sender());
   // Lives as long as the consumer thread, which runs for the whole process.
-  auto* host = new AppInputHost(app);
+  auto* host = make_input_host(app).release();
   spawn("input-consumer", [queue, host] { input::run_input_consumer(queue, *host); });
 
   // Kept to the end of the process; its reader thread is stopped and joined at exit.

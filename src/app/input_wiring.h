@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/app.h"
+#include "input/consumer.h"
 
 namespace purrlin::app {
 
@@ -14,6 +16,10 @@ class Dispatcher;
 // Start-up, before the loop runs: loads the statistics, switches counting as the skills ask,
 // installs the activity commands, the flush on exit and the tick to the skill host.
 void prepare_input(App& app, Dispatcher& dispatcher);
+
+// The input consumer's view of the app. Page calls go to the pet window when it existed at
+// creation.
+std::unique_ptr<input::InputHost> make_input_host(App& app);
 
 using SpawnNamed = std::function<void(std::string name, std::function<void()> body)>;
 

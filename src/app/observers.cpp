@@ -1,37 +1,16 @@
 #include "app/observers.h"
 
-#include <shared_mutex>
-
-#include "input/flags.h"
-
 namespace purrlin::app {
 
-namespace {
-std::shared_mutex frontmost_mu;
-FrontmostApp frontmost_record;
-std::atomic<int32_t> frontmost_pid_cell{0};
-std::atomic<uint64_t> last_space_reshow_ms{0};
-
-DisplaySleepState& sleep_state() {
-  static DisplaySleepState s;
-  return s;
-}
-}  // namespace
-
-void record_frontmost_app(const std::optional<FrontmostApp>& app) {
+void DesktopWatch::record_frontmost(const std::optional<FrontmostApp>& app) {
   if (!app) return;
-  frontmost_pid_cell.store(app->pid);
-  std::unique_lock lock(frontmost_mu);
-  frontmost_record = *app;
+  std::lock_guard lock(mu_);
+  frontmost_ = *app;
 }
 
-FrontmostApp frontmost_app_snapshot() {
-  std::shared_lock lock(frontmost_mu);
-  return frontmost_record;
-}
-
-int32_t frontmost_pid() {
-  return frontmost_pid_cell.load();
+FrontmostApp DesktopWatch::frontmost() const {
+  std::lock_guard lock(mu_);
+  return frontmost_;
 }
 
 std::optional<bool> DisplaySleepState::apply(SleepNotice n) {
@@ -76,24 +55,17 @@ bool DisplaySleepState::away() const {
   return screen_locked_ || screens_asleep_ || system_sleeping_ || session_inactive_;
 }
 
-// The input consumer's flag: one value, so a sleeping display also lets go of held keys.
-std::atomic<bool>& display_asleep() {
-  return input::flags().display_asleep;
-}
-
-void on_sleep_notice(SleepNotice n, const SleepEffects& fx) {
-  on_sleep_notice(sleep_state(), n, fx);
-}
-
-void on_sleep_notice(DisplaySleepState& state, SleepNotice n, const SleepEffects& fx) {
+void on_sleep_notice(DisplaySleepState& state, std::atomic<bool>& published, SleepNotice n,
+                     const SleepEffects& fx) {
   auto changed = state.apply(n);
   if (!changed) return;
-  display_asleep().store(*changed);
+  published.store(*changed);
   if (fx.emit_display_sleep) fx.emit_display_sleep(*changed);
   if (*changed && fx.forced_trim) fx.forced_trim();
 }
 
-bool on_space_changed(const SpaceView& v, const SpaceActions& act) {
+bool on_space_changed(const SpaceView& v, const SpaceActions& act,
+                      std::atomic<uint64_t>& last_space_reshow_ms) {
   if (!v.pet_shown || v.away || !v.always_on_top || v.yield_on_fullscreen || !v.window_known ||
       v.paused || v.dragging)
     return false;

@@ -19,11 +19,6 @@ struct FrontmostApp {
   std::string name;
   bool operator==(const FrontmostApp&) const = default;
 };
-// Nothing leaves the record as it was.
-void record_frontmost_app(const std::optional<FrontmostApp>& app);
-FrontmostApp frontmost_app_snapshot();
-// The pid alone, without the lock; may be newer than the record for a moment.
-int32_t frontmost_pid();
 
 // ---- session away ----
 enum class SleepNotice {
@@ -49,18 +44,14 @@ class DisplaySleepState {
        session_inactive_ = false;
 };
 
-// The away value last published; idle loops read it without locking.
-std::atomic<bool>& display_asleep();
-
 struct SleepEffects {
-  std::function<void(bool asleep)> emit_display_sleep;  // "nilo-display-sleep" to "main"
+  std::function<void(bool asleep)> emit_display_sleep;  // events::DISPLAY_SLEEP to "main"
   std::function<void()> forced_trim;
 };
-// Feeds one notice to `state`; on a change publishes it in display_asleep, tells the pet page and,
-// when the session went away, trims memory at once.
-void on_sleep_notice(DisplaySleepState& state, SleepNotice n, const SleepEffects& fx);
-// The same with the process's state.
-void on_sleep_notice(SleepNotice n, const SleepEffects& fx);
+// Feeds one notice to `state`; on a change publishes it in `published` (read by idle loops without
+// a lock), tells the pet page and, when the session went away, trims memory at once.
+void on_sleep_notice(DisplaySleepState& state, std::atomic<bool>& published, SleepNotice n,
+                     const SleepEffects& fx);
 
 // ---- the pet left on another workspace ----
 struct SpaceView {
@@ -81,7 +72,26 @@ struct SpaceActions {
 };
 inline constexpr uint64_t SPACE_RESHOW_GAP_MS = 1000;
 // Brings the pet back when the user switched workspaces and left it behind; a hide-and-show
-// cycle at most once a second. Returns whether the window was hidden and shown again.
-bool on_space_changed(const SpaceView& v, const SpaceActions& act);
+// cycle at most once a second (`last_reshow_ms` holds the last one). Returns whether the window
+// was hidden and shown again.
+bool on_space_changed(const SpaceView& v, const SpaceActions& act,
+                      std::atomic<uint64_t>& last_reshow_ms);
+
+// What the observers keep of the desktop around the app; the app owns one for its whole run.
+class DesktopWatch {
+ public:
+  // Nothing leaves the record as it was.
+  void record_frontmost(const std::optional<FrontmostApp>& app);
+  FrontmostApp frontmost() const;
+
+  DisplaySleepState sleep;
+  std::atomic<uint64_t> last_space_reshow_ms{0};
+  // The desktop's events are subscribed to once.
+  std::atomic<bool> installed{false};
+
+ private:
+  mutable std::mutex mu_;
+  FrontmostApp frontmost_;
+};
 
 }  // namespace purrlin::app

@@ -1,6 +1,7 @@
 #include "app/pause_guard.h"
 
 #include "app/tray.h"
+#include "core/event_names.h"
 #include "input/flags.h"
 #include "window/pet_window.h"
 
@@ -20,8 +21,8 @@ bool set_pause_guard(App& app, bool on) {
     return std::pair{s.language, !hidden};
   });
   app.shell().set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, on));
-  window::set_pet_visibility(app, on ? false : show);
-  app.shell().emit("", "nilo-pause-guard", on ? "true" : "false");
+  window::set_pet_visibility(app.windows, on ? false : show);
+  app.shell().emit("", events::PAUSE_GUARD, on ? "true" : "false");
   return on;
 }
 

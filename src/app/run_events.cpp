@@ -1,21 +1,13 @@
 #include "app/run_events.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "app/instance.h"
-#include "app/services.h"
+#include "app/pause_guard.h"
+#include "input/activity_stats.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
-
-std::atomic<bool> quit_requested{false};
-
-Services& services() {
-  static Services s;
-  return s;
-}
 
 namespace {
 constexpr std::string_view LIVE_LABEL = "live";
@@ -25,7 +17,7 @@ void on_run_event(App& app, platform::RunEvent event) {
   switch (event) {
     case platform::RunEvent::ExitRequested:
     case platform::RunEvent::Exit:
-      services().flush_activity_stats(true);
+      input::flush_activity_stats(true);
       break;
     case platform::RunEvent::Reopen:
       wake_pet(app);
@@ -35,10 +27,9 @@ void on_run_event(App& app, platform::RunEvent event) {
   }
 }
 
-void prepare_app_exit(App* app) {
-  quit_requested = true;
-  services().stop_obs_server();
-  if (app && app->shell().has_window(LIVE_LABEL)) app->shell().destroy_window(LIVE_LABEL);
+void prepare_app_exit(App& app) {
+  app.state.quit_requested = true;
+  if (app.shell().has_window(LIVE_LABEL)) app.shell().destroy_window(LIVE_LABEL);
   release_instance_lock();
 }
 
@@ -47,30 +38,21 @@ void exit_app(App& app, int code) {
 }
 
 void quit_on_main_thread(App& app) {
-  prepare_app_exit(&app);
-  if (app.shell().has_window(LIVE_LABEL)) app.shell().destroy_window(LIVE_LABEL);
+  prepare_app_exit(app);
   exit_app(app, 0);
 }
 
 void quit_app(App& app) {
-  services().flush_activity_stats(true);
+  input::flush_activity_stats(true);
   app.shell().post([&app] { quit_on_main_thread(app); });
-}
-
-void quit_app_thread(App& app) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  exit_app(app, 0);
 }
 
 void wake_pet(App& app) {
   if (app.state.paused) {
-    if (auto& f = services().set_pause_guard) {
-      f(app, false);
-      return;
-    }
-    app.state.paused = false;
+    set_pause_guard(app, false);
+    return;
   }
-  window::set_pet_visibility(app, true);
+  window::set_pet_visibility(app.windows, true);
 }
 
 void wake_pet_task(App& app) {

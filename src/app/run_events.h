@@ -1,21 +1,16 @@
 // The event loop's run events, the orderly way out, and bringing the pet back.
 #pragma once
 
-#include <atomic>
-
 #include "app/app.h"
 #include "platform/shell.h"
 
 namespace purrlin::app {
 
-// Set once by prepare_app_exit and never cleared; long-running threads end when they see it.
-extern std::atomic<bool> quit_requested;
-
 void on_run_event(App& app, platform::RunEvent event);
 
-// Clean-up that every way out runs first: the quit flag, the overlay server, the live window, the
-// single-instance lock. Any thread; running it twice is harmless.
-void prepare_app_exit(App* app);
+// Clean-up that every way out runs first: the quit flag, the live window, the single-instance
+// lock. Any thread; running it twice is harmless.
+void prepare_app_exit(App& app);
 
 // Ends the event loop with `code`; when the loop is gone, ends the process at once.
 void exit_app(App& app, int code);
@@ -23,8 +18,6 @@ void exit_app(App& app, int code);
 // The quit command's work: flushes the statistics, then quits on the main thread.
 void quit_app(App& app);
 void quit_on_main_thread(App& app);
-// For the updater's install step: waits 80 ms, then exits with 0.
-void quit_app_thread(App& app);
 
 // Main thread: leaves the pause when it is on, else shows the pet.
 void wake_pet(App& app);

@@ -2,6 +2,7 @@
 
 #include "app/app_tray.h"
 #include "cats/cat_store.h"
+#include "core/event_names.h"
 #include "settings/hotkey.h"
 #include "window/pet_window.h"
 
@@ -11,7 +12,7 @@ using settings::AppSettings;
 using settings::Origin;
 
 void emit_settings(App& app, const AppSettings& s) {
-  app.shell().emit("", "nilo-settings", settings::serialize_settings_compact(s));
+  app.shell().emit("", events::SETTINGS, settings::serialize_settings_compact(s));
 }
 
 void emit_cats_changed(App& app) {
@@ -34,17 +35,17 @@ void follow_settings(App& app) {
                   [&app](const AppSettings& old, const AppSettings& now, Origin) {
                     bool hidden = settings::overlay_hidden(now);
                     if (hidden != settings::overlay_hidden(old) && !app.state.paused.load())
-                      window::set_pet_visibility(app, !hidden);
+                      window::set_pet_visibility(app.windows, !hidden);
                   });
-  store.subscribe({"alwaysOnTop", "yieldOnFullscreen"},
-                  [&app](const AppSettings&, const AppSettings& now, Origin) {
-                    window::apply_always_on_top(app, now.alwaysOnTop, now.yieldOnFullscreen);
-                  });
+  store.subscribe({"alwaysOnTop", "yieldOnFullscreen"}, [&app](const AppSettings&,
+                                                               const AppSettings& now, Origin) {
+    window::apply_always_on_top(app.windows, now.alwaysOnTop, now.yieldOnFullscreen);
+  });
   // A page's resize of a pet on no pinned display keeps the window's new place.
   store.subscribe({"scale", "keyboardLayout"},
                   [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
                     if (!settings::resize_needed(old, now, origin)) return;
-                    auto pos = window::apply_pet_scale(app, now.keyboardLayout, now.scale);
+                    auto pos = window::apply_pet_scale(app.windows, now.keyboardLayout, now.scale);
                     if (!pos || origin != Origin::Page || now.displayId) return;
                     (void)app.state.settings.apply(
                         [&](AppSettings& s) -> std::expected<void, std::string> {

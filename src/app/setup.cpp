@@ -13,7 +13,6 @@
 #include "app/instance.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
-#include "app/services.h"
 #include "app/settings_effects.h"
 #include "app/settings_watcher.h"
 #include "app/system_observers.h"
@@ -38,14 +37,14 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   auto [w, h] = window::size_for_scale(s.keyboardLayout, s.scale);
   shell.set_window_size(label, {double(w), double(h)});
   shell.set_focusable(label, false);
-  window::cache_pet_window(label);
+  auto& win = app.windows;
+  window::cache_pet_window(win);
 
-  window::PET_VISIBLE =
-      !((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet));
-  window::PET_ALWAYS_ON_TOP = s.alwaysOnTop;
-  window::PET_YIELD_ON_FULLSCREEN = s.yieldOnFullscreen;
+  win.pet_visible = !((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet));
+  win.pet_always_on_top = s.alwaysOnTop;
+  win.pet_yield_on_fullscreen = s.yieldOnFullscreen;
 
-  window::apply_pet_window_behaviour(app, s.alwaysOnTop, s.yieldOnFullscreen);
+  window::apply_pet_window_behaviour(win, s.alwaysOnTop, s.yieldOnFullscreen);
   auto pos = window::start_position(app.desktop().screens(), s.x, s.y, w, h);
   shell.set_window_position(label, pos);
   int32_t x = static_cast<int32_t>(std::lround(pos.x));
@@ -91,12 +90,11 @@ void apply_hotkeys(const settings::AppSettings& s) {
 }
 
 void start_settings_watcher(App& app) {
-  services().set_pause_guard = [](App& a, bool on) { set_pause_guard(a, on); };
   spawn_named("settings-watch", [&app] {
     SettingsWatcher watcher(
         files::app_data_dir(), app.state.settings,
         WatchHooks{[&app] { wake_pet_task(app); }, [&app] { emit_cats_changed(app); }});
-    watcher.run(quit_requested);
+    watcher.run(app.state.quit_requested);
   });
 }
 
@@ -128,7 +126,6 @@ void start_mcp_listener(App& app, uint16_t port) {
 
 std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
   auto s = app.state.settings.get();
-  install_app_memory_trimmer(app);
   if (app.shell().has_window(window::PET_LABEL)) {
     prepare_pet_window(app, s);
     start_idle_trim(app);
@@ -146,7 +143,7 @@ std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
   start_mcp_listener(app, s.mcpPort);
   spawn_named("hook-cleanup", [] { agent::cleanup_stale_agent_hooks(); });
   if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
-    window::set_pet_visibility(app, false);
+    window::set_pet_visibility(app.windows, false);
   }
   if (opts.demo) start_demo_input(app);
   return {};

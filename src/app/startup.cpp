@@ -8,22 +8,21 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/context.h"
+#include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/run_events.h"
-#include "app/services.h"
 #include "app/settings_effects.h"
 #include "app/setup.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/process.h"
+#include "settings/autostart.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
 
 namespace fs = std::filesystem;
-
-std::atomic<bool> first_run_pending{false};
 
 bool mark_first_run(const fs::path& dir, bool settings_exist) {
   std::error_code ec;
@@ -35,6 +34,14 @@ bool mark_first_run(const fs::path& dir, bool settings_exist) {
     return true;
   }
   return fs::exists(dir / FIRST_RUN_MARKER, ec);
+}
+
+std::string headless_notice(std::string_view reason, std::optional<uint16_t> overlay_port) {
+  std::string s = "running without windows (" + std::string(reason) + ")";
+  if (overlay_port)
+    s += "; the pet can be seen on the overlay page http://127.0.0.1:" +
+         std::to_string(*overlay_port) + "/obs";
+  return s;
 }
 
 namespace {
@@ -58,7 +65,6 @@ AppContext build_context_on_big_stack() {
 }  // namespace
 
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
-  quit_requested = false;
   const StartOptions opts = parse_start_options(args);
 
   if (opts.unlock) {
@@ -81,28 +87,28 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   }
 
   const bool first_run = !fs::exists(settings::settings_path(), ec);
-  if (mark_first_run(dir, !first_run)) first_run_pending = true;
+  (void)mark_first_run(dir, !first_run);
 
   settings::AppSettings s = settings::load_settings();
   json::Value wardrobe = json::Value::object();
-  services().load_stored_state(s, wardrobe);
   if (first_run && s.autostart) {
-    if (!services().set_autostart(true)) s.autostart = false;
+    if (!settings::set_autostart_plist(true)) s.autostart = false;
     settings::save_settings(s);
   }
 
   platform::Loaded loaded = make_platform();
-  if (!loaded.fallback_reason.empty()) {
-    log_line("running without windows (" + loaded.fallback_reason +
-             "); the pet can be seen on the overlay page http://127.0.0.1:" +
-             std::to_string(s.obsPort ? s.obsPort : 27421) + "/obs once the overlay is on");
-  }
+  // No overlay server is built yet, so there is no page to point at.
+  if (!loaded.fallback_reason.empty())
+    log_line(headless_notice(loaded.fallback_reason, std::nullopt));
   // The app object lives until the process ends; threads keep references into it.
   auto* platform = loaded.platform.release();
   auto* stage = new window::HandoverStage();
   auto* headroom = new window::BubbleHeadroom();
   auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
-  auto* app = new App{*platform, *state, *stage, *headroom};
+  auto* windows = new window::Windows(*platform->shell, *platform->desktop, state->settings);
+  auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
+  auto* watch = new DesktopWatch();
+  auto* app = new App{*platform, *state, *windows, *stage, *headroom, *trimmer, *watch};
   // Termination signals quit the app the orderly way: the lock is released and statistics flushed.
   process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();
@@ -110,7 +116,6 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   follow_settings(*app);
   register_shell_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
-  services().register_commands(*app, *dispatcher);
 
   auto& shell = app->shell();
   shell.set_command_handler(command_handler(*dispatcher));

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -13,13 +15,13 @@ namespace purrlin::app {
 
 inline constexpr std::string_view FIRST_RUN_MARKER = ".first-run-pending";
 
-// Set when this is the first run or an earlier first run is still pending; the update check reads
-// and clears it.
-extern std::atomic<bool> first_run_pending;
-
 // Marks the first run (no settings file yet) with "1" in the marker file; answers whether this or
 // an earlier first run is pending.
 bool mark_first_run(const std::filesystem::path& dir, bool settings_exist);
+
+// What the log says when the desktop could not be used: the reason, and the overlay page only when
+// an overlay server listens on `overlay_port`.
+std::string headless_notice(std::string_view reason, std::optional<uint16_t> overlay_port);
 
 using PlatformFactory = std::function<platform::Loaded()>;
 

@@ -4,6 +4,8 @@
 
 #include "app/idle_trim.h"
 #include "core/clock.h"
+#include "core/event_names.h"
+#include "input/flags.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -49,47 +51,51 @@ std::optional<FrontmostApp> frontmost_of(const App& app) {
 void on_workspace_changed(App& app) {
   auto& shell = app.shell();
   const std::string label(window::PET_LABEL);
-  SpaceView v{window::PET_VISIBLE.load(),
-              display_asleep().load(),
-              window::PET_ALWAYS_ON_TOP.load(),
-              window::PET_YIELD_ON_FULLSCREEN.load(),
-              window::pet_window_cached() && shell.has_window(label),
+  auto& w = app.windows;
+  SpaceView v{w.pet_visible.load(),
+              input::flags().display_asleep.load(),
+              w.pet_always_on_top.load(),
+              w.pet_yield_on_fullscreen.load(),
+              window::pet_window_cached(w) && shell.has_window(label),
               app.state.paused.load(),
               app.state.dragging.load()};
-  on_space_changed(v, SpaceActions{
-                          .on_active_space = [&] { return shell.on_active_workspace(label); },
-                          .reapply_and_raise =
-                              [&] {
-                                window::apply_pet_window_behaviour(app, true, false);
-                                shell.show_window(label);
-                              },
-                          .hide = [&] { shell.hide_window(label); },
-                          .wall_ms = [] { return clock::unix_time_ms(); },
-                      });
+  on_space_changed(v,
+                   SpaceActions{
+                       .on_active_space = [&] { return shell.on_active_workspace(label); },
+                       .reapply_and_raise =
+                           [&] {
+                             window::apply_pet_window_behaviour(app.windows, true, false);
+                             shell.show_window(label);
+                           },
+                       .hide = [&] { shell.hide_window(label); },
+                       .wall_ms = [] { return clock::unix_time_ms(); },
+                   },
+                   app.watch.last_space_reshow_ms);
 }
 
 }  // namespace
 
 void react_to_session_event(App& app, SessionEvent e) {
   auto r = session_reaction(e);
-  if (r.reread_frontmost) record_frontmost_app(frontmost_of(app));
+  if (r.reread_frontmost) app.watch.record_frontmost(frontmost_of(app));
   if (r.sleep) {
-    on_sleep_notice(*r.sleep, SleepEffects{
-                                  .emit_display_sleep =
-                                      [&app](bool asleep) {
-                                        app.shell().emit(window::PET_LABEL, "nilo-display-sleep",
-                                                         asleep ? "true" : "false");
-                                      },
-                                  .forced_trim = [] { trim_webview_memory(true); },
-                              });
+    // The input consumer's flag: one value, so a sleeping display also lets go of held keys.
+    on_sleep_notice(app.watch.sleep, input::flags().display_asleep, *r.sleep,
+                    SleepEffects{
+                        .emit_display_sleep =
+                            [&app](bool asleep) {
+                              app.shell().emit(window::PET_LABEL, events::DISPLAY_SLEEP,
+                                               asleep ? "true" : "false");
+                            },
+                        .forced_trim = [&app] { app.trimmer.trim(true); },
+                    });
   }
   if (r.workspace_changed) on_workspace_changed(app);
 }
 
 void install_system_observers(App& app) {
-  static std::atomic<bool> installed{false};
-  if (installed.exchange(true)) return;
-  record_frontmost_app(frontmost_of(app));
+  if (app.watch.installed.exchange(true)) return;
+  app.watch.record_frontmost(frontmost_of(app));
   app.desktop().on_session_event([&app](SessionEvent e) { react_to_session_event(app, e); });
 }
 

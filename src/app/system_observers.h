@@ -23,7 +23,7 @@ SessionReaction session_reaction(platform::SessionEvent e);
 void react_to_session_event(App& app, platform::SessionEvent e);
 
 // Records the application in front and subscribes to the desktop's events; only the first call
-// in the process does anything. Main thread.
+// for the app does anything. Main thread.
 void install_system_observers(App& app);
 
 }  // namespace purrlin::app

@@ -12,11 +12,6 @@ std::string tray_tooltip_text(std::string_view language, bool paused) {
   return tray_tooltip(language);
 }
 
-bool tray_event_acts(const TrayEvent& e) {
-  return e.kind == TrayEventKind::Click && e.state == TrayButtonState::Up &&
-         (e.button == TrayButton::Left || e.button == TrayButton::Right);
-}
-
 namespace {
 int32_t to_i32(double v) {
   if (std::isnan(v)) return 0;

@@ -19,24 +19,10 @@ std::string_view tray_icon_png();
 std::string tray_tooltip_text(std::string_view language, bool paused);
 
 // ---- clicks ----
-enum class TrayEventKind { Click, DoubleClick, Enter, Move, Leave };
-enum class TrayButton { Left, Right, Middle };
-enum class TrayButtonState { Up, Down };
-
 struct TrayIconRect {
   double x = 0, y = 0, width = 0, height = 0;
   bool physical = true;  // device pixels from the top-left of the main screen
 };
-
-struct TrayEvent {
-  TrayEventKind kind = TrayEventKind::Click;
-  TrayButton button = TrayButton::Left;
-  TrayButtonState state = TrayButtonState::Up;
-  std::optional<TrayIconRect> rect;
-};
-
-// Only a released left or right button counts.
-bool tray_event_acts(const TrayEvent& e);
 
 // What the anchor is worked out from: the mouse in global points (origin bottom-left of the main
 // screen, y up), the main screen's height and the scale factor at the mouse when known.

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "cats/cat_skin.h"
+#include "core/event_names.h"
 
 namespace purrlin::cats {
 
 // The event that carries the cat list to the pages.
-inline constexpr std::string_view CATS_EVENT = "nilo-cats";
+inline constexpr std::string_view CATS_EVENT = events::CATS;
 
 // The eight built-in records, in list order.
 const std::vector<CatSkinConfig>& builtin_cats();

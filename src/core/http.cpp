@@ -6,22 +6,6 @@
 
 namespace purrlin::http {
 
-std::string_view error_label(ReadError e) {
-  switch (e) {
-    case ReadError::Io:
-      return "io";
-    case ReadError::Eof:
-      return "eof";
-    case ReadError::TooLarge:
-      return "too_large";
-    case ReadError::LineTooLong:
-      return "line_too_long";
-    case ReadError::BadChunk:
-      return "bad_chunk";
-  }
-  return "io";
-}
-
 BufferedReader::BufferedReader(ReadFn read, size_t capacity)
     : read_(std::move(read)), buf_(capacity == 0 ? 1 : capacity, '\0') {}
 

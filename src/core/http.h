@@ -14,8 +14,6 @@
 namespace purrlin::http {
 
 enum class ReadError { Io, Eof, TooLarge, LineTooLong, BadChunk };
-// "io", "eof", "too_large", "line_too_long", "bad_chunk".
-std::string_view error_label(ReadError e);
 
 // Fills `buf` with up to `cap` bytes: the count read, 0 at end of stream, -1 on an error (a read
 // time-out included).

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/event_names.h"
 #include "core/json.h"
 #include "core/tasks.h"
 #include "input/activity_stats.h"
@@ -185,7 +186,7 @@ void InputConsumer::count(bool key) {
   if (!stats_ || !stats_->tracking()) return;
   stats_->count(key ? ActivityStore::Count::Key : ActivityStore::Count::Click);
   if (host_.window_exists("skill-host") && stats_->tick_due())
-    host_.emit("skill-host", "nilo-activity-tick",
+    host_.emit("skill-host", events::ACTIVITY_TICK,
                serialize_snapshot(stats_->snapshot_for_date({})));
 }
 
@@ -214,7 +215,7 @@ bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
         payload["source"] = "hotkey";
         std::string text = json::write_compact(payload);
         if (flags_.overlay_clients.load() > 0) host_.overlay_broadcast("petInteraction", text);
-        host_.emit("", "nilo-pet-interaction", text);
+        host_.emit("", events::PET_INTERACTION, text);
         last_expression_ = now;
       }
       return false;
@@ -359,8 +360,8 @@ void InputConsumer::dispatch(const InputEvent& e) {
   if (std::holds_alternative<ev::MouseMove>(e)) flags_.last_mouse_move_ms.store(clock::clock_ms());
   std::string text = serialize_input_event(e);
   if (flags_.overlay_clients.load() > 0) host_.overlay_broadcast("input", text);
-  if (!host_.call_page("__niloDispatchInput", text)) host_.emit("main", "nilo-input", text);
-  if (flags_.live_window_open.load()) host_.emit("live", "nilo-input", text);
+  if (!host_.call_page("__niloDispatchInput", text)) host_.emit("main", events::INPUT, text);
+  if (flags_.live_window_open.load()) host_.emit("live", events::INPUT, text);
 }
 
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "core/event_names.h"
 #include "core/tasks.h"
 #include "input/records.h"
 
@@ -21,7 +22,7 @@ void run_demo_input(const DemoEmit& emit, const DemoSleep& sleep_fn) {
     else
       std::this_thread::sleep_for(d);
   };
-  auto send = [&](const InputEvent& e) { emit("nilo-input", serialize_input_event(e)); };
+  auto send = [&](const InputEvent& e) { emit(events::INPUT, serialize_input_event(e)); };
   sleep(1200ms);
   for (uint32_t vk : DEMO_KEYS) {
     send(ev::KeyDown{vk, 0, false});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/event_names.h"
 #include "core/log.h"
 #include "window/pet_window.h"
 
@@ -45,40 +46,40 @@ const platform::Screen* screen_of(const std::vector<platform::Screen>& screens,
   return screens.empty() ? nullptr : &screens.front();
 }
 
-void on_menu_event(app::App& app, platform::WindowEvent e) {
+void on_menu_event(Windows& w, platform::WindowEvent e) {
   if (e == platform::WindowEvent::Focused) {
-    app.state.wardrobe_keep_open = false;
+    w.wardrobe_keep_open = false;
     return;
   }
   if (e != platform::WindowEvent::Unfocused) return;
-  if (app.state.wardrobe_keep_open) return;
-  if (std::chrono::steady_clock::now() - app.state.menu_opened_at.get() < MENU_BLUR_GRACE) return;
-  app.shell().post([&app] {
-    if (app.state.menu_open && !app.state.wardrobe_keep_open) hide_menu_window(app);
+  if (w.wardrobe_keep_open) return;
+  if (std::chrono::steady_clock::now() - w.menu_opened_at.get() < MENU_BLUR_GRACE) return;
+  w.shell.post([&w] {
+    if (w.menu_open && !w.wardrobe_keep_open) hide_menu_window(w);
   });
 }
 
 }  // namespace
 
 std::expected<void, std::string> show_menu_window(
-    app::App& app, std::optional<std::pair<int32_t, int32_t>> anchor) {
-  auto& shell = app.shell();
+    Windows& w, std::optional<std::pair<int32_t, int32_t>> anchor) {
+  auto& shell = w.shell;
   const std::string label(MENU_LABEL);
-  ++app.state.menu_generation;
+  ++w.menu_generation;
   if (!shell.has_window(label)) {
     if (auto r = shell.create_window(menu_window_config()); !r) {
       log_line("open_context_menu: failed to build menu window: " + r.error());
       return r;
     }
-    shell.on_window_event(label, [&app](platform::WindowEvent e) { on_menu_event(app, e); });
+    shell.on_window_event(label, [&w](platform::WindowEvent e) { on_menu_event(w, e); });
   }
-  app.state.menu_opened_at.set(std::chrono::steady_clock::now());
-  app.state.menu_from_tray = anchor.has_value();
-  app.state.menu_open = true;
-  app.state.menu_window_shown = true;
+  w.menu_opened_at.set(std::chrono::steady_clock::now());
+  w.menu_from_tray = anchor.has_value();
+  w.menu_open = true;
+  w.menu_window_shown = true;
 
   if (auto pet = shell.window_frame(PET_LABEL)) {
-    auto screens = app.desktop().screens();
+    auto screens = w.desktop.screens();
     if (auto* s = screen_of(screens, *pet)) {
       double k = s->scale;
       platform::Rect usable{s->visible.x * k, s->visible.y * k, s->visible.width * k,
@@ -89,19 +90,19 @@ std::expected<void, std::string> show_menu_window(
   }
   shell.show_window(label);
   shell.focus_window(label);
-  reapply_pet_window_level(app);
-  shell.emit(label, "nilo-menu-opened", "null");
+  reapply_pet_window_level(w);
+  shell.emit(label, events::MENU_OPENED, "null");
   return {};
 }
 
-void hide_menu_window(app::App& app) {
-  auto& shell = app.shell();
+void hide_menu_window(Windows& w) {
+  auto& shell = w.shell;
   shell.hide_window(MENU_LABEL);
-  app.state.menu_hidden_at.set(std::chrono::steady_clock::now());
-  app.state.menu_open = false;
-  app.state.menu_window_shown = false;
-  app.state.wardrobe_keep_open = false;
-  reapply_pet_window_level(app);
+  w.menu_hidden_at.set(std::chrono::steady_clock::now());
+  w.menu_open = false;
+  w.menu_window_shown = false;
+  w.wardrobe_keep_open = false;
+  reapply_pet_window_level(w);
 }
 
 }  // namespace purrlin::window

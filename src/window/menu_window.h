@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/app.h"
 #include "platform/shell.h"
+#include "window/windows.h"
 
 namespace purrlin::window {
 
@@ -29,7 +29,7 @@ platform::Point menu_window_position(const platform::Rect& pet, const platform::
 // Opens the menu window (reusing it when it exists). `anchor` is the tray's point when the tray
 // opened it; it marks the opening as the tray's.
 std::expected<void, std::string> show_menu_window(
-    app::App& app, std::optional<std::pair<int32_t, int32_t>> anchor);
-void hide_menu_window(app::App& app);
+    Windows& w, std::optional<std::pair<int32_t, int32_t>> anchor);
+void hide_menu_window(Windows& w);
 
 }  // namespace purrlin::window

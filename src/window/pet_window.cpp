@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
+#include "core/event_names.h"
 #include "platform/main_thread.h"
 
 namespace purrlin::window {
-
-std::atomic<bool> PET_ALWAYS_ON_TOP{true};
-std::atomic<bool> PET_YIELD_ON_FULLSCREEN{false};
-std::atomic<bool> FULLSCREEN_YIELD_ACTIVE{false};
-std::atomic<bool> PET_VISIBLE{false};
-std::atomic<int> PET_LEVEL{LEVEL_STATUS};
-std::atomic<uint64_t> PET_BEHAVIOUR{0};
 
 namespace {
 
@@ -31,14 +24,6 @@ int side(double v) {
   double r = std::round(v);
   if (!(r > MIN_SIDE)) return MIN_SIDE;
   return r >= 2147483647.0 ? 2147483647 : static_cast<int>(r);
-}
-
-std::once_flag pet_once;
-std::atomic<bool> pet_cached{false};
-std::string pet_label;
-
-std::string pet_window_label() {
-  return pet_cached ? pet_label : std::string(PET_LABEL);
 }
 
 }  // namespace
@@ -81,12 +66,6 @@ uint64_t pet_behaviour(uint64_t current, bool yield_on_fullscreen, bool modern) 
   return b;
 }
 
-uint64_t popup_behaviour(uint64_t current, bool modern) {
-  uint64_t b = (current & ~uint64_t{0x39F}) | 0x111;
-  if (modern) b = (b & ~uint64_t{0x7028E}) | behaviour::CAN_JOIN_ALL_APPLICATIONS;
-  return b;
-}
-
 platform::WindowConfig pet_window_config() {
   platform::WindowConfig c;
   c.label = std::string(PET_LABEL);
@@ -105,125 +84,122 @@ platform::WindowConfig pet_window_config() {
   return c;
 }
 
-void cache_pet_window(std::string_view label) {
-  std::call_once(pet_once, [&] {
-    pet_label = std::string(label);
-    pet_cached = true;
-  });
+void cache_pet_window(Windows& w) {
+  w.pet_prepared = true;
 }
 
-bool pet_window_cached() {
-  return pet_cached;
+bool pet_window_cached(const Windows& w) {
+  return w.pet_prepared;
 }
 
-void apply_window_level(app::App& app, LevelMode mode) {
-  auto& shell = app.shell();
+void apply_window_level(Windows& w, LevelMode mode) {
+  auto& shell = w.shell;
   if (!shell.is_main_thread()) return;
   // The flag holds the last applied value; the settings are the truth the level follows.
-  bool on_top = app.state.settings.get().alwaysOnTop;
-  std::string label = pet_window_label();
+  bool on_top = w.settings.get().alwaysOnTop;
+  const std::string label(PET_LABEL);
   if (!shell.has_window(label)) return;
-  int level = pet_window_level(on_top, mode, app.state.menu_open, app.state.wardrobe_open,
-                               FULLSCREEN_YIELD_ACTIVE);
-  PET_LEVEL = level;
+  int level =
+      pet_window_level(on_top, mode, w.menu_open, w.wardrobe_open, w.fullscreen_yield_active);
+  w.pet_level = level;
   // This desktop has two layers: above the others, or among them.
   shell.set_keep_above(label, level != LEVEL_NORMAL);
 }
 
-void reapply_pet_window_level(app::App& app) {
-  platform::run_on_main(app.shell(), [&app] { apply_window_level(app, LevelMode::Normal); });
+void reapply_pet_window_level(Windows& w) {
+  platform::run_on_main(w.shell, [&w] { apply_window_level(w, LevelMode::Normal); });
 }
 
-void apply_pet_window_behaviour(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
-  PET_ALWAYS_ON_TOP = always_on_top;
-  PET_YIELD_ON_FULLSCREEN = yield_on_fullscreen;
-  if (!always_on_top) FULLSCREEN_YIELD_ACTIVE = false;
-  uint64_t b = pet_behaviour(PET_BEHAVIOUR, yield_on_fullscreen, true);
-  PET_BEHAVIOUR = b;
-  auto& shell = app.shell();
-  std::string label = pet_window_label();
+void apply_pet_window_behaviour(Windows& w, bool always_on_top, bool yield_on_fullscreen) {
+  w.pet_always_on_top = always_on_top;
+  w.pet_yield_on_fullscreen = yield_on_fullscreen;
+  if (!always_on_top) w.fullscreen_yield_active = false;
+  uint64_t b = pet_behaviour(w.pet_behaviour, yield_on_fullscreen, true);
+  w.pet_behaviour = b;
+  auto& shell = w.shell;
+  const std::string label(PET_LABEL);
   shell.set_all_workspaces(label, (b & behaviour::CAN_JOIN_ALL_SPACES) != 0);
   shell.set_skip_taskbar(label, true);
   if (shell.is_main_thread()) {
     // Same as the level step, with the value just given rather than the settings'.
-    int level = pet_window_level(always_on_top, LevelMode::Normal, app.state.menu_open,
-                                 app.state.wardrobe_open, FULLSCREEN_YIELD_ACTIVE);
-    PET_LEVEL = level;
+    int level = pet_window_level(always_on_top, LevelMode::Normal, w.menu_open, w.wardrobe_open,
+                                 w.fullscreen_yield_active);
+    w.pet_level = level;
     shell.set_keep_above(label, level != LEVEL_NORMAL);
   }
 }
 
-void set_pet_window_flags(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
-  PET_ALWAYS_ON_TOP = always_on_top;
-  PET_YIELD_ON_FULLSCREEN = yield_on_fullscreen;
-  platform::run_on_main(app.shell(), [&app, always_on_top, yield_on_fullscreen] {
-    apply_pet_window_behaviour(app, always_on_top, yield_on_fullscreen);
+void set_pet_window_flags(Windows& w, bool always_on_top, bool yield_on_fullscreen) {
+  w.pet_always_on_top = always_on_top;
+  w.pet_yield_on_fullscreen = yield_on_fullscreen;
+  platform::run_on_main(w.shell, [&w, always_on_top, yield_on_fullscreen] {
+    apply_pet_window_behaviour(w, always_on_top, yield_on_fullscreen);
   });
 }
 
-void raise_open_popups(app::App& app) {
+void raise_open_popups(Windows& w) {
   struct Popup {
     std::string_view label;
     std::atomic<bool>& open;
-    Guarded<app::Instant>& opened_at;
+    Guarded<Instant>& opened_at;
   };
-  Popup popups[] = {{"menu", app.state.menu_open, app.state.menu_opened_at},
-                    {"wardrobe", app.state.wardrobe_open, app.state.wardrobe_opened_at}};
+  Popup popups[] = {{"menu", w.menu_open, w.menu_opened_at},
+                    {"wardrobe", w.wardrobe_open, w.wardrobe_opened_at}};
   for (auto& p : popups) {
-    if (!p.open || !app.shell().has_window(p.label) || !app.shell().is_window_visible(p.label)) {
+    if (!p.open || !w.shell.has_window(p.label) || !w.shell.is_window_visible(p.label)) {
       continue;
     }
     p.opened_at.set(std::chrono::steady_clock::now());
     std::string label(p.label);
-    platform::run_on_main(app.shell(), [&app, label] {
-      apply_window_level(app, LevelMode::PopupBeingShown);
-      app.shell().set_keep_above(label, true);
-      app.shell().set_all_workspaces(label, true);
-      app.shell().show_window(label);
-      app.shell().focus_window(label);
+    platform::run_on_main(w.shell, [&w, label] {
+      apply_window_level(w, LevelMode::PopupBeingShown);
+      w.shell.set_keep_above(label, true);
+      w.shell.set_all_workspaces(label, true);
+      w.shell.show_window(label);
+      w.shell.focus_window(label);
     });
   }
 }
 
-void set_pet_visibility(app::App& app, bool visible) {
-  auto s = app.state.settings.get();
-  auto& shell = app.shell();
-  std::string label = pet_window_label();
+void set_pet_visibility(Windows& w, bool visible) {
+  auto s = w.settings.get();
+  auto& shell = w.shell;
+  const std::string label(PET_LABEL);
   if (shell.has_window(label)) {
     if (visible) {
       platform::run_on_main(shell, [&shell, label] { shell.show_window(label); });
-      PET_VISIBLE = true;
-      set_pet_window_flags(app, s.alwaysOnTop, s.yieldOnFullscreen);
-      raise_open_popups(app);
+      w.pet_visible = true;
+      set_pet_window_flags(w, s.alwaysOnTop, s.yieldOnFullscreen);
+      raise_open_popups(w);
     } else {
       platform::run_on_main(shell, [&shell, label] { shell.hide_window(label); });
-      PET_VISIBLE = false;
+      w.pet_visible = false;
     }
   }
-  shell.emit("", "nilo-pet-visibility", visible ? "true" : "false");
+  shell.emit("", events::PET_VISIBILITY, visible ? "true" : "false");
 }
 
-void apply_always_on_top(app::App& app, bool always_on_top, bool yield_on_fullscreen) {
-  if (!app.shell().has_window(pet_window_label())) return;
-  set_pet_window_flags(app, always_on_top, yield_on_fullscreen);
-  if (always_on_top) raise_open_popups(app);
+void apply_always_on_top(Windows& w, bool always_on_top, bool yield_on_fullscreen) {
+  if (!w.shell.has_window(PET_LABEL)) return;
+  set_pet_window_flags(w, always_on_top, yield_on_fullscreen);
+  if (always_on_top) raise_open_popups(w);
 }
 
-std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(app::App& app, std::string_view layout,
+std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(Windows& w, std::string_view layout,
                                                            double scale) {
-  auto [w, h] = size_for_scale(layout, scale);
-  std::string label = pet_window_label();
-  auto& shell = app.shell();
+  auto& shell = w.shell;
+  auto [width, h] = size_for_scale(layout, scale);
+  const std::string label(PET_LABEL);
   using Pos = std::optional<std::pair<int32_t, int32_t>>;
   auto pos = platform::run_on_main_and_wait<Pos>(
-      shell, std::function<Pos()>([&shell, label, w, h]() -> Pos {
+      shell, std::function<Pos()>([&shell, label, width, h]() -> Pos {
         auto frame = shell.window_frame(label);
         if (!frame) return std::nullopt;
         double k = shell.scale_factor(label);
         // The bottom-left corner stays where it is.
         double bottom = frame->y + frame->height;
         platform::Point p{frame->x, bottom - h * k};
-        shell.set_window_size(label, {double(w), double(h)});
+        shell.set_window_size(label, {double(width), double(h)});
         shell.set_window_position(label, p);
         return std::pair{int32_t(std::lround(p.x)), int32_t(std::lround(p.y))};
       }));

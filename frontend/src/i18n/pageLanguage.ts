@@ -1,9 +1,11 @@
 // Keeps a page's marked texts in the language the user chose, or, with "auto", in the language
 // the native side resolved from the system, so every window shows the same language.
 
+import { EVENTS, type EventName } from '../shell/events';
+
 export interface LanguageSource {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
+  listen(event: EventName, handler: (payload: unknown) => void): Promise<unknown>;
 }
 
 export interface PageTranslator {
@@ -48,12 +50,12 @@ export async function followLanguage(
   await core.setLanguage(language, systemLocale);
   core.onLocaleLoaded(refresh);
   refresh();
-  await source.listen('nilo-settings', (payload) => {
+  await source.listen(EVENTS.settings, (payload) => {
     if (!payload || typeof payload !== 'object') return;
     language = languageOf(payload);
     refresh();
   });
-  await source.listen('nilo-menu-opened', () => {
+  await source.listen(EVENTS.menuOpened, () => {
     void resolvedLocale(systemLocale).then((locale) => {
       systemLocale = locale;
       refresh();

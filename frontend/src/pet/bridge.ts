@@ -3,13 +3,14 @@
 
 import { invoke } from '../shell/core';
 import { listen } from '../shell/event';
+import type { EventName } from '../shell/events';
 import { getCurrentWindow } from '../shell/window';
 
 export type Unlisten = () => void;
 
 export interface Bridge {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  listen(event: EventName, handler: (payload: unknown) => void): Promise<Unlisten>;
   /** The shell's own drag of the current window, used when the native drag loop is unavailable. */
   startWindowDrag(): Promise<void>;
 }

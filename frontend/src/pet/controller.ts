@@ -6,6 +6,7 @@ import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
 import { deepCopy, FALLBACK_CATS } from '../models/catModel';
 import { normalizeVolume } from '../sound/engine';
+import { EVENTS, type EventName } from '../shell/events';
 import type { AppSettings, CatRecord, Edge, GamepadSnapshot, InputEvent, PetEngine, WardrobeState, WindowCursorInfo } from './types';
 
 export interface Translator {
@@ -16,6 +17,8 @@ export interface Translator {
   onLocaleLoaded(listener: (code: string) => void): () => void;
   isMacPlatform(): boolean;
 }
+
+type EventHandler = readonly [EventName, (payload: unknown) => void];
 
 const HIDDEN_BUILTIN_CATS = new Set(['silver-shaded', 'maodie', 'banana-cat', 'doge']);
 const SPECIAL_CATS = new Set(['fintoro', 'rivad']);
@@ -299,97 +302,31 @@ export class PetController {
     this.i18n.onLocaleLoaded(() => this.refreshFromSettings());
     this.refreshFromSettings();
 
-    await this.on('nilo-update-status', (p) => this.parts.notices.onUpdateStatus(p));
+    await this.listenAll([[EVENTS.updateStatus, (p) => this.parts.notices.onUpdateStatus(p)]]);
     if (this.i18n.isMacPlatform()) {
-      await this.on('nilo-trackpad-unavailable', (p) => {
-        this.trackpadUnavailable = p === true;
-        this.refreshFromSettings();
-      });
+      await this.listenAll([
+        [
+          EVENTS.trackpadUnavailable,
+          (p) => {
+            this.trackpadUnavailable = p === true;
+            this.refreshFromSettings();
+          },
+        ],
+      ]);
       this.trackpadUnavailable = (await bridge.invoke<boolean>('trackpad_unavailable').catch(() => false)) === true;
       this.refreshFromSettings();
     }
 
-    await this.on('nilo-settings', (p) => this.onSettingsEvent(p));
-    await this.on('nilo-cats', (p) => {
-      const list = filterCats(p);
-      if (!list) return;
-      this.cats = list;
-      this.refreshFromSettings();
-    });
-    await this.on('nilo-wardrobe', (p) => {
-      if (!p || typeof p !== 'object') return;
-      this.wardrobe = p as WardrobeState;
-      this.parts.engines.refresh();
-    });
-    await this.on('nilo-open-tail-picker', () => {
-      this.input.endHoverFade(true);
-      this.parts.activities.openTailPicker();
-    });
-    await this.on('nilo-treat-feed', (p) => {
-      const payload = (p ?? {}) as { action?: unknown; flavor?: unknown };
-      if (payload.action === 'stop') return this.parts.activities.endTreat();
-      this.input.endHoverFade(true);
-      this.parts.activities.startTreat(payload.flavor);
-    });
-    await this.on('nilo-fishing-cmd', (p) => this.parts.activities.fishingCommand(p));
-    await this.on('nilo-scale-preview', (p) => {
-      if (typeof p === 'number' && Number.isFinite(p)) this.engine2d()?.setRenderScale?.(Math.min(1.5, Math.max(0.2, p)));
-    });
-    await this.on('nilo-opacity-preview', (p) => this.parts.menu.previewOpacity(p));
-    await this.on('nilo-volume-preview', (p) => {
-      const { volume, muted } = (p ?? {}) as { volume?: unknown; muted?: unknown };
-      if (typeof volume === 'number' && Number.isFinite(volume)) {
-        this.parts.sound.setMasterVolume(normalizeVolume(volume));
-      }
-      if (typeof muted === 'boolean') this.parts.sound.setMuted(muted);
-    });
-
+    const handlers = this.eventHandlers();
+    await this.listenAll(handlers.page);
     const win = this.env.window as Window & Record<string, unknown>;
     win.__niloDispatchInput = (record: InputEvent) => this.input.dispatchInput(record);
-    await this.on('nilo-input', (p) => this.input.dispatchInput(p as InputEvent));
-    await this.on('nilo-handover-stage-cancelled', (p) => {
-      this.env.document.documentElement.style.removeProperty('--pet-stage-w');
-      this.engine3d()?.onDesktopStageCancelled?.((p as { stageId?: unknown } | null)?.stageId);
-    });
-    await this.on('nilo-bubble-headroom-reset', (p) => this.parts.notices.onHeadroomReset(p));
-    await this.on('nilo-bubble-headroom-sync', (p) => this.parts.notices.onHeadroomSync(p));
-    await this.on('nilo-privacy', (p) => this.onPrivacy(p === true));
-    await this.on('nilo-pet-visibility', (p) => {
-      if (p === false) this.resetInteractions();
-    });
-    await this.on('nilo-pause-guard', (p) => {
-      if (p === true) this.resetInteractions();
-    });
-    await this.on('nilo-display-sleep', (p) => this.onDisplaySleep(p === true));
-    await this.on('nilo-agent-event', (p) => this.parts.bubbles.handleEvent(p));
-    await this.on('nilo-pet-interaction', (p) => {
-      if (this.privacy || p == null) return;
-      this.parts.bubbles.applyPetInteraction(p, this.activeEngine());
-    });
-    await this.on('nilo-capture-cat-snapshot', (p) => void this.captureSnapshot(p));
-    await this.on('nilo-skill-workday-reminder', (p) => this.showWorkdayReminder(p));
-    await this.on('nilo-peek-edge', (p) => {
-      this.peekEdge = isEdge(p) ? p : 'none';
-      for (const e of this.bothEngines()) e.setPeekEdge?.(this.peekEdge);
-      this.parts.notices.layoutBubbles();
-    });
-    await this.on('nilo-peek-preview', (p) => {
-      this.peekPreview = isEdge(p) ? p : 'none';
-      for (const e of this.bothEngines()) e.setPeekPreview?.(this.peekPreview);
-    });
-    await this.on('nilo-native-tap', (p) => this.input.onNativeTap(p));
-    await this.on('nilo-native-drag', (p) => this.input.onNativeDrag(p === true));
-
+    await this.listenAll(handlers.native);
     win.__niloDispatchGamepad = (snapshot: GamepadSnapshot) => this.input.dispatchGamepad(snapshot);
-    await Promise.all([
-      this.on('nilo-game-active', (p) => this.onGameActive(p)),
-      this.on('nilo-tablet-active', (p) => this.onTabletActive(p)),
-      this.on('nilo-gamepad', (p) => this.input.dispatchGamepad(p as GamepadSnapshot)),
-    ]);
+    await Promise.all(handlers.activity.map(([event, handler]) => this.bridge.listen(event, handler)));
     await this.readActivityFlags();
-
     win.__niloDispatchCursor = (info: WindowCursorInfo) => this.input.dispatchCursor(info);
-    await this.on('nilo-cursor', (p) => this.input.dispatchCursor(p as WindowCursorInfo));
+    await this.listenAll(handlers.cursor);
     this.input.install();
     this.env.window.addEventListener('pagehide', () => {
       this.parts.activities.stopCafe();
@@ -408,8 +345,132 @@ export class PetController {
     }
   }
 
-  private async on(event: string, handler: (payload: unknown) => void): Promise<void> {
-    await this.bridge.listen(event, handler);
+  /** Listens to each event in turn, in the table's order. */
+  private async listenAll(table: readonly EventHandler[]): Promise<void> {
+    for (const [event, handler] of table) await this.bridge.listen(event, handler);
+  }
+
+  /**
+   * What the page does with each native event, in the order it starts listening: the page's own
+   * state first, then input and the pet's surroundings, the activity flags (listened to together)
+   * and last the cursor.
+   */
+  private eventHandlers(): Record<'page' | 'native' | 'activity' | 'cursor', EventHandler[]> {
+    return {
+      page: [
+        [EVENTS.settings, (p) => this.onSettingsEvent(p)],
+        [
+          EVENTS.cats,
+          (p) => {
+            const list = filterCats(p);
+            if (!list) return;
+            this.cats = list;
+            this.refreshFromSettings();
+          },
+        ],
+        [
+          EVENTS.wardrobe,
+          (p) => {
+            if (!p || typeof p !== 'object') return;
+            this.wardrobe = p as WardrobeState;
+            this.parts.engines.refresh();
+          },
+        ],
+        [
+          EVENTS.openTailPicker,
+          () => {
+            this.input.endHoverFade(true);
+            this.parts.activities.openTailPicker();
+          },
+        ],
+        [
+          EVENTS.treatFeed,
+          (p) => {
+            const payload = (p ?? {}) as { action?: unknown; flavor?: unknown };
+            if (payload.action === 'stop') return this.parts.activities.endTreat();
+            this.input.endHoverFade(true);
+            this.parts.activities.startTreat(payload.flavor);
+          },
+        ],
+        [EVENTS.fishingCmd, (p) => this.parts.activities.fishingCommand(p)],
+        [
+          EVENTS.scalePreview,
+          (p) => {
+            if (typeof p === 'number' && Number.isFinite(p)) this.engine2d()?.setRenderScale?.(Math.min(1.5, Math.max(0.2, p)));
+          },
+        ],
+        [EVENTS.opacityPreview, (p) => this.parts.menu.previewOpacity(p)],
+        [
+          EVENTS.volumePreview,
+          (p) => {
+            const { volume, muted } = (p ?? {}) as { volume?: unknown; muted?: unknown };
+            if (typeof volume === 'number' && Number.isFinite(volume)) {
+              this.parts.sound.setMasterVolume(normalizeVolume(volume));
+            }
+            if (typeof muted === 'boolean') this.parts.sound.setMuted(muted);
+          },
+        ],
+      ],
+      native: [
+        [EVENTS.input, (p) => this.input.dispatchInput(p as InputEvent)],
+        [
+          EVENTS.handoverStageCancelled,
+          (p) => {
+            this.env.document.documentElement.style.removeProperty('--pet-stage-w');
+            this.engine3d()?.onDesktopStageCancelled?.((p as { stageId?: unknown } | null)?.stageId);
+          },
+        ],
+        [EVENTS.bubbleHeadroomReset, (p) => this.parts.notices.onHeadroomReset(p)],
+        [EVENTS.bubbleHeadroomSync, (p) => this.parts.notices.onHeadroomSync(p)],
+        [EVENTS.privacy, (p) => this.onPrivacy(p === true)],
+        [
+          EVENTS.petVisibility,
+          (p) => {
+            if (p === false) this.resetInteractions();
+          },
+        ],
+        [
+          EVENTS.pauseGuard,
+          (p) => {
+            if (p === true) this.resetInteractions();
+          },
+        ],
+        [EVENTS.displaySleep, (p) => this.onDisplaySleep(p === true)],
+        [EVENTS.agentEvent, (p) => this.parts.bubbles.handleEvent(p)],
+        [
+          EVENTS.petInteraction,
+          (p) => {
+            if (this.privacy || p == null) return;
+            this.parts.bubbles.applyPetInteraction(p, this.activeEngine());
+          },
+        ],
+        [EVENTS.captureCatSnapshot, (p) => void this.captureSnapshot(p)],
+        [EVENTS.skillWorkdayReminder, (p) => this.showWorkdayReminder(p)],
+        [
+          EVENTS.peekEdge,
+          (p) => {
+            this.peekEdge = isEdge(p) ? p : 'none';
+            for (const e of this.bothEngines()) e.setPeekEdge?.(this.peekEdge);
+            this.parts.notices.layoutBubbles();
+          },
+        ],
+        [
+          EVENTS.peekPreview,
+          (p) => {
+            this.peekPreview = isEdge(p) ? p : 'none';
+            for (const e of this.bothEngines()) e.setPeekPreview?.(this.peekPreview);
+          },
+        ],
+        [EVENTS.nativeTap, (p) => this.input.onNativeTap(p)],
+        [EVENTS.nativeDrag, (p) => this.input.onNativeDrag(p === true)],
+      ],
+      activity: [
+        [EVENTS.gameActive, (p) => this.onGameActive(p)],
+        [EVENTS.tabletActive, (p) => this.onTabletActive(p)],
+        [EVENTS.gamepad, (p) => this.input.dispatchGamepad(p as GamepadSnapshot)],
+      ],
+      cursor: [[EVENTS.cursor, (p) => this.input.dispatchCursor(p as WindowCursorInfo)]],
+    };
   }
 
   private async readActivityFlags(): Promise<void> {

@@ -140,18 +140,13 @@ TEST_F(ShellCommands, FixedAnswers) {
   } cases[] = {
       {"get_app_version", "{}", true, R"("5.2.3")"},
       {"get_pause_hotkey_status", "{}", true, R"("active")"},
-      {"get_admin_status", "{}", true,
-       R"({"supported":false,"elevated":false,"macInputDiag":true,"linuxWaylandInputHint":false})"},
       {"is_win7_ulw_mode", "{}", true, "false"},
-      {"wait_linux_drag_end", "{}", true, "true"},
-      {"restart_as_admin", "{}", true, "null"},
       {"linux_grant_input_access", "{}", false, "unsupported platform"},
       {"create_desktop_shortcut", "{}", true,
        R"("Desktop shortcut is managed via Applications on this OS")"},
       {"open_plaza_url", R"({"url":"ftp://x"})", false,
        "仅允许打开 http://127.0.0.1、http://localhost 或 https:// 链接"},
       {"set_update_banner_open", R"({"open":true,"heightLog":100.5})", true, "null"},
-      {"get_cached_update_info", "{}", true, "null"},
   };
   for (const auto& c : cases) {
     auto a = call(c.command, c.args);
@@ -161,6 +156,30 @@ TEST_F(ShellCommands, FixedAnswers) {
   auto cats = call("get_cats");
   ASSERT_TRUE(cats.ok);
   EXPECT_TRUE(cats.body.starts_with(R"([{"id":"black")")) << cats.body.substr(0, 40);
+}
+
+// Work whose owner is not built is refused, never answered as if done.
+TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
+  struct Case {
+    const char* command;
+    const char* owner;
+  } cases[] = {
+      {"get_admin_status", "administrator mode"},
+      {"restart_as_admin", "administrator mode"},
+      {"wait_linux_drag_end", "drag tracking"},
+      {"get_display_selector_state", "display selector"},
+      {"select_display_from_menu", "display selector"},
+      {"get_cached_update_info", "updater"},
+      {"get_tablet_active", "tablet detection"},
+      {"get_gamepad_active", "gamepad reader"},
+      {"trackpad_unavailable", "trackpad reader"},
+  };
+  for (const auto& c : cases) {
+    auto a = call(c.command);
+    EXPECT_FALSE(a.ok) << c.command;
+    EXPECT_EQ(a.body, std::string(c.command) + " is not available: the " + c.owner +
+                          " is not part of this build yet");
+  }
 }
 
 TEST_F(ShellCommands, PauseGuardFromTheMenu) {

@@ -75,7 +75,6 @@ std::string slurp(const fs::path& p) {
 TEST_F(StartupTest, FirstRunOpensThePetAndMarksTheRun) {
   auto r = start({"purrlin"});
   EXPECT_EQ(slurp(dir_ / ".first-run-pending"), "1");
-  EXPECT_TRUE(app::first_run_pending);
   auto w = r.shell->window("main");
   ASSERT_TRUE(w);
   EXPECT_EQ(w->size, (platform::Size{420, 440}));
@@ -209,4 +208,17 @@ TEST_F(StartupTest, WaitPidWithOwnIdDoesNotWaitAndTakesAFreedLock) {
             0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "took the freed lock at once";
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("still occupied"), std::string::npos);
+}
+
+TEST(HeadlessNotice, NamesTheOverlayPageOnlyWhenItsServerListens) {
+  struct Case {
+    std::optional<uint16_t> port;
+    const char* want;
+  } cases[] = {
+      {std::nullopt, "running without windows (no display)"},
+      {27421,
+       "running without windows (no display); the pet can be seen on the overlay page "
+       "http://127.0.0.1:27421/obs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::headless_notice("no display", c.port), c.want);
 }

@@ -92,7 +92,6 @@ TEST(Dispatcher, ExactNamesOnly) {
     h.call(bad, obj("{}"), &known);
     EXPECT_FALSE(known) << bad;
   }
-  EXPECT_EQ(not_found_error("Get_settings"), "Command Get_settings not found");
 }
 
 TEST(Dispatcher, ArgumentErrors) {
@@ -120,6 +119,32 @@ TEST(Dispatcher, ArgumentErrors) {
        "invalid args `flavor` for command `record_treat_fed`: command record_treat_fed expected a "
        "value for key flavor but the IPC call used a bytes payload"},
       {"win7_present_frame", std::nullopt, ""},
+      // Records read field by field: the object form, or the tuple of their fields in order.
+      {"open_context_menu", obj(R"({"visualBounds":[10,200]})"), ""},
+      {"open_context_menu", obj(R"({"visualBounds":{"left":10,"right":200.5,"top":1}})"), ""},
+      {"open_context_menu", obj(R"({"visualBounds":null})"), ""},
+      {"open_context_menu", obj(R"({"visualBounds":[10]})"),
+       "invalid args `visualBounds` for command `open_context_menu`: invalid length 1, expected "
+       "struct VisualHorizontalBounds with 2 elements"},
+      {"open_context_menu", obj(R"({"visualBounds":{"left":10}})"),
+       "invalid args `visualBounds` for command `open_context_menu`: missing field `right`"},
+      {"open_wardrobe_window", obj(R"({"visualBounds":"wide"})"),
+       "invalid args `visualBounds` for command `open_wardrobe_window`: invalid type: string "
+       "\"wide\", expected struct VisualHorizontalBounds"},
+      {"set_tail_picker_bounds", obj(R"({"bounds":[[0,0,1,0.1],[0,0.5,1,1],[0.9,0,1,0.1]]})"), ""},
+      {"set_tail_picker_bounds",
+       obj(R"({"bounds":{"toolbar":[0,0,1,0.1],"keyboard":[0,0.5,1,1]}})"),
+       "invalid args `bounds` for command `set_tail_picker_bounds`: missing field `closeButton`"},
+      {"set_tail_picker_bounds",
+       obj(R"({"bounds":{"toolbar":[0,0,1],"keyboard":[0,0.5,1,1],"closeButton":[0,0,1,1]}})"),
+       "invalid args `bounds` for command `set_tail_picker_bounds`: invalid length 3, expected an "
+       "array of length 4"},
+      {"set_tail_picker_bounds", obj(R"({"bounds":[[0,0,1,1]]})"),
+       "invalid args `bounds` for command `set_tail_picker_bounds`: invalid length 1, expected "
+       "struct TailPickerBounds with 3 elements"},
+      {"set_tail_picker_bounds", obj(R"({"bounds":[[0,0,1,1],[0,0,1,1],[0,0,"a",1]]})"),
+       "invalid args `bounds` for command `set_tail_picker_bounds`: invalid type: string \"a\", "
+       "expected f64"},
       {"activity_get_day", obj("{}"), ""},
       {"activity_get_day", obj("{\"date\":null}"), ""},
       {"activity_get_day", obj("{\"date\":20240101}"),

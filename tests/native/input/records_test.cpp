@@ -35,21 +35,9 @@ TEST(InputEventJson, EveryKindInMemberOrder) {
   for (const auto& c : cases) EXPECT_EQ(serialize_input_event(c.e), c.json);
 }
 
-TEST(PageDispatch, ScriptGuardsTheGlobalAndFailsWithoutAPage) {
+TEST(PageDispatch, ScriptGuardsTheGlobal) {
   EXPECT_EQ(page_dispatch_script("__niloDispatchInput", R"({"kind":"privacyTyping"})"),
             R"(window.__niloDispatchInput&&window.__niloDispatchInput({"kind":"privacyTyping"}))");
-  set_pet_page_evaluator(nullptr);
-  EXPECT_FALSE(call_webview_dispatch("__niloDispatchInput", "{}"));
-  std::string seen;
-  set_pet_page_evaluator([&](std::string_view s) {
-    seen = s;
-    return true;
-  });
-  EXPECT_TRUE(call_webview_dispatch("f", "1"));
-  EXPECT_EQ(seen, "window.f&&window.f(1)");
-  set_pet_page_evaluator([](std::string_view) { return false; });
-  EXPECT_FALSE(call_webview_dispatch("f", "1"));
-  set_pet_page_evaluator(nullptr);
 }
 
 TEST(PlatformTranslate, KeysButtonsWheelAndMotion) {

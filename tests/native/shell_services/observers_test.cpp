@@ -35,27 +35,26 @@ TEST(SessionAway, OneEventPerChangeAndOneTrimPerAway) {
   };
   for (const auto& c : cases) {
     DisplaySleepState state;
+    std::atomic<bool> published{false};
     std::vector<bool> events;
     int trims = 0;
     SleepEffects fx{[&](bool a) { events.push_back(a); }, [&] { ++trims; }};
     for (N n : c.notices) {
-      on_sleep_notice(state, n, fx);
-      EXPECT_EQ(display_asleep().load(), state.away()) << c.what;
+      on_sleep_notice(state, published, n, fx);
+      EXPECT_EQ(published.load(), state.away()) << c.what;
     }
     EXPECT_EQ(events, c.events) << c.what;
     EXPECT_EQ(trims, std::count(c.events.begin(), c.events.end(), true)) << c.what;
   }
-  display_asleep() = false;
 }
 
 TEST(Frontmost, RecordKeepsTheLastApplication) {
-  record_frontmost_app(FrontmostApp{42, "", ""});
-  EXPECT_EQ(frontmost_pid(), 42);
-  record_frontmost_app(std::nullopt);
-  EXPECT_EQ(frontmost_app_snapshot(), (FrontmostApp{42, "", ""}));
-  record_frontmost_app(FrontmostApp{7, "org.example.Editor", "Editor"});
-  EXPECT_EQ(frontmost_app_snapshot().name, "Editor");
-  EXPECT_EQ(frontmost_pid(), 7);
+  DesktopWatch w;
+  w.record_frontmost(FrontmostApp{42, "", ""});
+  w.record_frontmost(std::nullopt);
+  EXPECT_EQ(w.frontmost(), (FrontmostApp{42, "", ""}));
+  w.record_frontmost(FrontmostApp{7, "org.example.Editor", "Editor"});
+  EXPECT_EQ(w.frontmost().name, "Editor");
 }
 
 struct SpaceFake {
@@ -63,6 +62,7 @@ struct SpaceFake {
   bool on_active = false;
   bool back_after_raise = false;
   uint64_t now = 0;
+  std::atomic<uint64_t> last_reshow{0};
   SpaceActions actions() {
     return {[this] { return on_active; },
             [this] {
@@ -92,7 +92,7 @@ TEST(SpaceChange, NothingWhileThePetShouldNotBeBroughtBack) {
     SpaceFake f;
     f.on_active = i == 0;
     f.now = 5'000'000;
-    EXPECT_FALSE(on_space_changed(cases[i].second, f.actions())) << cases[i].first;
+    EXPECT_FALSE(on_space_changed(cases[i].second, f.actions(), f.last_reshow)) << cases[i].first;
     EXPECT_TRUE(f.calls.empty()) << cases[i].first;
   }
 }
@@ -101,19 +101,19 @@ TEST(SpaceChange, CycleAtMostOncePerSecond) {
   const SpaceView v{true, false, true, false, true, false, false};
   SpaceFake f;
   f.now = 9'000'000;
-  EXPECT_TRUE(on_space_changed(v, f.actions()));
+  EXPECT_TRUE(on_space_changed(v, f.actions(), f.last_reshow));
   EXPECT_EQ(f.calls, (std::vector<std::string>{"raise", "hide", "raise"}));
   f.calls.clear();
   f.now += 999;
-  EXPECT_FALSE(on_space_changed(v, f.actions()));
+  EXPECT_FALSE(on_space_changed(v, f.actions(), f.last_reshow));
   EXPECT_EQ(f.calls, (std::vector<std::string>{"raise"}));
   f.calls.clear();
   f.now += 1;
-  EXPECT_TRUE(on_space_changed(v, f.actions()));
+  EXPECT_TRUE(on_space_changed(v, f.actions(), f.last_reshow));
   f.calls.clear();
   f.back_after_raise = true;
   f.now += 5000;
-  EXPECT_FALSE(on_space_changed(v, f.actions()));
+  EXPECT_FALSE(on_space_changed(v, f.actions(), f.last_reshow));
   EXPECT_EQ(f.calls, (std::vector<std::string>{"raise"}));
 }
 

@@ -10,29 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TEST(TrayClick, OnlyReleasedLeftOrRightActs) {
-  struct Case {
-    TrayEventKind kind;
-    TrayButton button;
-    TrayButtonState state;
-    bool acts;
-  };
-  const Case cases[] = {
-      {TrayEventKind::Click, TrayButton::Left, TrayButtonState::Up, true},
-      {TrayEventKind::Click, TrayButton::Right, TrayButtonState::Up, true},
-      {TrayEventKind::Click, TrayButton::Left, TrayButtonState::Down, false},
-      {TrayEventKind::Click, TrayButton::Middle, TrayButtonState::Up, false},
-      {TrayEventKind::DoubleClick, TrayButton::Left, TrayButtonState::Up, false},
-      {TrayEventKind::Enter, TrayButton::Left, TrayButtonState::Up, false},
-      {TrayEventKind::Move, TrayButton::Left, TrayButtonState::Up, false},
-      {TrayEventKind::Leave, TrayButton::Left, TrayButtonState::Up, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(tray_event_acts({c.kind, c.button, c.state, std::nullopt}), c.acts)
-        << int(c.kind) << " " << int(c.button) << " " << int(c.state);
-  }
-}
-
 TEST(TrayAnchor, IconCentreAndBottomWhenNearTheMouse) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/idle_trim_thread.h"
 #include "platform/headless/headless.h"
 #include "window/stage_state.h"
 
@@ -26,9 +27,12 @@ struct HeadlessApp {
   std::unique_ptr<purrlin::platform::Platform> p = purrlin::platform::headless::create_platform();
   purrlin::app::AppState state{purrlin::settings::AppSettings{}, purrlin::json::Value::object(),
                                std::nullopt, std::nullopt};
+  purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings};
   purrlin::window::HandoverStage stage;
   purrlin::window::BubbleHeadroom headroom;
-  purrlin::app::App app{*p, state, stage, headroom};
+  purrlin::app::MemoryTrimmer trimmer{purrlin::app::app_trim_hooks(*p->shell)};
+  purrlin::app::DesktopWatch watch;
+  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch};
 
   purrlin::platform::headless::HeadlessShell& shell() {
     return static_cast<purrlin::platform::headless::HeadlessShell&>(*p->shell);

@@ -4,9 +4,10 @@
 
 #include "app/idle_trim.h"
 #include "app/idle_trim_thread.h"
-#include "app/services.h"
 #include "app/system_observers.h"
 #include "fixture.h"
+#include "input/flags.h"
+#include "settings/autostart.h"
 #include "shell_services/env_guard.h"
 #include "window/pet_window.h"
 
@@ -17,11 +18,9 @@ using platform::SessionEvent;
 namespace {
 
 struct ObservedApp : HeadlessApp {
-  ObservedApp() { install_app_memory_trimmer(app); }
   ~ObservedApp() {
     // The away state is the process's: leave it as found.
     react_to_session_event(app, SessionEvent::Unlocked);
-    install_memory_trimmer({});
   }
   std::vector<std::string> sleep_events() {
     std::vector<std::string> out;
@@ -72,14 +71,14 @@ TEST(SessionObservers, AwayAndBackAsTheDesktopReportsThem) {
     for (auto e : c.events) react_to_session_event(f.app, e);
     EXPECT_EQ(f.sleep_events(), c.want_events) << c.name;
     EXPECT_EQ(f.shell().trims(), c.want_trims) << c.name;
-    EXPECT_FALSE(display_asleep().load()) << c.name;
+    EXPECT_FALSE(input::flags().display_asleep.load()) << c.name;
   }
 }
 
 TEST(SessionObservers, DisplayAsleepIsPublishedWhileAway) {
   ObservedApp f;
   react_to_session_event(f.app, SessionEvent::Locked);
-  EXPECT_TRUE(display_asleep().load());
+  EXPECT_TRUE(input::flags().display_asleep.load());
 }
 
 TEST(SessionObservers, ActivationWakeAndReturnRereadTheAppInFront) {
@@ -88,13 +87,11 @@ TEST(SessionObservers, ActivationWakeAndReturnRereadTheAppInFront) {
     ObservedApp f;
     f.desktop().set_frontmost(platform::FrontmostApp{4242, "XTerm", "xterm"});
     react_to_session_event(f.app, e);
-    EXPECT_EQ(frontmost_app_snapshot(), (FrontmostApp{4242, "XTerm", "xterm"}));
-    EXPECT_EQ(frontmost_pid(), 4242);
+    EXPECT_EQ(f.watch.frontmost(), (FrontmostApp{4242, "XTerm", "xterm"}));
     // No window in front keeps the record.
     f.desktop().set_frontmost(std::nullopt);
     react_to_session_event(f.app, e);
-    EXPECT_EQ(frontmost_pid(), 4242);
-    record_frontmost_app(FrontmostApp{});
+    EXPECT_EQ(f.watch.frontmost().pid, 4242);
   }
 }
 
@@ -114,27 +111,24 @@ TEST(SessionObservers, PetLeftOnAnotherWorkspaceIsBroughtBackOnlyWhenItShouldBe)
   for (auto& c : cases) {
     ObservedApp f;
     ASSERT_TRUE(f.shell().create_window(window::pet_window_config()));
-    window::cache_pet_window(window::PET_LABEL);
+    window::cache_pet_window(f.windows);
     f.shell().set_all_workspaces("main", false);
     f.shell().set_off_workspace("main", true);
     f.state.paused = c.paused;
     f.state.dragging = c.dragging;
-    window::PET_VISIBLE = c.shown;
-    window::PET_ALWAYS_ON_TOP = c.on_top;
-    window::PET_YIELD_ON_FULLSCREEN = c.yield;
+    f.windows.pet_visible = c.shown;
+    f.windows.pet_always_on_top = c.on_top;
+    f.windows.pet_yield_on_fullscreen = c.yield;
     react_to_session_event(f.app, SessionEvent::WorkspaceChanged);
     EXPECT_EQ(f.shell().on_active_workspace("main"), c.want_back) << c.name;
     EXPECT_EQ(f.shell().window("main")->raised > 0, c.want_back) << c.name;
   }
-  window::PET_VISIBLE = true;
-  window::PET_ALWAYS_ON_TOP = true;
-  window::PET_YIELD_ON_FULLSCREEN = false;
 }
 
 TEST(SessionObservers, SessionAwayIsIgnoredForTheWorkspaceToo) {
   ObservedApp f;
   ASSERT_TRUE(f.shell().create_window(window::pet_window_config()));
-  window::cache_pet_window(window::PET_LABEL);
+  window::cache_pet_window(f.windows);
   f.shell().set_all_workspaces("main", false);
   f.shell().set_off_workspace("main", true);
   react_to_session_event(f.app, SessionEvent::Locked);
@@ -144,8 +138,8 @@ TEST(SessionObservers, SessionAwayIsIgnoredForTheWorkspaceToo) {
 
 TEST(AppMemoryTrim, ForcedTrimsAreDeepUnforcedOnesThrottled) {
   ObservedApp f;
-  trim_webview_memory(true);
-  trim_webview_memory(false);  // within 8 s of the last one
+  f.trimmer.trim(true);
+  f.trimmer.trim(false);  // within 8 s of the last one
   EXPECT_EQ(f.shell().trims(), (std::vector<bool>{true}));
 }
 
@@ -157,9 +151,9 @@ TEST(FirstRunAutostart, WritesAndRemovesTheSessionEntry) {
   env.set("HOME", home);
   env.set("XDG_CONFIG_HOME", std::nullopt);
   auto entry = std::filesystem::path(home) / ".config/autostart";
-  EXPECT_TRUE(services().set_autostart(true));
+  EXPECT_TRUE(settings::set_autostart_plist(true));
   EXPECT_FALSE(std::filesystem::is_empty(entry));
-  EXPECT_TRUE(services().set_autostart(false));
+  EXPECT_TRUE(settings::set_autostart_plist(false));
   EXPECT_TRUE(std::filesystem::is_empty(entry));
   std::filesystem::remove_all(home);
 }

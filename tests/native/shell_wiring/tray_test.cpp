@@ -113,8 +113,8 @@ TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
   auto w = f.shell().window(window::MENU_LABEL);
   EXPECT_EQ(w->config.url, "menu.html");
   EXPECT_EQ(w->position, (Point{832 - 10 - 298, 100}));
-  EXPECT_TRUE(f.state.menu_open);
-  EXPECT_TRUE(f.state.menu_from_tray);
+  EXPECT_TRUE(f.windows.menu_open);
+  EXPECT_TRUE(f.windows.menu_from_tray);
   auto ev = f.shell().events();
   ASSERT_FALSE(ev.empty());
   EXPECT_EQ(ev.back().target, "menu");
@@ -122,27 +122,27 @@ TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
 
   f.click();
   EXPECT_FALSE(f.menu_shown());
-  EXPECT_FALSE(f.state.menu_open);
+  EXPECT_FALSE(f.windows.menu_open);
   EXPECT_TRUE(f.shell().has_window(window::MENU_LABEL)) << "hidden, kept for the next opening";
 }
 
 TEST(TrayClick, AClickRightAfterTheMenuHidItselfIsIgnored) {
   TrayApp f;
   f.click();
-  window::hide_menu_window(f.app);  // as when the click took the focus from it
+  window::hide_menu_window(f.app.windows);  // as when the click took the focus from it
   f.click();
   EXPECT_FALSE(f.menu_shown());
 
-  f.state.menu_hidden_at.set(std::chrono::steady_clock::now() - TRAY_REOPEN_GUARD);
+  f.windows.menu_hidden_at.set(std::chrono::steady_clock::now() - TRAY_REOPEN_GUARD);
   f.click();
   EXPECT_TRUE(f.menu_shown());
 }
 
 TEST(TrayClick, AMenuOpenedFromThePetReopensAtOnce) {
   TrayApp f;
-  ASSERT_TRUE(window::show_menu_window(f.app, std::nullopt));
-  EXPECT_FALSE(f.state.menu_from_tray);
-  window::hide_menu_window(f.app);
+  ASSERT_TRUE(window::show_menu_window(f.app.windows, std::nullopt));
+  EXPECT_FALSE(f.windows.menu_from_tray);
+  window::hide_menu_window(f.app.windows);
   f.click();
   EXPECT_TRUE(f.menu_shown());
 }

@@ -72,8 +72,6 @@ TEST(PetBehaviour, YieldChoosesBetweenAuxiliaryAndNone) {
     EXPECT_EQ(pet_behaviour(extra | FULL_SCREEN_AUXILIARY, c.yield, c.modern), c.want)
         << c.yield << c.modern;
   }
-  EXPECT_EQ(popup_behaviour(FULL_SCREEN_NONE, true),
-            CAN_JOIN_ALL_SPACES | STATIONARY | FULL_SCREEN_AUXILIARY | CAN_JOIN_ALL_APPLICATIONS);
 }
 
 TEST(StartPosition, SavedWhenOnAScreenElseHomeCorner) {
@@ -108,20 +106,20 @@ using Fixture = HeadlessApp;
 
 TEST(PetVisibility, EmitsEvenWithoutAWindowAndTogglesTheWindow) {
   Fixture f;
-  set_pet_visibility(f.app, false);
+  set_pet_visibility(f.app.windows, false);
   ASSERT_EQ(f.shell().events().size(), 1u);
   EXPECT_EQ(f.shell().events()[0].event, "nilo-pet-visibility");
   EXPECT_EQ(f.shell().events()[0].payload, "false");
 
   ASSERT_TRUE(f.shell().create_window(pet_window_config()));
-  set_pet_visibility(f.app, false);
+  set_pet_visibility(f.app.windows, false);
   EXPECT_FALSE(f.shell().window("main")->visible);
-  EXPECT_FALSE(PET_VISIBLE);
+  EXPECT_FALSE(f.windows.pet_visible);
   set_settings(f, [](settings::AppSettings& s) { s.alwaysOnTop = false; });
-  set_pet_visibility(f.app, true);
+  set_pet_visibility(f.app.windows, true);
   auto w = f.shell().window("main");
   EXPECT_TRUE(w->visible);
-  EXPECT_TRUE(PET_VISIBLE);
+  EXPECT_TRUE(f.windows.pet_visible);
   EXPECT_FALSE(w->keep_above) << "the settings' alwaysOnTop is applied on show";
   EXPECT_TRUE(w->all_workspaces);
   EXPECT_EQ(f.shell().events().back().payload, "true");
@@ -144,11 +142,11 @@ TEST(PetScale, ResizeKeepsTheBottomLeftCorner) {
   auto c = pet_window_config();
   c.position = platform::Point{500, 300};
   ASSERT_TRUE(f.shell().create_window(c));
-  auto pos = apply_pet_scale(f.app, "108", 1.0);
+  auto pos = apply_pet_scale(f.app.windows, "108", 1.0);
   ASSERT_TRUE(pos);
   EXPECT_EQ(*pos, std::make_pair(500, 300 + 440 - 456));
   auto w = f.shell().window("main");
   EXPECT_EQ(w->size, (platform::Size{540, 456}));
   f.shell().destroy_window("main");
-  EXPECT_FALSE(apply_pet_scale(f.app, "108", 1.0)) << "no window, no position";
+  EXPECT_FALSE(apply_pet_scale(f.app.windows, "108", 1.0)) << "no window, no position";
 }

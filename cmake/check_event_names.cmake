@@ -1,0 +1,33 @@
+# Checks that no source outside the generated modules spells an event name of context/events.json:
+# the native side uses core/event_names.h, the pages frontend/src/shell/events.ts.
+# Run as: cmake -DROOT=<project root> -P check_event_names.cmake
+file(READ ${ROOT}/context/events.json doc)
+string(JSON count LENGTH "${doc}" events)
+math(EXPR last "${count} - 1")
+set(names "")
+foreach(i RANGE ${last})
+  string(JSON name GET "${doc}" events ${i} name)
+  list(APPEND names ${name})
+endforeach()
+
+file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/frontend/src/*.ts)
+list(FILTER sources EXCLUDE REGEX "/frontend/src/shell/events\\.ts$")
+set(failures "")
+foreach(path IN LISTS sources)
+  file(STRINGS ${path} lines REGEX "nilo-")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*(//|/?\\*)")
+      continue()  # a comment may name the event it is about
+    endif()
+    foreach(name IN LISTS names)
+      if(line MATCHES "[\"'`]${name}[\"'`]")
+        file(RELATIVE_PATH rel ${ROOT} ${path})
+        list(APPEND failures "${rel}: ${name}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "event names spelled out instead of taken from the table:\n${text}")
+endif()

@@ -1,0 +1,56 @@
+// The window subsystem's handle: the desktop it works on, the settings it follows, and the state
+// it owns (which popups are open and since when, and what was last applied to the pet window).
+// The app builds one at start; it lives until the process ends, so threads may keep a reference.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "core/guarded.h"
+#include "platform/desktop.h"
+#include "platform/shell.h"
+#include "settings/store.h"
+
+namespace purrlin::window {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+inline constexpr int LEVEL_NORMAL = 0;
+inline constexpr int LEVEL_FLOATING = 3;
+inline constexpr int LEVEL_STATUS = 25;
+
+struct Windows {
+  Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings);
+  Windows(const Windows&) = delete;
+  Windows& operator=(const Windows&) = delete;
+
+  platform::Shell& shell;
+  platform::Desktop& desktop;
+  settings::Store& settings;
+
+  // The menu and wardrobe popups.
+  std::atomic<bool> menu_open{false};
+  std::atomic<bool> wardrobe_open{false};
+  std::atomic<bool> menu_from_tray{false};
+  std::atomic<bool> menu_window_shown{false};
+  std::atomic<bool> wardrobe_window_shown{false};
+  std::atomic<bool> wardrobe_keep_open{false};
+  std::atomic<uint64_t> menu_generation{0};
+  std::atomic<uint64_t> wardrobe_generation{0};
+  // Start ten seconds in the past, so the first click after start is never taken for a repeat.
+  Guarded<Instant> menu_opened_at;
+  Guarded<Instant> wardrobe_opened_at;
+  Guarded<Instant> menu_hidden_at;
+
+  // The pet window: set once start-up has prepared it, and what was last applied to it.
+  std::atomic<bool> pet_prepared{false};
+  std::atomic<bool> pet_always_on_top{true};
+  std::atomic<bool> pet_yield_on_fullscreen{false};
+  std::atomic<bool> fullscreen_yield_active{false};
+  std::atomic<bool> pet_visible{false};
+  std::atomic<int> pet_level{LEVEL_STATUS};
+  std::atomic<uint64_t> pet_behaviour{0};
+};
+
+}  // namespace purrlin::window
