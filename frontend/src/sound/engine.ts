@@ -31,7 +31,8 @@ export interface SoundEngineDeps {
   random(): number;
   document: Pick<Document, 'visibilityState' | 'addEventListener'> | null;
   window: Pick<Window, 'addEventListener'> | null;
-  mediaDevices: Pick<EventTarget, 'addEventListener'> | null;
+  /** Asked for only once a context exists: merely touching the page's media devices starts work. */
+  mediaDevices(): Pick<EventTarget, 'addEventListener'> | null;
 }
 
 const TONES: Record<PurrTone, { gain: number; cutoff: number; rate: number }> = {
@@ -596,7 +597,7 @@ export class SoundEngine {
   private watch(): void {
     if (this.watching) return;
     this.watching = true;
-    this.deps.mediaDevices?.addEventListener('devicechange', () => this.scheduleRebuild());
+    this.deps.mediaDevices()?.addEventListener('devicechange', () => this.scheduleRebuild());
     const onShown = (): void => {
       if (this.hidden()) return;
       this.typingFailedAt = null;

@@ -37,5 +37,5 @@ export const soundEngine = new SoundEngine({
   random: Math.random,
   document: typeof document === 'undefined' ? null : document,
   window: typeof window === 'undefined' ? null : window,
-  mediaDevices: typeof navigator === 'undefined' ? null : (navigator.mediaDevices ?? null),
+  mediaDevices: () => (typeof navigator === 'undefined' ? null : (navigator.mediaDevices ?? null)),
 });

@@ -66,7 +66,7 @@ function offlineEngine(seconds: number) {
     random: () => 0.5,
     document,
     window,
-    mediaDevices: null,
+    mediaDevices: () => null,
   };
   const waits = async (): Promise<void> => {
     for (let seen = -1; seen !== work.length; ) {

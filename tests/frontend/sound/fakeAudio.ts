@@ -216,7 +216,7 @@ export function rig(sampleRate = 44100): Rig {
     random: () => 0.5,
     document: doc as unknown as Document,
     window: null,
-    mediaDevices: devices,
+    mediaDevices: () => devices,
   };
   return {
     deps,
