@@ -12,45 +12,69 @@ OTHER=$(wait_window --name '^other$')
 xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
 
 export PURRLIN_INPUT_TRACE=1
+enable_page_eval
 start_app
 wait_page_loaded
+# The page's start-up has run to its end (its last global is installed).
+until_page "typeof window.__niloDispatchCursor === 'function'"
 [ "$(xdotool getactivewindow)" = "$OTHER" ] || fail "the other window lost the focus"
 
-calls() { grep -c '^\[purrlin\] trace: input ' "$WORK/app.log" || true; }
+# Page calls traced as "kind vk", one a line.
+records() {
+  sed -n 's/^\[purrlin\] trace: input //p' "$WORK/app.log" |
+    sed -E 's/.*\\"kind\\":\\"(key[A-Za-z]+)\\",\\"vk\\":([0-9]+).*/\1 \2/'
+}
+# Typed records: the Escapes of the warm-up are left out, whenever their traces come in.
+typed() { records | grep -v ' 27$' || true; }
+typed_at_least() { [ "$(typed | wc -l)" -ge "$1" ]; }
+page_took_one() { lines_at_least 1 "$WORK/app.log" '^\[purrlin\] trace: input '; }
+
 # Until the page has mounted its input entry, Escape presses reach nothing.
-for _ in $(seq 100); do
-  [ "$(calls)" -gt 0 ] && break
-  xdotool key Escape; sleep 0.1
-done
-[ "$(calls)" -gt 0 ] || { cat "$WORK/app.log"; fail "the page never took an input record"; }
-# The last Escapes may still be on their way: count from when no call has come for 0.3 s.
-BEFORE=$(calls)
-for _ in $(seq 50); do sleep 0.3; [ "$(calls)" = "$BEFORE" ] && break; BEFORE=$(calls); done
+warm_up() {
+  page_took_one && return 0
+  xdotool key Escape
+  return 1
+}
+eventually warm_up || { cat "$WORK/app.log"; fail "the page never took an input record"; }
 
 xdotool type --delay 20 "cat 7"
 xdotool key Return F5 KP_Enter
 xdotool key shift+b  # Shift is released twice by xdotool: the second release is dropped
-sleep 0.5
-got=$(sed -n 's/^\[purrlin\] trace: input //p' "$WORK/app.log" | tail -n +$((BEFORE + 1)) |
-  sed -E 's/.*\\"kind\\":\\"(key[A-Za-z]+)\\",\\"vk\\":([0-9]+).*/\1 \2/' | tr '\n' ' ')
 want="keyDown 67 keyUp 67 keyDown 65 keyUp 65 keyDown 84 keyUp 84 keyDown 32 keyUp 32 "
 want+="keyDown 55 keyUp 55 keyDown 13 keyUp 13 keyDown 116 keyUp 116 keyDown 269 keyUp 269 "
 want+="keyDown 160 keyDown 66 keyUp 160 keyUp 66 "
+# The page answers each call in turn: wait for as many as were typed, then compare.
+T0=$(date +%s%3N)
+eventually typed_at_least "$(wc -w <<<"$want" | awk '{print $1 / 2}')" || true
+echo "the page took the typed keys $(($(date +%s%3N) - T0)) ms after the last was sent"
+got=$(typed | tr '\n' ' ')
 [ "$got" = "$want" ] || fail "page calls: got [$got], want [$want]"
 
 # A held key puts a paw on it: the paw reaches down to the keyboard and the key's white cap shows
 # over the cat's dark body; neither is there between two idle frames.
 pet_geometry
+BODY="$((X + W * 2 / 7)) $((Y + H / 4)) $((W / 2)) $((H * 5 / 11)) 250 250 250 12"
+# shellcheck disable=SC2086
+body() { $XWD stats "$1" $BODY; }
+# The last typed key's cap has gone, and its paw has had the time of its way back.
+cap_gone() { cp "$FB" "$WORK/now"; python3 -c "import sys; sys.exit(0 if $(body "$WORK/now") < 0.001 else 1)"; }
+wait_for "a key cap stays on the body" cap_gone
 sleep 1.5
 cp "$FB" "$WORK/idle1"; sleep 0.3; cp "$FB" "$WORK/idle2"; sleep 0.3; cp "$FB" "$WORK/idle3"
-xdotool keydown k; sleep 0.3; cp "$FB" "$WORK/held"
-xdotool keyup k
 # The idle cat sways and blinks: the calmer of two idle pairs is the baseline.
 IDLE=$(python3 -c "print(min($($XWD diff "$WORK/idle1" "$WORK/idle2" "$X" "$Y" "$W" "$H" 24), \
   $($XWD diff "$WORK/idle2" "$WORK/idle3" "$X" "$Y" "$W" "$H" 24)))")
+CAP_IDLE=$(body "$WORK/idle1")
+# Held: the screen is read from before the press on until the cap shows (or the bound passes);
+# the cap lives a short time, which a busy machine must not let pass unseen.
+# shellcheck disable=SC2086
+$XWD until "$FB" "$WORK/held" "$WAIT_LIMIT" $BODY 0.003 >"$WORK/held.share" & SAMPLER=$!
+wait_for "the screen sampler never started" test -e "$WORK/held.ready"
+xdotool keydown k
+wait "$SAMPLER" || true
+xdotool keyup k
+CAP_HELD=$(cat "$WORK/held.share")
 HELD=$($XWD diff "$WORK/idle1" "$WORK/held" "$X" "$Y" "$W" "$H" 24)
-body() { $XWD stats "$1" $((X + W * 2 / 7)) $((Y + H / 4)) $((W / 2)) $((H * 5 / 11)) 250 250 250 12; }
-CAP_IDLE=$(body "$WORK/idle1"); CAP_HELD=$(body "$WORK/held")
 echo "pet pixels changed: idle $IDLE, key held $HELD; key cap on the body: idle $CAP_IDLE, held $CAP_HELD"
 python3 -c "import sys; sys.exit(0 if $HELD > 2 * $IDLE and $HELD > 0.005 else 1)" ||
   fail "the pet did not react to the held key"

@@ -20,23 +20,24 @@ mkfifo "$WORK/in"
 probe=$!
 PIDS+=($probe)
 exec 3>"$WORK/in"
-for _ in $(seq 100); do grep -q '^ready' "$WORK/out" 2>/dev/null && break; sleep 0.05; done
-grep -q '^ready' "$WORK/out" || { echo "probe did not start"; cat "$WORK/err"; exit 1; }
+eventually file_has "$WORK/out" '^ready' || { echo "probe did not start"; cat "$WORK/err"; exit 1; }
 
 xdotool type --delay 20 "cat 7"
 xdotool key Return F5 KP_Enter
 xdotool key shift+b  # Shift is released twice by xdotool: the second release is dropped
 xdotool mousemove_relative 40 30
 xdotool click 3
-sleep 0.5
+want="keyDown 67 keyUp 67 keyDown 65 keyUp 65 keyDown 84 keyUp 84 keyDown 32 keyUp 32 "
+want+="keyDown 55 keyUp 55 keyDown 13 keyUp 13 keyDown 116 keyUp 116 keyDown 269 keyUp 269 "
+want+="keyDown 160 keyDown 66 keyUp 160 keyUp 66 "
+# Every record has reached the page stand-in: the key records, then the right button's two.
+eventually lines_at_least "$(($(wc -w <<<"$want") / 2))" "$WORK/out" '"kind":"key' || true
+eventually file_has "$WORK/out" '"kind":"mouseUp","button":"right"' || true
 exec 3>&-
 wait "$probe"
 
 got=$(sed -n 's/^page __niloDispatchInput //p' "$WORK/out" | grep '"kind":"key' |
   sed -E 's/.*"kind":"(key[A-Za-z]+)","vk":([0-9]+).*/\1 \2/' | tr '\n' ' ')
-want="keyDown 67 keyUp 67 keyDown 65 keyUp 65 keyDown 84 keyUp 84 keyDown 32 keyUp 32 "
-want+="keyDown 55 keyUp 55 keyDown 13 keyUp 13 keyDown 116 keyUp 116 keyDown 269 keyUp 269 "
-want+="keyDown 160 keyDown 66 keyUp 160 keyUp 66 "
 [ "$got" = "$want" ] || { echo "keys: got [$got]"; echo "want [$want]"; exit 1; }
 grep -q '"kind":"mouseMove"' "$WORK/out" || { echo "no pointer move"; cat "$WORK/out"; exit 1; }
 grep -q '"kind":"mouseDown","button":"right"' "$WORK/out" || { echo "no right click"; exit 1; }

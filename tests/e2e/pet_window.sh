@@ -17,10 +17,14 @@ wait_page_loaded
 LOADED=$(sed -n 's/.*page main loaded at unix-ms \([0-9]*\).*/\1/p' "$WORK/app.log" | head -1)
 echo "start to pet page loaded: $((LOADED - START)) ms"
 
-sleep 1.0  # the page's first frame and the compositor's
-pet_geometry
-
-# Size and place: 420 x 440, 28 from the right and 16 above the bottom of the screen.
+# Size and place: 420 x 440, 28 from the right and 16 above the bottom of the screen, once the
+# window manager has placed it and set its state.
+placed() {
+  pet_geometry
+  [ "$W x $H $X,$Y" = "420 x 440 832,344" ] &&
+    xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER
+}
+eventually placed || true
 [ "$W x $H" = "420 x 440" ] || fail "size $W x $H"
 [ "$X,$Y" = "832,344" ] || fail "position $X,$Y"
 DEPTH=$(xwininfo -id "$WIN" | awk '/Depth:/{print $2}')
@@ -40,10 +44,14 @@ pos() { local i=0; for w in $STACK; do [ $((w)) = $(($1)) ] && echo $i; i=$((i +
 [ "$(pos "$WIN")" -gt "$(pos "$LOGO")" ] || fail "pet below the focused window"
 [ "$(xdotool getactivewindow)" = "$LOGO" ] || fail "the pet took the focus"
 
-# The screen: the cat's dark fur in the middle of the window, the window below at its corners.
+# The screen: the cat's dark fur in the middle of the window, the window below at its corners,
+# once the page's first frame has gone through the compositor.
+fur() { $XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 20 19 20 12; }
+drawn() { python3 -c "import sys; sys.exit(0 if $(fur) > 0.3 else 1)"; }
+eventually drawn || true
 $XWD png "$FB" "$WORK/screen.png"
 echo "pet window: ${W}x${H}+${X}+${Y}"
-FUR=$($XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 20 19 20 12)
+FUR=$(fur)
 python3 -c "import sys; sys.exit(0 if $FUR > 0.3 else 1)" || fail "no cat drawn (fur share $FUR)"
 read -r R G B < <($XWD pixel "$FB" $((X + 5)) $((Y + 5)))
 [ "$R $G $B" = "255 255 255" ] || fail "corner not see-through: $R $G $B"
@@ -65,8 +73,8 @@ T0=$(date +%s%3N)
 "$BIN" >"$WORK/second.log" 2>&1 || fail "second instance status $?"
 echo "second instance ended after $(($(date +%s%3N) - T0)) ms"
 [ ! -s "$WORK/second.log" ] || fail "second instance printed: $(cat "$WORK/second.log")"
-for _ in $(seq 40); do xwininfo -id "$WIN" | grep -q "IsViewable" && break; sleep 0.05; done
-xwininfo -id "$WIN" | grep -q "IsViewable" || fail "the pet did not come back"
+viewable() { xwininfo -id "$WIN" | grep -q "IsViewable"; }
+wait_for "the pet did not come back" viewable
 [ ! -e "$XDG_DATA_HOME/purrlin-pet/purrlin.wake" ] || fail "wake file left behind"
 
 # Quitting on SIGTERM releases the lock and ends with 0.

@@ -28,7 +28,8 @@ run_and_quit() {
 }
 
 (unset DBUS_SESSION_BUS_ADDRESS; run_and_quit "$WORK/nobus" "no session bus")
-export -f run_and_quit fail wait_page_loaded need_test_build
+export -f run_and_quit fail wait_page_loaded need_test_build eventually file_has
+export WAIT_LIMIT
 BIN="$BIN" dbus-run-session -- bash -c 'run_and_quit "$0" "no tray host"' "$WORK/nohost" \
   >/dev/null 2>"$WORK/nohost.session" || { grep -v dbus-daemon "$WORK/nohost.session" >&2; exit 1; }
 
@@ -36,14 +37,14 @@ cat >"$WORK/host.sh" <<'INNER'
 set -euo pipefail
 BIN="$1"; s="$2"; bin="$3"
 fail() { echo "tray: $*" >&2; cat "$s/app.log" >&2; exit 1; }
+source "$E2E_LIB/wait.sh"
 "$bin/sni_watcher" >"$s/watcher.out" &
 watcher=$!
-for _ in $(seq 50); do grep -q "watcher ready" "$s/watcher.out" && break; sleep 0.1; done
+wait_for "the tray host never started" file_has "$s/watcher.out" "watcher ready"
 export XDG_DATA_HOME="$s/data"
 "$BIN" >"$s/app.log" 2>&1 &
 app=$!
-for _ in $(seq 100); do grep -q '^item' "$s/watcher.out" && break; sleep 0.1; done
-grep -q '^item' "$s/watcher.out" || fail "no item registered"
+wait_for "no item registered" file_has "$s/watcher.out" '^item'
 read -r _ svc path < <(grep '^item' "$s/watcher.out")
 prop() {
   gdbus call --session --dest "$svc" --object-path "$path" \
@@ -66,7 +67,7 @@ cmp -s "$icon_dir/nilo-tray.png" "$bin/src/app/tray_icon.png" || fail "icon file
 label | grep -q "Open Menu" || fail "menu item $(label)"
 
 # An external edit of the language reaches the item's label (the tooltip is the same in German).
-for _ in $(seq 50); do grep -q "page main loaded" "$s/app.log" && break; sleep 0.1; done
+wait_for "the pet page never loaded" file_has "$s/app.log" "page main loaded"
 python3 - "$XDG_DATA_HOME/purrlin-pet/settings.json" <<'PY'
 import json, os, sys
 p = sys.argv[1]
@@ -77,26 +78,26 @@ os.replace(p + ".tmp", p)
 PY
 want="$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['tray']['open_menu'])" \
   "$PURRLIN_ROOT/frontend/src/i18n/locales/de-DE.json")"
-for _ in $(seq 20); do label | grep -qF "$want" && break; sleep 0.1; done
-label | grep -qF "$want" || fail "item not in German: $(label)"
+in_german() { label | grep -qF "$want"; }
+eventually in_german || fail "item not in German: $(label)"
 [ "$(prop Title)" = "(<'Purrlin'>,)" ] || fail "German tooltip $(prop Title)"
 
 # A middle click opens the menu window; the item closes it again.
 gdbus call --session --dest "$svc" --object-path "$path" \
   --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
-for _ in $(seq 50); do menu_viewable && break; sleep 0.1; done
-menu_viewable || fail "the menu window did not open"
+wait_for "the menu window did not open" menu_viewable
 item="$(label | sed -nE 's/.*\[<\(([0-9]+), .*/\1/p')"
 [ -n "$item" ] || fail "menu layout $(label)"
 gdbus call --session --dest "$svc" --object-path "$path/Menu" \
   --method com.canonical.dbusmenu.Event "$item" clicked '<"">' 0 >/dev/null
-for _ in $(seq 30); do menu_viewable || break; sleep 0.1; done
-! menu_viewable || fail "the menu window did not close"
+menu_closed() { ! menu_viewable; }
+wait_for "the menu window did not close" menu_closed
 
 kill -TERM "$app"
 wait "$app" || fail "status $? on quit"
 kill "$watcher"
 INNER
+E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" \
 PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$WORK/host.sh" "$BIN" "$WORK" "$bin" >/dev/null \
   2>"$WORK/session.err" || { grep -v dbus-daemon "$WORK/session.err" >&2; exit 1; }
 echo "shell tray: ok"

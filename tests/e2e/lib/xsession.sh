@@ -10,6 +10,7 @@ xsession_cleanup() {
 }
 trap xsession_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "${BASH_SOURCE[0]%/*}/wait.sh"
 
 # Reads and compares screens taken from FB.
 XWD="python3 ${BASH_SOURCE[0]%/*}/xwd.py"
@@ -33,25 +34,31 @@ start_x_session() {
     while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
     export DISPLAY=:$n
     Xvfb "$DISPLAY" -noreset -screen 0 1280x800x24 -fbdir "$WORK/fb" >/dev/null 2>&1 & xvfb=$!; PIDS+=($xvfb)
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
     # Ours has ended if another server took the number first.
-    kill -0 "$xvfb" 2>/dev/null && xdpyinfo >/dev/null 2>&1 && break
+    eventually x_up_or_gone "$xvfb" || fail "the X server on $DISPLAY never answered"
+    kill -0 "$xvfb" 2>/dev/null && break
     n=$((n + 1))
   done
   kill -0 "$xvfb" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
-  [ -z "$wm" ] || { openbox >/dev/null 2>&1 & PIDS+=($!); }
-  [ -z "$compositor" ] || { picom --backend xrender >/dev/null 2>&1 & PIDS+=($!); }
-  [ -z "$wm$compositor" ] || sleep 0.5
+  if [ -n "$wm" ]; then
+    openbox >/dev/null 2>&1 & PIDS+=($!)
+    wait_for "the window manager never took the screen" python3 "$XOWNER" WM_S0
+  fi
+  if [ -n "$compositor" ]; then
+    picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
+    wait_for "the compositor never took the screen" python3 "$XOWNER" _NET_WM_CM_S0
+  fi
 }
+XOWNER=${BASH_SOURCE[0]%/*}/xowner.py
+x_up_or_gone() { xdpyinfo >/dev/null 2>&1 || ! kill -0 "$1" 2>/dev/null; }
 
-# wait_window XDOTOOL-SEARCH-ARGS...: prints the first matching window, waiting up to 5 s for it.
+# wait_window XDOTOOL-SEARCH-ARGS...: prints the first matching window once there is one.
 wait_window() {
-  local w
-  for _ in $(seq 100); do
-    w=$(xdotool search "$@" 2>/dev/null | head -1) && [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  fail "no window for: $*"
+  local w=""
+  # shellcheck disable=SC2317
+  found() { w=$(xdotool search "$@" 2>/dev/null | head -1) && [ -n "$w" ]; }
+  eventually found "$@" || fail "no window for: $*"
+  echo "$w"
 }
 
 # start_app: $BIN in the background with its data in $WORK/data (XDG_DATA_HOME stays exported) and
@@ -67,19 +74,20 @@ need_test_build() {
     fail "this script looks inside the app: run the test build, BIN=\$PURRLIN_TEST_BIN"
 }
 
-# wait_page_loaded [LOG] [WHAT]: waits up to 15 s for the pet page; fails with the log if it never loads.
+# wait_page_loaded [LOG] [WHAT]: waits for the pet page; fails with the log if it never loads.
 wait_page_loaded() {
   need_test_build
   local log=${1:-$WORK/app.log}
-  for _ in $(seq 300); do grep -q "page main loaded" "$log" && return 0; sleep 0.05; done
+  eventually file_has "$log" "page main loaded" && return 0
   cat "$log" >&2
   fail "${2:+$2: }the pet page never loaded"
 }
 
-# pet_geometry: the pet window in WIN, its place and size in X Y W H.
+# pet_geometry: the pet window in WIN, its place and size in X Y W H, once it is mapped.
 pet_geometry() {
   local g
-  WIN=$(xdotool search --name '^Purrlin$' | tail -1)
+  wait_window --onlyvisible --name '^Purrlin$' >/dev/null
+  WIN=$(xdotool search --onlyvisible --name '^Purrlin$' | tail -1)
   [ -n "$WIN" ] || fail "no pet window"
   g=$(xwininfo -id "$WIN")
   X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$g"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$g")
@@ -93,21 +101,43 @@ enable_page_eval() {
   export PURRLIN_TEST_EVAL_DIR=$WORK/eval
 }
 
-# Runs a script in the pet page (an async function body) and prints its JSON value; waits up to
-# $2 seconds (5 by default). $3 names another window than the pet's.
+# page SCRIPT [WINDOW]: runs SCRIPT (an async function body) in the pet page, or in WINDOW's
+# page, and prints its JSON value.
 page() {
-  local tries=$(( ${2:-5} * 40 )) file=eval.js
-  [ -z "${3:-}" ] || file=$3.eval.js
+  local file=eval.js
+  [ -z "${2:-}" ] || file=$2.eval.js
   rm -f "$WORK/eval/result.json"
   printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
-  for _ in $(seq $tries); do [ -f "$WORK/eval/result.json" ] && break; sleep 0.025; done
-  [ -f "$WORK/eval/result.json" ] || fail "no answer from the page to: $1"
+  eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
     "$WORK/eval/result.json"
 }
 
 # Waits until a page expression is true.
-until_page() {
-  for _ in $(seq 100); do [ "$(page "return !!($1)")" = true ] && return 0; sleep 0.05; done
-  fail "never true in the page: $1"
+page_true() { [ "$(page "return !!($1)")" = true ]; }
+until_page() { wait_for "never true in the page: $1" page_true "$1"; }
+
+# free_port: a loopback port nothing listens on at the moment.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
+
+# start_server_app PORT: the app, its MCP and hook server on PORT, once the server answers and the
+# pet page has started; the page keeps every agent event the app gives it in window.__agentEvents.
+start_server_app() {
+  mkdir -p "$WORK/data/purrlin-pet"
+  printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"mcpEnabled":true,"mcpPort":%s}' \
+    "$1" >"$WORK/data/purrlin-pet/settings.json"
+  enable_page_eval
+  start_app
+  wait_page_loaded
+  until_page "typeof window.__niloDispatchCursor === 'function'"
+  page 'window.__agentEvents = [];
+        await window.__purrlinIpc.listen("nilo-agent-event", (e) => window.__agentEvents.push(e.payload));
+        return 0' >/dev/null
+  wait_for "no server on port $1" curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$1/health"
+}
+
+# agent_events_at_least N: the page has had N agent events.
+agent_events_at_least() { page_true "window.__agentEvents.length >= $1"; }
+

@@ -8,9 +8,16 @@
   xwd.py golden DUMP X Y W H GOLDEN.png TOL
                                       prints the share of pixels of the crop that differ from the
                                       golden (one this script wrote) by more than TOL in a channel
+  xwd.py until DUMP OUT SECONDS X Y W H R G B TOL SHARE
+                                      reads DUMP again and again until more than SHARE of the
+                                      pixels are within TOL of the colour; copies that screen to
+                                      OUT and prints the share (status 1 if SECONDS pass first).
+                                      OUT.ready appears once the first screen has been read.
 """
+import os
 import struct
 import sys
+import time
 import zlib
 
 
@@ -90,7 +97,50 @@ def diff_share(img, x0, y0, w, h, golden, tol):
     return bad / (w * h)
 
 
+def colour_share(img, x, y, w, h, rgb, tol):
+    hit = sum(
+        1
+        for yy in range(y, y + h)
+        for xx in range(x, x + w)
+        if all(abs(a - c) <= tol for a, c in zip(pixel(img, xx, yy), rgb))
+    )
+    return hit / (w * h)
+
+
+def fast_share(data, x, y, w, h, rgb, tol):
+    """colour_share of a dump's bytes, a row at a time: quick enough to catch a short-lived frame."""
+    hdr = struct.unpack(">25I", data[:100])
+    off, bpl, order = hdr[0] + hdr[19] * 12, hdr[12], hdr[7]
+    tables = [bytes(1 if abs(v - c) <= tol else 0 for v in range(256)) for c in rgb]
+    lanes = (2, 1, 0) if order == 0 else (1, 2, 3)  # byte of R, G, B within a pixel
+    hit = 0
+    for yy in range(y, y + h):
+        row = data[off + yy * bpl + x * 4 : off + yy * bpl + (x + w) * 4]
+        r, g, b = (int.from_bytes(row[lane::4].translate(t), "big") for lane, t in zip(lanes, tables))
+        hit += (r & g & b).bit_count()
+    return hit / (w * h)
+
+
+def until(path, out, seconds, x, y, w, h, rgb, tol, share):
+    end = time.monotonic() + seconds
+    while True:
+        with open(path, "rb") as f:
+            data = f.read()
+        got = fast_share(data, x, y, w, h, rgb, tol)
+        if not os.path.exists(out + ".ready"):
+            open(out + ".ready", "w").close()
+        if got > share or time.monotonic() > end:
+            with open(out, "wb") as f:
+                f.write(data)
+            print(f"{got:.4f}")
+            return got > share
+        time.sleep(0.005)
+
+
 def main(argv):
+    if argv[1] == "until":
+        x, y, w, h, r, g, b, tol = (int(v) for v in argv[5:13])
+        sys.exit(0 if until(argv[2], argv[3], float(argv[4]), x, y, w, h, (r, g, b), tol, float(argv[13])) else 1)
     cmd, path = argv[1], argv[2]
     img = load(path)
     if cmd == "png":
@@ -100,13 +150,7 @@ def main(argv):
         print(*pixel(img, int(argv[3]), int(argv[4])))
     elif cmd == "stats":
         x, y, w, h, r, g, b, tol = (int(v) for v in argv[3:11])
-        hit = sum(
-            1
-            for yy in range(y, y + h)
-            for xx in range(x, x + w)
-            if all(abs(a - c) <= tol for a, c in zip(pixel(img, xx, yy), (r, g, b)))
-        )
-        print(f"{hit / (w * h):.4f}")
+        print(f"{colour_share(img, x, y, w, h, (r, g, b), tol):.4f}")
     elif cmd == "diff":
         other = load(argv[3])
         x, y, w, h, tol = (int(v) for v in argv[4:9])
