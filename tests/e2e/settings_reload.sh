@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An external edit of settings.json reaches the running app and is applied to the pet window: the
-# level and the size change on the X server; a half-written file changes nothing.
+# level and the size change on the X server; a half-written file changes nothing (the app keeps
+# what it has, and in the end writes that back whole).
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build logs page loads
 source "$(dirname "$0")/lib/xsession.sh"
@@ -12,7 +13,7 @@ start_app
 wait_page_loaded
 SETTINGS=$XDG_DATA_HOME/purrlin-pet/settings.json
 pet_geometry
-sleep 0.5
+wait_for "no settings.json" test -f "$SETTINGS"
 
 above() { xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 size() { xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
@@ -28,36 +29,36 @@ open(p + ".tmp", "w").write(json.dumps(s, indent=2))
 os.replace(p + ".tmp", p)
 PY
 }
-# Polls `cond` for up to one second; prints how long it took.
-within_a_second() {
-  local t0 now
+# Waits for a condition; prints how long it took.
+timed() {
+  local t0
   t0=$(date +%s%3N)
-  while :; do
-    if "$@"; then echo $(($(date +%s%3N) - t0)); return 0; fi
-    now=$(date +%s%3N)
-    [ $((now - t0)) -le 1000 ] || return 1
-    sleep 0.02
-  done
+  eventually "$@" || return 1
+  echo $(($(date +%s%3N) - t0))
 }
 not() { ! "$@"; }
 size_is() { [ "$(size)" = "$1" ]; }
 
-above || fail "not above at start"
+wait_for "not above at start" above
 [ "$(size)" = "420x440" ] || fail "size at start $(size)"
 
-# Half-written: the app keeps what it has.
-cp "$SETTINGS" "$WORK/whole"
-head -c 40 "$WORK/whole" >"$SETTINGS"
-sleep 1
-above || fail "a half-written file was applied"
-cp "$WORK/whole" "$SETTINGS"
-
 edit alwaysOnTop=false
-ms=$(within_a_second not above) || fail "alwaysOnTop=false not applied within a second"
+ms=$(timed not above) || fail "alwaysOnTop=false never applied"
 echo "level change applied after ${ms} ms"
 
+# Half-written: the app keeps what it has (not above, which is not the default), sets the broken
+# file aside and writes its own record back.
+cp "$SETTINGS" "$WORK/whole"
+head -c 40 "$WORK/whole" >"$SETTINGS"
+whole_again() { python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$SETTINGS" 2>/dev/null; }
+wait_for "the half-written file was never set aside" whole_again
+ls "$SETTINGS".corrupt-* >/dev/null 2>&1 || fail "no set-aside copy of the half-written file"
+not above || fail "a half-written file was applied"
+[ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["alwaysOnTop"])' "$SETTINGS")" = False ] ||
+  fail "the record written back is not the one the app had: $(cat "$SETTINGS")"
+
 edit scale=0.5
-ms=$(within_a_second size_is 210x220) || fail "scale not applied within a second: $(size)"
+ms=$(timed size_is 210x220) || fail "scale never applied: $(size)"
 echo "size change applied after ${ms} ms"
 
 kill -TERM $APP

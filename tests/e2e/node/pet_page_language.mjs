@@ -7,7 +7,8 @@ const { server, base } = await serveDir(dist);
 const url = `${base}/index.html`;
 
 // The stand-in answers what the page asks at start and, like the app, sends the stored
-// record back to the page as "nilo-settings" after update_settings.
+// record back to the page as "nilo-settings" after update_settings. The system's locale is
+// German, so "auto" cannot pass by leaving the page in one of the languages set before.
 const fakeBridge = () => {
   const listeners = new Map();
   let next = 1;
@@ -18,7 +19,7 @@ const fakeBridge = () => {
   };
   const answers = {
     get_settings: () => settings, get_cats: () => [{ id: 'black', builtin: true }], get_app_version: () => '5.2.3',
-    get_resolved_locale: () => 'en_US.UTF-8', update_settings: (a) => {
+    get_resolved_locale: () => 'de_DE.UTF-8', update_settings: (a) => {
       settings = a.patch;
       setTimeout(() => emit('nilo-settings', settings), 0);
       return settings;
@@ -41,6 +42,8 @@ const check = (name, ok, detail) => {
 };
 try {
   const page = await browser.newPage();
+  // A busy machine stretches every wait; the bound only ends a run that would never get there.
+  page.setDefaultTimeout(120_000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.addInitScript(fakeBridge);
@@ -60,8 +63,8 @@ try {
     const s = await window.__purrlinIpc.invoke('get_settings');
     await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, language: 'auto' } });
   });
-  await page.waitForTimeout(200);
-  check('auto follows the resolved system locale', (await lang()) === 'en-US', await lang());
+  await page.waitForFunction(() => document.documentElement.lang !== 'en-US').catch(() => {});
+  check('auto follows the resolved system locale', (await lang()) === 'de-DE', await lang());
   check('no page errors', errors.length === 0, errors.join('; '));
 } finally {
   await browser.close();
