@@ -3,10 +3,7 @@
 # compared with the committed goldens (UPDATE_GOLDEN=1 rewrites them).
 set -euo pipefail
 ROOT="${PURRLIN_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}"
-if [ ! -f "$ROOT/frontend/package.json" ]; then
-  echo "SKIP: the front-end project is not there yet"
-  exit 0
-fi
+[ -f "$ROOT/frontend/package.json" ] || { echo "FAIL: no front-end project in $ROOT/frontend"; exit 1; }
 ESBUILD="$ROOT/frontend/node_modules/.bin/esbuild"
 [ -x "$ESBUILD" ] || { echo "esbuild missing: run scripts/setup.sh"; exit 1; }
 [ -d "$ROOT/tests/e2e/node/node_modules/playwright-core" ] || { echo "playwright-core missing: run scripts/setup.sh"; exit 1; }

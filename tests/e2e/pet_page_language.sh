@@ -3,10 +3,11 @@
 # through update_settings comes back as "nilo-settings", and the page's texts follow it.
 set -euo pipefail
 root="${PURRLIN_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}"
-if [[ ! -f "$root/frontend/index.html" || ! -d "$root/frontend/node_modules" ]]; then
-  echo "pet_page_language: SKIP (front-end pages or packages not installed)"
-  exit 0
-fi
-(cd "$root/frontend" && npx vite build --logLevel error --outDir "${TMPDIR:-/tmp}/pet-page-e2e-dist")
-(cd "$root/tests/e2e/node" && [[ -d node_modules ]] || npm ci --silent --no-audit --no-fund)
-node "$root/tests/e2e/node/pet_page_language.mjs" "${TMPDIR:-/tmp}/pet-page-e2e-dist"
+[[ -f "$root/frontend/index.html" ]] || { echo "FAIL: no front-end pages in $root/frontend"; exit 1; }
+for d in frontend tests/e2e/node; do
+  [[ -d "$root/$d/node_modules" ]] || { echo "FAIL: $d has no packages: run scripts/setup.sh"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$root/frontend" && npx vite build --logLevel error --outDir "$work/dist")
+node "$root/tests/e2e/node/pet_page_language.mjs" "$work/dist"

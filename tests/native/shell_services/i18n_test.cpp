@@ -76,7 +76,7 @@ class EmbeddedLocales : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& d : embedded_locale_documents()) {
-      if (d.json.empty()) GTEST_SKIP() << "locale document " << d.tag << " not in the tree yet";
+      if (d.json.empty()) FAIL() << "locale document " << d.tag << " is not embedded";
     }
   }
 };
