@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
 # The MCP server against the official MCP client SDK, over stdio (`purrlin --mcp`) and over HTTP
-# (POST /mcp on the loopback server), plus the exact lines of the stdio mode.
+# (POST /mcp on the running app's loopback server), plus the exact lines of the stdio mode.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 ROOT=${PURRLIN_ROOT:?}
-SERVER=$(dirname "$BIN")/purrlin_hook_sink
-work=$(mktemp -d)
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+APP_BIN=${PURRLIN_TEST_BIN:-$BIN}  # the app with the page hook the checks read through
+source "$(dirname "$0")/lib/xsession.sh"
+work=$WORK
 export HOME=$work
 
-# The loopback server, as the app runs it; it prints every agent event it dispatches.
-mkdir -p "$work/http" "$work/stdio/purrlin-pet"
-XDG_DATA_HOME=$work/http "$SERVER" 0 >"$work/server.out" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^port ' "$work/server.out" 2>/dev/null && break; sleep 0.05; done
-port=$(sed -n 's/^port //p' "$work/server.out")
-[ -n "$port" ] || { echo "server did not start"; exit 1; }
+# The app serves HTTP; its pet page keeps every agent event it is given.
+start_x_session --no-wm --no-compositor
+port=$(free_port)
+BIN=$APP_BIN start_server_app "$port"
+mkdir -p "$work/stdio/purrlin-pet"
 
 write_settings() {  # mcpEnabled; the stdio process posts its agent events to the app at mcpPort
   printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"mcpEnabled":%s,"mcpPort":%s}' \
@@ -25,11 +21,10 @@ write_settings() {  # mcpEnabled; the stdio process posts its agent events to th
 }
 write_settings true
 node "$ROOT/tests/e2e/node/mcp_client.mjs" stdio "$BIN" "$work/stdio"
-node "$ROOT/tests/e2e/node/mcp_client.mjs" http "$port" "$work/http"
+node "$ROOT/tests/e2e/node/mcp_client.mjs" http "$port" "$XDG_DATA_HOME"
 
 for text in "e2e status stdio" "e2e action stdio" "e2e status http" "e2e action http"; do
-  for _ in $(seq 40); do grep -q "$text" "$work/server.out" && break; sleep 0.05; done
-  grep -q "^nilo-agent-event .*$text" "$work/server.out" || { echo "no event: $text"; exit 1; }
+  wait_for "no event: $text" page_true "window.__agentEvents.some((e) => e.text === '$text')"
 done
 
 # Exact lines of the stdio mode.
