@@ -8,6 +8,7 @@
 
 #include "app/dispatcher.h"
 #include "input/activity_stats.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace purrlin::input;
@@ -35,8 +36,8 @@ Answer call(app::Dispatcher& d, TaskRuntime& rt, const std::string& name, const 
 }  // namespace
 
 TEST(ActivityCommands, AnswerJsonAndTheirErrorTexts) {
-  fs::path dir = fs::temp_directory_path() / ("purrlin-activity-cmds-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
   ActivityClock clock;
   clock.local = [] { return LocalTime{2025, 3, 10, 9, 30}; };
   clock.wall_ms = [] { return int64_t{0}; };
@@ -73,5 +74,4 @@ TEST(ActivityCommands, AnswerJsonAndTheirErrorTexts) {
   EXPECT_FALSE(wrong.ok);
   EXPECT_NE(wrong.body.find("config"), std::string::npos) << wrong.body;
   set_activity_tick_emitter(nullptr);
-  fs::remove_all(dir);
 }

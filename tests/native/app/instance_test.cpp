@@ -10,19 +10,13 @@
 
 #include "app/instance.h"
 #include "app/startup.h"
+#include "temp_dir.h"
 
 using namespace purrlin::app;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path temp_dir(const char* name) {
-  auto d = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -109,7 +103,8 @@ TEST(WaitPid, GivesUpAtTheLimit) {
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
-  auto dir = temp_dir("purrlin-lock");
+  TempDir tmp;
+  const auto& dir = tmp.path();
   ASSERT_EQ(take_instance_lock(dir, {1, 0ms}), LockOutcome::Taken);
   // Another open description of the same file is refused, as another process would be.
   int fd = open((dir / LOCK_FILE).c_str(), O_RDWR);
@@ -127,19 +122,22 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST(InstanceLock, UnopenableFileMeansNoLockNotAStop) {
-  auto dir = temp_dir("purrlin-nolock");
+  TempDir tmp;
+  const auto& dir = tmp.path();
   std::ofstream(dir / "file") << "x";
   EXPECT_EQ(take_instance_lock(dir / "file", {6, 60ms}), LockOutcome::Unavailable);
 }
 
 TEST(WakeFile, HoldsThePidWithoutLineEnd) {
-  auto dir = temp_dir("purrlin-wake");
+  TempDir tmp;
+  const auto& dir = tmp.path();
   write_wake_file(dir);
   EXPECT_EQ(slurp(dir / WAKE_FILE), std::to_string(getpid()));
 }
 
 TEST(WakeFileWatch, ReportsNewFilesOnceAndDeletesThem) {
-  auto dir = temp_dir("purrlin-watch");
+  TempDir tmp;
+  const auto& dir = tmp.path();
   auto path = dir / WAKE_FILE;
   auto write_at = [&](fs::file_time_type t) {
     std::ofstream(path) << "1";
@@ -164,7 +162,8 @@ TEST(WakeFileWatch, ReportsNewFilesOnceAndDeletesThem) {
 }
 
 TEST(FirstRun, MarkerWrittenOnlyWithoutSettings) {
-  auto dir = temp_dir("purrlin-first");
+  TempDir tmp;
+  const auto& dir = tmp.path();
   EXPECT_FALSE(mark_first_run(dir, true));
   EXPECT_FALSE(fs::exists(dir / FIRST_RUN_MARKER));
   EXPECT_TRUE(mark_first_run(dir / "fresh", false));

@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace std::chrono_literals;
@@ -32,8 +33,7 @@ struct Capture : platform::Reply::Sink {
 class ShellCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("purrlin-cmd-" + std::to_string(getpid()));
-    fs::remove_all(root_);
+    root_ = make_temp_dir();
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
     // A port of its own, so parallel tests and a running app do not meet.
     auto s = settings::default_app_settings();

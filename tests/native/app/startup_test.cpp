@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace std::chrono_literals;
@@ -29,8 +30,7 @@ struct Running {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("purrlin-start-" + std::to_string(getpid()));
-    fs::remove_all(root_);
+    root_ = make_temp_dir();
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
     dir_ = files::app_data_dir();
   }

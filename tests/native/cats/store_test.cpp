@@ -8,6 +8,7 @@
 #include "cats/cat_store.h"
 #include "cats/cat_validate.h"
 #include "core/files.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace purrlin;
@@ -18,8 +19,7 @@ namespace {
 class CatStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/purrlin-cats-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = make_temp_dir();
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
   }
   void TearDown() override {

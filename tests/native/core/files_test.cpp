@@ -4,16 +4,10 @@
 #include <stdlib.h>
 
 #include "core/text.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace purrlin;
-
-namespace {
-fs::path temp_dir() {
-  char tmpl[] = "/tmp/purrlin-test-XXXXXX";
-  return fs::path(mkdtemp(tmpl));
-}
-}  // namespace
 
 TEST(Files, DataDirFollowsXdgThenHome) {
   ::setenv("HOME", "/home/someone", 1);
@@ -29,7 +23,8 @@ TEST(Files, DataDirFollowsXdgThenHome) {
 }
 
 TEST(Files, AtomicWriteReplacesKeepsBackupAndLeavesNoTemp) {
-  auto dir = temp_dir() / "nested";
+  TempDir tmp;
+  auto dir = tmp / "nested";
   auto target = dir / "f.json";
   std::atomic<uint64_t> counter{0};
   ASSERT_TRUE(files::atomic_write(target, "one", {.counter = &counter, .keep_backup = true}));
@@ -44,7 +39,8 @@ TEST(Files, AtomicWriteReplacesKeepsBackupAndLeavesNoTemp) {
 }
 
 TEST(Files, SetAsideCorrupt) {
-  auto dir = temp_dir();
+  TempDir tmp;
+  const auto& dir = tmp.path();
   auto f = dir / "x.json";
   ASSERT_TRUE(files::atomic_write(f, "garbage"));
   auto aside = files::set_aside_corrupt(f, "test");

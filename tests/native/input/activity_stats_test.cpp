@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/files.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace purrlin::input;
@@ -19,11 +20,7 @@ namespace {
 class StatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("purrlin-stats-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = make_temp_dir();
     path = dir / "activity_stats.json";
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -11,6 +11,7 @@
 #include "input/activity_stats.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
+#include "temp_dir.h"
 
 using namespace purrlin::input;
 using namespace std::chrono_literals;
@@ -393,9 +394,8 @@ TEST_F(ConsumerTest, DeliveryFallsBackToTheEventAndCopiesToTheLiveWindow) {
 }
 
 TEST(ConsumerCounting, FreshPressesAndClicksCountWhileTrackingAndTickAtMostEachSecond) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("purrlin-consumer-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  TempDir tmp;
+  const auto& dir = tmp.path();
   int64_t wall = 1'000'000;
   ActivityClock clock;
   clock.local = [] { return LocalTime{2025, 3, 4, 9, 30}; };
@@ -425,7 +425,6 @@ TEST(ConsumerCounting, FreshPressesAndClicksCountWhileTrackingAndTickAtMostEachS
   int ticks = 0;
   for (const auto& e : host.events) ticks += e.starts_with("skill-host|nilo-activity-tick|");
   EXPECT_EQ(ticks, 2);  // at 1'000'000 and at 1'001'200
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ConsumerThread, EndsWhenEverySenderIsGone) {

@@ -11,12 +11,12 @@
 
 #include "core/files.h"
 #include "settings/settings.h"
+#include "temp_dir.h"
 
 class DataDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/purrlin-mcp-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = make_temp_dir();
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }

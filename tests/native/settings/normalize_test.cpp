@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "settings/hotkey.h"
+#include "temp_dir.h"
 
 using namespace purrlin::settings;
 
@@ -134,8 +135,8 @@ TEST(Normalize, NameTags) {
 }
 
 TEST(Normalize, IncomingRecordJoinsFields) {
-  char tmpl[] = "/tmp/purrlin-norm-XXXXXX";
-  ::setenv("XDG_DATA_HOME", mkdtemp(tmpl), 1);
+  TempDir tmp;
+  ::setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
   auto s = default_app_settings();
   s.renderMode = "2D";
   s.catBreed = " Rivad ";

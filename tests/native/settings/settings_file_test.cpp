@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "settings/settings.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace purrlin;
@@ -18,10 +19,10 @@ namespace {
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/purrlin-settings-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = make_temp_dir();
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
   }
+  void TearDown() override { fs::remove_all(root_); }
   void write_raw(const std::string& text) {
     fs::create_directories(settings_path().parent_path());
     ASSERT_TRUE(files::atomic_write(settings_path(), text));

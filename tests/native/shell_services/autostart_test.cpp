@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "env_guard.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace purrlin::settings;
@@ -58,8 +59,7 @@ TEST(AutostartText, DesktopEntryQuotesTheProgram) {
 class Autostart : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/purrlin-autostart-XXXXXX";
-    home_ = mkdtemp(tmpl);
+    home_ = make_temp_dir();
     env_.set("HOME", home_.string());
     env_.set("XDG_CONFIG_HOME", std::nullopt);
     env_.set("XDG_DATA_HOME", (home_ / "data").string());

@@ -9,6 +9,7 @@
 #include "app/settings_watcher.h"
 #include "core/files.h"
 #include "env_guard.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace purrlin::app;
@@ -65,8 +66,7 @@ struct Recorder {
 class Watcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/purrlin-watch-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = make_temp_dir();
     env_.set("XDG_DATA_HOME", root_.string());
     dir_ = files::app_data_dir();
     fs::create_directories(dir_);

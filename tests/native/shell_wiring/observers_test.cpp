@@ -10,6 +10,7 @@
 #include "settings/autostart.h"
 #include "shell_services/env_guard.h"
 #include "window/pet_window.h"
+#include "temp_dir.h"
 
 using namespace purrlin;
 using namespace purrlin::app;
@@ -144,9 +145,8 @@ TEST(AppMemoryTrim, ForcedTrimsAreDeepUnforcedOnesThrottled) {
 }
 
 TEST(FirstRunAutostart, WritesAndRemovesTheSessionEntry) {
-  char tmpl[] = "/tmp/purrlin-autostart-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  std::string home = tmpl;
+  TempDir tmp;
+  std::string home = tmp.path();
   EnvGuard env;
   env.set("HOME", home);
   env.set("XDG_CONFIG_HOME", std::nullopt);
@@ -155,5 +155,4 @@ TEST(FirstRunAutostart, WritesAndRemovesTheSessionEntry) {
   EXPECT_FALSE(std::filesystem::is_empty(entry));
   EXPECT_TRUE(settings::set_autostart_plist(false));
   EXPECT_TRUE(std::filesystem::is_empty(entry));
-  std::filesystem::remove_all(home);
 }
