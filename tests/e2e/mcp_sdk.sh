@@ -4,7 +4,7 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 ROOT=${PURRLIN_ROOT:?}
-APP_BIN=${PURRLIN_TEST_BIN:-$BIN}  # the app with the page hook the checks read through
+APP_BIN=${PURRLIN_TEST_BIN:?}  # the test build: the checks read the pet page through its hook
 source "$(dirname "$0")/lib/xsession.sh"
 work=$WORK
 export HOME=$work
