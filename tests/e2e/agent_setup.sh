@@ -24,8 +24,8 @@ wait_page_loaded
 
 # Start-up: the package, and the clean-up on its own thread.
 gzip -t "$DATA/dsh-plugin/dsh-purrlin.tgz" || fail "no harness package at start"
-for _ in $(seq 100); do compgen -G "$HOME/.cursor/hooks.json.purrlin-backup-*.bak" >/dev/null && break; sleep 0.05; done
-compgen -G "$HOME/.cursor/hooks.json.purrlin-backup-*.bak" >/dev/null || fail "no clean-up backup"
+backup_made() { compgen -G "$HOME/.cursor/hooks.json.purrlin-backup-*.bak" >/dev/null; }
+wait_for "no clean-up backup" backup_made
 want=$'{\n  "hooks": {\n    "stop": [{"command": "mine.sh"}]\n  }\n}'
 [ "$(cat "$HOME/.cursor/hooks.json")" = "$want" ] || fail "cursor hooks: $(cat "$HOME/.cursor/hooks.json")"
 echo "ok - start-up: harness package written, stale Cursor hook removed with a backup"

@@ -18,7 +18,7 @@ export HOME="$WORK" XDG_RUNTIME_DIR="$WORK" LANG=C.UTF-8
 xmessage -name other -geometry 300x100+50+50 "other" >/dev/null 2>&1 & PIDS+=($!)
 OTHER=$(wait_window --name '^other$')
 "$TOOLS/sni_watcher" >"$WORK/watcher.out" & PIDS+=($!)
-for _ in $(seq 100); do grep -q "watcher ready" "$WORK/watcher.out" && break; sleep 0.05; done
+wait_for "the tray host never started" file_has "$WORK/watcher.out" "watcher ready"
 
 enable_page_eval
 start_app
@@ -30,8 +30,9 @@ call() {
         catch (e) { return 'rejected: ' + String(e); }" "${2:-}"
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-until_viewable() { for _ in $(seq 100); do viewable "$1" && return 0; sleep 0.05; done; return 1; }
-until_unmapped() { for _ in $(seq 100); do viewable "$1" || return 0; sleep 0.05; done; return 1; }
+unmapped() { ! viewable "$1"; }
+until_viewable() { eventually viewable "$1"; }
+until_unmapped() { eventually unmapped "$1"; }
 
 # check_window LABEL WIN: hide (granted) unmaps it; set_focus (refused) is rejected with the text
 # and the window stays hidden and unfocused (granted, it would show and raise it); show (granted)
@@ -58,13 +59,12 @@ PET=$(xdotool search --name '^Purrlin$' | tail -1)
 check_window main "$PET"
 
 # The menu window, opened as a middle click on the tray icon opens it.
-for _ in $(seq 100); do grep -q '^item' "$WORK/watcher.out" && break; sleep 0.05; done
+eventually file_has "$WORK/watcher.out" '^item' || true
 read -r _ svc path < <(grep '^item' "$WORK/watcher.out") || fail "no tray item"
 gdbus call --session --dest "$svc" --object-path "$path" \
   --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
 MENU=$(wait_window --name '^Purrlin Menu$')
-for _ in $(seq 300); do grep -q "page menu loaded" "$WORK/app.log" && break; sleep 0.05; done
-grep -q "page menu loaded" "$WORK/app.log" || fail "the menu page never loaded"
+wait_for "the menu page never loaded" file_has "$WORK/app.log" "page menu loaded"
 check_window menu "$MENU"
 
 # The app's children (its web processes) start with no signal blocked, so they can be stopped.
