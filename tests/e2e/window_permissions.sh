@@ -27,7 +27,7 @@ wait_page_loaded
 # Calls a built-in operation or a command from a window's page; prints its value or its rejection.
 call() {
   page "try { return await window.__purrlinIpc.invoke('$1', {}); }
-        catch (e) { return 'rejected: ' + String(e); }" "${2:-}"
+        catch (e) { return 'rejected: ' + String(e); }" 5 "${2:-}"
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 unmapped() { ! viewable "$1"; }

@@ -101,11 +101,12 @@ enable_page_eval() {
   export PURRLIN_TEST_EVAL_DIR=$WORK/eval
 }
 
-# page SCRIPT [WINDOW]: runs SCRIPT (an async function body) in the pet page, or in WINDOW's
-# page, and prints its JSON value.
+# page SCRIPT [SECONDS] [WINDOW]: runs SCRIPT (an async function body) in the pet page, or in
+# WINDOW's page, and prints its JSON value. SECONDS is no longer used: every wait has the same
+# bound.
 page() {
   local file=eval.js
-  [ -z "${2:-}" ] || file=$2.eval.js
+  [ -z "${3:-}" ] || file=$3.eval.js
   rm -f "$WORK/eval/result.json"
   printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
   eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
