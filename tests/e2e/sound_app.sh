@@ -15,7 +15,7 @@ xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
 mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"typingSoundEnabled":false}' \
   >"$WORK/data/purrlin-pet/settings.json"
-export PURRLIN_TRACE=1
+export PURRLIN_TRACE=1 PURRLIN_INPUT_TRACE=1
 enable_page_eval
 start_app
 wait_page_loaded
@@ -34,9 +34,10 @@ page 'window.__audio = { contexts: [], starts: [], errors: [] };
   window.addEventListener("unhandledrejection", (e) => window.__audio.errors.push(String(e.reason)));
   return 0' >/dev/null
 
-# Nothing plays while typing sounds are off.
+# Nothing plays while typing sounds are off: checked once the page has taken the last release.
+took() { lines_at_least "$1" "$WORK/app.log" "trace: input .*keyUp.\{1,6\}vk.\{1,4\}$2,"; }
 xdotool type --delay 30 "abc"
-sleep 0.3
+wait_for "the page never took the typed keys" took 1 67
 [ "$(page 'return window.__audio.starts.length')" = 0 ] || fail "a click played with typing sounds off"
 
 page 'const s = await window.__purrlinIpc.invoke("get_settings");
@@ -45,15 +46,17 @@ page 'const s = await window.__purrlinIpc.invoke("get_settings");
 until_page 'window.__audio.contexts.length > 0'
 
 # The samples load when the switch turns on; from then on each press schedules a click.
-for _ in $(seq 40); do
+press_until_click() {
+  [ "$(page 'return window.__audio.starts.length')" -gt 0 ] && return 0
   xdotool key k
-  [ "$(page 'return window.__audio.starts.length')" -gt 0 ] && break
-  sleep 0.1
-done
+  return 1
+}
+eventually press_until_click || true
 BEFORE=$(page 'return window.__audio.starts.length')
 [ "$BEFORE" -gt 0 ] || fail "no click was scheduled: $(page 'return window.__audio')"
 xdotool type --delay 40 "purr"
-sleep 0.4
+clicks_at_least() { [ "$(page 'return window.__audio.starts.length')" -ge "$1" ]; }
+eventually clicks_at_least $((BEFORE + 8)) || true
 STATE=$(page 'const a = window.__audio; return { state: a.contexts.at(-1).state, rate: a.contexts.at(-1).sampleRate,
   contexts: a.contexts.length, starts: a.starts.length, longest: Math.max(...a.starts), shortest: Math.min(...a.starts), errors: a.errors }')
 echo "audio: $STATE"
