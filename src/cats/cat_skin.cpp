@@ -23,8 +23,9 @@ constexpr CatField opt_color(std::string_view k, std::optional<std::string> C::*
 constexpr CatField opt_bool(std::string_view k, std::optional<bool> C::*m, bool omit = false) {
   return {k, m, false, omit};
 }
-constexpr CatField opt_num(std::string_view k, std::optional<double> C::*m) {
-  return {k, m, false, true};
+constexpr CatField opt_num(std::string_view k, std::optional<double> C::*m, double lo, double hi,
+                           double drawn) {
+  return {k, m, false, true, CatField::Range{lo, hi, drawn}};
 }
 
 constexpr bool OMIT = true;
@@ -75,34 +76,34 @@ const std::array<CatField, 74> FIELDS = {{
     opt_color("accentColor", &C::accentColor),
     opt_color("accentSideColor", &C::accentSideColor),
     opt_text("faceShape", &C::faceShape, OMIT),
-    opt_num("headWidth", &C::headWidth),
-    opt_num("jawSquareness", &C::jawSquareness),
+    opt_num("headWidth", &C::headWidth, 0.78, 1.32, 1.0),
+    opt_num("jawSquareness", &C::jawSquareness, 0.0, 1.0, 0.0),
     opt_text("earShape", &C::earShape, OMIT),
-    opt_num("earScale", &C::earScale),
-    opt_num("earSpacing", &C::earSpacing),
-    opt_num("earTilt", &C::earTilt),
-    opt_num("eyeSquint", &C::eyeSquint),
-    opt_num("eyeScale", &C::eyeScale),
-    opt_num("eyeAspect", &C::eyeAspect),
-    opt_num("eyeSpacing", &C::eyeSpacing),
-    opt_num("eyeOffsetY", &C::eyeOffsetY),
-    opt_num("eyeTilt", &C::eyeTilt),
+    opt_num("earScale", &C::earScale, 0.55, 1.55, 1.0),
+    opt_num("earSpacing", &C::earSpacing, 0.7, 1.35, 1.0),
+    opt_num("earTilt", &C::earTilt, -0.45, 0.65, 0.0),
+    opt_num("eyeSquint", &C::eyeSquint, 0.0, 0.75, 0.0),
+    opt_num("eyeScale", &C::eyeScale, 0.55, 1.45, 1.0),
+    opt_num("eyeAspect", &C::eyeAspect, 0.6, 1.4, 1.0),
+    opt_num("eyeSpacing", &C::eyeSpacing, 0.72, 1.35, 1.0),
+    opt_num("eyeOffsetY", &C::eyeOffsetY, -1.0, 1.0, 0.0),
+    opt_num("eyeTilt", &C::eyeTilt, -0.5, 0.5, 0.0),
     opt_text("pupilShape", &C::pupilShape, OMIT),
-    opt_num("pupilScale", &C::pupilScale),
+    opt_num("pupilScale", &C::pupilScale, 0.4, 1.45, 1.0),
     opt_color("rightEyeColorTop", &C::rightEyeColorTop, OMIT),
     opt_color("rightEyeColorBottom", &C::rightEyeColorBottom, OMIT),
     opt_text("noseShape", &C::noseShape, OMIT),
-    opt_num("noseScale", &C::noseScale),
-    opt_num("noseOffsetY", &C::noseOffsetY),
+    opt_num("noseScale", &C::noseScale, 0.5, 1.8, 1.0),
+    opt_num("noseOffsetY", &C::noseOffsetY, -1.0, 1.0, 0.0),
     opt_text("mouthShape", &C::mouthShape, OMIT),
-    opt_num("mouthScale", &C::mouthScale),
-    opt_num("mouthOffsetY", &C::mouthOffsetY),
-    opt_num("whiskerLength", &C::whiskerLength),
+    opt_num("mouthScale", &C::mouthScale, 0.55, 1.7, 1.0),
+    opt_num("mouthOffsetY", &C::mouthOffsetY, -1.0, 1.0, 0.0),
+    opt_num("whiskerLength", &C::whiskerLength, 0.0, 1.6, 1.0),
     opt_text("eyebrowStyle", &C::eyebrowStyle, OMIT),
     opt_color("eyebrowColor", &C::eyebrowColor, OMIT),
     opt_bool("blushAlways", &C::blushAlways, OMIT),
-    opt_num("blushScale", &C::blushScale),
-    opt_num("bodyChubbiness", &C::bodyChubbiness),
+    opt_num("blushScale", &C::blushScale, 0.5, 1.6, 1.0),
+    opt_num("bodyChubbiness", &C::bodyChubbiness, 0.8, 1.25, 1.0),
     {"spots", &C::spots},
 }};
 
@@ -304,26 +305,12 @@ std::expected<CatSkinConfig, std::string> cat_skin_from_node(const json::Node& n
   return cat;
 }
 
-std::expected<CatSkinConfig, std::string> deserialize_cat_skin_config(std::string_view text) {
-  auto doc = json::parse_strict(text);
-  if (!doc) return std::unexpected(doc.error());
-  return cat_skin_from_node(*doc);
-}
-
 std::expected<CatSkinConfig, std::string> cat_skin_from_value(const json::Value& v) {
   return cat_skin_from_node(json::to_node(v));
 }
 
 json::Ordered cat_skin_to_ordered(const CatSkinConfig& cat) {
   return cat_to_json<json::Ordered>(cat);
-}
-
-std::string serialize_cat_skin_config(const CatSkinConfig& cat) {
-  return json::write_pretty(cat_skin_to_ordered(cat));
-}
-
-std::string serialize_skin_cat_config(const CatSkinConfig& cat) {
-  return json::write_compact(cat_skin_to_ordered(cat));
 }
 
 json::Value cat_skin_to_value(const CatSkinConfig& cat) {

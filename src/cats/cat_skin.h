@@ -119,6 +119,11 @@ struct CatField {
   Member member;
   bool color = false;        // holds a colour text
   bool omit_absent = false;  // left out of written JSON when absent (else written as null)
+  // Numbers: the range a stored cat is clamped to and the value the engines draw when absent.
+  struct Range {
+    double lo, hi, drawn;
+  };
+  std::optional<Range> range = {};
 };
 
 // All 74 fields in declaration order.
@@ -126,14 +131,11 @@ std::span<const CatField> cat_fields();
 
 // Reading: object form (exact keys, unknown keys skipped, repeats rejected) or array form
 // (positional, may stop after `furColor`). The error is the reader's message.
-std::expected<CatSkinConfig, std::string> deserialize_cat_skin_config(std::string_view text);
 std::expected<CatSkinConfig, std::string> cat_skin_from_node(const json::Node& n);
 std::expected<CatSkinConfig, std::string> cat_skin_from_value(const json::Value& v);
 
 // Writing, keys in declaration order.
 json::Ordered cat_skin_to_ordered(const CatSkinConfig& cat);
-std::string serialize_cat_skin_config(const CatSkinConfig& cat);  // pretty
-std::string serialize_skin_cat_config(const CatSkinConfig& cat);  // compact
 // A generic object (keys sorted when written).
 json::Value cat_skin_to_value(const CatSkinConfig& cat);
 

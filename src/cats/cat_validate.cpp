@@ -167,20 +167,6 @@ std::optional<std::string> CatSkinConfig::*enum_member(std::string_view key) {
   std::abort();
 }
 
-struct Range {
-  std::optional<double> CatSkinConfig::*member;
-  double lo, hi;
-};
-using C = CatSkinConfig;
-constexpr Range RANGES[] = {
-    {&C::headWidth, 0.78, 1.32},     {&C::jawSquareness, 0.0, 1.0}, {&C::earScale, 0.55, 1.55},
-    {&C::earSpacing, 0.70, 1.35},    {&C::earTilt, -0.45, 0.65},    {&C::eyeSquint, 0.0, 0.75},
-    {&C::eyeScale, 0.55, 1.45},      {&C::eyeAspect, 0.6, 1.4},     {&C::eyeSpacing, 0.72, 1.35},
-    {&C::eyeOffsetY, -1.0, 1.0},     {&C::eyeTilt, -0.5, 0.5},      {&C::pupilScale, 0.40, 1.45},
-    {&C::noseScale, 0.5, 1.8},       {&C::noseOffsetY, -1.0, 1.0},  {&C::mouthScale, 0.55, 1.70},
-    {&C::mouthOffsetY, -1.0, 1.0},   {&C::whiskerLength, 0.0, 1.6}, {&C::blushScale, 0.5, 1.6},
-    {&C::bodyChubbiness, 0.80, 1.25}};
-
 constexpr std::string_view SPOT_PARTS[] = {"head", "body", "leftArm", "rightArm"};
 
 void for_each_optional_color(CatSkinConfig& cat, auto&& step) {
@@ -253,8 +239,10 @@ std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat) {
     }
   }
 
-  for (const auto& r : RANGES)
-    if (auto& v = cat.*r.member) v = std::clamp(*v, r.lo, r.hi);
+  for (const auto& f : cat_fields())
+    if (f.range)
+      if (auto& v = cat.*std::get<std::optional<double> CatSkinConfig::*>(f.member))
+        v = std::clamp(*v, f.range->lo, f.range->hi);
 
   for (size_t i = 0; i < cat.spots.size(); ++i) {
     auto& s = cat.spots[i];

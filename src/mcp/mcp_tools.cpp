@@ -1,6 +1,8 @@
 #include "mcp/mcp_tools.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "agent/hook_payload.h"
 #include "cats/cat_id.h"
@@ -17,10 +19,6 @@ namespace {
 
 using settings::AppSettings;
 using Edited = std::expected<void, std::string>;
-
-constexpr std::string_view BLOCKED_SETTING_KEYS[] = {
-    "obsEnabled", "obsPort",        "obsHidePet", "privacyPasswordGuard",
-    "autostart",  "autostartAdmin", "mcpEnabled", "mcpPort"};
 
 struct NameTagDefault {
   std::string_view id;
@@ -47,11 +45,6 @@ std::optional<bool> bool_arg(const json::Value& args, std::string_view key) {
   const auto* v = member(args, key);
   if (!v || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
-}
-std::optional<double> number_arg(const json::Value& args, std::string_view key) {
-  const auto* v = member(args, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get<double>();
 }
 // A non-negative integer written without a fraction.
 std::optional<uint64_t> uint_arg(const json::Value& args, std::string_view key) {
@@ -236,33 +229,73 @@ McpToolResult get_settings(const json::Value&, const ToolHooks& hooks) {
   return settings_result(store(hooks).get());
 }
 
-// The members of update_settings, read in this order onto the loaded record.
+// The value of the member `key` read as the field's type and put through the field's normaliser;
+// false when the member is absent or of another JSON type.
+bool read_setting_arg(const json::Value& a, const settings::SettingsField& f, AppSettings& s) {
+  const json::Value* v = member(a, f.key);
+  if (!v) return false;
+  bool taken = std::visit(
+      [&](auto m) {
+        using T = std::remove_cvref_t<decltype(s.*m)>;
+        auto& dst = s.*m;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (!v->is_boolean()) return false;
+          dst = v->get<bool>();
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (!v->is_number()) return false;
+          dst = v->get<double>();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          if (!v->is_string()) return false;
+          dst = v->get<std::string>();
+        } else if constexpr (std::is_same_v<T, uint16_t>) {
+          // A non-negative integer without a fraction, cut to its low 16 bits.
+          auto n = uint_arg(a, f.key);
+          if (!n) return false;
+          dst = static_cast<uint16_t>(*n);
+        } else if constexpr (std::is_same_v<T, settings::TextList>) {
+          if (!v->is_array()) return false;
+          dst = string_items(*v);
+        } else {
+          return false;  // no other kind is written by the tool
+        }
+        return true;
+      },
+      f.member);
+  if (taken && f.traits.normalised != settings::Normalised::Never) f.normalise(s);
+  return taken;
+}
+
+// The members of update_settings onto the loaded record: every field the tool may write, then the
+// rules that join two fields.
 Edited apply_settings_args(const json::Value& a, AppSettings& s) {
   using namespace settings;
   if (auto v = text_arg(a, "catBreed")) {
     std::string id = cats::normalize_cat_id(*v);
     if (!cats::is_known_cat_id(id)) return std::unexpected("Unknown catBreed '" + id + "'.");
-    s.catBreed = id;
   }
-  if (auto v = bool_arg(a, "oskelHandover")) s.oskelHandover = *v;
-  if (auto v = number_arg(a, "scale")) s.scale = normalize_scale(*v);
-  if (auto v = number_arg(a, "opacity")) s.opacity = normalize_opacity(*v);
-  if (auto v = text_arg(a, "renderMode")) {
-    s.renderMode = normalize_render_mode_setting(*v);
+  const std::string language_before = s.language;
+  std::vector<std::string_view> given;
+  for (const auto& f : settings_fields())
+    if (f.traits.mcp == Mcp::Write && read_setting_arg(a, f, s)) given.push_back(f.key);
+  auto was_given = [&](std::string_view key) {
+    return std::ranges::find(given, key) != given.end();
+  };
+
+  if (was_given("catBreed")) s.catBreed = cats::normalize_cat_id(s.catBreed);
+  if (was_given("renderMode")) {
     if (s.renderMode == "2d" && s.catBreed == "rivad") s.catBreed = "black";
   } else if (s.renderMode == "2d" && s.catBreed == "rivad") {
     s.renderMode = "3d";
   }
-  if (auto v = text_arg(a, "collarColor")) s.collarColor = normalize_collar_color(*v);
   auto tag_text = text_arg(a, "nameTagText");
   auto tag_material = text_arg(a, "nameTagMaterial");
   if ((tag_text || tag_material) && !cats::is_special_breed(s.catBreed)) {
     auto [entry, created] = s.catNameTags.try_emplace(s.catBreed);
     if (created) {
-      entry->second = CatNameTagEntry{
-          .hidden = false,
-          .name = std::string(default_name_tag_text(s.catBreed, language_is_chinese(s.language))),
-          .material = "silver"};
+      entry->second = CatNameTagEntry{.hidden = false,
+                                      .name = std::string(default_name_tag_text(
+                                          s.catBreed, language_is_chinese(language_before))),
+                                      .material = "silver"};
     }
     if (tag_text) {
       std::string name = collapse_whitespace(*tag_text);
@@ -271,37 +304,8 @@ Edited apply_settings_args(const json::Value& a, AppSettings& s) {
     }
     if (tag_material) entry->second.material = normalize_name_tag_material(*tag_material);
   }
-  if (auto v = text_arg(a, "headphoneMode")) s.headphoneMode = normalize_headphone_mode(*v);
-  if (auto v = text_arg(a, "keyboardLayout")) s.keyboardLayout = normalize_keyboard_layout(*v);
-  if (auto v = bool_arg(a, "whiteKeyboard")) s.whiteKeyboard = *v;
-  if (auto v = bool_arg(a, "trackpadEnabled")) s.trackpadEnabled = *v;
-  if (auto v = text_arg(a, "keyboardOrientation"))
-    s.keyboardOrientation = normalize_keyboard_orientation(*v);
-  if (auto v = text_arg(a, "tailKeyMode")) s.tailKeyMode = normalize_tail_key_mode(*v);
-  if (const auto* v = member(a, "tailKeyIds"); v && v->is_array())
-    s.tailKeyIds = normalize_tail_key_ids(string_items(*v));
-  if (auto v = bool_arg(a, "showKeyBubbles")) s.showKeyBubbles = *v;
-  if (auto v = bool_arg(a, "soundEnabled")) s.soundEnabled = *v;
-  if (auto v = bool_arg(a, "idlePurrEnabled")) s.idlePurrEnabled = *v;
-  if (auto v = bool_arg(a, "typingSoundEnabled")) s.typingSoundEnabled = *v;
-  if (auto v = number_arg(a, "soundVolume")) s.soundVolume = normalize_volume(*v);
-  if (auto v = bool_arg(a, "soundMuted")) s.soundMuted = *v;
-  if (auto v = bool_arg(a, "alwaysOnTop")) s.alwaysOnTop = *v;
-  if (auto v = bool_arg(a, "yieldOnFullscreen")) s.yieldOnFullscreen = *v;
-  if (auto v = bool_arg(a, "clickThroughLocked")) s.clickThroughLocked = *v;
-  if (auto v = text_arg(a, "hoverFadeMode")) s.hoverFadeMode = normalize_hover_fade_mode(*v);
-  if (auto v = bool_arg(a, "expressionHotkeys")) s.expressionHotkeys = *v;
-  if (auto v = text_arg(a, "pauseHotkey")) s.pauseHotkey = parse_hotkey(*v);
-  if (auto v = text_arg(a, "eyeGazeMode")) s.eyeGazeMode = normalize_eye_gaze_mode(*v);
-  if (auto v = uint_arg(a, "fpsCap")) s.fpsCap = normalize_fps_cap(static_cast<uint16_t>(*v));
-  if (auto v = text_arg(a, "language")) s.language = normalize_language(*v);
-  if (auto v = bool_arg(a, "liveCaptureEnabled")) {
-    s.liveCaptureEnabled = *v;
-    if (!*v) s.liveHidePet = false;
-  }
-  if (auto v = text_arg(a, "liveChromaColor")) s.liveChromaColor = normalize_live_chroma_color(*v);
-  if (auto v = bool_arg(a, "liveHidePet")) s.liveHidePet = *v && s.liveCaptureEnabled;
-  if (auto v = text_arg(a, "obsEyeAnchor")) s.obsEyeAnchor = normalize_obs_eye_anchor(*v);
+  if (was_given("liveCaptureEnabled") && !s.liveCaptureEnabled) s.liveHidePet = false;
+  if (was_given("liveHidePet")) s.liveHidePet = s.liveHidePet && s.liveCaptureEnabled;
   return {};
 }
 
@@ -404,9 +408,12 @@ std::expected<cats::CatSkinConfig, std::string> merge_cat_patch(std::string_view
 }
 
 std::vector<std::string_view> find_blocked_setting_keys(const json::Value& arguments) {
+  std::vector<const settings::SettingsField*> blocked;
+  for (const auto& f : settings::settings_fields())
+    if (f.traits.mcp == settings::Mcp::Blocked && member(arguments, f.key)) blocked.push_back(&f);
+  std::ranges::sort(blocked, {}, [](auto* f) { return f->traits.refusal_order; });
   std::vector<std::string_view> out;
-  for (auto key : BLOCKED_SETTING_KEYS)
-    if (member(arguments, key)) out.push_back(key);
+  for (auto* f : blocked) out.push_back(f->key);
   return out;
 }
 

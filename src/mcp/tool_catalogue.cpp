@@ -2,6 +2,10 @@
 
 #include <optional>
 #include <span>
+#include <type_traits>
+
+#include "cats/cat_skin.h"
+#include "settings/settings.h"
 
 namespace purrlin::mcp {
 
@@ -120,75 +124,55 @@ constexpr Prop CAT_PROPS[] = {
      .choices = CAT_FACE_SHAPE},
     {.name = "headWidth",
      .type = "number",
-     .description = "Horizontal head width multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.78, 1.32}},
+     .description = "Horizontal head width multiplier (default 1.0)"},
     {.name = "jawSquareness",
      .type = "number",
-     .description = "Jawline & cheek squareness (0.0 round .. 1.0 boxy square face)",
-     .bounds = {Bound::Float, 0.0, 1.0}},
+     .description = "Jawline & cheek squareness (0.0 round .. 1.0 boxy square face)"},
     {.name = "earShape",
      .type = "string",
      .description = "Ear silhouette: cat, round (tiger/bear/panda), tall (fox/bunny), small "
                     "(Tibetan fox), wide (fennec), folded (Scottish Fold), floppy (lop bunny)",
      .choices = CAT_EAR_SHAPE},
-    {.name = "earScale",
-     .type = "number",
-     .description = "Ear size multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.55, 1.55}},
+    {.name = "earScale", .type = "number", .description = "Ear size multiplier (default 1.0)"},
     {.name = "earSpacing",
      .type = "number",
-     .description = "Horizontal ear spread multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.7, 1.35}},
+     .description = "Horizontal ear spread multiplier (default 1.0)"},
     {.name = "earTilt",
      .type = "number",
-     .description = "Extra outward ear tilt in radians (-0.45 upright .. +0.65 outward/droopy)",
-     .bounds = {Bound::Float, -0.45, 0.65}},
+     .description = "Extra outward ear tilt in radians (-0.45 upright .. +0.65 outward/droopy)"},
     {.name = "eyeSquint",
      .type = "number",
-     .description = "Resting upper-eyelid droop for deadpan/cool gaze (e.g. 0.50 for Tibetan fox)",
-     .bounds = {Bound::Float, 0.0, 0.75}},
+     .description = "Resting upper-eyelid droop for deadpan/cool gaze (e.g. 0.50 for Tibetan fox)"},
     {.name = "eyeScale",
      .type = "number",
-     .description = "Overall eye size multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.55, 1.45}},
+     .description = "Overall eye size multiplier (default 1.0)"},
     {.name = "eyeAspect",
      .type = "number",
-     .description = "Eye height/width ratio (<1.0 sleek narrow almond, >1.0 big tall round eyes)",
-     .bounds = {Bound::Float, 0.6, 1.4}},
+     .description = "Eye height/width ratio (<1.0 sleek narrow almond, >1.0 big tall round eyes)"},
     {.name = "eyeSpacing",
      .type = "number",
-     .description = "Horizontal distance between eyes (0.72 close-set .. 1.35 wide-set)",
-     .bounds = {Bound::Float, 0.72, 1.35}},
+     .description = "Horizontal distance between eyes (0.72 close-set .. 1.35 wide-set)"},
     {.name = "eyeOffsetY",
      .type = "number",
-     .description = "Vertical eye placement (-1.0 higher .. +1.0 lower cute baby face)",
-     .bounds = {Bound::Float, -1.0, 1.0}},
+     .description = "Vertical eye placement (-1.0 higher .. +1.0 lower cute baby face)"},
     {.name = "eyeTilt",
      .type = "number",
-     .description = "Outer eye corner slant in radians (-0.50 droopy .. +0.50 upturned fox)",
-     .bounds = {Bound::Float, -0.5, 0.5}},
+     .description = "Outer eye corner slant in radians (-0.50 droopy .. +0.50 upturned fox)"},
     {.name = "pupilShape",
      .type = "string",
      .description = "Pupil style: oval (classic cat), round (big anime), slit (sharp vertical cat "
                     "slit), dot (tiny kawaii bead)",
      .choices = CAT_PUPIL_SHAPE},
-    {.name = "pupilScale",
-     .type = "number",
-     .description = "Pupil size multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.4, 1.45}},
+    {.name = "pupilScale", .type = "number", .description = "Pupil size multiplier (default 1.0)"},
     {.name = "noseShape",
      .type = "string",
      .description = "Nose shape: cat (triangle), round (bear button), wide (tiger/capybara), small "
                     "(tiny dot), none (hidden)",
      .choices = CAT_NOSE_SHAPE},
-    {.name = "noseScale",
-     .type = "number",
-     .description = "Nose size multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.5, 1.8}},
+    {.name = "noseScale", .type = "number", .description = "Nose size multiplier (default 1.0)"},
     {.name = "noseOffsetY",
      .type = "number",
-     .description = "Vertical nose placement (-1.0 higher .. +1.0 lower)",
-     .bounds = {Bound::Float, -1.0, 1.0}},
+     .description = "Vertical nose placement (-1.0 higher .. +1.0 lower)"},
     {.name = "mouthShape",
      .type = "string",
      .description = "Mouth style: w (classic :3 cat), smile (happy U smile), flat (deadpan "
@@ -196,16 +180,13 @@ constexpr Prop CAT_PROPS[] = {
      .choices = CAT_MOUTH_SHAPE},
     {.name = "mouthScale",
      .type = "number",
-     .description = "Mouth size/width multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.55, 1.7}},
+     .description = "Mouth size/width multiplier (default 1.0)"},
     {.name = "mouthOffsetY",
      .type = "number",
-     .description = "Vertical mouth placement (-1.0 higher .. +1.0 lower)",
-     .bounds = {Bound::Float, -1.0, 1.0}},
+     .description = "Vertical mouth placement (-1.0 higher .. +1.0 lower)"},
     {.name = "whiskerLength",
      .type = "number",
-     .description = "Whisker length multiplier (0.0 hides whiskers .. 1.60 long whiskers)",
-     .bounds = {Bound::Float, 0.0, 1.6}},
+     .description = "Whisker length multiplier (0.0 hides whiskers .. 1.60 long whiskers)"},
     {.name = "eyebrowStyle",
      .type = "string",
      .description = "Eyebrow style: none, soft (thin arch), thick (bold dot brows), angry "
@@ -216,12 +197,10 @@ constexpr Prop CAT_PROPS[] = {
      .description = "Keep soft rosy cheek blush permanently visible even when not being petted"},
     {.name = "blushScale",
      .type = "number",
-     .description = "Cheek blush size multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.5, 1.6}},
+     .description = "Cheek blush size multiplier (default 1.0)"},
     {.name = "bodyChubbiness",
      .type = "number",
-     .description = "Torso chubbiness multiplier (default 1.0)",
-     .bounds = {Bound::Float, 0.8, 1.25}},
+     .description = "Torso chubbiness multiplier (default 1.0)"},
     {
         .name = "spots",
         .type = "array",
@@ -243,47 +222,14 @@ constexpr Prop SPOT_PROPS[] = {
 
 // ---- update_settings, set_agent_status, trigger_action ----
 
-constexpr std::string_view SET_RENDER_MODE[] = {"2d", "3d"};
-constexpr std::string_view SET_COLLAR_COLOR[] = {"none", "red", "blue", "pink", "green"};
-constexpr std::string_view SET_NAME_TAG_MATERIAL[] = {"silver",   "gold",  "rose",   "cobalt",
-                                                      "obsidian", "cream", "crimson"};
-constexpr std::string_view SET_HEADPHONE_MODE[] = {"auto", "on", "off"};
-constexpr std::string_view SET_KEYBOARD_LAYOUT[] = {"65", "98", "108", "macbook"};
-constexpr std::string_view SET_KEYBOARD_ORIENTATION[] = {"cat", "viewer"};
-constexpr std::string_view SET_TAIL_KEY_MODE[] = {"smart", "custom", "edge", "off"};
-constexpr std::string_view SET_HOVER_FADE_MODE[] = {"off", "ctrl", "locked"};
-constexpr std::string_view SET_EYE_GAZE_MODE[] = {"screen", "window"};
-constexpr std::string_view SET_LANGUAGE[] = {"auto",  "zh-CN", "zh-TW", "en-US", "ja-JP",
-                                             "ko-KR", "es-ES", "pt-BR", "ru-RU", "de-DE"};
-constexpr std::string_view SET_LIVE_CHROMA_COLOR[] = {"blue", "green", "magenta"};
-constexpr std::string_view SET_OBS_EYE_ANCHOR[] = {"center",   "bottom-left", "bottom-right",
-                                                   "top-left", "top-right",   "left",
-                                                   "right",    "top",         "bottom"};
 constexpr std::string_view STATUS_STATUS[] = {"working", "thinking", "waiting",
                                               "done",    "error",    "idle"};
 constexpr std::string_view ACTION_ACTION[] = {"happy", "pet",   "angry",   "boop",
                                               "chin",  "dizzy", "curious", "think",
                                               "sleep", "wake",  "tail_pat"};
 
-// "tailKeyIds" and "fpsCap" are completed below (item schema, integer enumeration).
-constexpr Prop SETTINGS_PROPS[] = {
-    {.name = "catBreed",
-     .type = "string",
-     .description = "Active skin ID to switch to (e.g. 'black', 'ragdoll', 'fintoro', 'rivad', or "
-                    "custom ID)."},
-    {.name = "oskelHandover",
-     .type = "boolean",
-     .description = "Play the Oskel handover animation when switching between built-in 3D cats "
-                    "(default: true).",
-     .default_bool = true},
-    {.name = "renderMode",
-     .type = "string",
-     .description = "Visual engine mode: '2d' or '3d'.",
-     .choices = SET_RENDER_MODE},
-    {.name = "collarColor",
-     .type = "string",
-     .description = "Optional collar color (works with both classic bell and fish name tag).",
-     .choices = SET_COLLAR_COLOR},
+// The name tag of the active cat, written through update_settings beside the record's fields.
+constexpr Prop NAME_TAG_PROPS[] = {
     {.name = "nameTagText",
      .type = "string",
      .description = "Custom cat name engraved on the active cat's little fish collar tag (bound "
@@ -293,94 +239,7 @@ constexpr Prop SETTINGS_PROPS[] = {
      .type = "string",
      .description =
          "Craft finish for the active cat's little fish collar name tag (default: silver).",
-     .choices = SET_NAME_TAG_MATERIAL},
-    {.name = "headphoneMode",
-     .type = "string",
-     .description = "Gaming headset mode.",
-     .choices = SET_HEADPHONE_MODE},
-    {.name = "scale", .type = "number", .bounds = {Bound::Float, 0.2, 1.5}},
-    {.name = "opacity",
-     .type = "number",
-     .description = "Desktop pet overall opacity from 0.2 (20%) to 1.0 (100%, default).",
-     .bounds = {Bound::Float, 0.2, 1.0}},
-    {.name = "keyboardLayout", .type = "string", .choices = SET_KEYBOARD_LAYOUT},
-    {.name = "whiteKeyboard",
-     .type = "boolean",
-     .description = "Use silver-white keycap finish when keyboardLayout is 'macbook'."},
-    {.name = "trackpadEnabled",
-     .type = "boolean",
-     .description = "Show macOS Magic Trackpad visualization instead of mouse."},
-    {.name = "keyboardOrientation", .type = "string", .choices = SET_KEYBOARD_ORIENTATION},
-    {.name = "tailKeyMode", .type = "string", .choices = SET_TAIL_KEY_MODE},
-    {
-        .name = "tailKeyIds",
-        .type = "array",
-    },
-    {.name = "showKeyBubbles", .type = "boolean"},
-    {.name = "soundEnabled", .type = "boolean"},
-    {.name = "idlePurrEnabled",
-     .type = "boolean",
-     .description = "Play soft purring during idle keyboard kneading (default: false)."},
-    {.name = "typingSoundEnabled", .type = "boolean"},
-    {.name = "soundVolume",
-     .type = "number",
-     .description = "Master sound volume from 0.0 (0%) to 1.0 (100%, default).",
-     .bounds = {Bound::Float, 0.0, 1.0}},
-    {.name = "soundMuted",
-     .type = "boolean",
-     .description = "Mute all Purrlin sounds when true (default: false)."},
-    {.name = "expressionHotkeys",
-     .type = "boolean",
-     .description = "Enable global Alt+Shift+1..6 / 0 expression hotkeys synced to desktop pet and "
-                    "OBS (default: true)."},
-    {.name = "pauseHotkey",
-     .type = "string",
-     .description = "Global shortcut to toggle Pause/Resume listening & hide pet (e.g. "
-                    "'Alt+Shift+P', 'Ctrl+Alt+P', 'F9', or '' to disable)."},
-    {.name = "alwaysOnTop", .type = "boolean"},
-    {.name = "yieldOnFullscreen",
-     .type = "boolean",
-     .description = "Automatically yield behind fullscreen videos and games while keeping "
-                    "always-on-top over normal and maximized windows (default: false)."},
-    {.name = "clickThroughLocked", .type = "boolean"},
-    {.name = "hoverFadeMode",
-     .type = "string",
-     .description =
-         "Hover-peek transparency to reveal content under the pet: 'off' (default), 'ctrl' (hold "
-         "Ctrl / macOS Control + hover to fade to 14% and temporarily pass clicks through without "
-         "breaking normal clicks), or 'locked' (supports Ctrl+hover and also auto-fades on hover "
-         "while clickThroughLocked is enabled; hold Alt/Option to interact).",
-     .choices = SET_HOVER_FADE_MODE},
-    {.name = "eyeGazeMode",
-     .type = "string",
-     .description = "Eye tracking reference: 'screen' (screen-center basis to avoid corner "
-                    "eye-rolling, default) or 'window' (classic pet-window-relative tracking).",
-     .choices = SET_EYE_GAZE_MODE},
-    {
-        .name = "fpsCap",
-        .type = "integer",
-        .description = "Frame rate mode: 0 (auto 60 FPS with 30 FPS game/CAD eco), 60 (always 60 "
-                       "FPS, disables game/CAD frame throttling), or 30 (always 30 FPS eco).",
-    },
-    {.name = "language", .type = "string", .choices = SET_LANGUAGE},
-    {.name = "liveCaptureEnabled",
-     .type = "boolean",
-     .description = "Enable/open the borderless chroma-key capture window ('Purrlin Live') for "
-                    "Live Companion Window Capture."},
-    {.name = "liveChromaColor",
-     .type = "string",
-     .description = "Chroma-key background color for the Purrlin Live capture window ('blue', "
-                    "'green', or 'magenta').",
-     .choices = SET_LIVE_CHROMA_COLOR},
-    {.name = "liveHidePet",
-     .type = "boolean",
-     .description = "Hide the desktop pet while the Purrlin Live capture window is active."},
-    {.name = "obsEyeAnchor",
-     .type = "string",
-     .description = "Screen anchor used for eye-tracking in OBS Browser Source and Purrlin Live "
-                    "capture window (default: 'center'; e.g. 'bottom-left' makes a bottom-left "
-                    "overlay look right into the game/scene).",
-     .choices = SET_OBS_EYE_ANCHOR},
+     .choices = settings::NAME_TAG_MATERIALS},
 };
 
 constexpr Prop STATUS_PROPS[] = {
@@ -515,8 +374,28 @@ json::Value string_prop(std::string_view description) {
   return {{"type", "string"}, {"description", description}};
 }
 
+// The schema of every field the tool writes, from the settings' field table.
 json::Value settings_properties() {
-  json::Value props = properties(SETTINGS_PROPS);
+  json::Value props = properties(NAME_TAG_PROPS);
+  const auto defaults = settings::default_app_settings();
+  for (const auto& f : settings::settings_fields()) {
+    if (f.traits.mcp != settings::Mcp::Write) continue;
+    std::string_view type = std::visit(
+        [](auto m) -> std::string_view {
+          using T = std::remove_cvref_t<decltype(std::declval<settings::AppSettings&>().*m)>;
+          if constexpr (std::is_same_v<T, bool>) return "boolean";
+          if constexpr (std::is_same_v<T, double>) return "number";
+          if constexpr (std::is_same_v<T, uint16_t>) return "integer";
+          if constexpr (std::is_same_v<T, settings::TextList>) return "array";
+          return "string";
+        },
+        f.member);
+    Prop p{.name = f.key, .type = type, .description = f.traits.mcp_doc, .choices = f.traits.words};
+    if (f.traits.range) p.bounds = {Bound::Float, f.traits.range->lo, f.traits.range->hi};
+    props[f.key] = prop_schema(p);
+    if (f.traits.mcp_shows_default)
+      props[f.key]["default"] = settings::settings_to_json_value(defaults)[f.key];
+  }
   props["tailKeyIds"]["items"] = {{"type", "string"}};
   props["fpsCap"]["enum"] = json::Value::array({0, 30, 60});
   return props;
@@ -569,6 +448,11 @@ json::Value input_schema(std::string_view tool, const json::Value& cat_props) {
 
 json::Value upsert_cat_input_schema() {
   json::Value props = properties(CAT_PROPS);
+  for (const auto& f : cats::cat_fields()) {
+    if (!f.range) continue;
+    props[f.key]["minimum"] = f.range->lo;
+    props[f.key]["maximum"] = f.range->hi;
+  }
   for (auto name : CAT_PLAIN_BOOLEANS) props[name] = {{"type", "boolean"}};
   for (auto name : CAT_PLAIN_COLORS) props[name] = {{"type", "string"}};
   props["spots"]["items"] =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "cats/cat_id.h"
@@ -17,9 +18,8 @@ std::string folded(std::string_view v) {
   return text::ascii_lower(text::trim(v));
 }
 
-// Returns the first accepted word equal to `key`, else `otherwise`.
-template <size_t N>
-std::string pick(const std::string& key, const std::array<std::string_view, N>& accepted,
+// `key` when it is one of the accepted words, else `otherwise`.
+std::string pick(const std::string& key, std::span<const Word> accepted,
                  std::string_view otherwise) {
   for (auto w : accepted)
     if (key == w) return std::string(w);
@@ -48,44 +48,43 @@ uint16_t normalize_fps_cap(uint16_t v) {
 }
 
 std::string normalize_live_chroma_color(std::string_view v) {
-  return pick<2>(folded(v), {"green", "magenta"}, "blue");
+  return pick(folded(v), LIVE_CHROMA_COLORS, "blue");
 }
 std::string normalize_keyboard_layout(std::string_view v) {
-  return pick<3>(std::string(text::trim(v)), {"108", "98", "macbook"}, "65");
+  return pick(std::string(text::trim(v)), KEYBOARD_LAYOUTS, "65");
 }
 std::string normalize_keyboard_orientation(std::string_view v) {
-  return pick<1>(std::string(text::trim(v)), {"viewer"}, "cat");
+  return pick(std::string(text::trim(v)), KEYBOARD_ORIENTATIONS, "cat");
 }
 std::string normalize_tail_key_mode(std::string_view v) {
-  return pick<3>(folded(v), {"custom", "edge", "off"}, "smart");
+  return pick(folded(v), TAIL_KEY_MODES, "smart");
 }
 std::string normalize_render_mode_setting(std::string_view v) {
-  return pick<1>(folded(v), {"2d"}, "3d");
+  return pick(folded(v), RENDER_MODES, "3d");
 }
 std::string normalize_collar_color(std::string_view v) {
-  return pick<4>(folded(v), {"red", "blue", "pink", "green"}, "none");
+  return pick(folded(v), COLLAR_COLORS, "none");
 }
 std::string normalize_name_tag_material(std::string_view v) {
-  return pick<7>(folded(v), {"gold", "silver", "rose", "cobalt", "obsidian", "cream", "crimson"},
-                 "silver");
+  return pick(folded(v), NAME_TAG_MATERIALS, "silver");
 }
 std::string normalize_headphone_mode(std::string_view v) {
-  return pick<2>(folded(v), {"auto", "on"}, "off");
+  return pick(folded(v), HEADPHONE_MODES, "off");
 }
 std::string normalize_tablet_mode(std::string_view v) {
-  return pick<2>(folded(v), {"mouse", "tablet"}, "auto");
+  return pick(folded(v), TABLET_MODES, "auto");
 }
 std::string normalize_gamepad_mode(std::string_view v) {
-  return pick<2>(folded(v), {"off", "on"}, "auto");
+  return pick(folded(v), GAMEPAD_MODES, "auto");
 }
 std::string normalize_eye_gaze_mode(std::string_view v) {
-  return pick<1>(folded(v), {"window"}, "screen");
+  return pick(folded(v), EYE_GAZE_MODES, "screen");
 }
 std::string normalize_hover_fade_mode(std::string_view v) {
-  return pick<2>(folded(v), {"ctrl", "locked"}, "off");
+  return pick(folded(v), HOVER_FADE_MODES, "off");
 }
 std::string normalize_treat_flavor(std::string_view v) {
-  return pick<4>(folded(v), {"chicken", "salmon", "bonito", "lobster"}, "tuna");
+  return pick(folded(v), TREAT_FLAVORS, "tuna");
 }
 
 std::vector<std::string> normalize_tail_key_ids(const std::vector<std::string>& ids) {
@@ -185,57 +184,24 @@ namespace {
 void two_dimensional_rivad(AppSettings& s) {
   if (s.renderMode == "2d" && s.catBreed == "rivad") s.catBreed = "black";
 }
-
-// The part of the order that the loader and incoming records share.
-void normalize_from_collar_on(AppSettings& s) {
-  s.collarColor = normalize_collar_color(s.collarColor);
-  s.catNameTags = normalize_cat_name_tags(s.catNameTags);
-  s.headphoneMode = normalize_headphone_mode(s.headphoneMode);
-  s.tabletMode = normalize_tablet_mode(s.tabletMode);
-  s.gamepadMode = normalize_gamepad_mode(s.gamepadMode);
-  s.eyeGazeMode = normalize_eye_gaze_mode(s.eyeGazeMode);
-  s.hoverFadeMode = normalize_hover_fade_mode(s.hoverFadeMode);
-  s.obsEyeAnchor = normalize_obs_eye_anchor(s.obsEyeAnchor);
-  s.fpsCap = normalize_fps_cap(s.fpsCap);
-  s.language = normalize_language(s.language);
-  s.pauseHotkey = parse_hotkey(s.pauseHotkey);
-  s.treatFlavor = normalize_treat_flavor(s.treatFlavor);
-}
 }  // namespace
 
 void normalize_loaded(AppSettings& s) {
-  if (s.macOriginX && !std::isfinite(*s.macOriginX)) s.macOriginX.reset();
-  if (s.macOriginY && !std::isfinite(*s.macOriginY)) s.macOriginY.reset();
-  s.scale = normalize_scale(s.scale);
-  s.opacity = normalize_opacity(s.opacity);
-  s.soundVolume = normalize_volume(s.soundVolume);
-  s.keyboardLayout = normalize_keyboard_layout(s.keyboardLayout);
-  s.tailKeyMode = normalize_tail_key_mode(s.tailKeyMode);
-  s.tailKeyIds = normalize_tail_key_ids(s.tailKeyIds);
-  s.renderMode = normalize_render_mode_setting(s.renderMode);
+  for (const auto& f : settings_fields())
+    if (f.traits.normalised == Normalised::Always) f.normalise(s);
   two_dimensional_rivad(s);
-  s.liveChromaColor = normalize_live_chroma_color(s.liveChromaColor);
-  normalize_from_collar_on(s);
 }
 
 void normalize_incoming(AppSettings& s) {
-  s.scale = normalize_scale(s.scale);
-  s.opacity = normalize_opacity(s.opacity);
-  s.soundVolume = normalize_volume(s.soundVolume);
+  for (const auto& f : settings_fields())
+    if (f.traits.normalised != Normalised::Never) f.normalise(s);
   std::string breed = cats::normalize_cat_id(s.catBreed);
   s.catBreed = cats::is_known_cat_id(breed) ? breed : "black";
-  if (s.mcpPort == 0) s.mcpPort = 27420;
-  if (s.obsPort == 0) s.obsPort = 27421;
+  if (s.mcpPort == 0) s.mcpPort = AppSettings{}.mcpPort;
+  if (s.obsPort == 0) s.obsPort = AppSettings{}.obsPort;
   if (!s.obsEnabled) s.obsHidePet = false;
   if (!s.liveCaptureEnabled) s.liveHidePet = false;
-  s.liveChromaColor = normalize_live_chroma_color(s.liveChromaColor);
-  s.keyboardLayout = normalize_keyboard_layout(s.keyboardLayout);
-  s.keyboardOrientation = normalize_keyboard_orientation(s.keyboardOrientation);
-  s.tailKeyMode = normalize_tail_key_mode(s.tailKeyMode);
-  s.tailKeyIds = normalize_tail_key_ids(s.tailKeyIds);
-  s.renderMode = normalize_render_mode_setting(s.renderMode);
   two_dimensional_rivad(s);
-  normalize_from_collar_on(s);
 }
 
 }  // namespace purrlin::settings

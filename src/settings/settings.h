@@ -4,77 +4,40 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
 #include "core/json.h"
+#include "settings/settings_fields.h"
 
 namespace purrlin::settings {
 
-struct CatNameTagEntry {
-  bool hidden = false;
-  std::string name;
-  std::string material = "silver";
-  bool operator==(const CatNameTagEntry&) const = default;
-};
-
+// The fields in their fixed order, which is the key order of every JSON text of the record.
 struct AppSettings {
-  std::optional<int32_t> x;
-  std::optional<int32_t> y;
-  std::optional<double> macOriginX;
-  std::optional<double> macOriginY;
-  std::optional<std::string> displayId;
-  double scale = 1.0;
-  double opacity = 1.0;
-  bool alwaysOnTop = true;
-  bool yieldOnFullscreen = false;
-  bool clickThroughLocked = false;
-  bool showKeyBubbles = true;
-  bool soundEnabled = true;
-  bool idlePurrEnabled = false;
-  bool typingSoundEnabled = false;
-  double soundVolume = 1.0;
-  bool soundMuted = false;
-  bool expressionHotkeys = true;
-  std::string pauseHotkey = "Alt+Shift+P";
-  bool autostart = true;
-  bool autostartAdmin = false;
-  std::string catBreed = "black";
-  bool oskelHandover = true;
-  bool mcpEnabled = true;
-  uint16_t mcpPort = 27420;
-  std::string keyboardLayout = "macbook";
-  bool trackpadEnabled = false;
-  bool whiteKeyboard = false;
-  std::string keyboardOrientation = "cat";
-  bool privacyPasswordGuard = true;
-  std::string tailKeyMode = "smart";
-  std::vector<std::string> tailKeyIds = {"enter", "space", "bs", "esc"};
-  bool obsEnabled = false;
-  uint16_t obsPort = 27421;
-  bool obsHidePet = false;
-  std::string obsEyeAnchor = "center";
-  bool liveCaptureEnabled = false;
-  std::string liveChromaColor = "blue";
-  bool liveHidePet = false;
-  std::string renderMode = "3d";
-  std::string collarColor = "none";
-  std::map<std::string, CatNameTagEntry> catNameTags;  // ordered by cat id (byte order)
-  std::string headphoneMode = "off";
-  std::string tabletMode = "auto";
-  std::string gamepadMode = "auto";
-  std::string eyeGazeMode = "screen";
-  std::string hoverFadeMode = "off";
-  uint16_t fpsCap = 0;
-  std::string language = "auto";
-  std::string treatFlavor = "tuna";
-  uint32_t treatFedCount = 0;
+#define PURRLIN_FIELD_MEMBER(type, key, def, norm, traits) type key = def;
+  PURRLIN_SETTINGS_FIELDS(PURRLIN_FIELD_MEMBER)
+#undef PURRLIN_FIELD_MEMBER
 
   bool operator==(const AppSettings&) const = default;
 };
+
+// One field of the record as data.
+using FieldMember =
+    std::variant<std::optional<int32_t> AppSettings::*, std::optional<double> AppSettings::*,
+                 std::optional<std::string> AppSettings::*, double AppSettings::*,
+                 bool AppSettings::*, std::string AppSettings::*, uint16_t AppSettings::*,
+                 uint32_t AppSettings::*, TextList AppSettings::*, NameTags AppSettings::*>;
+struct SettingsField {
+  std::string_view key;
+  FieldMember member;
+  FieldTraits traits;
+  void (*normalise)(AppSettings&);  // the field's own normaliser, on its value
+};
+std::span<const SettingsField> settings_fields();
+const SettingsField* find_settings_field(std::string_view key);
 
 AppSettings default_app_settings();
 

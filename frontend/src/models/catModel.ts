@@ -2,6 +2,8 @@
 // into a fully resolved look (every colour decided, every shape value clamped),
 // plus the page's fallback cats and the accessory-slot rules per character.
 
+import { CAT_NUMBER_RANGES } from "./records.gen";
+
 export interface CatSpot {
   part: string;
   x: number;
@@ -144,7 +146,6 @@ export function catchlightStyle(cat: Partial<CatSkinConfig>, dark?: boolean): Ca
 
 // --- contour ---------------------------------------------------------------
 
-type NumRule = [field: keyof ResolvedContour, min: number, max: number, def: number | ((face: string) => number)];
 type EnumRule = [field: keyof ResolvedContour, values: readonly string[]];
 
 const ENUM_RULES: EnumRule[] = [
@@ -158,27 +159,10 @@ const ENUM_RULES: EnumRule[] = [
 
 const HEAD_WIDTH_BY_FACE: Record<string, number> = { yuumi: 1.01, fox: 0.98, oval: 0.93 };
 
-const NUM_RULES: NumRule[] = [
-  ["headWidth", 0.78, 1.32, (face) => HEAD_WIDTH_BY_FACE[face] ?? 1],
-  ["jawSquareness", 0, 1, 0],
-  ["earScale", 0.55, 1.55, 1],
-  ["earSpacing", 0.7, 1.35, 1],
-  ["earTilt", -0.45, 0.65, 0],
-  ["eyeSquint", 0, 0.75, 0],
-  ["eyeScale", 0.55, 1.45, 1],
-  ["eyeAspect", 0.6, 1.4, 1],
-  ["eyeSpacing", 0.72, 1.35, 1],
-  ["eyeOffsetY", -1, 1, 0],
-  ["eyeTilt", -0.5, 0.5, 0],
-  ["pupilScale", 0.4, 1.45, 1],
-  ["noseScale", 0.5, 1.8, 1],
-  ["noseOffsetY", -1, 1, 0],
-  ["mouthScale", 0.55, 1.7, 1],
-  ["mouthOffsetY", -1, 1, 0],
-  ["whiskerLength", 0, 1.6, 1],
-  ["blushScale", 0.5, 1.6, 1],
-  ["bodyChubbiness", 0.8, 1.25, 1],
-];
+/** The drawn value of an absent number: the stored cats' own, but for the head's width by face. */
+function drawnNumber(field: string, drawn: number, face: string): number {
+  return field === "headWidth" ? HEAD_WIDTH_BY_FACE[face] ?? drawn : drawn;
+}
 
 export function resolveContour(cat: Partial<CatSkinConfig>): ResolvedContour {
   const out: Record<string, unknown> = {};
@@ -188,11 +172,11 @@ export function resolveContour(cat: Partial<CatSkinConfig>): ResolvedContour {
     out[field] = values.includes(v) ? v : values[0];
   }
   const face = out.faceShape as string;
-  for (const [field, min, max, def] of NUM_RULES) {
+  for (const [field, [min, max, drawn]] of Object.entries(CAT_NUMBER_RANGES)) {
     const raw = cat[field];
     out[field] = typeof raw === "number" && Number.isFinite(raw)
       ? Math.min(max, Math.max(min, raw))
-      : typeof def === "function" ? def(face) : def;
+      : drawnNumber(field, drawn, face);
   }
   out.blushAlways = cat.blushAlways === true;
   return out as unknown as ResolvedContour;

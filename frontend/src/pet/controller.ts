@@ -5,6 +5,7 @@ import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
 import { deepCopy, FALLBACK_CATS } from '../models/catModel';
+import { DEFAULT_SETTINGS } from '../models/records.gen';
 import { normalizeVolume } from '../sound/engine';
 import { EVENTS, type EventName } from '../shell/events';
 import type { AppSettings, CatRecord, Edge, GamepadSnapshot, InputEvent, PetEngine, WardrobeState, WindowCursorInfo } from './types';
@@ -35,53 +36,9 @@ const NARROW_UNLOCK_PX = 260;
 // The address is only a seed: the wardrobe state from the native side replaces it.
 const DEFAULT_PLAZA_BASE_URL = 'https://purrlin.app/plaza';
 
-export function defaultSettings(mac: boolean): AppSettings {
-  return {
-    x: null,
-    y: null,
-    scale: 1,
-    opacity: 1,
-    alwaysOnTop: true,
-    yieldOnFullscreen: false,
-    clickThroughLocked: false,
-    showKeyBubbles: true,
-    soundEnabled: true,
-    idlePurrEnabled: false,
-    typingSoundEnabled: false,
-    soundVolume: 1,
-    soundMuted: false,
-    expressionHotkeys: true,
-    pauseHotkey: 'Alt+Shift+P',
-    autostart: false,
-    autostartAdmin: false,
-    catBreed: 'black',
-    oskelHandover: true,
-    mcpEnabled: true,
-    mcpPort: 27420,
-    keyboardLayout: mac ? 'macbook' : '65',
-    trackpadEnabled: false,
-    whiteKeyboard: false,
-    keyboardOrientation: 'cat',
-    privacyPasswordGuard: true,
-    tailKeyMode: 'smart',
-    tailKeyIds: ['enter', 'space', 'bs', 'esc'],
-    obsEyeAnchor: 'center',
-    liveCaptureEnabled: false,
-    liveChromaColor: 'blue',
-    liveHidePet: false,
-    renderMode: '3d',
-    collarColor: 'none',
-    catNameTags: {},
-    headphoneMode: 'off',
-    tabletMode: 'auto',
-    gamepadMode: 'auto',
-    eyeGazeMode: 'screen',
-    hoverFadeMode: 'off',
-    fpsCap: 0,
-    language: 'auto',
-    treatFlavor: 'tuna',
-    treatFedCount: 0,
-  };
+/** The native default record, until the stored settings arrive. */
+export function defaultSettings(): AppSettings {
+  return structuredClone(DEFAULT_SETTINGS);
 }
 
 export function defaultWardrobe(): WardrobeState {
@@ -143,7 +100,7 @@ export class PetController {
     readonly i18n: Translator,
     readonly env: ControllerEnv,
   ) {
-    this.settings = defaultSettings(i18n.isMacPlatform());
+    this.settings = defaultSettings();
     this.input = new InputPath(this);
     env.storage?.setItem(CAFE_STORAGE_KEY, '0');
   }

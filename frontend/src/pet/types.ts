@@ -3,62 +3,8 @@
 export type Edge = 'left' | 'right' | 'none';
 export type MouseButtonName = 'left' | 'right' | 'middle' | string;
 
-export interface CatNameTagEntry {
-  hidden?: boolean;
-  name?: string;
-  material?: string;
-}
-
 /** The settings mirror; the page only ever sends it back whole. */
-export interface AppSettings {
-  x: number | null;
-  y: number | null;
-  scale: number;
-  opacity: number;
-  alwaysOnTop: boolean;
-  yieldOnFullscreen: boolean;
-  clickThroughLocked: boolean;
-  showKeyBubbles: boolean;
-  soundEnabled: boolean;
-  idlePurrEnabled: boolean;
-  typingSoundEnabled: boolean;
-  soundVolume: number;
-  soundMuted: boolean;
-  expressionHotkeys: boolean;
-  pauseHotkey: string;
-  autostart: boolean;
-  autostartAdmin: boolean;
-  catBreed: string;
-  oskelHandover: boolean;
-  mcpEnabled: boolean;
-  mcpPort: number;
-  keyboardLayout: string;
-  trackpadEnabled: boolean;
-  whiteKeyboard: boolean;
-  keyboardOrientation: string;
-  privacyPasswordGuard: boolean;
-  tailKeyMode: string;
-  tailKeyIds: string[];
-  obsEyeAnchor: string;
-  liveCaptureEnabled: boolean;
-  liveChromaColor: string;
-  liveHidePet: boolean;
-  renderMode: string;
-  collarColor: string;
-  catNameTags: Record<string, CatNameTagEntry>;
-  headphoneMode: string;
-  tabletMode: string;
-  gamepadMode: string;
-  eyeGazeMode: string;
-  hoverFadeMode: string;
-  fpsCap: number;
-  language: string;
-  treatFlavor: string;
-  treatFedCount: number;
-  obsEnabled?: boolean;
-  obsHidePet?: boolean;
-  [key: string]: unknown;
-}
+export type { AppSettings, CatNameTagEntry } from '../models/records.gen';
 
 export interface CatRecord {
   id: string;

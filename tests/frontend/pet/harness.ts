@@ -5,6 +5,7 @@ import type { Bridge } from '../../../frontend/src/pet/bridge';
 import { PetController, type Translator } from '../../../frontend/src/pet/controller';
 import { closedMenu, idleActivities, quietBubbles, silentSound, type PageParts } from '../../../frontend/src/pet/parts';
 import type { AppSettings, PetEngine } from '../../../frontend/src/pet/types';
+import { DEFAULT_SETTINGS } from '../../../frontend/src/models/records.gen';
 
 export type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
 
@@ -102,17 +103,14 @@ export function standardAnswers(bridge: FakeBridge, settings: Partial<AppSetting
   for (const [k, v] of Object.entries(answers)) bridge.answers.set(k, v);
 }
 
+/** The native defaults with the values these tests start from. */
 export function baseSettings(): AppSettings {
   return {
-    x: null, y: null, scale: 1, opacity: 1, alwaysOnTop: true, yieldOnFullscreen: false, clickThroughLocked: false,
-    showKeyBubbles: true, soundEnabled: true, idlePurrEnabled: false, typingSoundEnabled: false, soundVolume: 1,
-    soundMuted: false, expressionHotkeys: true, pauseHotkey: 'Alt+Shift+P', autostart: false, autostartAdmin: false,
-    catBreed: 'black', oskelHandover: true, mcpEnabled: true, mcpPort: 27420, keyboardLayout: '65',
-    trackpadEnabled: false, whiteKeyboard: false, keyboardOrientation: 'cat', privacyPasswordGuard: true,
-    tailKeyMode: 'smart', tailKeyIds: ['enter'], obsEyeAnchor: 'center', liveCaptureEnabled: false,
-    liveChromaColor: 'blue', liveHidePet: false, renderMode: '2d', collarColor: 'none', catNameTags: {},
-    headphoneMode: 'off', tabletMode: 'auto', gamepadMode: 'auto', eyeGazeMode: 'screen', hoverFadeMode: 'off',
-    fpsCap: 0, language: 'auto', treatFlavor: 'tuna', treatFedCount: 0,
+    ...structuredClone(DEFAULT_SETTINGS),
+    autostart: false,
+    keyboardLayout: '65',
+    tailKeyIds: ['enter'],
+    renderMode: '2d',
   };
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cat_text.h"
 #include "cats/cat_skin.h"
 
 using namespace purrlin;
@@ -30,7 +31,7 @@ TEST(CatRecord, FieldTableMatchesTheRecord) {
 }
 
 TEST(CatRecord, MinimalObjectReadsWithDefaultsAndWritesFortyOneKeys) {
-  auto cat = deserialize_cat_skin_config(R"({"id":"a","name":"A","furColor":"#fff"})");
+  auto cat = read_cat(R"({"id":"a","name":"A","furColor":"#fff"})");
   ASSERT_TRUE(cat) << cat.error();
   EXPECT_FALSE(cat->builtin);
   EXPECT_EQ(cat->eyeColorTop, "#d4f044");
@@ -45,13 +46,13 @@ TEST(CatRecord, MinimalObjectReadsWithDefaultsAndWritesFortyOneKeys) {
   EXPECT_FALSE(v.contains("bodyChubbiness"));
 
   // The array form stopping after furColor reads the same.
-  auto arr = deserialize_cat_skin_config(R"(["a","A",null,false,"#fff"])");
+  auto arr = read_cat(R"(["a","A",null,false,"#fff"])");
   ASSERT_TRUE(arr) << arr.error();
   EXPECT_EQ(*arr, *cat);
 }
 
 TEST(CatRecord, WritersKeepDeclarationOrderAndFloatForm) {
-  auto cat = deserialize_cat_skin_config(
+  auto cat = read_cat(
       R"({"spots":[{"part":"head","x":1,"y":0,"rx":4,"ry":5,"color":"#000"}],"headWidth":2,)"
       R"("furColor":"#fff","name":"A","id":"a","mystery":{"deep":[1,2]}})");
   ASSERT_TRUE(cat) << cat.error();
@@ -60,7 +61,7 @@ TEST(CatRecord, WritersKeepDeclarationOrderAndFloatForm) {
   EXPECT_EQ(cat->spots[0].rotation, 0.0);
   EXPECT_EQ(cat->spots[0].opacity, 0.85);
 
-  auto compact = serialize_skin_cat_config(*cat);
+  auto compact = compact_cat(*cat);
   EXPECT_TRUE(compact.starts_with(R"({"id":"a","name":"A","emoji":null,"builtin":false,)"))
       << compact;
   EXPECT_NE(compact.find(R"("headWidth":2.0,)"), std::string::npos);
@@ -70,12 +71,12 @@ TEST(CatRecord, WritersKeepDeclarationOrderAndFloatForm) {
       << compact;
   EXPECT_EQ(compact.find("mystery"), std::string::npos);
 
-  auto pretty = serialize_cat_skin_config(*cat);
+  auto pretty = pretty_cat(*cat);
   EXPECT_TRUE(pretty.starts_with("{\n  \"id\": \"a\",\n  \"name\": \"A\","));
   EXPECT_FALSE(pretty.ends_with("\n"));
 
   // Round trip through both text forms and the generic value.
-  EXPECT_EQ(*deserialize_cat_skin_config(pretty), *cat);
+  EXPECT_EQ(*read_cat(pretty), *cat);
   EXPECT_EQ(*cat_skin_from_value(cat_skin_to_value(*cat)), *cat);
 }
 
@@ -130,7 +131,7 @@ TEST(CatRecord, ReadErrors) {
       {R"({"id":"a","name":"A","furColor":"#fff","spots":[7]})", "expected struct CatSpot"},
   };
   for (const auto& c : cases) {
-    auto r = deserialize_cat_skin_config(c.input);
+    auto r = read_cat(c.input);
     ASSERT_FALSE(r) << c.input;
     EXPECT_NE(r.error().find(c.error), std::string::npos) << c.input << " -> " << r.error();
   }
@@ -143,7 +144,7 @@ TEST(CatRecord, ReadErrors) {
 }
 
 TEST(CatRecord, NullOptionalsReadAsAbsent) {
-  auto cat = deserialize_cat_skin_config(
+  auto cat = read_cat(
       R"({"id":"a","name":"A","furColor":"#fff","emoji":null,"headWidth":null,"tailHidden":null})");
   ASSERT_TRUE(cat) << cat.error();
   EXPECT_FALSE(cat->emoji);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "cat_text.h"
 #include "cats/cat_schema.h"
 #include "cats/cat_store.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "upsert-json") {
     std::string in{std::istreambuf_iterator<char>(std::cin), {}};
-    auto cat = deserialize_cat_skin_config(in);
+    auto cat = read_cat(in);
     if (!cat) {
       std::cerr << cat.error() << "\n";
       return 1;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
       std::cerr << stored.error() << "\n";
       return 1;
     }
-    std::cout << serialize_skin_cat_config(*stored);
+    std::cout << compact_cat(*stored);
     return 0;
   }
   if ((cmd == "upsert" || cmd == "check") && argc == 4) {
