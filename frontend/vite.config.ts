@@ -19,6 +19,8 @@ export default defineConfig({
     // Media must stay separate store entries, never data: URLs inside scripts.
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    // The 3D engine's chunk carries three.js; it loads only when the 3D cat is shown.
+    chunkSizeWarningLimit: 800,
     rollupOptions: {
       input: Object.fromEntries(
         Object.entries(pages).map(([name, file]) => [name, resolve(import.meta.dirname, file)]),

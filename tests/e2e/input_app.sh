@@ -12,6 +12,9 @@ OTHER=$(wait_window --name '^other$')
 xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
 
 export PURRLIN_INPUT_TRACE=1
+# The checks below read the 2D cat's shapes; the 3D cat has its own test.
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"auto","mcpEnabled":true,"renderMode":"2d"}' >"$WORK/data/purrlin-pet/settings.json"
 enable_page_eval
 start_app
 wait_page_loaded

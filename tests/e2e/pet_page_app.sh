@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The pet page in the app's own web view on a real X server: it boots from the stored settings,
 # a settings change from the page and one from the MCP server both come back as "nilo-settings"
-# and switch the page's language, both land in settings.json, and the pet idle and mid-keystroke
-# match the goldens (UPDATE_GOLDEN=1 rewrites them).
+# and switch the page's language, both land in settings.json, and the 2D pet idle and mid-keystroke
+# match the goldens (UPDATE_GOLDEN=1 rewrites them). The 3D cat has its own test.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
@@ -18,7 +18,7 @@ stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.a
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 enable_page_eval
-printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"zh-CN","mcpEnabled":true,"mcpPort":%s,"renderMode":"2d"}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
 
 START=$(date +%s%3N)
 start_app

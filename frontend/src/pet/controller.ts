@@ -180,6 +180,7 @@ export class PetController {
 
   async changeSettings(patch: Partial<AppSettings>): Promise<void> {
     const seq = ++this.settingsSeq;
+    if (patch.renderMode === '3d') this.parts.engines.clearUnavailable?.();
     this.settings = { ...this.settings, ...patch };
     this.refreshFromSettings();
     try {

@@ -4,12 +4,9 @@ import type { PetController } from './controller';
 import type { CatRecord } from './types';
 import type { CatSkinConfig } from '../models/catModel';
 
-/** The part of the 2D engine the page configures from its settings. */
-export interface Engine2DSettingsTarget {
+/** What both engines take from the settings besides the cat's look. */
+export interface EngineModesTarget {
   showKeyBubbles: boolean;
-  syncPrivacyLabel(): void;
-  setCatAppearance(catId: string, cat: CatSkinConfig | null): void;
-  setHeadphones(on: boolean): void;
   setTabletActive(on: boolean): void;
   setGamepadActive(on: boolean): void;
   setGameActive(on: boolean): void;
@@ -22,6 +19,13 @@ export interface Engine2DSettingsTarget {
   setFpsCap(cap: unknown): void;
   setPeekEdge(edge: unknown): void;
   setPeekPreview(edge: unknown): void;
+}
+
+/** The part of the 2D engine the page configures from its settings. */
+export interface Engine2DSettingsTarget extends EngineModesTarget {
+  syncPrivacyLabel(): void;
+  setCatAppearance(catId: string, cat: CatSkinConfig | null): void;
+  setHeadphones(on: boolean): void;
   setDisplaySleeping(on: boolean): void;
   setRenderScale(scale: number): void;
   resize(): void;
@@ -45,14 +49,10 @@ export function keyboardSettings(s: PetController['settings']) {
   };
 }
 
-export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetController): void {
+/** Input devices, keyboard, privacy, gaze, frame cap and peek: the same for both engines. */
+function applyModes(engine: EngineModesTarget, page: PetController): void {
   const s = page.settings;
-  engine.syncPrivacyLabel();
-  const cat = currentCat(s.catBreed, page.cats);
   const kb = keyboardSettings(s);
-  engine.showKeyBubbles = s.showKeyBubbles !== false;
-  engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
-  engine.setHeadphones(page.effectiveHeadphones());
   engine.setTabletActive(page.effectiveTablet());
   engine.setGamepadActive(page.effectiveGamepad());
   engine.setGameActive(page.gameActive || page.gpuEco);
@@ -66,8 +66,48 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.setFpsCap(s.fpsCap);
   engine.setPeekEdge(page.peekEdge);
   engine.setPeekPreview(page.peekPreview);
+}
+
+export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetController): void {
+  const s = page.settings;
+  engine.syncPrivacyLabel();
+  const cat = currentCat(s.catBreed, page.cats);
+  engine.showKeyBubbles = s.showKeyBubbles !== false;
+  engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
+  engine.setHeadphones(page.effectiveHeadphones());
+  applyModes(engine, page);
   engine.setDisplaySleeping(page.displayAsleep);
   if (!page.parts.menu.scaleSliderDragging()) engine.setRenderScale(s.scale);
+  engine.resize();
+  page.parts.notices.layoutBubbles();
+}
+
+/** The part of the 3D engine the page configures from its settings. */
+export interface Engine3DSettingsTarget extends EngineModesTarget {
+  setRenderStyle(style: string): void;
+  setCatSkin(cat: CatSkinConfig): void;
+  isHandoverActive?(): boolean;
+  setPlazaCustomCharacter?(character: unknown): void;
+  setHeadphones(on: boolean): void;
+  setCollar(colour: string): void;
+  resize(): void;
+}
+
+const COLLARS = new Set(['red', 'blue', 'pink', 'green']);
+const SPECIAL = new Set(['fintoro', 'rivad']);
+
+export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetController): void {
+  const s = page.settings;
+  const cat = currentCat(s.catBreed, page.cats);
+  const special = SPECIAL.has(cat?.id ?? s.catBreed);
+  engine.showKeyBubbles = s.showKeyBubbles !== false;
+  engine.setRenderStyle('3d');
+  if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
+  engine.setPlazaCustomCharacter?.(null);
+  engine.setHeadphones(special ? false : page.effectiveHeadphones());
+  const collar = COLLARS.has(s.collarColor) ? s.collarColor : 'none';
+  engine.setCollar(special ? 'none' : collar);
+  applyModes(engine, page);
   engine.resize();
   page.parts.notices.layoutBubbles();
 }

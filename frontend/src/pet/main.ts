@@ -1,20 +1,31 @@
-// Entry script of the pet page: mounts an engine and starts the controller.
+// Entry script of the pet page: the engine host (each engine loads on first need) and the controller.
 
 import * as i18n from '../i18n';
 import { shellBridge } from './bridge';
 import { PetController } from './controller';
-import { applyTo2DEngine } from './look';
-import { closedMenu, idleActivities, quietBubbles, singleEngineHost, textNotices } from './parts';
-import { PurrlinEngine, setEngineTranslator } from '../engine2d';
+import { PetEngines, type ManagedEngine } from './engines';
+import { applyTo2DEngine, applyTo3DEngine, type Engine2DSettingsTarget, type Engine3DSettingsTarget } from './look';
+import { closedMenu, idleActivities, quietBubbles, textNotices } from './parts';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
-import type { PetEngine } from './types';
 
-const canvas = document.getElementById('pet-canvas') as HTMLCanvasElement | null;
-setEngineTranslator((key: string) => i18n.translateText(key));
-const engine2d = canvas ? new PurrlinEngine(canvas, { embedded: false }) : null;
-const engine = engine2d as unknown as PetEngine | null;
-engine2d?.start();
+const engines = new PetEngines(
+  document,
+  {
+    create2D: async (canvas) => {
+      const m = await import('../engine2d');
+      m.setEngineTranslator((key: string) => i18n.translateText(key));
+      return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
+    },
+    create3D: async (canvas) => {
+      const m = await import('../engine3d');
+      return new m.PurrlinEngine3D(canvas, { embedded: false }) as unknown as ManagedEngine;
+    },
+    apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
+    apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),
+  },
+  console,
+);
 
 const lockedText = (): string =>
   window.innerWidth < 260 ? '🔒' : `🔒 ${i18n.translateText('toast.locked_macos')}`;
@@ -22,9 +33,7 @@ const lockedText = (): string =>
 const controller = new PetController(
   shellBridge(),
   {
-    engines: singleEngineHost(engine, () => {
-      if (engine2d) applyTo2DEngine(engine2d, controller);
-    }),
+    engines,
     sound: soundEngine,
     bubbles: quietBubbles,
     keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
@@ -35,7 +44,8 @@ const controller = new PetController(
   i18n,
   { window, document, storage: safeStorage(), console },
 );
-if (engine) engine.onInteractionSync = (interaction) => controller.input.broadcast(interaction);
+engines.bind(controller);
+engines.watchCanvas();
 void controller.start();
 
 function safeStorage(): Storage | null {

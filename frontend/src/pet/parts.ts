@@ -10,6 +10,8 @@ export interface EngineHost {
   is3DShown(): boolean;
   /** Pushes the whole settings mirror and the look into the engines. */
   refresh(): void;
+  /** The user picked 3D: a past WebGL failure no longer keeps the page in 2D. */
+  clearUnavailable?(): void;
 }
 
 export interface Activities {

@@ -1,29 +1,7 @@
 // Test page for the 2D engine: mounts it on a canvas and lets the driver feed
 // input and, in the default mode, step a manual clock so frames are repeatable.
 import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
-import type { Scheduler } from "../../../frontend/src/engine2d/frameLoop";
-
-class ManualScheduler implements Scheduler {
-  t = 1000;
-  private seq = 0;
-  private frames = new Map<number, (t: number) => void>();
-  private timers = new Map<number, { at: number; fn: () => void }>();
-  now() { return this.t; }
-  requestFrame(cb: (t: number) => void) { const id = ++this.seq; this.frames.set(id, cb); return id; }
-  cancelFrame(id: number) { this.frames.delete(id); }
-  setTimer(fn: () => void, ms: number) { const id = ++this.seq; this.timers.set(id, { at: this.t + ms, fn }); return id; }
-  clearTimer(id: number) { this.timers.delete(id); }
-  advance(ms: number) {
-    const end = this.t + ms;
-    while (this.t < end) {
-      this.t = Math.min(end, this.t + 1000 / 60);
-      for (const [id, tm] of [...this.timers]) if (tm.at <= this.t) { this.timers.delete(id); tm.fn(); }
-      const due = [...this.frames];
-      this.frames.clear();
-      for (const [, cb] of due) cb(this.t);
-    }
-  }
-}
+import { ManualScheduler } from "../lib/manualScheduler";
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;

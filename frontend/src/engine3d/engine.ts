@@ -1,0 +1,949 @@
+// The 3D cat engine: a WebGL canvas with the seated procedural cat behind its keyboard desk,
+// reacting to every input record. Same operations as the 2D engine; durations are in seconds.
+
+import * as THREE from "three";
+import { type CatSkinConfig, resolveContour } from "../models/catModel";
+import { type KeyDef, normalizeLayoutId } from "../models/keyboardLayouts";
+import { type Scheduler, browserScheduler } from "../engine2d/frameLoop";
+import { CatModel, type Side } from "./catModel3d";
+import { HEAD_Y, sinkWeight, spineWeight } from "./catShape";
+import { Desk } from "./desk3d";
+import { CATCHLIGHT_CODES, PUPIL_CODES, type EyeElement, chooseEyeElement, openEyeSize, setColour } from "./eyes";
+import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from "./motion";
+import { FrameLoop3D, LAST_Z_AT_MS } from "./pacing";
+import { type Palette, type RenderStyle, buildPalette } from "./palette";
+
+export const HANDOVER_CATS: readonly string[] = ["black", "siamese", "ragdoll", "orange-tabby", "calico", "tuxedo"];
+export const HANDOVER_YOWL_MIN_SCENE_TIME = 0.72;
+
+const LOG = "[Purrlin-3D]";
+const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
+const HOME = new THREE.Vector3(0.02, 0, -0.02);
+
+export interface StageHost {
+  begin(stageId: number): unknown;
+  end(stageId: number): unknown;
+  onSettled?(): void;
+}
+
+export interface Engine3DOptions {
+  embedded?: boolean;
+  stageHost?: StageHost;
+  /** The clock, animation frames and timers (the browser's unless given). */
+  scheduler?: Scheduler;
+}
+
+export interface InteractionSync {
+  kind: string;
+  zone?: string;
+  petX?: number;
+  emotion?: string;
+  source?: string;
+}
+
+interface Attempt {
+  api: "webgl2";
+  aa: boolean;
+  attrs: WebGLContextAttributes;
+}
+
+const ATTEMPTS: Attempt[] = [
+  { api: "webgl2", aa: true, attrs: { alpha: true, depth: true, stencil: false, premultipliedAlpha: true, antialias: true, powerPreference: "low-power", failIfMajorPerformanceCaveat: false } },
+  { api: "webgl2", aa: false, attrs: { alpha: true, depth: true, stencil: false, premultipliedAlpha: true, antialias: false, failIfMajorPerformanceCaveat: false } },
+  { api: "webgl2", aa: false, attrs: { alpha: true, antialias: false } },
+];
+
+const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** Tries the WebGL 2 contexts in order; throws a text listing what failed. */
+export function createRenderer(canvas: HTMLCanvasElement, log: Pick<Console, "info"> = console): THREE.WebGLRenderer {
+  const failures: string[] = [];
+  for (const a of ATTEMPTS) {
+    const name = `${a.api}(aa=${a.aa})`;
+    let ctx: WebGL2RenderingContext | null = null;
+    try {
+      ctx = canvas.getContext(a.api, a.attrs) as WebGL2RenderingContext | null;
+    } catch (e) {
+      failures.push(`${name}: ${errText(e)}`);
+      continue;
+    }
+    if (!ctx || ctx.isContextLost()) {
+      failures.push(`${name}: null`);
+      continue;
+    }
+    try {
+      const renderer = new THREE.WebGLRenderer({ canvas, context: ctx, ...a.attrs } as THREE.WebGLRendererParameters);
+      let version = "unknown", gpu = "unknown";
+      try {
+        version = String(ctx.getParameter(ctx.VERSION) ?? "unknown");
+        const dbg = ctx.getExtension("WEBGL_debug_renderer_info");
+        gpu = String(ctx.getParameter(dbg ? dbg.UNMASKED_RENDERER_WEBGL : ctx.RENDERER) ?? "unknown");
+      } catch {
+        // Unreadable strings stay "unknown".
+      }
+      log.info(`${LOG} initialized: api=${a.api} aa=${a.aa} rev=${THREE.REVISION} version=${version} renderer=${gpu}`);
+      return renderer;
+    } catch (e) {
+      failures.push(`${name} renderer: ${errText(e)}`);
+    }
+  }
+  throw new Error(`WebGL unavailable (${failures.slice(0, 6).join("; ")})`);
+}
+
+interface PawState {
+  key: string | null;
+  vk: number;
+  held: boolean;
+  strikeAt: number;
+  depthShare: number;
+  spring: VecSpring;
+}
+
+const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
+
+export class PurrlinEngine3D {
+  showKeyBubbles = true;
+  privacyMode = false;
+  onDeepSleep: (() => void) | null = null;
+  onInteractionSync: ((event: InteractionSync) => void) | null = null;
+  onTreatUpdate: ((status: unknown) => void) | null = null;
+  onKnittingChange: ((snapshot: unknown, reason: string) => void) | null = null;
+
+  readonly scene = new THREE.Scene();
+  readonly camera = new THREE.PerspectiveCamera(22, 1.35, 0.1, 100);
+  readonly cat = new CatModel();
+  readonly desk: Desk;
+  private readonly renderer: THREE.WebGLRenderer;
+  private readonly canvas: HTMLCanvasElement;
+  private readonly embedded: boolean;
+  private readonly sched: Scheduler;
+  private readonly loop: FrameLoop3D;
+  private disposed = false;
+  private contextLost = false;
+  private readonly onContextRestored = () => {
+    this.contextLost = false;
+    this.applyChroma();
+    this.wakeRendering();
+  };
+  private readonly onContextLostEvent = () => {
+    this.contextLost = true;
+  };
+
+  private renderScale = 1;
+  private chroma: string | null = null;
+  private style: RenderStyle = "3d";
+  private skin: CatSkinConfig | null = null;
+  private palette: Palette = buildPalette({ id: "black", builtin: true });
+  private cameraKey = "";
+  private aspect = 1.35;
+  private orbitAz = new Spring(0, 0, 4.2, 0.86);
+  private orbitEl = new Spring(24.5, 0, 4.2, 0.86);
+  private orbitTarget = { az: 0, el: 24.5 };
+
+  private time = 0;
+  private lastInputAt = 0;
+  private lastMouseMoveAt = -Infinity;
+  private lastKeyAt = -Infinity;
+  private sleepAmt = 0;
+  private blink = 0;
+  private blinkAt = 0;
+  private nextBlinkAt = 2.8;
+  private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
+  private gazeTarget = { x: 0, y: 0 };
+  private eyeGazeMode: "window" | "screen" = "screen";
+  private screenAnchor = { x: 0.5, y: 0.5 };
+  private readonly headYaw = new Spring(0, 0, 2.6, 0.7);
+  private readonly headPitch = new Spring(-0.04, 0, 2.6, 0.7);
+  private readonly bodyShift = new Spring(0, 0, 3, 0.75);
+  private readonly squash = new Spring(0, 0, 5, 0.6);
+  private readonly paws: Record<Side, PawState>;
+  private readonly heldKeys = new Map<number, { id: string; side: Side }>();
+  private mouseDown = { left: false, right: false };
+  private tailMode = "smart";
+  private tailKeyIds: string[] = [];
+  private headphones = false;
+  private thinking = false;
+  private peekEdge: "left" | "right" | "none" = "none";
+  private peekPreview: "left" | "right" | "none" = "none";
+  private dragging = false;
+  private gameActive = false;
+  private trackpad = false;
+  private tablet = false;
+  private gamepad = false;
+  private mouseStyle = "classic";
+  private collar = "none";
+  private nameTag: unknown = null;
+  private crown = false;
+  private hat = false;
+  private externalHook: ((t: number) => void) | null = null;
+  private readonly raycaster = new THREE.Raycaster();
+  private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
+  private eyeElement: EyeElement = "open";
+
+  constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
+    this.canvas = canvas;
+    this.embedded = !!options.embedded;
+    this.sched = options.scheduler ?? browserScheduler();
+    this.renderer = createRenderer(canvas);
+    const r = this.renderer;
+    r.setPixelRatio(Math.min(1.25, typeof window !== "undefined" ? window.devicePixelRatio || 1 : 1));
+    r.setClearColor(0x000000, 0);
+    r.outputColorSpace = THREE.SRGBColorSpace;
+    r.localClippingEnabled = true;
+    canvas.addEventListener("webglcontextrestored", this.onContextRestored);
+    canvas.addEventListener("webglcontextlost", this.onContextLostEvent);
+
+    this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8a8f9c, 1.6));
+    const key = new THREE.DirectionalLight(0xffffff, 1.9);
+    key.position.set(-0.2785, 0.7361, 0.6167).multiplyScalar(10);
+    this.scene.add(key);
+    const fill = new THREE.DirectionalLight(0xffffff, 0.5);
+    fill.position.set(0.751, 0.3108, 0.5827).multiplyScalar(10);
+    this.scene.add(fill);
+
+    this.desk = new Desk((this.cat.shadow.material as THREE.MeshBasicMaterial).map);
+    this.scene.add(this.cat.root, this.cat.shadow, this.desk.group);
+    this.paws = {
+      [-1]: this.newPaw(-1),
+      [1]: this.newPaw(1),
+    } as Record<Side, PawState>;
+    this.loop = new FrameLoop3D(
+      {
+        frame: (dt, t) => this.frame(dt, t),
+        isActive: (t) => this.isActive(t),
+        sleepAmount: () => this.sleepAmt,
+        hasTransients: () => false,
+        embedded: this.embedded,
+        releaseCaches: () => this.releaseCachedResources(),
+        onDeepSleep: () => this.onDeepSleep?.(),
+      },
+      this.sched,
+    );
+    this.lastInputAt = this.sched.now();
+    this.setCatSkin({ id: "black", name: "black", builtin: true, furColor: "#141314" });
+    this.applyChroma();
+    this.resize();
+  }
+
+  private newPaw(side: Side): PawState {
+    const spring = new VecSpring(9, 0.8);
+    spring.set(this.cat.restHand(side));
+    return { key: null, vk: 0, held: false, strikeAt: -Infinity, depthShare: 1, spring };
+  }
+
+  /** Frames drawn since construction. */
+  get framesRendered(): number {
+    return this.loop.framesRendered;
+  }
+
+  // --- life cycle -------------------------------------------------------------------------------
+
+  start(): void {
+    if (this.disposed) return;
+    this.loop.start();
+  }
+
+  stop(): void {
+    if (this.disposed) return;
+    this.loop.stop();
+  }
+
+  setDisplaySleeping(sleeping: boolean): void {
+    if (this.disposed) return;
+    this.loop.setDisplaySleeping(sleeping);
+  }
+
+  setGameActive(active: boolean): void {
+    this.gameActive = active === true;
+    this.loop.setGameActive(this.gameActive);
+  }
+
+  setFpsCap(n: unknown): void {
+    this.loop.setFpsCap(n);
+  }
+
+  setRenderScale(s: number): void {
+    const v = clamp(Number.isFinite(s) ? s : 1, 0.2, 2);
+    if (Math.abs(v - this.renderScale) <= 0.0001) return;
+    this.renderScale = v;
+    this.wakeRendering();
+  }
+
+  setChromaKeyBg(colour: unknown): void {
+    this.chroma = typeof colour === "string" && colour.trim() ? colour.trim() : null;
+    this.applyChroma();
+    this.wakeRendering();
+  }
+
+  private applyChroma(): void {
+    if (this.chroma) this.renderer.setClearColor(new THREE.Color(this.chroma), 1);
+    else this.renderer.setClearColor(0x000000, 0);
+    const show = !this.chroma;
+    this.cat.shadow.visible = show;
+    for (const s of this.desk.shadows) s.visible = show;
+  }
+
+  resize(): void {
+    if (this.disposed) return;
+    const parent = this.canvas.parentElement;
+    let w = parent?.clientWidth || this.canvas.clientWidth || 640;
+    let h = parent?.clientHeight || this.canvas.clientHeight || 420;
+    w = Math.max(1, w);
+    h = Math.max(1, h);
+    this.renderer.setSize(w, h, false);
+    this.aspect = w / h;
+    this.camera.clearViewOffset();
+    this.cameraKey = "";
+    this.wakeRendering();
+  }
+
+  wakeRendering(): void {
+    if (this.disposed) return;
+    this.loop.wake();
+  }
+
+  renderSnapshot(): void {
+    if (this.disposed || this.isContextLost()) return;
+    this.scene.updateMatrixWorld();
+    this.renderer.render(this.scene, this.camera);
+  }
+
+  isContextLost(): boolean {
+    if (this.disposed || this.contextLost) return true;
+    try {
+      return this.renderer.getContext().isContextLost();
+    } catch {
+      return true;
+    }
+  }
+
+  releaseCachedResources(): void {
+    // Nothing transient is cached yet beyond what the scene shows.
+  }
+
+  dispose(): void {
+    if (this.disposed) return;
+    this.loop.stop();
+    this.disposed = true;
+    this.canvas.removeEventListener("webglcontextrestored", this.onContextRestored);
+    this.canvas.removeEventListener("webglcontextlost", this.onContextLostEvent);
+    this.cat.dispose();
+    this.desk.dispose();
+    this.renderer.renderLists.dispose();
+    this.renderer.dispose();
+    this.renderer.forceContextLoss();
+  }
+
+  // --- look -------------------------------------------------------------------------------------
+
+  setRenderStyle(style: unknown): void {
+    const s: RenderStyle = style === "2d" ? "2d" : "3d";
+    if (s === this.style) return;
+    this.style = s;
+    if (this.skin) this.setCatSkin(this.skin);
+  }
+
+  setCatSkin(skin: CatSkinConfig | null | undefined): void {
+    if (this.disposed || !skin || typeof skin !== "object") return;
+    this.skin = skin;
+    const contour = resolveContour(skin);
+    const plume = String(skin.tailStyle ?? "").toLowerCase() === "plume";
+    this.cat.applyContour(contour, { fluffy: skin.tailFluffy === true, hidden: skin.tailHidden === true, plume }, skin.eyeEyeliner === true);
+    const p = buildPalette(skin, this.style);
+    this.palette = p;
+    this.cat.fur.applyPalette(p, skin.spots);
+    const fm = this.cat.faceMaterials;
+    fm.whisker.color.set(p.whisker);
+    fm.whisker.opacity = p.whiskerOpacity;
+    fm.toe.color.set(p.toe);
+    fm.lid.color.set(p.lid);
+    fm.nose.color.set(p.nose ?? "#ee8e9e");
+    fm.nose.visible = p.nose !== null;
+    fm.mouth.color.set(p.mouth ?? "#5c524c");
+    fm.mouth.visible = p.mouth !== null;
+    fm.brow.color.set(p.eyebrow ?? "#4a3d35");
+    fm.blush.color.set(p.blush ?? "#f4889e");
+    const dark = p.isDarkFur;
+    this.cat.eyeMaterials.forEach((m, i) => {
+      const right = i === 1 && p.rightEyeTop;
+      const u = m.uniforms;
+      setColour(u.eyeTop!, right ? p.rightEyeTop! : p.eyeTop);
+      setColour(u.eyeBottom!, right ? (p.rightEyeBottom ?? p.eyeBottom) : p.eyeBottom);
+      setColour(u.pupilColor!, p.pupil);
+      setColour(u.lashColor!, dark ? "#0b0c10" : p.lid);
+      u.pupilShape!.value = PUPIL_CODES[contour.pupilShape as keyof typeof PUPIL_CODES] ?? 0;
+      u.restSquint!.value = contour.eyeSquint;
+      u.liner!.value = skin.eyeEyeliner === true ? 1 : 0;
+      u.limbal!.value = dark ? 0.22 : 0.56;
+      u.catchlight!.value = CATCHLIGHT_CODES[p.eyeCatchlightStyle] ?? 0;
+      u.lit!.value = this.style === "3d" ? 1 : 0;
+    });
+    this.desk.setAccentColors(p.accent, p.accentRight);
+    this.restPose();
+    this.wakeRendering();
+  }
+
+  private restPose(): void {
+    this.headPitch.set(-0.04);
+    this.headYaw.set(0);
+    this.bodyShift.set(0);
+    this.squash.set(0);
+    for (const side of [-1, 1] as Side[]) {
+      const p = this.paws[side];
+      p.key = null;
+      p.held = false;
+      p.spring.set(this.cat.restHand(side));
+    }
+  }
+
+  setCollar(colour: unknown): void {
+    this.collar = typeof colour === "string" ? colour : "none";
+  }
+  setNameTag(spec: unknown): void {
+    this.nameTag = spec;
+  }
+  getNameTagConfig(): unknown {
+    return this.nameTag;
+  }
+  hitTestNameTagAtClientPoint(): boolean {
+    return false;
+  }
+  setHeadphones(on: boolean): void {
+    this.headphones = on === true;
+  }
+  setCrownVisible(on: boolean): void {
+    this.crown = on === true;
+  }
+  setSantaHatVisible(on: boolean): void {
+    this.hat = on === true;
+  }
+  setPlazaCustomCharacter(): void {
+    // Imported characters are not drawn by this engine yet; the procedural cat stays.
+  }
+  transitionToSkin(next: CatSkinConfig): void {
+    this.setCatSkin(next);
+  }
+  cancelHandover(): void {}
+  isHandoverActive(): boolean {
+    return false;
+  }
+  onDesktopStageCancelled(): void {}
+
+  // --- desk configuration ----------------------------------------------------------------------
+
+  setKeyboardConfig(layout: unknown, orientation: unknown, white: unknown): void {
+    const before = `${this.desk.layout}|${this.desk.orientation}`;
+    this.desk.rebuildBoard(normalizeLayoutId(layout), orientation, white);
+    if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
+      this.heldKeys.clear();
+      this.restPose();
+      this.cameraKey = "";
+    }
+    this.wakeRendering();
+  }
+  setTailKeyConfig(mode: unknown, ids: unknown): void {
+    this.tailMode = mode === "custom" || mode === "edge" || mode === "off" ? mode : "smart";
+    this.tailKeyIds = Array.isArray(ids) ? ids.map((s) => String(s).trim().toLowerCase()).filter(Boolean) : [];
+  }
+  setTrackpad(on: boolean): void {
+    this.trackpad = on === true;
+    this.cameraKey = "";
+    this.wakeRendering();
+  }
+  setMouseStyle(style: unknown): void {
+    this.mouseStyle = style === "critter" ? "critter" : "classic";
+  }
+  setTabletActive(on: boolean): void {
+    this.tablet = on === true;
+    this.cameraKey = "";
+    this.wakeRendering();
+  }
+  setGamepadActive(on: boolean): void {
+    this.gamepad = on === true;
+    this.wakeRendering();
+  }
+  syncPrivacyLabel(): void {}
+  setEyeGazeMode(mode: unknown): void {
+    this.eyeGazeMode = mode === "window" ? "window" : "screen";
+  }
+  setScreenGazeAnchor(anchor: { x?: unknown; y?: unknown } | null): void {
+    const f = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? clamp(v, 0, 1) : 0.5);
+    this.screenAnchor = anchor ? { x: f(anchor.x), y: f(anchor.y) } : { x: 0.5, y: 0.5 };
+  }
+  setThinkingMode(on: boolean): void {
+    this.thinking = on === true;
+    this.wakeRendering();
+  }
+  setPeekEdge(edge: unknown): void {
+    this.peekEdge = edge === "left" || edge === "right" ? edge : "none";
+    this.wakeRendering();
+  }
+  setPeekPreview(edge: unknown): void {
+    this.peekPreview = edge === "left" || edge === "right" ? edge : "none";
+  }
+  getPeekEdge(): string {
+    return this.peekEdge;
+  }
+  setDragging(active: boolean): void {
+    this.dragging = active === true;
+    this.touch();
+  }
+  updateDragVelocity(): void {
+    this.touch();
+  }
+  addOrbitDelta(dAz: number, dEl: number): void {
+    this.orbitTarget.az = clamp(this.orbitTarget.az + dAz, -165, 165);
+    this.orbitTarget.el = clamp(this.orbitTarget.el + dEl, 6, 58);
+    this.wakeRendering();
+  }
+  resetOrbit(): void {
+    this.orbitTarget = { az: 0, el: 24.5 };
+    this.wakeRendering();
+  }
+  setExternalRenderHook(fn: ((t: number) => void) | null): void {
+    this.externalHook = fn;
+    this.releaseAll();
+    this.wakeRendering();
+  }
+  onExternalResourcesDisposed(): void {
+    this.renderer.renderLists.dispose();
+    this.renderSnapshot();
+  }
+
+  setPrivacyMode(on: boolean): void {
+    this.privacyMode = on === true;
+    if (this.privacyMode) this.releaseAll();
+    this.touch();
+  }
+
+  // --- input ------------------------------------------------------------------------------------
+
+  private touch(): void {
+    this.lastInputAt = this.sched.now();
+    this.wakeRendering();
+  }
+
+  private releaseAll(): void {
+    this.heldKeys.clear();
+    this.desk.releaseAllKeys();
+    for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
+  }
+
+  onKeyDown(vk: number, repeat = false, _fromPointer = false, _synthetic = false): void {
+    if (this.disposed || this.externalHook) return;
+    this.touch();
+    if (this.privacyMode || repeat) return;
+    const key = this.desk.resolveKey(vk);
+    if (!key) return;
+    const now = this.sched.now();
+    this.lastKeyAt = now;
+    const side: Side = key.x < 0.05 ? -1 : 1;
+    this.desk.setKeyDown(key.spec.id, true);
+    const paw = this.paws[side];
+    paw.key = key.spec.id;
+    paw.vk = vk;
+    paw.held = true;
+    paw.strikeAt = now;
+    this.heldKeys.set(vk, { id: key.spec.id, side });
+    this.squash.kick(0.12);
+  }
+
+  onKeyUp(vk: number): void {
+    if (this.disposed) return;
+    const held = this.heldKeys.get(vk);
+    const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
+    if (key) this.desk.setKeyDown(key, false);
+    this.heldKeys.delete(vk);
+    for (const side of [-1, 1] as Side[]) {
+      const p = this.paws[side];
+      if (p.key === key && (p.vk === vk || !held)) p.held = false;
+    }
+    this.wakeRendering();
+  }
+
+  onGlobalMouseMove(nx: number, ny: number): void {
+    if (this.disposed || this.externalHook) return;
+    this.lastMouseMoveAt = this.sched.now();
+    this.desk.setMouseNormalized(nx, ny);
+    if (this.eyeGazeMode === "screen") {
+      this.gazeTarget = { x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1), y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1) };
+    }
+    this.touch();
+  }
+
+  onWindowCursor(relX: number, relY: number): void {
+    if (this.disposed) return;
+    if (this.eyeGazeMode === "window" && relX >= 0 && relY >= 0) {
+      this.gazeTarget = { x: clamp((relX - 0.5) * 2, -1, 1), y: clamp((0.42 - relY) * 2, -1, 1) };
+      this.touch();
+    }
+  }
+
+  onPointerMove(): void {}
+
+  onMouseDown(button: string): void {
+    if (this.disposed || this.externalHook) return;
+    const b = button === "right" ? "right" : "left";
+    this.mouseDown[b] = true;
+    this.desk.setMouseButton(b, true);
+    this.lastMouseMoveAt = this.sched.now();
+    this.touch();
+  }
+
+  onMouseUp(button: string): void {
+    if (this.disposed) return;
+    const b = button === "right" ? "right" : "left";
+    this.mouseDown[b] = false;
+    this.desk.setMouseButton(b, false);
+    this.wakeRendering();
+  }
+
+  onMouseWheel(): void {
+    this.lastMouseMoveAt = this.sched.now();
+    this.touch();
+  }
+
+  onTrackpad(): void {}
+  onGamepadState(): void {
+    this.touch();
+  }
+  onPrivacyTyping(): void {
+    this.touch();
+  }
+  wake(): void {
+    this.touch();
+  }
+
+  private clientRay(x: number, y: number): boolean {
+    const r = this.canvas.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    const ndc = new THREE.Vector2(((x - r.left) / r.width) * 2 - 1, -((y - r.top) / r.height) * 2 + 1);
+    this.scene.updateMatrixWorld();
+    this.raycaster.setFromCamera(ndc, this.camera);
+    return true;
+  }
+
+  hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
+    if (this.disposed || this.privacyMode || this.gamepad || this.dragging || !this.clientRay(x, y)) return null;
+    const hit = this.desk.hitTestKey(this.raycaster.ray);
+    return hit;
+  }
+
+  hitTestCatZoneAtClientPoint(x: number, y: number): string | null {
+    if (this.disposed || !this.clientRay(x, y)) return null;
+    const hits = this.raycaster.intersectObject(this.cat.root, true);
+    const h = hits[0];
+    if (!h) return null;
+    const local = this.cat.root.worldToLocal(h.point.clone());
+    if (local.y > HEAD_Y - 0.25) {
+      if (local.y < HEAD_Y - 0.1 && local.z > 0.3) return "chin";
+      if (Math.abs(local.x) < 0.08 && local.z > 0.35 && Math.abs(local.y - HEAD_Y + 0.05) < 0.06) return "nose";
+      return "head";
+    }
+    return "body";
+  }
+
+  onCatTapAtClientPoint(x: number, y: number): string | null {
+    const zone = this.hitTestCatZoneAtClientPoint(x, y);
+    if (zone) this.touch();
+    return zone;
+  }
+
+  callCatByName(): void {
+    this.touch();
+  }
+
+  getSleepStatus() {
+    const sleepAfterSec = this.embedded ? 20 : 28;
+    const idleSec = (this.sched.now() - this.lastInputAt) / 1000;
+    return { asleep: this.sleepAmt > 0.5, sleepAmt: this.sleepAmt, idleSec, sleepAfterSec };
+  }
+
+  getStateSummary() {
+    let mood = "平静待机 3D 🐾";
+    if (this.privacyMode) mood = "隐私防偷窥 🙈";
+    else if (this.peekPreview === "left") mood = "松手贴左边偷看 👀";
+    else if (this.peekPreview === "right") mood = "松手贴右边偷看 👀";
+    else if (this.sleepAmt > 0.5) mood = "打瞌睡 Zzz";
+    return {
+      mood,
+      activeIdle: null,
+      peekEdge: this.peekEdge,
+      orbitAz: this.orbitAz.x,
+      orbitEl: this.orbitEl.x,
+      collar: this.collar,
+      style: this.style,
+    };
+  }
+
+  // --- snapshot ---------------------------------------------------------------------------------
+
+  capturePoseDataUrl(pose = "exhausted", width = 960, height = 640): string {
+    if (this.disposed || this.isContextLost()) return "";
+    const r = this.renderer;
+    const size = r.getSize(new THREE.Vector2());
+    const ratio = r.getPixelRatio();
+    const aspect = this.camera.aspect;
+    const shadow = this.cat.shadow.visible;
+    const saved = { y: this.cat.root.position.y, z: this.cat.root.position.z, rx: this.cat.root.rotation.x, pitch: this.headPitch.x, sleep: this.sleepAmt };
+    const savedElement = this.eyeElement;
+    r.setClearColor(0x000000, 0);
+    this.cat.shadow.visible = false;
+    if (pose === "exhausted" || pose === "sleep") {
+      this.sleepAmt = 1;
+      this.cat.root.position.y -= 0.085;
+      this.cat.root.position.z += 0.06;
+      this.cat.root.rotation.x = 0.14;
+    }
+    const viewAspect = this.aspect;
+    const outH = Math.min(clamp(Math.round(height), 360, 960), Math.round(clamp(Math.round(width), 480, 1280) / Math.max(0.5, viewAspect)));
+    const outW = Math.max(320, Math.round(outH * viewAspect));
+    r.setPixelRatio(1);
+    r.setSize(outW, outH, false);
+    this.camera.clearViewOffset();
+    this.camera.aspect = outW / outH;
+    this.camera.updateProjectionMatrix();
+    this.applyFace(pose === "happy" ? "happy" : pose === "current" ? this.eyeElement : "closed");
+    this.renderSnapshot();
+    let url = "";
+    try {
+      const c = document.createElement("canvas");
+      c.width = outW;
+      c.height = outH;
+      const g = c.getContext("2d");
+      if (!g) url = this.canvas.toDataURL("image/png");
+      else {
+        g.drawImage(this.canvas, 0, 0);
+        const data = g.getImageData(0, 0, outW, outH).data;
+        let x0 = outW, y0 = outH, x1 = -1, y1 = -1;
+        for (let y = 0; y < outH; y += 2) {
+          for (let x = 0; x < outW; x += 2) {
+            if (data[(y * outW + x) * 4 + 3]! > 28) {
+              if (x < x0) x0 = x;
+              if (x > x1) x1 = x;
+              if (y < y0) y0 = y;
+              if (y > y1) y1 = y;
+            }
+          }
+        }
+        if (x1 - x0 > 16 && y1 - y0 > 16) {
+          x0 = Math.max(0, x0 - 6);
+          y0 = Math.max(0, y0 - 6);
+          x1 = Math.min(outW, x1 + 6);
+          y1 = Math.min(outH, y1 + 6);
+          const crop = document.createElement("canvas");
+          crop.width = x1 - x0;
+          crop.height = y1 - y0;
+          crop.getContext("2d")?.drawImage(c, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
+          url = crop.toDataURL("image/png");
+        } else {
+          url = c.toDataURL("image/png");
+        }
+      }
+    } finally {
+      this.cat.root.position.y = saved.y;
+      this.cat.root.position.z = saved.z;
+      this.cat.root.rotation.x = saved.rx;
+      this.sleepAmt = saved.sleep;
+      this.cat.shadow.visible = shadow;
+      this.applyChroma();
+      r.setPixelRatio(ratio);
+      r.setSize(size.x, size.y, false);
+      this.camera.aspect = aspect;
+      this.camera.updateProjectionMatrix();
+      this.cameraKey = "";
+      this.applyFace(savedElement);
+      this.renderSnapshot();
+    }
+    return url;
+  }
+
+  // --- the frame --------------------------------------------------------------------------------
+
+  private isActive(t: number): boolean {
+    if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
+    if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
+    if (this.sleepAmt > 0.02 && this.sleepAmt < 0.98) return true;
+    if (this.thinking || this.externalHook) return true;
+    if (this.desk.isAnimating()) return true;
+    for (const side of [-1, 1] as Side[]) if (this.paws[side].spring.speedSq() > 0.0025) return true;
+    if (Math.abs(this.headYaw.v) > 0.02 || Math.abs(this.headPitch.v) > 0.02 || Math.abs(this.bodyShift.v) > 0.015) return true;
+    if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
+    if (Math.abs(this.orbitAz.v) > 0.05 || Math.abs(this.orbitEl.v) > 0.05) return true;
+    return false;
+  }
+
+  private updateCamera(dt: number): void {
+    const az = this.orbitAz.step(this.orbitTarget.az, dt);
+    const el = this.orbitEl.step(this.orbitTarget.el, dt);
+    const layout = this.desk.layout;
+    const key = `${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}`;
+    if (key === this.cameraKey) return;
+    this.cameraKey = key;
+    const minD = layout === "108" ? 9.7 : layout === "98" ? 8.95 : 8.1;
+    const halfW = (layout === "108" ? 1.98 : layout === "98" ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
+    const dist = Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, this.aspect))) / Math.max(0.25, this.renderScale);
+    const a = (az * Math.PI) / 180, e = (el * Math.PI) / 180;
+    this.camera.position.set(
+      ANCHOR.x + dist * Math.sin(a) * Math.cos(e),
+      ANCHOR.y + dist * Math.sin(e),
+      ANCHOR.z + dist * Math.cos(a) * Math.cos(e),
+    );
+    this.camera.aspect = this.aspect;
+    this.camera.lookAt(ANCHOR);
+    if (this.trackpad && !this.tablet && !this.gamepad) {
+      const f = 0.2 / halfW;
+      this.camera.setViewOffset(this.aspect, 1, -this.aspect * f, -f / 2, this.aspect * (1 + f), 1 + f);
+    } else {
+      this.camera.clearViewOffset();
+    }
+    this.camera.updateProjectionMatrix();
+  }
+
+  private frame(dt: number, t: number): void {
+    this.update(dt, t);
+    this.externalHook?.(t);
+    this.renderSnapshot();
+  }
+
+  private update(dt: number, tMs: number): void {
+    this.time += dt;
+    const time = this.time;
+    this.updateCamera(dt);
+
+    // Sleep comes after a while without input and leaves at once on input.
+    const idleSec = (tMs - this.lastInputAt) / 1000;
+    const sleepAfter = this.embedded ? 20 : 28;
+    const wantSleep = idleSec > sleepAfter && !this.thinking && !this.privacyMode ? 1 : 0;
+    this.sleepAmt += (wantSleep - this.sleepAmt) * ease(wantSleep ? 0.7 : 5, dt);
+    if (this.sleepAmt < 0.001) this.sleepAmt = 0;
+    if (this.sleepAmt > 0.999) this.sleepAmt = 1;
+
+    // Blinks
+    if (time >= this.nextBlinkAt) {
+      this.blinkAt = time;
+      this.nextBlinkAt = time + 0.14 + 2.8 + Math.random() * 3.8;
+    }
+    const bt = time - this.blinkAt;
+    this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
+
+    // Gaze and head
+    const typing = tMs - this.lastKeyAt < 650;
+    const gx = this.gaze.x.step(this.sleepAmt > 0.5 ? 0 : this.gazeTarget.x, dt);
+    const gy = this.gaze.y.step(this.sleepAmt > 0.5 ? 0 : typing ? -0.6 : this.gazeTarget.y, dt);
+    const sway = 0.03 * Math.sin(time * 0.9) * (1 - this.sleepAmt);
+    const yaw = this.headYaw.step(gx * 0.22 + sway, dt);
+    const pitch = this.headPitch.step(-0.04 - gy * 0.1 + (typing ? 0.06 : 0) + 0.34 * this.sleepAmt, dt);
+    const roll = 0.025 * Math.sin(time * 0.7) * (1 - this.sleepAmt) + 0.08 * this.sleepAmt;
+
+    // Body: breathing, a lean towards the working paw, a dip on each strike
+    const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * this.sleepAmt)));
+    let lean = 0;
+    for (const side of [-1, 1] as Side[]) if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
+    const bendX = this.bodyShift.step(lean, dt);
+    const squash = Math.max(-0.05, this.squash.step(0, dt) * 0.25 + 0.006 * (breath * 0.5 + 0.5) + 0.04 * this.sleepAmt);
+    const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * this.sleepAmt;
+    const bendZ = 0.03 * this.sleepAmt;
+    this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
+    const hw = spineWeight(HEAD_Y);
+    this.cat.headMount.position.set(bendX * hw, HEAD_Y * (1 - squash * sinkWeight(HEAD_Y)), bendZ * hw);
+    this.cat.headMount.rotation.set(pitch, yaw, roll, "YXZ");
+    this.cat.root.position.copy(HOME);
+
+    // Ears twitch now and then, and flatten a little in sleep.
+    for (const ear of this.cat.ears) {
+      const side = ear.userData.side as Side;
+      const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
+      this.cat.placeEar(ear, ear.userData.mount, side, 0.12 * this.sleepAmt + 0.1 * twitch, -0.04 * this.sleepAmt);
+    }
+
+    // Paws
+    this.cat.root.updateMatrixWorld();
+    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
+    this.cat.updateArms();
+
+    // Tail: a slow wag around its rest set, curled round the body in sleep.
+    const rest = this.cat.restTail();
+    const sleepSet = [[0.56, 0.12, -0.14], [0.96, 0.1, 0.02], [1.14, 0.1, 0.3], [1.04, 0.1, 0.58], [0.82, 0.1, 0.72], [0.56, 0.1, 0.76]];
+    const s = smoothstep(0.2, 0.9, this.sleepAmt);
+    rest.forEach((p, i) => {
+      const k = i / 5;
+      const wag = Math.sin(time * 1.6 - k * 1.4) * 0.12 * k * (1 - s);
+      const q = sleepSet[i]!;
+      this.tailPts[i]!.set(lerp(p[0] + wag * 0.3, q[0]!, s), lerp(p[1] + Math.abs(wag) * 0.2, q[1]!, s), lerp(p[2] + wag, q[2]!, s));
+    });
+    this.cat.setTailPoints(this.tailPts);
+
+    // Face
+    const element = chooseEyeElement({
+      blink: this.blink, sleep: this.sleepAmt, privacyClosing: this.privacyMode ? 0.5 : 0, booped: 0, dizzy: 0, yawn: 0,
+      stretch: 0, treatBliss: 0, chin: 0, squint: 0, groom: 0,
+    });
+    this.applyFace(element, gx, gy, typing);
+    this.desk.update(dt);
+  }
+
+  private updatePaw(side: Side, dt: number, tMs: number): void {
+    const p = this.paws[side];
+    const target = TMP.a;
+    const since = (tMs - p.strikeAt) / 1000;
+    let reach = 0;
+    if (p.key && (p.held || since < 0.52)) {
+      const hit = this.desk.pawKeyTopWorld(p.key, side, target);
+      this.cat.root.worldToLocal(hit.point);
+      // Down at once, a little hover after the key is let go.
+      const hover = p.held ? 0 : 0.07 * smoothstep(0.0, 0.12, since - 0.06);
+      target.y += 0.03 + hover;
+      reach = 1;
+    } else if (side === -1 && (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) && !this.privacyMode) {
+      this.desk.mouseTopWorld(target);
+      this.cat.root.worldToLocal(target);
+      target.y += 0.04;
+      reach = 1;
+    } else {
+      p.key = null;
+      this.cat.restHand(side, target);
+      target.y += 0.004 * Math.sin(this.time * 1.8 + side);
+    }
+    const pos = p.spring.step(target, dt);
+    const arm = this.cat.arms[side < 0 ? 0 : 1]!;
+    arm.hand.copy(pos);
+    arm.reach += (reach - arm.reach) * ease(10, dt);
+  }
+
+  /** Shows one eye element and sizes the open eye. */
+  private applyFace(element: EyeElement, gx = 0, gy = 0, typing = false): void {
+    this.eyeElement = element;
+    const c = this.cat.contour;
+    if (!c) return;
+    const open = element === "open";
+    this.cat.eyes.forEach((m) => (m.visible = open));
+    this.cat.closedArcs.forEach((m) => (m.visible = element === "closed"));
+    this.cat.happyArcs.forEach((m) => (m.visible = element === "happy"));
+    this.cat.squintArcs.forEach((m) => (m.visible = element === "squint"));
+    const bl = this.palette.blush ? 0 : 0;
+    this.cat.faceMaterials.blush.opacity = bl;
+    this.cat.blush.forEach((m) => (m.visible = bl > 0.004));
+    if (!open) return;
+    const closing = Math.max(0.8 * this.blink, this.privacyMode ? 0.5 : 0);
+    const eye = openEyeSize({
+      eyeScale: c.eyeScale, eyeAspect: c.eyeAspect, pupilScale: c.pupilScale,
+      pupilShape: (["oval", "round", "slit", "dot"].includes(c.pupilShape) ? c.pupilShape : "oval") as "oval",
+      curious: 0, scruff: 0, dizzy: 0, cross: 0, excitement: 0, boopCross: 0, lidClosing: closing,
+    });
+    const L = this.cat.layout;
+    const m = this.palette.eyeCatchlight;
+    this.cat.eyeMaterials.forEach((mat, i) => {
+      const side = i === 0 ? -1 : 1;
+      const u = mat.uniforms;
+      (u.scale!.value as THREE.Vector2).set(eye.w / L.eyeRx, eye.h / L.eyeRy);
+      (u.pupilRadii!.value as THREE.Vector2).set(eye.pupilW / eye.w, eye.pupilH / eye.h);
+      (u.pupilCentre!.value as THREE.Vector2).set(
+        clamp(gx * eye.roomX, -eye.roomX, eye.roomX) / eye.w,
+        clamp(gy * eye.roomY, -eye.roomY, eye.roomY) / eye.h,
+      );
+      u.tilt!.value = -side * ((0.06 + 0.06 * (typing ? 1 : 0)) + c.eyeTilt);
+      u.shine!.value = m ? 1 : 0;
+    });
+  }
+}

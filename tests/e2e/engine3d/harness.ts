@@ -1,0 +1,59 @@
+// Test page for the 3D engine: mounts it on a canvas, feeds it input and, unless "?real" is given,
+// steps a manual clock so that every frame is repeatable.
+import { PurrlinEngine3D } from "../../../frontend/src/engine3d";
+import { ManualScheduler } from "../lib/manualScheduler";
+import { BUILTIN_CATS } from "./cats";
+
+// A fixed random sequence keeps blinks repeatable.
+let seed = 12345;
+Math.random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+const params = new URLSearchParams(location.search);
+const real = params.has("real");
+const sched = real ? undefined : new ManualScheduler();
+const canvas = document.getElementById("pet") as HTMLCanvasElement;
+const engine = new PurrlinEngine3D(canvas, { scheduler: sched });
+engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "cat", params.has("white"));
+const catId = params.get("cat") ?? "black";
+engine.setCatSkin(BUILTIN_CATS.find((c) => c.id === catId) ?? BUILTIN_CATS[0]!);
+engine.start();
+
+if (params.has("scale")) engine.setRenderScale(Number(params.get("scale")));
+
+// On the manual clock only the shot is drawn: the frames in between only move the cat, which keeps
+// software GL from drawing a hundred frames nobody looks at.
+let frameTimes: number[] = [];
+let timing = false;
+let drawing = real;
+{
+  const inner = engine as unknown as { renderSnapshot: () => void };
+  const render = inner.renderSnapshot.bind(engine);
+  inner.renderSnapshot = () => {
+    if (!drawing) return;
+    const t0 = performance.now();
+    render();
+    if (timing) frameTimes.push(performance.now() - t0);
+  };
+}
+const api = {
+  engine,
+  cats: BUILTIN_CATS.map((c) => c.id),
+  advance: (ms: number) => sched?.advance(ms),
+  keyDown: (vk: number, repeat = false) => engine.onKeyDown(vk, repeat),
+  keyUp: (vk: number) => engine.onKeyUp(vk),
+  /** Renders now and returns the canvas as a PNG data URL, read in the same task as the drawing. */
+  shot: () => {
+    drawing = true;
+    engine.renderSnapshot();
+    const url = canvas.toDataURL("image/png");
+    drawing = real;
+    return url;
+  },
+  startFrameTiming: () => {
+    frameTimes = [];
+    timing = true;
+  },
+  frameTimes: () => frameTimes,
+  framesRendered: () => engine.framesRendered,
+};
+(window as unknown as { __e3d: typeof api }).__e3d = api;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The 3D cat in the running app: the default settings show it (screen golden), a key typed into
+# another window moves a 3D paw, and switching to 2D and back swaps the engines without a page
+# reload, with the web process's memory back within 10 % (UPDATE_GOLDEN=1 rewrites the golden).
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+ROOT=${PURRLIN_ROOT:?}
+GOLDEN=$ROOT/tests/e2e/golden
+source "$(dirname "$0")/lib/xsession.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_x_session
+xmessage -name other -geometry 300x100+50+50 "type here" >/dev/null 2>&1 & PIDS+=($!)
+OTHER=$(wait_window --name '^other$')
+xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
+mkdir -p "$WORK/data/purrlin-pet"
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# Only what the test needs: everything else, the render mode included, keeps its default.
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
+export PURRLIN_TRACE=1
+enable_page_eval
+start_app
+wait_page_loaded
+until_page "typeof window.__niloDispatchInput === 'function'"
+until_page 'document.documentElement.dataset.petEngine === "3d"'
+pet_geometry
+
+# wait_screen CMD...: polls screen copies until CMD (given the copy) succeeds, for up to 20 s.
+wait_screen() {
+  for _ in $(seq 200); do
+    cp "$FB" "$WORK/screen.xwd"
+    "$@" "$WORK/screen.xwd" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The cat's dark body fills the middle of the window once a frame is on screen.
+body_share() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 13 13 15 24; }
+drawn() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.8 else 1)"; }
+wait_screen drawn || fail "no 3D cat on the screen"
+cp "$WORK/screen.xwd" "$WORK/idle.xwd"
+echo "ok - the default settings show the 3D cat"
+
+if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+  $XWD png "$WORK/idle.xwd" "$GOLDEN/app_3d_idle.png" "$X" "$Y" "$W" "$H"
+  echo "golden written: app_3d_idle"
+else
+  share=$($XWD golden "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" "$GOLDEN/app_3d_idle.png" 40)
+  echo "idle: $share of the pixels differ from the golden"
+  python3 -c "import sys; sys.exit(0 if $share <= 0.03 else 1)" || {
+    $XWD png "$WORK/idle.xwd" "${E2E_DIFF_DIR:-/tmp}/app_3d_idle.png" "$X" "$Y" "$W" "$H"
+    fail "idle differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_3d_idle.png)"
+  }
+fi
+
+# A key typed into the other window: a paw reaches down onto the keyboard.
+sleep 0.5
+cp "$FB" "$WORK/calm.xwd"
+IDLE=$($XWD diff "$WORK/idle.xwd" "$WORK/calm.xwd" "$X" "$Y" "$W" "$H" 24)
+xdotool keydown j
+moved() {
+  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/calm.xwd" "$1" "$X" "$Y" "$W" "$H" 24) > max(0.01, 3 * $IDLE) else 1)"
+}
+wait_screen moved || { xdotool keyup j; fail "no paw moved for a typed key (idle change $IDLE)"; }
+HELD=$($XWD diff "$WORK/calm.xwd" "$WORK/screen.xwd" "$X" "$Y" "$W" "$H" 24)
+xdotool keyup j
+echo "ok - a typed key moves a 3D paw (changed $HELD of the pet, idle $IDLE)"
+
+# 2D and back without a reload; the web process's memory returns to within 10 %.
+web_rss() {
+  local t=0 p
+  for p in $(ps -o pid=,comm= --ppid "$APP" | awk '/WebKitWeb/{print $1}'); do
+    t=$((t + $(awk '/^VmRSS/{print $2}' /proc/"$p"/status 2>/dev/null || echo 0)))
+  done
+  [ "$t" -gt 0 ] || fail "no web process"
+  echo $t
+}
+page 'window.__sameLife = 1; return 0' >/dev/null
+set_mode() {
+  page "const s = await window.__purrlinIpc.invoke('get_settings');
+        return (await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, renderMode: '$1' } })).renderMode" >/dev/null
+  until_page "document.documentElement.dataset.petEngine === '$1'"
+}
+sleep 13  # the unused 2D engine of the start is long gone; memory has settled
+RSS0=$(web_rss)
+set_mode 2d
+page 'return !document.getElementById("pet-canvas").classList.contains("hidden") && document.getElementById("pet-canvas-3d").classList.contains("hidden")' |
+  grep -q true || fail "the 2D canvas is not the one shown"
+two_d() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.5 else 1)"; }
+wait_screen two_d || fail "no 2D cat after the switch"
+set_mode 3d
+wait_screen drawn || fail "no 3D cat after switching back"
+[ "$(page 'return window.__sameLife === 1')" = true ] || fail "the page was reloaded"
+sleep 13  # the 2D engine is freed 12 s after the 3D cat took over
+RSS1=$(web_rss)
+echo "web process memory: $RSS0 kB before, $RSS1 kB after 3D -> 2D -> 3D"
+python3 -c "import sys; sys.exit(0 if abs($RSS1 - $RSS0) <= 0.1 * $RSS0 else 1)" || fail "memory did not return within 10 %"
+echo "ok - 2D and back without a reload"
