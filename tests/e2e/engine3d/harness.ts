@@ -13,6 +13,7 @@ const real = params.has("real");
 const sched = real ? undefined : new ManualScheduler();
 const canvas = document.getElementById("pet") as HTMLCanvasElement;
 const engine = new PurrlinEngine3D(canvas, { scheduler: sched });
+const gl = canvas.getContext("webgl2") as WebGL2RenderingContext;
 engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "cat", params.has("white"));
 const catId = params.get("cat") ?? "black";
 engine.setCatSkin(BUILTIN_CATS.find((c) => c.id === catId) ?? BUILTIN_CATS[0]!);
@@ -23,6 +24,7 @@ if (params.has("scale")) engine.setRenderScale(Number(params.get("scale")));
 // On the manual clock only the shot is drawn: the frames in between only move the cat, which keeps
 // software GL from drawing a hundred frames nobody looks at.
 let frameTimes: number[] = [];
+let frameStamps: number[] = [];
 let timing = false;
 let drawing = real;
 {
@@ -32,7 +34,12 @@ let drawing = real;
     if (!drawing) return;
     const t0 = performance.now();
     render();
-    if (timing) frameTimes.push(performance.now() - t0);
+    if (timing) {
+      // Wait for the GPU side too: software GL rasterises after the call returns.
+      gl.finish();
+      frameTimes.push(performance.now() - t0);
+      frameStamps.push(t0);
+    }
   };
 }
 const api = {
@@ -51,8 +58,10 @@ const api = {
   },
   startFrameTiming: () => {
     frameTimes = [];
+    frameStamps = [];
     timing = true;
   },
+  frameStamps: () => frameStamps,
   frameTimes: () => frameTimes,
   framesRendered: () => engine.framesRendered,
 };

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { chooseEyeElement, openEyeSize, type FaceState, type PupilShape } from '../../../frontend/src/engine3d/eyes';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
   FrameLoop3D, FREEZE_AFTER_MS, economyDelayMs, idlePeriodMs, nextPacedAt, pacedMode, type Loop3DHost,

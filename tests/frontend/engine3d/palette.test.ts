@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { buildPalette, encodeSpots, parseColour } from '../../../frontend/src/engine3d/palette';
 

@@ -1,0 +1,73 @@
+// Shoots every built-in cat idle and mid-keystroke and compares each with its golden PNG under
+// tests/e2e/golden/.  node compare.mjs <served dir> <golden dir> <diff dir>  (UPDATE_GOLDEN=1 rewrites)
+// A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
+// software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
+import { readFile, writeFile, mkdir } from "node:fs/promises";
+import path from "node:path";
+import { CATS, STEPS, launch, serve, shoot } from "./driver.mjs";
+
+const [dir, goldenDir, diffDir] = process.argv.slice(2);
+const update = process.env.UPDATE_GOLDEN === "1";
+const server = await serve(path.resolve(dir));
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await launch();
+const page = await browser.newPage({ viewport: { width: 420, height: 440 }, deviceScaleFactor: 1 });
+const errors = [];
+page.on("pageerror", (e) => errors.push(e.message));
+
+async function diff(a, b) {
+  return page.evaluate(async ([a64, b64]) => {
+    const load = async (b64) => {
+      const img = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height);
+    };
+    const [x, y] = await Promise.all([load(a64), load(b64)]);
+    if (x.width !== y.width || x.height !== y.height) return { size: true, ratio: 1 };
+    let bad = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      for (let k = 0; k < 4; k++) {
+        if (Math.abs(x.data[i + k] - y.data[i + k]) > 48) { bad++; break; }
+      }
+    }
+    return { size: false, ratio: bad / (x.width * x.height) };
+  }, [a.toString("base64"), b.toString("base64")]);
+}
+
+let failed = 0;
+await mkdir(diffDir, { recursive: true });
+const file = (cat, scene) => path.join(goldenDir, `engine3d_${cat}_${scene}.png`);
+for (const cat of CATS) {
+  for (const scene of Object.keys(STEPS)) {
+    const shot = await shoot(page, base, cat, scene);
+    if (update) {
+      await writeFile(file(cat, scene), shot);
+      console.log(`golden written: ${cat} ${scene}`);
+      continue;
+    }
+    const d = await diff(shot, await readFile(file(cat, scene)));
+    const ok = !d.size && d.ratio <= 0.01;
+    console.log(`${ok ? "ok  " : "FAIL"} ${cat} ${scene}: ${(d.ratio * 100).toFixed(3)} % of pixels differ${d.size ? " (size)" : ""}`);
+    if (!ok) {
+      failed++;
+      await writeFile(path.join(diffDir, `engine3d_${cat}_${scene}.png`), shot);
+    }
+  }
+}
+// The goldens themselves must tell the cats and the paw apart, so a blank or frozen drawing cannot pass.
+if (!update) {
+  for (const cat of CATS) {
+    const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, "keystroke")));
+    if (d.ratio < 0.005) { console.log(`FAIL ${cat}: idle and keystroke goldens are alike`); failed++; }
+  }
+  for (let i = 1; i < CATS.length; i++) {
+    const d = await diff(await readFile(file(CATS[i - 1], "idle")), await readFile(file(CATS[i], "idle")));
+    if (d.ratio < 0.02) { console.log(`FAIL ${CATS[i - 1]} and ${CATS[i]} look alike`); failed++; }
+  }
+}
+await browser.close();
+server.close();
+if (errors.length) { console.log("page errors:", errors); failed++; }
+process.exit(failed ? 1 : 0);
