@@ -3,7 +3,7 @@
 # another window moves a 3D paw, and switching to 2D and back swaps the engines without a page
 # reload, with the web process's memory back within 10 % (UPDATE_GOLDEN=1 rewrites the golden).
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
@@ -17,7 +17,6 @@ mkdir -p "$WORK/data/purrlin-pet"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # Only what the test needs: everything else, the render mode included, keeps its default.
 printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
-export PURRLIN_TRACE=1
 enable_page_eval
 start_app
 wait_page_loaded
