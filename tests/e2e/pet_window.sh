@@ -45,8 +45,9 @@ pos() { local i=0; for w in $STACK; do [ $((w)) = $(($1)) ] && echo $i; i=$((i +
 [ "$(xdotool getactivewindow)" = "$LOGO" ] || fail "the pet took the focus"
 
 # The screen: the cat's dark fur in the middle of the window, the window below at its corners,
-# once the page's first frame has gone through the compositor.
-fur() { $XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 20 19 20 12; }
+# once the page's first frame has gone through the compositor (the tolerance takes the dark fur
+# of either engine: the lit 3D coat is a little lighter and bluer).
+fur() { $XWD stats "$FB" $((X + W * 40 / 100)) $((Y + H * 50 / 100)) $((W / 10)) $((H / 10)) 22 23 28 16; }
 drawn() { python3 -c "import sys; sys.exit(0 if $(fur) > 0.3 else 1)"; }
 eventually drawn || true
 $XWD png "$FB" "$WORK/screen.png"

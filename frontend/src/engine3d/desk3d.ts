@@ -3,7 +3,7 @@
 
 import * as THREE from "three";
 import { RoundedBoxGeometry } from "three/examples/jsm/geometries/RoundedBoxGeometry.js";
-import { KEYBOARD_COLORS } from "../models/inputModels";
+import { KEYBOARD_COLORS, TRACKPAD_DEPTH_RATIO, TRACKPAD_USABLE, TrackpadModel, type PadPoint } from "../models/inputModels";
 import { type KeyDef, type LayoutId, getLayout, keyForCode, keyRowY, normalizeLayoutId } from "../models/keyboardLayouts";
 import { clamp, ease, Spring } from "./motion";
 
@@ -74,12 +74,20 @@ function frustumGeometry(): THREE.BufferGeometry {
 }
 
 const LEGEND_INK = "#2b2d34";
+export const TRACKPAD_W = 0.75;
+export const TRACKPAD_D = TRACKPAD_W * TRACKPAD_DEPTH_RATIO;
+export const MAX_CONTACT_DOTS = 16;
 const CELL = 96;
 
 export class Desk {
   readonly group = new THREE.Group();
   readonly board = new THREE.Group();
   readonly mouse = new THREE.Group();
+  readonly trackpad = new THREE.Group();
+  readonly pad = new TrackpadModel();
+  private readonly padSurface = new THREE.Group();
+  private readonly dots: THREE.Mesh[] = [];
+  private padSink = 0;
   layout: LayoutId = "65";
   orientation: Orientation = "cat";
   white = false;
@@ -109,7 +117,9 @@ export class Desk {
     this.board.position.set(0.24, 0.015, 1.08);
     this.board.rotation.set(0.06, -0.042, 0);
     this.group.add(this.board, this.mouse);
+    this.board.add(this.trackpad);
     this.buildMouse();
+    this.buildTrackpad();
     this.rebuildBoard("65", "cat", false);
   }
 
@@ -202,6 +212,7 @@ export class Desk {
       this.placeKey(k);
     }
     this.board.add(this.caps, this.tops);
+    this.placeTrackpad();
   }
 
   private cellIndex(specs: KeyDef[]) {
@@ -365,6 +376,78 @@ export class Desk {
     (this.rightButton.material as THREE.MeshBasicMaterial).color.set(right);
   }
 
+  // --- trackpad ---------------------------------------------------------------------------------
+
+  private buildTrackpad(): void {
+    const slab = new THREE.Mesh(new RoundedBoxGeometry(TRACKPAD_W, 0.03, TRACKPAD_D, 2, 0.014),
+      new THREE.MeshStandardMaterial({ color: "#e5e9ec", roughness: 0.5 }));
+    slab.position.y = 0.015;
+    const top = new THREE.PlaneGeometry(TRACKPAD_W - 0.02, TRACKPAD_D - 0.02).rotateX(-Math.PI / 2);
+    const colours: number[] = [];
+    const p = top.attributes.position as THREE.BufferAttribute;
+    const near = new THREE.Color("#fdfdfb"), far = new THREE.Color("#e5e9ec"), c = new THREE.Color();
+    for (let i = 0; i < p.count; i++) {
+      c.copy(near).lerp(far, p.getZ(i) / TRACKPAD_D + 0.5);
+      colours.push(c.r, c.g, c.b);
+    }
+    top.setAttribute("color", new THREE.Float32BufferAttribute(colours, 3));
+    const surface = new THREE.Mesh(top, new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.35 }));
+    surface.position.y = 0.0305;
+    this.padSurface.add(slab, surface);
+    const dotGeo = new THREE.CircleGeometry(0.023, 16).rotateX(-Math.PI / 2);
+    const dotMat = new THREE.MeshBasicMaterial({ color: "#217982" });
+    for (let i = 0; i < MAX_CONTACT_DOTS; i++) {
+      const d = new THREE.Mesh(dotGeo, dotMat);
+      d.visible = false;
+      d.position.y = 0.0315;
+      this.dots.push(d);
+      this.padSurface.add(d);
+    }
+    // The pad slopes gently towards the cat, like the laptop's.
+    this.padSurface.rotation.x = 0.03;
+    this.trackpad.add(this.padSurface);
+    this.trackpad.visible = false;
+  }
+
+  /** Left of the board with front edges aligned; turned round when the board faces the cat. */
+  private placeTrackpad(): void {
+    const m = this.metrics();
+    const x = -(m.width / 2 + 0.052 + TRACKPAD_W / 2);
+    const front = m.depth / 2 - TRACKPAD_D / 2;
+    const cat = this.orientation === "cat";
+    this.trackpad.position.set(x, 0, cat ? -front : front);
+    this.trackpad.rotation.y = cat ? Math.PI : 0;
+  }
+
+  setTrackpad(on: boolean): void {
+    this.pad.setEnabled(on);
+    this.trackpad.visible = on;
+    this.mouse.visible = !on;
+  }
+
+  isTrackpadShown(): boolean {
+    return this.trackpad.visible;
+  }
+
+  setContacts(points: readonly PadPoint[], now: number): void {
+    this.pad.setContacts(points.slice(0, MAX_CONTACT_DOTS), now);
+  }
+
+  /** A point on the pad surface for pad fractions (x right, y towards the far edge), in world space. */
+  private padPoint(p: PadPoint, height: number, out: THREE.Vector3): THREE.Vector3 {
+    const u = TRACKPAD_USABLE;
+    out.set((p.x - 0.5) * TRACKPAD_W * u, height, (p.y - 0.5) * TRACKPAD_D * u);
+    return this.padSurface.localToWorld(out);
+  }
+
+  /** Where the mousing paw goes on the pad, or null when there is nothing to follow. */
+  trackpadTargetWorld(now: number, out = new THREE.Vector3()): THREE.Vector3 | null {
+    const t = this.pad.getTarget(now);
+    if (!t) return null;
+    this.board.updateWorldMatrix(true, true);
+    return this.padPoint(t, this.pad.isPressed(now) ? 0.047 : 0.067, out);
+  }
+
   // --- mouse ------------------------------------------------------------------------------------
 
   private buildMouse(): void {
@@ -431,8 +514,19 @@ export class Desk {
     return this.mouse.localToWorld(out.set(0.02, 0.1 - 0.01 * this.buttons.left, 0.02));
   }
 
-  update(dt: number): void {
+  update(dt: number, now = 0): void {
     const m = this.metrics();
+    if (this.trackpad.visible) {
+      const pts = this.pad.points;
+      this.dots.forEach((d, i) => {
+        const p = pts[i];
+        d.visible = !!p;
+        if (p) d.position.set((p.x - 0.5) * TRACKPAD_W * TRACKPAD_USABLE, 0.0315, (p.y - 0.5) * TRACKPAD_D * TRACKPAD_USABLE);
+      });
+      const sink = this.pad.isPressed(now) || this.buttonsDown.left || this.buttonsDown.right ? 0.012 : 0;
+      this.padSink += (sink - this.padSink) * ease(32, dt);
+      this.padSurface.position.y = -this.padSink;
+    }
     for (const k of [...this.animating]) {
       const target = k.down ? Math.min(0.032, 0.7 * m.capH) : 0;
       k.depth += (target - k.depth) * ease(k.down ? 62 : 24, dt);

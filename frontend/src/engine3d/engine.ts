@@ -447,6 +447,7 @@ export class PurrlinEngine3D {
   }
   setTrackpad(on: boolean): void {
     this.trackpad = on === true;
+    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
     this.cameraKey = "";
     this.wakeRendering();
   }
@@ -455,11 +456,13 @@ export class PurrlinEngine3D {
   }
   setTabletActive(on: boolean): void {
     this.tablet = on === true;
+    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
     this.cameraKey = "";
     this.wakeRendering();
   }
   setGamepadActive(on: boolean): void {
     this.gamepad = on === true;
+    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
     this.wakeRendering();
   }
   syncPrivacyLabel(): void {}
@@ -565,6 +568,7 @@ export class PurrlinEngine3D {
     if (this.disposed || this.externalHook) return;
     this.lastMouseMoveAt = this.sched.now();
     this.desk.setMouseNormalized(nx, ny);
+    this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
     if (this.eyeGazeMode === "screen") {
       this.gazeTarget = { x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1), y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1) };
     }
@@ -586,6 +590,7 @@ export class PurrlinEngine3D {
     const b = button === "right" ? "right" : "left";
     this.mouseDown[b] = true;
     this.desk.setMouseButton(b, true);
+    if (this.trackpad) this.desk.pad.press(null, this.sched.now());
     this.lastMouseMoveAt = this.sched.now();
     this.touch();
   }
@@ -598,12 +603,21 @@ export class PurrlinEngine3D {
     this.wakeRendering();
   }
 
-  onMouseWheel(): void {
+  onMouseWheel(delta: number): void {
     this.lastMouseMoveAt = this.sched.now();
+    this.desk.pad.onScroll(delta, this.lastMouseMoveAt);
     this.touch();
   }
 
-  onTrackpad(): void {}
+  onTrackpad(points: unknown): void {
+    if (this.disposed || this.externalHook || !this.trackpad) return;
+    const list = Array.isArray(points)
+      ? points.filter((p): p is { id: number; x: number; y: number } => !!p && Number.isFinite(p.x) && Number.isFinite(p.y))
+      : [];
+    this.desk.setContacts(list, this.sched.now());
+    if (list.length > 0) this.lastMouseMoveAt = this.sched.now();
+    this.touch();
+  }
   onGamepadState(): void {
     this.touch();
   }
@@ -880,7 +894,7 @@ export class PurrlinEngine3D {
       stretch: 0, treatBliss: 0, chin: 0, squint: 0, groom: 0,
     });
     this.applyFace(element, gx, gy, typing);
-    this.desk.update(dt);
+    this.desk.update(dt, tMs);
   }
 
   private updatePaw(side: Side, dt: number, tMs: number): void {
@@ -896,7 +910,7 @@ export class PurrlinEngine3D {
       target.y += 0.03 + hover;
       reach = 1;
     } else if (side === -1 && (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) && !this.privacyMode) {
-      this.desk.mouseTopWorld(target);
+      if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target))) this.desk.mouseTopWorld(target);
       this.cat.root.worldToLocal(target);
       target.y += 0.04;
       reach = 1;

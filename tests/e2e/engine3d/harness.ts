@@ -19,6 +19,7 @@ const catId = params.get("cat") ?? "black";
 engine.setCatSkin(BUILTIN_CATS.find((c) => c.id === catId) ?? BUILTIN_CATS[0]!);
 engine.start();
 
+if (params.has("trackpad")) engine.setTrackpad(true);
 if (params.has("scale")) engine.setRenderScale(Number(params.get("scale")));
 
 // On the manual clock only the shot is drawn: the frames in between only move the cat, which keeps

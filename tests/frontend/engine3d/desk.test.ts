@@ -1,0 +1,57 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import * as THREE from 'three';
+import { Desk } from '../../../frontend/src/engine3d/desk3d';
+
+describe('the 3D desk', () => {
+  it('shows at most sixteen trackpad contacts, and the pad replaces the mouse', () => {
+    const desk = new Desk(null);
+    desk.setTrackpad(true);
+    expect(desk.mouse.visible).toBe(false);
+    desk.setContacts(Array.from({ length: 18 }, (_, i) => ({ id: i, x: i / 18, y: 0.5 })), 0);
+    desk.update(1 / 60, 0);
+    const dots = desk.trackpad.children[0]!.children.filter((c) => c instanceof THREE.Mesh && c.geometry.type === 'CircleGeometry');
+    expect(dots.filter((d) => d.visible)).toHaveLength(16);
+    desk.setTrackpad(false);
+    expect([desk.mouse.visible, desk.trackpad.visible]).toEqual([true, false]);
+  });
+
+  it('rebuilds the board only when layout, orientation or finish change; a white board is only a laptop board', () => {
+    const desk = new Desk(null);
+    const keys = desk.keys;
+    desk.rebuildBoard('65', 'cat', false);
+    expect(desk.keys).toBe(keys);
+    desk.rebuildBoard('65', 'cat', true);
+    expect(desk.white).toBe(false);
+    expect(desk.keys).toBe(keys);
+    desk.rebuildBoard('macbook', 'cat', true);
+    expect(desk.white).toBe(true);
+    expect(desk.keys).not.toBe(keys);
+  });
+
+  it('sinks a pressed key and lets it rise again', () => {
+    const desk = new Desk(null);
+    const key = desk.resolveKey(70)!;
+    desk.setKeyDown(key.spec.id, true);
+    for (let i = 0; i < 10; i++) desk.update(1 / 60);
+    expect(key.depth).toBeGreaterThan(0.03);
+    desk.setKeyDown(key.spec.id, false);
+    for (let i = 0; i < 60; i++) desk.update(1 / 60);
+    expect(key.depth).toBe(0);
+    expect(desk.isAnimating()).toBe(false);
+  });
+
+  it('picks the key under a ray, and the nearer key for a ray just between two', () => {
+    const desk = new Desk(null);
+    desk.group.updateMatrixWorld(true);
+    const f = desk.resolveKey(70)!, g = desk.resolveKey(71)!;
+    const at = (x: number, z: number) => {
+      const top = desk.board.localToWorld(new THREE.Vector3(x, 0.2, z));
+      return desk.hitTestKey(new THREE.Ray(top.clone().add(new THREE.Vector3(0, 2, 0)), new THREE.Vector3(0, -1, 0)));
+    };
+    expect(at(f.x, f.z)?.id).toBe('f');
+    const mid = (f.x + g.x) / 2;
+    expect(at(mid + 0.004 * Math.sign(g.x - f.x), f.z)?.id).toBe('g');
+    expect(at(mid - 0.004 * Math.sign(g.x - f.x), f.z)?.id).toBe('f');
+  });
+});
