@@ -10,7 +10,7 @@ describe('the 3D desk', () => {
     expect(desk.mouse.visible).toBe(false);
     desk.setContacts(Array.from({ length: 18 }, (_, i) => ({ id: i, x: i / 18, y: 0.5 })), 0);
     desk.update(1 / 60, 0);
-    const dots = desk.trackpad.children[0]!.children.filter((c) => c instanceof THREE.Mesh && c.geometry.type === 'CircleGeometry');
+    const dots = desk.trackpad.children[0]!.children.filter((c): c is THREE.Mesh => c instanceof THREE.Mesh && c.geometry.type === 'CircleGeometry');
     expect(dots.filter((d) => d.visible)).toHaveLength(16);
     desk.setTrackpad(false);
     expect([desk.mouse.visible, desk.trackpad.visible]).toEqual([true, false]);
