@@ -30,7 +30,8 @@ export default defineConfig({
         chunkFileNames: 'assets/[name]-[hash:8].js',
         assetFileNames: 'assets/[name]-[hash:8][extname]',
         // The preload shim is its own small module, preloaded first by every page.
-        manualChunks: (id) => (id.includes('modulepreload-polyfill') ? 'modulepreload-polyfill' : undefined),
+        manualChunks: (id) =>
+          id.includes('modulepreload-polyfill') ? 'modulepreload-polyfill' : undefined,
       },
     },
   },

@@ -16,7 +16,8 @@ const pages = {
 } as const;
 type Page = keyof typeof pages;
 
-const PET_TEMPLATE_IDS = words(`menu-header chk-switch-animation breed-pills render-mode-row collar-row
+const PET_TEMPLATE_IDS =
+  words(`menu-header chk-switch-animation breed-pills render-mode-row collar-row
   nametag-row nametag-input nametag-clear-btn nametag-enabled nametag-mat-row headphone-row tablet-row
   gamepad-row eye-gaze-row btn-legacy-feed-treat chk-privacy chk-bubbles chk-lock hover-fade-row chk-sound
   chk-idle-purr chk-typing-sound chk-mute chk-top chk-yield-fullscreen chk-autostart btn-autostart-admin
@@ -33,7 +34,8 @@ const IDS: Record<Page, string[]> = {
     btn-toast-details btn-toast-unlock btn-toast-admin btn-toast-open btn-toast-close update-toast-drawer
     update-toast-notes btn-toast-changelog-link treat-hud-pill treat-hud-dot treat-hud-text treat-hud-bar-fill
     tail-picker-bar btn-tail-cancel tail-picker-title btn-tail-done context-menu-tpl`),
-  'menu.html': words(`context-menu menu-header btn-header-admin btn-header-mute btn-header-lock btn-close-menu
+  'menu.html':
+    words(`context-menu menu-header btn-header-admin btn-header-mute btn-header-lock btn-close-menu
     tab-btn-interact tab-label-interact tab-fishing-live-dot pet-status-banner pet-status-text
     btn-pet-status-restore menu-tab-body btn-footer-admin footer-admin-label btn-check-update update-hint
     btn-update-changelog
@@ -94,11 +96,13 @@ const IDS: Record<Page, string[]> = {
 
 // Hidden at load (by the class "hidden").
 const HIDDEN: Record<Page, string[]> = {
-  'index.html': words(`pet-canvas-3d fishing-hud-canvas fishing-top-bar fishing-crown-choice cafe-hud-canvas
+  'index.html':
+    words(`pet-canvas-3d fishing-hud-canvas fishing-top-bar fishing-crown-choice cafe-hud-canvas
     cafe-top-bar cafe-latte-studio agent-bubble santa-hat-bubble update-toast btn-toast-install
     btn-toast-details btn-toast-unlock btn-toast-admin btn-toast-open update-toast-drawer treat-hud-pill
     tail-picker-bar`),
-  'menu.html': words(`btn-header-admin tab-fishing-live-dot pet-status-banner inline-imported-skins-wrap
+  'menu.html':
+    words(`btn-header-admin tab-fishing-live-dot pet-status-banner inline-imported-skins-wrap
     inline-plaza-acc-section inline-skills-section sys-admin-banner display-select-row btn-open-tail-picker
     autostart-admin-wrap obs-port-pill obs-card-body live-card-body btn-footer-admin btn-update-changelog`),
   'wardrobe.html': [],
@@ -111,7 +115,11 @@ const VALUES: [attr: string, values: string, on: Page[]][] = [
   ['breed', 'black ragdoll fintoro', ['index.html']],
   ['rendermode', '3d 2d', ['index.html', 'menu.html']],
   ['collar', 'none red blue pink green', ['index.html', 'menu.html', 'wardrobe.html']],
-  ['tagmat', 'silver gold rose cobalt obsidian cream crimson', ['index.html', 'menu.html', 'wardrobe.html']],
+  [
+    'tagmat',
+    'silver gold rose cobalt obsidian cream crimson',
+    ['index.html', 'menu.html', 'wardrobe.html'],
+  ],
   ['headphonemode', 'off auto on', ['index.html', 'menu.html', 'wardrobe.html']],
   ['tabletmode', 'auto mouse tablet', ['index.html', 'menu.html']],
   ['gamepadmode', 'auto off on', ['index.html', 'menu.html']],
@@ -132,7 +140,8 @@ const VALUES: [attr: string, values: string, on: Page[]][] = [
   ['wdim', '3d 2d', ['wardrobe.html']],
 ];
 
-const TEMPLATE_ACTIONS = words(`check-update copy-hooks copy-mcp desktop-shortcut feed-treat open-tail-picker
+const TEMPLATE_ACTIONS =
+  words(`check-update copy-hooks copy-mcp desktop-shortcut feed-treat open-tail-picker
   quit reset-pos restart-admin toggle-autostart toggle-autostart-admin toggle-bubbles toggle-idle-purr
   toggle-lock toggle-mcp toggle-mute toggle-privacy toggle-sound toggle-switch-animation toggle-top
   toggle-typing-sound toggle-yield-fullscreen`);
@@ -144,7 +153,9 @@ const petTemplate = () =>
   (parse('index.html').getElementById('context-menu-tpl') as HTMLTemplateElement).content;
 const sorted = (xs: Iterable<string>) => [...new Set(xs)].sort();
 const valuesOf = (scope: ParentNode, attr: string) =>
-  sorted([...scope.querySelectorAll(`[data-${attr}]`)].map((el) => el.getAttribute(`data-${attr}`)!));
+  sorted(
+    [...scope.querySelectorAll(`[data-${attr}]`)].map((el) => el.getAttribute(`data-${attr}`)!),
+  );
 const allIds = (scope: ParentNode) => [...scope.querySelectorAll('[id]')].map((el) => el.id);
 
 describe.each(Object.entries(pages) as [Page, (typeof pages)[Page]][])('%s', (file, want) => {
@@ -178,7 +189,10 @@ describe.each(Object.entries(pages) as [Page, (typeof pages)[Page]][])('%s', (fi
   });
 
   it('names no outside address in the markup or its stylesheet', () => {
-    const css = want.style === 'link' ? read(doc.querySelector('link[rel=stylesheet]')!.getAttribute('href')!.slice(1)) : '';
+    const css =
+      want.style === 'link'
+        ? read(doc.querySelector('link[rel=stylesheet]')!.getAttribute('href')!.slice(1))
+        : '';
     for (const text of [html, css.replace(/xmlns='http:\/\/www\.w3\.org\/2000\/svg'/g, '')]) {
       expect(text).not.toMatch(/(https?:)?\/\/[a-z0-9.-]+\.[a-z]{2,}/i);
       expect(text).not.toMatch(/@import\s+(url\()?['"]?(https?:)?\/\//i);
@@ -240,12 +254,18 @@ describe('menu page', () => {
 
   it('opens on the appearance tab with the other panels hidden', () => {
     const tabs = [...doc.querySelectorAll('[data-tab]')];
-    expect(tabs.map((t) => t.getAttribute('data-tab'))).toEqual(['appearance', 'interact', 'system']);
-    expect(tabs.filter((t) => t.classList.contains('active')).map((t) => t.getAttribute('data-tab'))).toEqual([
+    expect(tabs.map((t) => t.getAttribute('data-tab'))).toEqual([
       'appearance',
+      'interact',
+      'system',
     ]);
+    expect(
+      tabs.filter((t) => t.classList.contains('active')).map((t) => t.getAttribute('data-tab')),
+    ).toEqual(['appearance']);
     const panels = [...doc.querySelectorAll('[data-tab-panel]')];
-    expect(panels.map((p) => [p.getAttribute('data-tab-panel'), p.classList.contains('hidden')])).toEqual([
+    expect(
+      panels.map((p) => [p.getAttribute('data-tab-panel'), p.classList.contains('hidden')]),
+    ).toEqual([
       ['appearance', false],
       ['interact', true],
       ['system', true],
@@ -255,11 +275,14 @@ describe('menu page', () => {
   it('folds the six cards of the system panel at load', () => {
     const cards = [...doc.querySelectorAll('[data-collapse-card]')];
     const names = cards.map((c) => c.getAttribute('data-collapse-card')!);
-    expect(names).toEqual(words('style fishing treat emotions keyboard peripherals audio companion startup'));
+    expect(names).toEqual(
+      words('style fishing treat emotions keyboard peripherals audio companion startup'),
+    );
     for (const card of cards) {
       const name = card.getAttribute('data-collapse-card');
       expect(card.querySelector(`[data-collapse-toggle="${name}"]`)).not.toBeNull();
-      const inSystem = card.closest('[data-tab-panel]')!.getAttribute('data-tab-panel') === 'system';
+      const inSystem =
+        card.closest('[data-tab-panel]')!.getAttribute('data-tab-panel') === 'system';
       expect(card.classList.contains('collapsed')).toBe(inSystem);
     }
   });
@@ -290,11 +313,15 @@ describe('wardrobe page', () => {
 
   it('opens on the 3D presets with the accessories panel hidden', () => {
     const active = (attr: string) =>
-      [...doc.querySelectorAll(`[data-${attr}].active`)].map((el) => el.getAttribute(`data-${attr}`));
+      [...doc.querySelectorAll(`[data-${attr}].active`)].map((el) =>
+        el.getAttribute(`data-${attr}`),
+      );
     expect(active('wdim')).toEqual(['3d']);
     expect(active('wtab')).toEqual(['presets']);
     const panels = [...doc.querySelectorAll('[data-wpanel]')];
-    expect(panels.map((p) => [p.getAttribute('data-wpanel'), p.classList.contains('hidden')])).toEqual([
+    expect(
+      panels.map((p) => [p.getAttribute('data-wpanel'), p.classList.contains('hidden')]),
+    ).toEqual([
       ['presets', false],
       ['accessories', true],
     ]);
@@ -330,7 +357,11 @@ describe('overlay and skill pages', () => {
       ['magenta', '品红幕 #FF00FF'],
     ]);
     const css = doc.querySelector('style')!.textContent!;
-    for (const [name, colour] of [['blue', '#0047ff'], ['green', '#00b140'], ['magenta', '#ff00ff']]) {
+    for (const [name, colour] of [
+      ['blue', '#0047ff'],
+      ['green', '#00b140'],
+      ['magenta', '#ff00ff'],
+    ]) {
       expect(css).toContain(`[data-chroma="${name}"] { background: ${colour}; }`);
     }
   });

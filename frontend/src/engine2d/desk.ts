@@ -1,9 +1,9 @@
 // Drawing of the desk: the tilted keyboard with its caps and legends (cached
 // offscreen while idle), the key bubbles, and the classic desk mouse.
 
-import { KEYBOARD_COLORS, drawKeyLabel } from "../models/inputModels";
-import type { KeyDef, KeyboardLayout } from "../models/keyboardLayouts";
-import { type KeyBubble, type Orientation, type Stage, deskScale, keyCapRect } from "./stage";
+import { KEYBOARD_COLORS, drawKeyLabel } from '../models/inputModels';
+import type { KeyDef, KeyboardLayout } from '../models/keyboardLayouts';
+import { type KeyBubble, type Orientation, type Stage, deskScale, keyCapRect } from './stage';
 
 type Ctx = CanvasRenderingContext2D;
 
@@ -21,12 +21,17 @@ export interface DeskLook {
   accentSide: string;
   softShadows: boolean;
   /** The tail-key picker: every key drawn live, selected keys marked. */
-  picker: { selected: ReadonlySet<string>; hover: string | null; fill: string; side: string } | null;
+  picker: {
+    selected: ReadonlySet<string>;
+    hover: string | null;
+    fill: string;
+    side: string;
+  } | null;
 }
 
-const PLAIN = ["#f8f8f5", "#d0d2cc"] as const;
-const ORANGE = ["#f4a524", "#c27a10"] as const;
-const MOD = ["#efefeb", "#c7c9c3"] as const;
+const PLAIN = ['#f8f8f5', '#d0d2cc'] as const;
+const ORANGE = ['#f4a524', '#c27a10'] as const;
+const MOD = ['#efefeb', '#c7c9c3'] as const;
 
 function roundRect(ctx: Ctx, x: number, y: number, w: number, h: number, r: number): void {
   ctx.beginPath();
@@ -34,7 +39,9 @@ function roundRect(ctx: Ctx, x: number, y: number, w: number, h: number, r: numb
 }
 
 function laptopPalette(look: DeskLook) {
-  return look.layout.id === "macbook" ? KEYBOARD_COLORS[look.whiteKeyboard ? "white" : "black"] : null;
+  return look.layout.id === 'macbook'
+    ? KEYBOARD_COLORS[look.whiteKeyboard ? 'white' : 'black']
+    : null;
 }
 
 /** The keyboard body: shadow, shell and plate, drawn in keyboard-local units. */
@@ -44,7 +51,10 @@ function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
   const d = s.kbDepth / 2;
   const trapezoid = (inset: number, insetY: number, r: number, dy = 0) => {
     const p = new Path2D();
-    const bx = back - inset, fx = front - inset, top = -d + insetY + dy, bot = d - insetY + dy;
+    const bx = back - inset,
+      fx = front - inset,
+      top = -d + insetY + dy,
+      bot = d - insetY + dy;
     p.moveTo(-bx + r, top);
     p.lineTo(bx - r, top);
     p.quadraticCurveTo(bx, top, bx + (fx - bx) * (r / (bot - top)), top + r);
@@ -60,20 +70,20 @@ function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
   const pal = laptopPalette(look);
   ctx.save();
   if (look.softShadows) {
-    ctx.shadowColor = "rgba(0, 0, 0, 0.34)";
+    ctx.shadowColor = 'rgba(0, 0, 0, 0.34)';
     ctx.shadowBlur = 11;
     ctx.shadowOffsetY = 5;
   }
-  ctx.fillStyle = "#191a1e";
+  ctx.fillStyle = '#191a1e';
   ctx.fill(trapezoid(0, 0, 6.5, 4.5));
   ctx.restore();
   const shell = trapezoid(0, 0, 6.5);
-  ctx.fillStyle = pal ? pal.shell : "#24262c";
+  ctx.fillStyle = pal ? pal.shell : '#24262c';
   ctx.fill(shell);
-  ctx.strokeStyle = look.picker ? look.picker.fill : pal ? pal.bezel : "#363840";
+  ctx.strokeStyle = look.picker ? look.picker.fill : pal ? pal.bezel : '#363840';
   ctx.lineWidth = look.picker ? 2 : 1.1;
   ctx.stroke(shell);
-  ctx.fillStyle = pal ? pal.plate : "#d4d6d1";
+  ctx.fillStyle = pal ? pal.plate : '#d4d6d1';
   ctx.fill(trapezoid(5, 4, 3.5));
 }
 
@@ -82,7 +92,7 @@ function capColors(key: KeyDef, press: KeyPress | undefined, look: DeskLook): [s
   if (press && press.pressAmount > 0.14) return [look.accent, look.accentSide];
   const pal = laptopPalette(look);
   if (pal) return [pal.top, pal.side];
-  return key.accent === "orange" ? [...ORANGE] : key.accent === "mod" ? [...MOD] : [...PLAIN];
+  return key.accent === 'orange' ? [...ORANGE] : key.accent === 'mod' ? [...MOD] : [...PLAIN];
 }
 
 function legendSize(label: string, big: boolean): number {
@@ -91,13 +101,19 @@ function legendSize(label: string, big: boolean): number {
   return n <= 1 ? 7.8 : n === 2 ? 6.4 : 5.6;
 }
 
-function drawCap(ctx: Ctx, s: Stage, look: DeskLook, key: KeyDef, press: KeyPress | undefined): void {
+function drawCap(
+  ctx: Ctx,
+  s: Stage,
+  look: DeskLook,
+  key: KeyDef,
+  press: KeyPress | undefined,
+): void {
   const r = keyCapRect(s, look.layout, look.orientation, key);
   const amount = press?.pressAmount ?? 0;
   const dy = 2 * amount;
   const pal = laptopPalette(look);
   if (amount > 0.01) {
-    ctx.fillStyle = pal ? pal.plate : "#d4d6d1";
+    ctx.fillStyle = pal ? pal.plate : '#d4d6d1';
     ctx.fillRect(r.left - 0.4, r.top - 0.4, r.width + 0.8, r.height + 2.2);
   }
   const [top, side] = capColors(key, press, look);
@@ -110,34 +126,48 @@ function drawCap(ctx: Ctx, s: Stage, look: DeskLook, key: KeyDef, press: KeyPres
   const selected = !!look.picker?.selected.has(key.id);
   if (look.picker && (selected || look.picker.hover === key.id)) {
     const hovered = look.picker.hover === key.id;
-    ctx.strokeStyle = hovered && !selected ? look.picker.fill : "#111214";
+    ctx.strokeStyle = hovered && !selected ? look.picker.fill : '#111214';
     ctx.lineWidth = hovered ? 1.65 : 0.7;
     ctx.stroke();
   }
   const pressed = amount > 0.14 || selected;
-  const cx = r.left + r.width / 2, cy = r.top + dy + (r.height - 0.9) / 2;
+  const cx = r.left + r.width / 2,
+    cy = r.top + dy + (r.height - 0.9) / 2;
   if (pal) {
     ctx.save();
     ctx.translate(cx, cy);
-    drawKeyLabel(ctx, key, r.width, r.height - 0.9, look.orientation === "cat", pressed ? "#111214" : pal.ink);
+    drawKeyLabel(
+      ctx,
+      key,
+      r.width,
+      r.height - 0.9,
+      look.orientation === 'cat',
+      pressed ? '#111214' : pal.ink,
+    );
     ctx.restore();
     return;
   }
-  const label = key.id === "esc" ? "Esc" : key.id === "space" ? (selected ? "␣" : "") : key.label;
+  const label = key.id === 'esc' ? 'Esc' : key.id === 'space' ? (selected ? '␣' : '') : key.label;
   if (!label) return;
   ctx.save();
   ctx.translate(cx, cy);
-  if (look.orientation === "cat") ctx.rotate(Math.PI);
-  ctx.fillStyle = pressed ? "#111214" : key.accent === "orange" ? "#ffffff" : "#2c2f36";
-  ctx.font = `bold ${legendSize(label, look.layout.id !== "65")}px sans-serif`;
-  ctx.textAlign = "center";
-  ctx.textBaseline = "middle";
+  if (look.orientation === 'cat') ctx.rotate(Math.PI);
+  ctx.fillStyle = pressed ? '#111214' : key.accent === 'orange' ? '#ffffff' : '#2c2f36';
+  ctx.font = `bold ${legendSize(label, look.layout.id !== '65')}px sans-serif`;
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
   ctx.fillText(label, 0, 0.3, r.width - 1);
   ctx.restore();
 }
 
 export class KeyboardPainter {
-  private cache: { canvas: HTMLCanvasElement; key: string; res: number; w: number; h: number } | null = null;
+  private cache: {
+    canvas: HTMLCanvasElement;
+    key: string;
+    res: number;
+    w: number;
+    h: number;
+  } | null = null;
   /** How many times the idle image was (re)built. */
   builds = 0;
 
@@ -150,7 +180,15 @@ export class KeyboardPainter {
   }
 
   /** Draws the keyboard at its place on the desk; `lift` is the bounce plus desk hop. */
-  draw(ctx: Ctx, s: Stage, look: DeskLook, presses: Map<string, KeyPress>, lift: number, viewScale: number, isMacDesktop: boolean): void {
+  draw(
+    ctx: Ctx,
+    s: Stage,
+    look: DeskLook,
+    presses: Map<string, KeyPress>,
+    lift: number,
+    viewScale: number,
+    isMacDesktop: boolean,
+  ): void {
     ctx.save();
     ctx.translate(s.kbCenterX, s.kbCenterY + lift);
     ctx.rotate(s.kbTilt);
@@ -169,19 +207,28 @@ export class KeyboardPainter {
   }
 
   private idleImage(s: Stage, look: DeskLook, viewScale: number, isMacDesktop: boolean) {
-    if (typeof document === "undefined") return null;
+    if (typeof document === 'undefined') return null;
     const front = (s.kbWidth * deskScale(s, s.kbDepth / 2)) / 2;
-    const w = 2 * (front + 20), h = s.kbDepth + 40;
+    const w = 2 * (front + 20),
+      h = s.kbDepth + 40;
     const res = isMacDesktop
       ? Math.min(1.5, Math.max(0.75, Math.ceil(viewScale * 4) / 4))
       : Math.min(2, Math.max(1.5, Math.ceil(viewScale * 2) / 2));
-    const key = [look.layout.id, look.whiteKeyboard, look.orientation, s.kbWidth, s.kbDepth, res, look.softShadows].join("|");
+    const key = [
+      look.layout.id,
+      look.whiteKeyboard,
+      look.orientation,
+      s.kbWidth,
+      s.kbDepth,
+      res,
+      look.softShadows,
+    ].join('|');
     if (this.cache?.key === key) return this.cache;
     this.release();
-    const canvas = document.createElement("canvas");
+    const canvas = document.createElement('canvas');
     canvas.width = Math.ceil(w * res);
     canvas.height = Math.ceil(h * res);
-    const c = canvas.getContext("2d");
+    const c = canvas.getContext('2d');
     if (!c) return null;
     c.scale(res, res);
     c.translate(w / 2, h / 2);
@@ -205,25 +252,25 @@ export function drawBubbles(ctx: Ctx, bubbles: KeyBubble[], now: number): void {
     ctx.translate(b.x, b.y);
     ctx.rotate(b.rotation);
     ctx.scale(scale, scale);
-    ctx.font = "bold 12px sans-serif";
+    ctx.font = 'bold 12px sans-serif';
     const w = b.isSpace ? 40 : Math.max(24, ctx.measureText(b.label).width + 13);
-    ctx.fillStyle = "#c8cac6";
+    ctx.fillStyle = '#c8cac6';
     roundRect(ctx, -w / 2, -12 + 2.2, w, 24, 5.5);
     ctx.fill();
-    ctx.fillStyle = "#ffffff";
+    ctx.fillStyle = '#ffffff';
     roundRect(ctx, -w / 2, -12, w, 24, 5.5);
     ctx.fill();
-    ctx.strokeStyle = "rgba(38, 40, 46, 0.42)";
+    ctx.strokeStyle = 'rgba(38, 40, 46, 0.42)';
     ctx.lineWidth = 1;
     ctx.stroke();
-    ctx.fillStyle = "#1e2025";
+    ctx.fillStyle = '#1e2025';
     if (b.isSpace) {
       ctx.fillRect(-9, 3, 18, 1.8);
       ctx.fillRect(-9, -1, 1.8, 5);
       ctx.fillRect(7.2, -1, 1.8, 5);
     } else {
-      ctx.textAlign = "center";
-      ctx.textBaseline = "middle";
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
       ctx.fillText(b.label, 0, 0.5);
     }
     ctx.restore();
@@ -251,15 +298,15 @@ export function drawClassicMouse(ctx: Ctx, m: MouseDraw): void {
   body.ellipse(0, 0, 18.5 / 2 + 2, 23 / 2 + 2, 0, 0, Math.PI * 2);
   ctx.save();
   if (m.softShadows) {
-    ctx.shadowColor = "rgba(0, 0, 0, 0.3)";
+    ctx.shadowColor = 'rgba(0, 0, 0, 0.3)';
     ctx.shadowBlur = 8;
     ctx.shadowOffsetY = 3;
   }
   ctx.translate(0, 1.8);
-  ctx.fillStyle = "#b9bcb6";
+  ctx.fillStyle = '#b9bcb6';
   ctx.fill(body);
   ctx.restore();
-  ctx.fillStyle = "#fafaf7";
+  ctx.fillStyle = '#fafaf7';
   ctx.fill(body);
   ctx.save();
   ctx.clip(body);
@@ -273,7 +320,7 @@ export function drawClassicMouse(ctx: Ctx, m: MouseDraw): void {
   half(-1, m.left, m.leftColor);
   half(1, m.right, m.rightColor);
   ctx.restore();
-  ctx.strokeStyle = "rgba(60, 62, 66, 0.55)";
+  ctx.strokeStyle = 'rgba(60, 62, 66, 0.55)';
   ctx.lineWidth = 0.9;
   ctx.stroke(body);
   ctx.beginPath();
@@ -283,19 +330,19 @@ export function drawClassicMouse(ctx: Ctx, m: MouseDraw): void {
   ctx.quadraticCurveTo(0, 0, 11, -2);
   ctx.stroke();
   roundRect(ctx, -1.6, -10, 3.2, 5.5, 1.6);
-  ctx.fillStyle = m.middle > 0.12 ? m.middleColor : "#9a9d97";
+  ctx.fillStyle = m.middle > 0.12 ? m.middleColor : '#9a9d97';
   ctx.fill();
   ctx.restore();
 }
 
 /** The right mouse button's colour: blue beside a warm accent, orange otherwise. */
 export function rightButtonColor(leftColor: string): string {
-  return /^#(f[a-f0-9][89a-c]|ff[789a-c]|e[89a-f][789a])/i.test(leftColor) ? "#58c7ff" : "#ff7b3b";
+  return /^#(f[a-f0-9][89a-c]|ff[789a-c]|e[89a-f][789a])/i.test(leftColor) ? '#58c7ff' : '#ff7b3b';
 }
 
 export interface MouseBadge {
   id: number;
-  label: "LMB" | "RMB" | "MMB";
+  label: 'LMB' | 'RMB' | 'MMB';
   color: string;
   x: number;
   y: number;
@@ -316,16 +363,16 @@ export function drawMouseBadges(ctx: Ctx, badges: MouseBadge[], now: number): vo
     ctx.globalAlpha = f < 0.68 ? 1 : Math.max(0, 1 - (f - 0.68) / 0.32);
     ctx.translate(b.x, b.y - 14 * f - 18 * newer);
     ctx.scale(scale, scale);
-    ctx.fillStyle = "rgba(30, 32, 38, 0.55)";
+    ctx.fillStyle = 'rgba(30, 32, 38, 0.55)';
     roundRect(ctx, -17, -9.5 + 2, 34, 19, 5);
     ctx.fill();
     ctx.fillStyle = b.color;
     roundRect(ctx, -17, -9.5, 34, 19, 5);
     ctx.fill();
-    ctx.fillStyle = b.label === "RMB" && b.color === "#ff7b3b" ? "#ffffff" : "#1e2025";
-    ctx.font = "bold 9.5px sans-serif";
-    ctx.textAlign = "center";
-    ctx.textBaseline = "middle";
+    ctx.fillStyle = b.label === 'RMB' && b.color === '#ff7b3b' ? '#ffffff' : '#1e2025';
+    ctx.font = 'bold 9.5px sans-serif';
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
     ctx.fillText(b.label, 0, 0.5);
     ctx.restore();
   });

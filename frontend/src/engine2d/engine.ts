@@ -1,7 +1,7 @@
 // The 2D canvas cat engine: the cat at its keyboard on a small desk, typing
 // with its paws. The pet page mounts it with one call and feeds it input.
 
-import { type CatSkinConfig, resolveSkin } from "../models/catModel";
+import { type CatSkinConfig, resolveSkin } from '../models/catModel';
 import {
   DEFAULT_TAIL_KEY_IDS,
   type KeyDef,
@@ -12,7 +12,7 @@ import {
   getLayout,
   keyForCode,
   normalizeLayoutId,
-} from "../models/keyboardLayouts";
+} from '../models/keyboardLayouts';
 import {
   type KeyPress,
   KeyboardPainter,
@@ -22,8 +22,8 @@ import {
   drawClassicMouse,
   drawMouseBadges,
   rightButtonColor,
-} from "./desk";
-import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from "./frameLoop";
+} from './desk';
+import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import {
   type Point,
   type RigContext,
@@ -35,7 +35,7 @@ import {
   normalizeTailKeyIds,
   normalizeTailKeyMode,
   smallStageAttenuation,
-} from "./paws";
+} from './paws';
 import {
   BLACK_LOOK,
   type Look,
@@ -51,7 +51,7 @@ import {
   lookFromSkin,
   restPose,
   spinePoint,
-} from "./rig";
+} from './rig';
 import {
   BUBBLE_LIFETIME_MS,
   type KeyBubble,
@@ -64,7 +64,7 @@ import {
   layoutBubbleRow,
   localToWorld,
   worldToLocal,
-} from "./stage";
+} from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
 
@@ -75,7 +75,7 @@ export interface EngineOptions {
   scheduler?: Scheduler;
 }
 
-export type MouseButton = "left" | "right" | "middle";
+export type MouseButton = 'left' | 'right' | 'middle';
 
 export interface InteractionSyncEvent {
   kind: string;
@@ -109,8 +109,8 @@ function stepSpring(s: Spring, target: number, k: number, c: number, dt: number)
 }
 
 function detectMac(embedded: boolean): boolean {
-  if (embedded || typeof navigator === "undefined") return false;
-  const platform = navigator.platform || navigator.userAgent || "";
+  if (embedded || typeof navigator === 'undefined') return false;
+  const platform = navigator.platform || navigator.userAgent || '';
   return /mac/i.test(platform);
 }
 
@@ -120,8 +120,19 @@ export class PurrlinEngine {
   onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;
   onTreatUpdate: ((status: unknown) => void) | null = null;
   onAfterRender: (() => void) | null = null;
-  onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null = null;
-  onDrawCustomFishingArm: ((ctx: CanvasRenderingContext2D, side: Side, sx: number, sy: number, hx: number, hy: number, squash: number) => boolean) | null = null;
+  onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null =
+    null;
+  onDrawCustomFishingArm:
+    | ((
+        ctx: CanvasRenderingContext2D,
+        side: Side,
+        sx: number,
+        sy: number,
+        hx: number,
+        hy: number,
+        squash: number,
+      ) => boolean)
+    | null = null;
 
   private readonly canvas: HTMLCanvasElement;
   private readonly ctx: CanvasRenderingContext2D;
@@ -132,14 +143,14 @@ export class PurrlinEngine {
   private readonly painter = new KeyboardPainter();
   private readonly onWindowResize = () => this.resize();
 
-  private layoutId: LayoutId = "65";
-  private layout: KeyboardLayout = getLayout("65");
-  private orientation: Orientation = "viewer";
+  private layoutId: LayoutId = '65';
+  private layout: KeyboardLayout = getLayout('65');
+  private orientation: Orientation = 'viewer';
   private whiteKeyboard = false;
-  private stage: Stage = deriveStage("65");
-  private catId = "black";
+  private stage: Stage = deriveStage('65');
+  private catId = 'black';
   private look: Look = BLACK_LOOK;
-  private accent = ["#d2f244", "#8cb014"] as [string, string];
+  private accent = ['#d2f244', '#8cb014'] as [string, string];
 
   private readonly presses = new Map<string, KeyPress>();
   private readonly typing = new TypingRig();
@@ -155,18 +166,20 @@ export class PurrlinEngine {
   private bubbleSeq = 0;
   private badges: MouseBadge[] = [];
 
-  private tailMode: TailKeyMode = "smart";
+  private tailMode: TailKeyMode = 'smart';
   private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
   private pickerActive = false;
   private pickerSelection: Set<string> | null = null;
   private pickerHover: string | null = null;
 
   private mouseVisible = true;
-  private mouseStyle: "classic" | "critter" = "classic";
+  private mouseStyle: 'classic' | 'critter' = 'classic';
   private mouseOffset = { x: 0, y: 0 };
   private mouseTarget = { x: 0, y: 0 };
   private readonly buttons: Record<MouseButton, { down: boolean; amount: number; at: number }> = {
-    left: { down: false, amount: 0, at: 0 }, right: { down: false, amount: 0, at: 0 }, middle: { down: false, amount: 0, at: 0 },
+    left: { down: false, amount: 0, at: 0 },
+    right: { down: false, amount: 0, at: 0 },
+    middle: { down: false, amount: 0, at: 0 },
   };
   private lastMouseMoveAt = -Infinity;
   private lastMouseActivityAt = -Infinity;
@@ -174,14 +187,14 @@ export class PurrlinEngine {
 
   private privacy = false;
   private privacyFade = 0;
-  private privacyLabel = "";
+  private privacyLabel = '';
   private dragging = false;
   private headphones = false;
   private renderScale = 1;
   private chromaKey: string | null = null;
-  private eyeGazeMode: "window" | "screen" = "screen";
-  private peekEdge: "left" | "right" | "none" = "none";
-  private peekPreview: "left" | "right" | "none" = "none";
+  private eyeGazeMode: 'window' | 'screen' = 'screen';
+  private peekEdge: 'left' | 'right' | 'none' = 'none';
+  private peekPreview: 'left' | 'right' | 'none' = 'none';
   private tabletActive = false;
   private gamepadActive = false;
   private trackpad = false;
@@ -199,14 +212,15 @@ export class PurrlinEngine {
     this.embedded = !!options.embedded;
     this.isMacDesktop = detectMac(this.embedded);
     const ctx = this.isMacDesktop
-      ? canvas.getContext("2d", { alpha: true, willReadFrequently: true })
-      : canvas.getContext("2d");
-    if (!ctx) throw new Error("Could not initialize 2D canvas context");
+      ? canvas.getContext('2d', { alpha: true, willReadFrequently: true })
+      : canvas.getContext('2d');
+    if (!ctx) throw new Error('Could not initialize 2D canvas context');
     this.ctx = ctx;
     this.sched = options.scheduler ?? browserScheduler();
     for (const id of LAYOUT_IDS) {
       for (const key of getLayout(id).keys) {
-        if (!this.presses.has(key.id)) this.presses.set(key.id, { pressed: false, pressAmount: 0, lastHitAt: -Infinity });
+        if (!this.presses.has(key.id))
+          this.presses.set(key.id, { pressed: false, pressAmount: 0, lastHitAt: -Infinity });
       }
     }
     const host: LoopHost = {
@@ -228,7 +242,7 @@ export class PurrlinEngine {
     this.startedAt = this.sched.now();
     this.typing.reset(this.rigContext(this.startedAt));
     this.resize();
-    if (typeof window !== "undefined") window.addEventListener("resize", this.onWindowResize);
+    if (typeof window !== 'undefined') window.addEventListener('resize', this.onWindowResize);
   }
 
   // --- lifecycle ------------------------------------------------------------
@@ -246,7 +260,7 @@ export class PurrlinEngine {
   }
 
   resize(): void {
-    const dprRaw = typeof window !== "undefined" ? window.devicePixelRatio || 1 : 1;
+    const dprRaw = typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1;
     const dpr = Math.min(this.isMacDesktop ? 1.5 : 2, Math.max(1, dprRaw));
     let w: number, h: number;
     if (this.embedded) {
@@ -257,7 +271,8 @@ export class PurrlinEngine {
       w = parent?.clientWidth || this.canvas.clientWidth || STAGE_FALLBACK.w;
       h = parent?.clientHeight || this.canvas.clientHeight || STAGE_FALLBACK.h;
     }
-    const pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
+    const pw = Math.max(1, Math.round(w * dpr)),
+      ph = Math.max(1, Math.round(h * dpr));
     if (this.canvas.width !== pw || this.canvas.height !== ph) {
       this.canvas.width = pw;
       this.canvas.height = ph;
@@ -273,7 +288,7 @@ export class PurrlinEngine {
     this.painter.release();
     this.canvas.width = 0;
     this.canvas.height = 0;
-    if (typeof window !== "undefined") window.removeEventListener("resize", this.onWindowResize);
+    if (typeof window !== 'undefined') window.removeEventListener('resize', this.onWindowResize);
   }
 
   getLogicalSize(): { w: number; h: number } {
@@ -285,7 +300,10 @@ export class PurrlinEngine {
   }
 
   private updateView(): void {
-    const cw = this.canvas.width, ch = this.canvas.height, lw = this.stage.w, lh = this.stage.h;
+    const cw = this.canvas.width,
+      ch = this.canvas.height,
+      lw = this.stage.w,
+      lh = this.stage.h;
     const dpr = this.cssSize.w > 0 ? cw / this.cssSize.w : 1;
     if (this.embedded) {
       const r = this.renderScale;
@@ -302,13 +320,13 @@ export class PurrlinEngine {
 
   setCatAppearance(catId: string, cat: CatSkinConfig | null): void {
     this.catId = catId;
-    if (catId === "ragdoll") {
+    if (catId === 'ragdoll') {
       this.look = RAGDOLL_LOOK;
-      this.accent = ["#7ac7ff", "#4690d8"];
-    } else if (catId === "black" || catId === "rivad" || catId === "fintoro" || !cat) {
+      this.accent = ['#7ac7ff', '#4690d8'];
+    } else if (catId === 'black' || catId === 'rivad' || catId === 'fintoro' || !cat) {
       // The whale's sprite and rivad have no drawn 2D form here; both fall back to the black rig.
       this.look = BLACK_LOOK;
-      this.accent = catId === "fintoro" ? ["#5cc8ff", "#2563eb"] : ["#d2f244", "#8cb014"];
+      this.accent = catId === 'fintoro' ? ['#5cc8ff', '#2563eb'] : ['#d2f244', '#8cb014'];
     } else {
       const skin = resolveSkin(cat);
       this.look = lookFromSkin(skin);
@@ -362,13 +380,13 @@ export class PurrlinEngine {
 
   setKeyboardConfig(layoutId: unknown, orientation: unknown, whiteKeyboard: unknown): void {
     const id = normalizeLayoutId(layoutId);
-    const orient: Orientation = orientation === "viewer" ? "viewer" : "cat";
+    const orient: Orientation = orientation === 'viewer' ? 'viewer' : 'cat';
     if (orient !== this.orientation) {
       this.mouseTarget.x *= -1;
       this.mouseOffset.x *= -1;
     }
     this.orientation = orient;
-    this.whiteKeyboard = id === "macbook" && whiteKeyboard === true;
+    this.whiteKeyboard = id === 'macbook' && whiteKeyboard === true;
     if (id !== this.layoutId) {
       this.layoutId = id;
       this.layout = getLayout(id);
@@ -386,7 +404,7 @@ export class PurrlinEngine {
   setTailKeyConfig(mode: unknown, ids: unknown): void {
     this.tailMode = normalizeTailKeyMode(mode);
     this.tailKeyIds = normalizeTailKeyIds(ids);
-    if (this.tailMode === "off") this.dropTail();
+    if (this.tailMode === 'off') this.dropTail();
     this.loop.wakeAmbient();
   }
 
@@ -403,7 +421,7 @@ export class PurrlinEngine {
   }
 
   setMouseStyle(style: unknown): void {
-    this.mouseStyle = style === "critter" ? "critter" : "classic";
+    this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
     this.loop.wakeAmbient();
   }
 
@@ -451,7 +469,9 @@ export class PurrlinEngine {
   }
 
   syncPrivacyLabel(): void {
-    this.privacyLabel = translator(this.catId === "fintoro" ? "privacy.keys_hidden_fintoro" : "privacy.keys_hidden");
+    this.privacyLabel = translator(
+      this.catId === 'fintoro' ? 'privacy.keys_hidden_fintoro' : 'privacy.keys_hidden',
+    );
     if (this.privacy || this.privacyFade > 0.01) this.loop.wakeAmbient();
   }
 
@@ -461,12 +481,20 @@ export class PurrlinEngine {
   }
 
   setEyeGazeMode(mode: unknown): void {
-    this.eyeGazeMode = mode === "window" ? "window" : "screen";
+    this.eyeGazeMode = mode === 'window' ? 'window' : 'screen';
   }
 
   setScreenGazeAnchor(anchor: Point | null): void {
-    const next = anchor ? { x: Number.isFinite(anchor.x) ? anchor.x : 0.5, y: Number.isFinite(anchor.y) ? anchor.y : 0.5 } : null;
-    const same = next && this.screenGazeAnchor ? next.x === this.screenGazeAnchor.x && next.y === this.screenGazeAnchor.y : next === this.screenGazeAnchor;
+    const next = anchor
+      ? {
+          x: Number.isFinite(anchor.x) ? anchor.x : 0.5,
+          y: Number.isFinite(anchor.y) ? anchor.y : 0.5,
+        }
+      : null;
+    const same =
+      next && this.screenGazeAnchor
+        ? next.x === this.screenGazeAnchor.x && next.y === this.screenGazeAnchor.y
+        : next === this.screenGazeAnchor;
     if (same) return;
     this.screenGazeAnchor = next;
     this.loop.wakeAmbient();
@@ -477,16 +505,16 @@ export class PurrlinEngine {
   }
 
   setPeekEdge(edge: unknown): void {
-    this.peekEdge = edge === "left" || edge === "right" ? edge : "none";
+    this.peekEdge = edge === 'left' || edge === 'right' ? edge : 'none';
     this.loop.wakeAction();
   }
 
   setPeekPreview(edge: unknown): void {
-    this.peekPreview = edge === "left" || edge === "right" ? edge : "none";
+    this.peekPreview = edge === 'left' || edge === 'right' ? edge : 'none';
     this.loop.wakeAction();
   }
 
-  getPeekEdge(): "left" | "right" | "none" {
+  getPeekEdge(): 'left' | 'right' | 'none' {
     return this.peekEdge;
   }
 
@@ -515,7 +543,13 @@ export class PurrlinEngine {
     this.typing.squashKick = 0;
     this.typing.headTiltKick = 0;
     if (repeat || !result.target) return;
-    if (this.showKeyBubbles) this.spawnBubble(bubbleText(vk, key, this.layoutId), key.id === "space", result.target.x, now);
+    if (this.showKeyBubbles)
+      this.spawnBubble(
+        bubbleText(vk, key, this.layoutId),
+        key.id === 'space',
+        result.target.x,
+        now,
+      );
   }
 
   onKeyUp(vk: number): void {
@@ -557,7 +591,7 @@ export class PurrlinEngine {
     this.lastMouseActivityAt = now;
     this.squash.vel += 1.2;
     const paw = this.typing.paws.left;
-    paw.mode = "mouse";
+    paw.mode = 'mouse';
     paw.impactSquash = 0.72;
     if (this.showKeyBubbles && !this.trackpad) this.spawnMouseBadge(button, now);
     this.loop.wakeAction(now);
@@ -573,7 +607,7 @@ export class PurrlinEngine {
     if (!this.mouseVisible && !this.tabletActive) return;
     const now = this.sched.now();
     this.lastMouseActivityAt = now;
-    this.typing.paws.left.mode = "mouse";
+    this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAction(now);
   }
 
@@ -589,16 +623,17 @@ export class PurrlinEngine {
       return;
     }
     // Typing jitters the pointer a little; that must not pull the paw off the keys.
-    if (moved < 0.015 && (now - this.typing.lastAnyKeyAt < 500 || this.typing.held.size > 0)) return;
-    const m = this.orientation === "cat" ? -1 : 1;
+    if (moved < 0.015 && (now - this.typing.lastAnyKeyAt < 500 || this.typing.held.size > 0))
+      return;
+    const m = this.orientation === 'cat' ? -1 : 1;
     this.mouseTarget = { x: (nx - 0.5) * 20 * m, y: (ny - 0.5) * 18 * m };
     this.lastMouseMoveAt = now;
     this.lastMouseActivityAt = now;
-    this.typing.paws.left.mode = "mouse";
+    this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAmbient(now);
   }
 
-  onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = "pointer"): void {
+  onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
     this.cursorOverCat = !!overCat && relX >= 0 && relY >= 0;
     this.loop.wakeAmbient();
   }
@@ -623,13 +658,20 @@ export class PurrlinEngine {
     if (rect.width < 1 || rect.height < 1) return null;
     const px = ((x - rect.left) * this.canvas.width) / rect.width;
     const py = ((y - rect.top) * this.canvas.height) / rect.height;
-    return { x: (px - this.view.offsetX) / this.view.scale, y: (py - this.view.offsetY) / this.view.scale };
+    return {
+      x: (px - this.view.offsetX) / this.view.scale,
+      y: (py - this.view.offsetY) / this.view.scale,
+    };
   }
 
   logicalToClient(x: number, y: number): Point {
     const rect = this.canvas.getBoundingClientRect();
-    const sx = rect.width / Math.max(1, this.canvas.width), sy = rect.height / Math.max(1, this.canvas.height);
-    return { x: rect.left + (x * this.view.scale + this.view.offsetX) * sx, y: rect.top + (y * this.view.scale + this.view.offsetY) * sy };
+    const sx = rect.width / Math.max(1, this.canvas.width),
+      sy = rect.height / Math.max(1, this.canvas.height);
+    return {
+      x: rect.left + (x * this.view.scale + this.view.offsetX) * sx,
+      y: rect.top + (y * this.view.scale + this.view.offsetY) * sy,
+    };
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
@@ -642,19 +684,36 @@ export class PurrlinEngine {
   }
 
   getKeyboardClientBounds(): { left: number; top: number; right: number; bottom: number } {
-    const s = this.stage, hx = 0.54 * s.kbWidth, hy = 0.56 * s.kbDepth;
-    const corners = [[-hx, -hy], [hx, -hy], [hx, hy], [-hx, hy]].map(([x, y]) => {
+    const s = this.stage,
+      hx = 0.54 * s.kbWidth,
+      hy = 0.56 * s.kbDepth;
+    const corners = [
+      [-hx, -hy],
+      [hx, -hy],
+      [hx, hy],
+      [-hx, hy],
+    ].map(([x, y]) => {
       const w = localToWorld(s, x!, y!, this.deskLift());
       return this.logicalToClient(w.x, w.y);
     });
-    const xs = corners.map((c) => c.x), ys = corners.map((c) => c.y);
-    return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+    const xs = corners.map((c) => c.x),
+      ys = corners.map((c) => c.y);
+    return {
+      left: Math.min(...xs),
+      top: Math.min(...ys),
+      right: Math.max(...xs),
+      bottom: Math.max(...ys),
+    };
   }
 
   // --- state the page or tests read ------------------------------------------------
 
   /** Where each paw is, what it does, and whether the tail reaches for a key. */
-  getPawState(): { left: { mode: string; x: number; y: number }; right: { mode: string; x: number; y: number }; tailActive: boolean } {
+  getPawState(): {
+    left: { mode: string; x: number; y: number };
+    right: { mode: string; x: number; y: number };
+    tailActive: boolean;
+  } {
     const p = this.typing.paws;
     return {
       left: { mode: p.left.mode, x: p.left.pos.x, y: p.left.pos.y },
@@ -667,11 +726,11 @@ export class PurrlinEngine {
    * The current cat drawn in a pose, as a PNG data URL cropped to its pixels:
    * "exhausted" and "sleep" asleep, "happy" awake and pleased, anything else as it is now.
    */
-  capturePoseDataUrl(pose = "exhausted"): string {
+  capturePoseDataUrl(pose = 'exhausted'): string {
     const saved = { pose: { ...this.pose }, chroma: this.chromaKey };
     this.chromaKey = null;
-    if (pose === "exhausted" || pose === "sleep") this.pose.sleep = 1;
-    else if (pose === "happy") this.pose.sleep = 0;
+    if (pose === 'exhausted' || pose === 'sleep') this.pose.sleep = 1;
+    else if (pose === 'happy') this.pose.sleep = 0;
     try {
       this.render();
       return this.croppedDataUrl();
@@ -686,35 +745,48 @@ export class PurrlinEngine {
     const c = this.canvas;
     try {
       const data = this.ctx.getImageData(0, 0, c.width, c.height).data;
-      let x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
+      let x0 = c.width,
+        y0 = c.height,
+        x1 = -1,
+        y1 = -1;
       for (let y = 0; y < c.height; y += 2) {
         for (let x = 0; x < c.width; x += 2) {
           if (data[(y * c.width + x) * 4 + 3]! > 28) {
-            x0 = Math.min(x0, x); x1 = Math.max(x1, x);
-            y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+            x0 = Math.min(x0, x);
+            x1 = Math.max(x1, x);
+            y0 = Math.min(y0, y);
+            y1 = Math.max(y1, y);
           }
         }
       }
-      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL("image/png");
-      x0 = Math.max(0, x0 - 6); y0 = Math.max(0, y0 - 6);
-      x1 = Math.min(c.width - 1, x1 + 6); y1 = Math.min(c.height - 1, y1 + 6);
-      const out = document.createElement("canvas");
+      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL('image/png');
+      x0 = Math.max(0, x0 - 6);
+      y0 = Math.max(0, y0 - 6);
+      x1 = Math.min(c.width - 1, x1 + 6);
+      y1 = Math.min(c.height - 1, y1 + 6);
+      const out = document.createElement('canvas');
       out.width = x1 - x0 + 1;
       out.height = y1 - y0 + 1;
-      out.getContext("2d")!.drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
-      return out.toDataURL("image/png");
+      out
+        .getContext('2d')!
+        .drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
+      return out.toDataURL('image/png');
     } catch {
       // A canvas that cannot be read back may not export either.
       try {
-        return c.toDataURL("image/png");
+        return c.toDataURL('image/png');
       } catch {
-        return "";
+        return '';
       }
     }
   }
 
   getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
-    return { mood: this.privacy ? "隐私输入中 🙈" : "平静待机 🐾", activeIdle: null, peekEdge: this.peekEdge };
+    return {
+      mood: this.privacy ? '隐私输入中 🙈' : '平静待机 🐾',
+      activeIdle: null,
+      peekEdge: this.peekEdge,
+    };
   }
 
   // --- internals -------------------------------------------------------------------
@@ -744,7 +816,11 @@ export class PurrlinEngine {
   }
 
   private rederiveStage(): void {
-    this.stage = deriveStage(this.layoutId, { mouseVisible: this.mouseVisible, tablet: this.tabletActive, trackpad: this.trackpad });
+    this.stage = deriveStage(this.layoutId, {
+      mouseVisible: this.mouseVisible,
+      tablet: this.tabletActive,
+      trackpad: this.trackpad,
+    });
     this.updateView();
     this.loop.wakeAction();
   }
@@ -758,22 +834,39 @@ export class PurrlinEngine {
   }
 
   private mousePos(): Point {
-    return { x: this.stage.mouseBaseX + this.mouseOffset.x, y: this.stage.mouseBaseY + this.mouseOffset.y };
+    return {
+      x: this.stage.mouseBaseX + this.mouseOffset.x,
+      y: this.stage.mouseBaseY + this.mouseOffset.y,
+    };
   }
 
   private rigContext(now: number): RigContext {
     const f = this.rigFrame();
-    const mouseBusy = Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseMoveAt < 320;
-    const l = this.buttons.left.amount, r = this.buttons.right.amount;
+    const mouseBusy =
+      Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseMoveAt < 320;
+    const l = this.buttons.left.amount,
+      r = this.buttons.right.amount;
     const m = this.mousePos();
     const drawnWidth = (this.stage.w * this.view.scale) / Math.max(1, this.view.dpr);
     return {
-      stage: this.stage, layout: this.layout, orientation: this.orientation, now, mouseBusy,
-      mouseRecent: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
-      mouseHeld: Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
-      mousePawTarget: { x: m.x + 1.2 + 6.4 * (l - r), y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount) },
-      privacyFade: this.privacyFade, attenuation: smallStageAttenuation(drawnWidth),
-      tailHidden: this.look.tailHidden, tailMode: this.tailMode, tailKeyIds: this.tailKeyIds,
+      stage: this.stage,
+      layout: this.layout,
+      orientation: this.orientation,
+      now,
+      mouseBusy,
+      mouseRecent:
+        Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
+      mouseHeld:
+        Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
+      mousePawTarget: {
+        x: m.x + 1.2 + 6.4 * (l - r),
+        y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount),
+      },
+      privacyFade: this.privacyFade,
+      attenuation: smallStageAttenuation(drawnWidth),
+      tailHidden: this.look.tailHidden,
+      tailMode: this.tailMode,
+      tailKeyIds: this.tailKeyIds,
       spinePoint: (t) => spinePoint(f, t),
       facePoint: () => {
         const h = headPoint(f);
@@ -788,30 +881,51 @@ export class PurrlinEngine {
     if (this.bubbles.length >= MAX_BUBBLES) this.bubbles.shift();
     const id = ++this.bubbleSeq;
     this.bubbles.push({
-      id, label, isSpace, x: bubbleStartX(this.stage, x), targetX: 0, y: 292,
+      id,
+      label,
+      isSpace,
+      x: bubbleStartX(this.stage, x),
+      targetX: 0,
+      y: 292,
       targetY: 258 + 10 * ((id % 3) - 1) + (Math.random() * 6 - 3),
-      rotation: ((Math.random() * 4.5 - 2.25) * Math.PI) / 180, createdAt: now, lifetime: BUBBLE_LIFETIME_MS,
+      rotation: ((Math.random() * 4.5 - 2.25) * Math.PI) / 180,
+      createdAt: now,
+      lifetime: BUBBLE_LIFETIME_MS,
     });
     layoutBubbleRow(this.stage, this.bubbles);
   }
 
   private buttonColors(): Record<MouseButton, string> {
-    return { left: this.accent[0], middle: this.accent[1], right: rightButtonColor(this.accent[0]) };
+    return {
+      left: this.accent[0],
+      middle: this.accent[1],
+      right: rightButtonColor(this.accent[0]),
+    };
   }
 
   private spawnMouseBadge(button: MouseButton, now: number): void {
     if (this.badges.length >= 2) this.badges.shift();
     const m = this.mousePos();
-    const toward = button === "left" ? -10 : button === "right" ? 10 : 0;
+    const toward = button === 'left' ? -10 : button === 'right' ? 10 : 0;
     this.badges.push({
-      id: ++this.bubbleSeq, label: button === "left" ? "LMB" : button === "right" ? "RMB" : "MMB",
-      color: this.buttonColors()[button], x: Math.max(24, m.x + toward), y: m.y - 30, createdAt: now,
+      id: ++this.bubbleSeq,
+      label: button === 'left' ? 'LMB' : button === 'right' ? 'RMB' : 'MMB',
+      color: this.buttonColors()[button],
+      x: Math.max(24, m.x + toward),
+      y: m.y - 30,
+      createdAt: now,
       lifetime: MOUSE_BADGE_LIFETIME_MS,
     });
   }
 
   private actionBusy(now: number): boolean {
-    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.bubbles.length > 0 || this.badges.length > 0) return true;
+    if (
+      this.typing.isAnimating() ||
+      this.typing.held.size > 0 ||
+      this.bubbles.length > 0 ||
+      this.badges.length > 0
+    )
+      return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
     if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
@@ -829,7 +943,8 @@ export class PurrlinEngine {
   private update(dt: number, now: number): void {
     const t = this.typing;
     for (const vk of t.dropStale(now)) this.releaseCap(keyForCode(vk, this.layoutId)?.id ?? null);
-    for (const p of this.presses.values()) if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
+    for (const p of this.presses.values())
+      if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
     for (const b of Object.values(this.buttons)) {
       if (!b.down) b.amount = Math.max(0, b.amount - 5.8 * dt);
       else if (now - Math.max(b.at, this.lastMouseActivityAt) > 10_000) b.down = false;
@@ -853,7 +968,12 @@ export class PurrlinEngine {
     const gy = 0.72 * k;
     p.gazeX = approach(p.gazeX, clamp(gx, -1.05, 1.05), 14, dt);
     p.gazeY = approach(p.gazeY, clamp(gy, -1.05, 1.05), 14, dt);
-    p.faceTurn = approach(p.faceTurn, this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k, 10, dt);
+    p.faceTurn = approach(
+      p.faceTurn,
+      this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k,
+      10,
+      dt,
+    );
     if (this.blinkProgress < 0 && now >= this.nextBlinkAt) this.blinkProgress = 0;
     if (this.blinkProgress >= 0) {
       this.blinkProgress += 12 * dt;
@@ -863,10 +983,19 @@ export class PurrlinEngine {
       }
     }
     Object.assign(p, {
-      headTilt: this.headTilt.v, spineLean: t.spineLean, sway: t.sway, rock: t.rock, hunch: t.hunch, bob: t.bodyBob,
-      breath: Math.sin(this.breathPhase) * (1 + 0.65 * p.sleep), squash: this.squash.v,
-      blink: this.blinkProgress >= 0 ? 1 - Math.abs(this.blinkProgress - 1) : 0, typingEnergy: t.typingEnergy,
-      driftPhase: p.driftPhase + 1.3 * dt, privacyFade: this.privacyFade, elapsed: (now - this.startedAt) / 1000,
+      headTilt: this.headTilt.v,
+      spineLean: t.spineLean,
+      sway: t.sway,
+      rock: t.rock,
+      hunch: t.hunch,
+      bob: t.bodyBob,
+      breath: Math.sin(this.breathPhase) * (1 + 0.65 * p.sleep),
+      squash: this.squash.v,
+      blink: this.blinkProgress >= 0 ? 1 - Math.abs(this.blinkProgress - 1) : 0,
+      typingEnergy: t.typingEnergy,
+      driftPhase: p.driftPhase + 1.3 * dt,
+      privacyFade: this.privacyFade,
+      elapsed: (now - this.startedAt) / 1000,
     });
 
     for (const b of this.bubbles) {
@@ -883,7 +1012,8 @@ export class PurrlinEngine {
   }
 
   private render(): void {
-    const ctx = this.ctx, now = this.sched.now();
+    const ctx = this.ctx,
+      now = this.sched.now();
     const { scale, offsetX, offsetY } = this.view;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
@@ -894,16 +1024,36 @@ export class PurrlinEngine {
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
     const s = this.stage;
-    this.painter.draw(ctx, s, {
-      layout: this.layout, orientation: this.orientation, whiteKeyboard: this.whiteKeyboard,
-      accent: this.accent[0], accentSide: this.accent[1], softShadows: soft, picker: this.pickerLook(),
-    }, this.presses, this.deskLift(), scale, this.isMacDesktop);
+    this.painter.draw(
+      ctx,
+      s,
+      {
+        layout: this.layout,
+        orientation: this.orientation,
+        whiteKeyboard: this.whiteKeyboard,
+        accent: this.accent[0],
+        accentSide: this.accent[1],
+        softShadows: soft,
+        picker: this.pickerLook(),
+      },
+      this.presses,
+      this.deskLift(),
+      scale,
+      this.isMacDesktop,
+    );
     if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
     if (this.mouseVisible && !this.tabletActive && !this.trackpad) {
       const m = this.mousePos();
       drawClassicMouse(ctx, {
-        x: m.x, y: m.y, left: this.buttons.left.amount, right: this.buttons.right.amount, middle: this.buttons.middle.amount,
-        leftColor: this.accent[0], middleColor: this.accent[1], rightColor: this.buttonColors().right, softShadows: soft,
+        x: m.x,
+        y: m.y,
+        left: this.buttons.left.amount,
+        right: this.buttons.right.amount,
+        middle: this.buttons.middle.amount,
+        leftColor: this.accent[0],
+        middleColor: this.accent[1],
+        rightColor: this.buttonColors().right,
+        softShadows: soft,
       });
     }
 
@@ -912,12 +1062,22 @@ export class PurrlinEngine {
     drawCatBody(ctx, f);
     const rc = this.rigContext(now);
     const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
-    for (const side of ["left", "right"] as const) {
+    for (const side of ['left', 'right'] as const) {
       const paw = this.typing.paws[side];
       drawArm(ctx, f, {
-        paw, shoulder: this.typing.shoulder(rc, paw), curled: this.typing.curledTarget(rc, paw), mouseDip: paw.mode === "mouse" ? dip : 0,
+        paw,
+        shoulder: this.typing.shoulder(rc, paw),
+        curled: this.typing.curledTarget(rc, paw),
+        mouseDip: paw.mode === 'mouse' ? dip : 0,
       });
-      if (paw.mode === "privacy") drawPrivacyCap(ctx, f, paw.pos, side === "left" ? -1 : 1, Math.min(1, this.privacyFade * 1.4));
+      if (paw.mode === 'privacy')
+        drawPrivacyCap(
+          ctx,
+          f,
+          paw.pos,
+          side === 'left' ? -1 : 1,
+          Math.min(1, this.privacyFade * 1.4),
+        );
     }
     drawBubbles(ctx, this.bubbles, now);
     drawMouseBadges(ctx, this.badges, now);
@@ -925,34 +1085,45 @@ export class PurrlinEngine {
 
   private pickerLook() {
     if (!this.pickerActive) return null;
-    const [fill, side] = this.catId === "fintoro" ? ["#5cc8ff", "#2563eb"]
-      : this.catId === "ragdoll" ? ["#7ac7ff", "#4690d8"] : ["#c8f538", "#8cb014"];
-    return { selected: this.pickerSelection ?? this.tailKeyIds, hover: this.pickerHover, fill, side };
+    const [fill, side] =
+      this.catId === 'fintoro'
+        ? ['#5cc8ff', '#2563eb']
+        : this.catId === 'ragdoll'
+          ? ['#7ac7ff', '#4690d8']
+          : ['#c8f538', '#8cb014'];
+    return {
+      selected: this.pickerSelection ?? this.tailKeyIds,
+      hover: this.pickerHover,
+      fill,
+      side,
+    };
   }
 
   private drawPrivacyCover(now: number): void {
-    const ctx = this.ctx, s = this.stage;
+    const ctx = this.ctx,
+      s = this.stage;
     ctx.save();
     ctx.globalAlpha = this.privacyFade;
     ctx.translate(s.kbCenterX, s.kbCenterY + this.deskLift());
     ctx.rotate(s.kbTilt);
-    const hw = s.kbWidth / 2, hd = s.kbDepth / 2;
+    const hw = s.kbWidth / 2,
+      hd = s.kbDepth / 2;
     ctx.beginPath();
     ctx.moveTo(-hw * 0.955, -hd);
     ctx.lineTo(hw * 0.955, -hd);
     ctx.lineTo(hw * 1.035, hd);
     ctx.lineTo(-hw * 1.035, hd);
     ctx.closePath();
-    ctx.fillStyle = "rgba(15, 20, 32, 0.74)";
+    ctx.fillStyle = 'rgba(15, 20, 32, 0.74)';
     ctx.fill();
-    ctx.strokeStyle = "#f9a8d4";
+    ctx.strokeStyle = '#f9a8d4';
     ctx.lineWidth = 1.4;
     ctx.stroke();
-    const dots = now - this.typing.lastPrivateKeyAt < 350 ? " • • •" : "";
-    ctx.fillStyle = "#fbcfe8";
-    ctx.font = "bold 11.5px sans-serif";
-    ctx.textAlign = "center";
-    ctx.textBaseline = "middle";
+    const dots = now - this.typing.lastPrivateKeyAt < 350 ? ' • • •' : '';
+    ctx.fillStyle = '#fbcfe8';
+    ctx.font = 'bold 11.5px sans-serif';
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
     ctx.fillText(this.privacyLabel + dots, 0, 0);
     ctx.restore();
   }

@@ -2,7 +2,7 @@
 // display refresh period, the fps cap and game throttle, and a deep-sleep freeze.
 // Only one animation-frame request or one timer is pending at any time.
 
-export type Tier = "action" | "ambient" | "idle" | "sleep";
+export type Tier = 'action' | 'ambient' | 'idle' | 'sleep';
 
 export interface Scheduler {
   now(): number;
@@ -51,7 +51,7 @@ export class FrameLoop {
   running = false;
   hibernated = false;
   displaySleeping = false;
-  tier: Tier = "action";
+  tier: Tier = 'action';
   vsyncMs = 16.67;
   highRefreshHits = 0;
   refreshSamples = 0;
@@ -78,8 +78,8 @@ export class FrameLoop {
     private readonly opts: { isMacDesktop: boolean; allowDeepSleepFreeze: boolean },
   ) {}
 
-  get pending(): "frame" | "timer" | null {
-    return this.rafId !== null ? "frame" : this.timerId !== null ? "timer" : null;
+  get pending(): 'frame' | 'timer' | null {
+    return this.rafId !== null ? 'frame' : this.timerId !== null ? 'timer' : null;
   }
 
   // --- constants that depend on the platform --------------------------------
@@ -107,39 +107,40 @@ export class FrameLoop {
   /** The interval the current tier aims at. */
   targetInterval(now: number): number {
     switch (this.tier) {
-      case "action":
+      case 'action':
         if (this.gameThrottled()) return 42;
         return this.fpsCap === 30 ? 33.33 : 16.67;
-      case "ambient":
+      case 'ambient':
         return this.ambientInterval();
-      case "idle":
+      case 'idle':
         return this.idleInterval();
-      case "sleep":
+      case 'sleep':
         return this.sleepInterval(now);
     }
   }
 
   private minSpacing(now: number): number {
     switch (this.tier) {
-      case "action": {
-        if (this.gameThrottled() || this.fpsCap === 30) return Math.max(20, 33.33 - 0.45 * this.vsyncMs);
+      case 'action': {
+        if (this.gameThrottled() || this.fpsCap === 30)
+          return Math.max(20, 33.33 - 0.45 * this.vsyncMs);
         if (this.vsyncMs < 13.5) return Math.max(10, 16.67 - 0.45 * this.vsyncMs);
         return 0;
       }
-      case "ambient":
+      case 'ambient':
         return Math.max(36, this.ambientInterval() - 8);
-      case "idle":
+      case 'idle':
         return Math.max(56, this.idleInterval() - 10);
-      case "sleep":
+      case 'sleep':
         return Math.round(0.85 * this.sleepInterval(now));
     }
   }
 
   computeTier(now: number): Tier {
-    if (now - this.lastActionAt < ACTION_HOLD_MS || this.host.actionBusy(now)) return "action";
-    if (this.host.sleepAmount() > 0.95) return "sleep";
-    if (now - this.lastAmbientAt < AMBIENT_HOLD_MS || this.host.ambientBusy(now)) return "ambient";
-    return "idle";
+    if (now - this.lastActionAt < ACTION_HOLD_MS || this.host.actionBusy(now)) return 'action';
+    if (this.host.sleepAmount() > 0.95) return 'sleep';
+    if (now - this.lastAmbientAt < AMBIENT_HOLD_MS || this.host.ambientBusy(now)) return 'ambient';
+    return 'idle';
   }
 
   // --- lifecycle ------------------------------------------------------------
@@ -148,7 +149,7 @@ export class FrameLoop {
     this.running = true;
     if (this.displaySleeping || this.pending) return;
     this.resetClock();
-    this.tier = "action";
+    this.tier = 'action';
     this.requestFrame();
   }
 
@@ -175,7 +176,7 @@ export class FrameLoop {
   setGameActive(active: boolean): void {
     const was = this.gameActive;
     this.gameActive = active;
-    if (was && !active && this.tier === "action" && this.timerId !== null) {
+    if (was && !active && this.tier === 'action' && this.timerId !== null) {
       this.cancelPending();
       this.requestFrame();
     }
@@ -189,13 +190,13 @@ export class FrameLoop {
     if (!this.running || this.displaySleeping) return;
     if (this.hibernated) {
       this.hibernated = false;
-      this.tier = "action";
+      this.tier = 'action';
       this.requestFrame();
       return;
     }
-    if (this.timerId !== null && this.tier !== "action") {
+    if (this.timerId !== null && this.tier !== 'action') {
       this.cancelPending();
-      this.tier = "action";
+      this.tier = 'action';
       this.requestFrame();
     } else if (!this.pending) {
       this.requestFrame();
@@ -208,12 +209,15 @@ export class FrameLoop {
     if (!this.running || this.displaySleeping) return;
     if (this.hibernated) {
       this.hibernated = false;
-      this.tier = "ambient";
+      this.tier = 'ambient';
       this.requestFrame();
       return;
     }
-    if (this.timerId !== null && (this.tier === "idle" || this.tier === "sleep")
-      && t - this.lastRenderAt >= this.ambientInterval() - 6) {
+    if (
+      this.timerId !== null &&
+      (this.tier === 'idle' || this.tier === 'sleep') &&
+      t - this.lastRenderAt >= this.ambientInterval() - 6
+    ) {
       this.cancelPending();
       this.requestFrame();
     } else if (!this.pending) {
@@ -269,7 +273,7 @@ export class FrameLoop {
   }
 
   private trackSleepStretch(now: number): void {
-    if (this.tier === "sleep") {
+    if (this.tier === 'sleep') {
       if (this.deepSleepSinceMs === 0) this.deepSleepSinceMs = now;
     } else {
       this.deepSleepSinceMs = 0;
@@ -288,13 +292,16 @@ export class FrameLoop {
     const n = this.minSpacing(t);
     const elapsed = t - this.lastRenderAt;
     if (elapsed < n) {
-      if (this.tier === "action" && !throttled) this.requestFrame();
+      if (this.tier === 'action' && !throttled) this.requestFrame();
       else this.wait(Math.max(4, this.targetInterval(t) - elapsed - 0.35 * this.vsyncMs));
       return;
     }
 
-    const maxDt = this.tier === "sleep" ? 0.55 : 0.05;
-    const dt = this.lastUpdateAt === null ? 1 / 60 : Math.min(maxDt, Math.max(0.001, (t - this.lastUpdateAt) / 1000));
+    const maxDt = this.tier === 'sleep' ? 0.55 : 0.05;
+    const dt =
+      this.lastUpdateAt === null
+        ? 1 / 60
+        : Math.min(maxDt, Math.max(0.001, (t - this.lastUpdateAt) / 1000));
     this.lastUpdateAt = t;
     this.lastRenderAt = t;
     const drawStart = this.sched.now();
@@ -315,15 +322,21 @@ export class FrameLoop {
 
     this.tier = this.computeTier(t);
     this.trackSleepStretch(t);
-    if (this.tier === "sleep" && this.opts.allowDeepSleepFreeze && this.deepSleepSinceMs !== 0
-      && t - this.deepSleepSinceMs >= this.freezeAfterMs() && sleep > 0.98 && !this.host.hasTransients()) {
+    if (
+      this.tier === 'sleep' &&
+      this.opts.allowDeepSleepFreeze &&
+      this.deepSleepSinceMs !== 0 &&
+      t - this.deepSleepSinceMs >= this.freezeAfterMs() &&
+      sleep > 0.98 &&
+      !this.host.hasTransients()
+    ) {
       this.cancelPending();
       this.hibernated = true;
       this.host.releaseCaches();
       this.host.onDeepSleep();
       return;
     }
-    if (this.tier === "action" && !throttled) {
+    if (this.tier === 'action' && !throttled) {
       this.requestFrame();
     } else {
       const spent = this.sched.now() - drawStart;

@@ -1,7 +1,7 @@
 // Paws, typing rhythm and tail keys of the drawn cats: which paw (or the tail)
 // takes a key, the paw state machine, and the body dynamics of typing.
 
-import type { KeyDef, KeyboardLayout, LayoutId } from "../models/keyboardLayouts";
+import type { KeyDef, KeyboardLayout, LayoutId } from '../models/keyboardLayouts';
 import {
   type Orientation,
   type Stage,
@@ -12,11 +12,11 @@ import {
   keyWorldPoint,
   localToWorld,
   worldToLocal,
-} from "./stage";
+} from './stage';
 
-export type Side = "left" | "right";
-export type PawMode = "idle" | "curled" | "poke" | "mouse" | "privacy";
-export type TailKeyMode = "smart" | "custom" | "edge" | "off";
+export type Side = 'left' | 'right';
+export type PawMode = 'idle' | 'curled' | 'poke' | 'mouse' | 'privacy';
+export type TailKeyMode = 'smart' | 'custom' | 'edge' | 'off';
 
 export interface Point {
   x: number;
@@ -47,7 +47,7 @@ export interface Paw {
 }
 
 export interface HeldKey {
-  side: Side | "tail";
+  side: Side | 'tail';
   keyId: string;
   x: number;
   y: number;
@@ -68,30 +68,30 @@ export interface TailState {
   crossLeft: number;
 }
 
-export const EDGE_NEVER_TAIL = new Set(["q", "w", "e", "a", "s", "d", "z", "x", "c", "space"]);
+export const EDGE_NEVER_TAIL = new Set(['q', 'w', 'e', 'a', 's', 'd', 'z', 'x', 'c', 'space']);
 const TAIL_TAP_GAP_MS = 260;
 const STALE_HOLD_MS = 15_000;
 
 /** The left/right split column in key units from the screen's left edge. */
 export function splitColumn(layoutId: LayoutId, orientation: Orientation): number {
-  if (layoutId === "108") return orientation === "cat" ? 12.2 : 8.4;
-  if (layoutId === "98") return orientation === "cat" ? 10.6 : 8;
+  if (layoutId === '108') return orientation === 'cat' ? 12.2 : 8.4;
+  if (layoutId === '98') return orientation === 'cat' ? 10.6 : 8;
   return 7.5;
 }
 
 export function edgeThreshold(layoutId: LayoutId): number {
-  return layoutId === "108" ? 0.22 : layoutId === "98" ? 0.26 : 0.34;
+  return layoutId === '108' ? 0.22 : layoutId === '98' ? 0.26 : 0.34;
 }
 
 export function normalizeTailKeyMode(mode: unknown): TailKeyMode {
-  return mode === "custom" || mode === "edge" || mode === "off" ? mode : "smart";
+  return mode === 'custom' || mode === 'edge' || mode === 'off' ? mode : 'smart';
 }
 
 export function normalizeTailKeyIds(ids: unknown): Set<string> {
   const out = new Set<string>();
   if (!Array.isArray(ids) && !(ids instanceof Set)) return out;
   for (const id of ids) {
-    if (typeof id !== "string") continue;
+    if (typeof id !== 'string') continue;
     const v = id.trim().toLowerCase();
     if (v) out.add(v);
   }
@@ -114,15 +114,15 @@ export interface PawChoiceInput {
 
 /** The paw for a key, and for the space bar the fraction of its width the paw lands on. */
 export function choosePaw(i: PawChoiceInput): { side: Side; along: number } {
-  if (i.key.id === "space") {
-    const side: Side = i.mouseBusy ? "right" : i.lastSpacePaw === "left" ? "right" : "left";
+  if (i.key.id === 'space') {
+    const side: Side = i.mouseBusy ? 'right' : i.lastSpacePaw === 'left' ? 'right' : 'left';
     // 0.32 / 0.68 of the bar as seen on screen: the side nearer the paw.
-    const screen = side === "left" ? 0.32 : 0.68;
-    return { side, along: i.orientation === "cat" ? 1 - screen : screen };
+    const screen = side === 'left' ? 0.32 : 0.68;
+    return { side, along: i.orientation === 'cat' ? 1 - screen : screen };
   }
-  if (i.mouseBusy) return { side: "right", along: 0.5 };
+  if (i.mouseBusy) return { side: 'right', along: 0.5 };
   const p = keyMiddleFromScreenLeft(i.layout, i.orientation, i.key);
-  return { side: p < splitColumn(i.layout.id, i.orientation) ? "left" : "right", along: 0.5 };
+  return { side: p < splitColumn(i.layout.id, i.orientation) ? 'left' : 'right', along: 0.5 };
 }
 
 export interface TailChoiceInput {
@@ -144,23 +144,25 @@ export interface TailChoiceInput {
 }
 
 export function shouldUseTailForKey(i: TailChoiceInput): boolean {
-  if (i.tailHidden || i.mode === "off") return false;
-  if (i.mode === "custom") return i.tailKeyIds.has(i.key.id);
-  if (i.mode === "edge") {
+  if (i.tailHidden || i.mode === 'off') return false;
+  if (i.mode === 'custom') return i.tailKeyIds.has(i.key.id);
+  if (i.mode === 'edge') {
     if (EDGE_NEVER_TAIL.has(i.key.id)) return false;
     return i.keyCenterLocalX >= edgeThreshold(i.layoutId) * i.kbWidth;
   }
-  let left = 0, right = 0, total = 0;
+  let left = 0,
+    right = 0,
+    total = 0;
   for (const h of i.held) {
-    if (h.side === "left") left++;
-    else if (h.side === "right") right++;
+    if (h.side === 'left') left++;
+    else if (h.side === 'right') right++;
     total++;
   }
   const rightBusy = right > 0 || i.now - i.rightPawPokedAt < 135;
   if (i.mouseBusy && rightBusy) return true;
   if (left > 0 && right > 0) return true;
   if (total >= 2) return true;
-  if (i.key.id === "enter" || i.key.id === "np_ent") {
+  if (i.key.id === 'enter' || i.key.id === 'np_ent') {
     if (i.typingEnergy > 0.24) return true;
     if (i.now - i.prevKeyAt < 450 && (i.recentKeyCount >= 2 || i.lastKeySynthetic)) return true;
   }
@@ -178,7 +180,15 @@ const smoothstep = (a: number, b: number, x: number) => {
 export { clamp, smoothstep };
 
 /** A spring toward 0 integrated in sub-steps. */
-function springStep(pos: number, vel: number, target: number, k: number, c: number, dt: number, lim: number): [number, number] {
+function springStep(
+  pos: number,
+  vel: number,
+  target: number,
+  k: number,
+  c: number,
+  dt: number,
+  lim: number,
+): [number, number] {
   const steps = Math.min(16, Math.max(1, Math.ceil(dt / 0.04)));
   const h = dt / steps;
   for (let n = 0; n < steps; n++) {
@@ -220,19 +230,37 @@ export interface KeyPressResult {
 
 function makePaw(side: Side): Paw {
   return {
-    side, shoulderT: 0.65, shoulderOffset: side === "left" ? -43 : 43,
-    pos: { x: 0, y: 0 }, target: { x: 0, y: 0 }, mode: "idle", idleWeight: 1, curlWeight: 0,
-    pokeTime: 0, impactSquash: 0, lastActiveAt: -Infinity, smears: [],
+    side,
+    shoulderT: 0.65,
+    shoulderOffset: side === 'left' ? -43 : 43,
+    pos: { x: 0, y: 0 },
+    target: { x: 0, y: 0 },
+    mode: 'idle',
+    idleWeight: 1,
+    curlWeight: 0,
+    pokeTime: 0,
+    impactSquash: 0,
+    lastActiveAt: -Infinity,
+    smears: [],
   };
 }
 
 /** Typing state of one drawn cat: paws, tail keys and the rhythm that moves the body. */
 export class TypingRig {
-  readonly paws: Record<Side, Paw> = { left: makePaw("left"), right: makePaw("right") };
+  readonly paws: Record<Side, Paw> = { left: makePaw('left'), right: makePaw('right') };
   readonly held = new Map<number, HeldKey>();
   readonly tail: TailState = {
-    active: false, codes: new Map(), target: { x: 0, y: 0 }, tip: { x: 0, y: 0 }, reach: 0, hover: 0,
-    tapAt: -Infinity, patAt: -Infinity, releaseAt: -Infinity, impactSquash: 0, crossLeft: 0,
+    active: false,
+    codes: new Map(),
+    target: { x: 0, y: 0 },
+    tip: { x: 0, y: 0 },
+    reach: 0,
+    hover: 0,
+    tapAt: -Infinity,
+    patAt: -Infinity,
+    releaseAt: -Infinity,
+    impactSquash: 0,
+    crossLeft: 0,
   };
   recentKeys: number[] = [];
   typingEnergy = 0;
@@ -250,7 +278,7 @@ export class TypingRig {
   bodyBob = 0;
   kbBounce = 0;
   spineLean = 0;
-  lastSpacePaw: Side = "right";
+  lastSpacePaw: Side = 'right';
   /** Kicks the engine applies to its own springs (squash, head tilt). */
   squashKick = 0;
   headTiltKick = 0;
@@ -275,11 +303,24 @@ export class TypingRig {
 
   /** Tail target point for a key: a spot on the space bar, else the key's centre. */
   tailTarget(ctx: RigContext, key: KeyDef): Point {
-    if (key.id === "space") return keyWorldPoint(ctx.stage, ctx.layout, ctx.orientation, key, ctx.orientation === "cat" ? 0.24 : 0.76);
+    if (key.id === 'space')
+      return keyWorldPoint(
+        ctx.stage,
+        ctx.layout,
+        ctx.orientation,
+        key,
+        ctx.orientation === 'cat' ? 0.24 : 0.76,
+      );
     return keyWorldCenter(ctx.stage, ctx.layout, ctx.orientation, key);
   }
 
-  keyDown(ctx: RigContext, vk: number, key: KeyDef, repeat: boolean, synthetic: boolean): KeyPressResult {
+  keyDown(
+    ctx: RigContext,
+    vk: number,
+    key: KeyDef,
+    repeat: boolean,
+    synthetic: boolean,
+  ): KeyPressResult {
     const now = ctx.now;
     if (repeat) {
       this.lastAnyKeyAt = now;
@@ -296,7 +337,8 @@ export class TypingRig {
       this.recentKeys.push(now);
       if (this.recentKeys.length > 26) this.recentKeys.shift();
       let burst = 0;
-      for (let i = this.recentKeys.length - 1; i >= 0 && now - this.recentKeys[i]! <= 180; i--) burst++;
+      for (let i = this.recentKeys.length - 1; i >= 0 && now - this.recentKeys[i]! <= 180; i--)
+        burst++;
       if (burst >= 4) this.annoyance += 0.32;
     }
     const u = (synthetic ? 0.42 : 1) * ctx.attenuation;
@@ -307,10 +349,20 @@ export class TypingRig {
     const center = keyWorldCenter(ctx.stage, ctx.layout, ctx.orientation, key);
     const local = worldToLocal(ctx.stage, center.x, center.y);
     const byTail = shouldUseTailForKey({
-      mode: ctx.tailMode, tailHidden: ctx.tailHidden, tailKeyIds: ctx.tailKeyIds, key,
-      keyCenterLocalX: local.x, kbWidth: ctx.stage.kbWidth, layoutId: ctx.layout.id, held: this.held.values(),
-      mouseBusy: ctx.mouseBusy, rightPawPokedAt: this.paws.right.mode === "poke" ? this.paws.right.lastActiveAt : -Infinity,
-      now, typingEnergy: this.typingEnergy, prevKeyAt, recentKeyCount: this.recentKeys.filter((t) => now - t < 950).length,
+      mode: ctx.tailMode,
+      tailHidden: ctx.tailHidden,
+      tailKeyIds: ctx.tailKeyIds,
+      key,
+      keyCenterLocalX: local.x,
+      kbWidth: ctx.stage.kbWidth,
+      layoutId: ctx.layout.id,
+      held: this.held.values(),
+      mouseBusy: ctx.mouseBusy,
+      rightPawPokedAt: this.paws.right.mode === 'poke' ? this.paws.right.lastActiveAt : -Infinity,
+      now,
+      typingEnergy: this.typingEnergy,
+      prevKeyAt,
+      recentKeyCount: this.recentKeys.filter((t) => now - t < 950).length,
       lastKeySynthetic: synthetic,
     });
 
@@ -329,7 +381,7 @@ export class TypingRig {
       t.active = true;
       t.target = target;
       t.codes.set(vk, now);
-      this.held.set(vk, { side: "tail", keyId: key.id, x: target.x, y: target.y, time: now });
+      this.held.set(vk, { side: 'tail', keyId: key.id, x: target.x, y: target.y, time: now });
       if (now - t.patAt >= TAIL_TAP_GAP_MS) {
         t.tapAt = now;
         t.patAt = now;
@@ -339,35 +391,52 @@ export class TypingRig {
       this.rockVel += h * (0.95 + 0.65 * this.typingEnergy) * u;
       this.squashKick += 0.95 * u;
       this.headTiltKick += 0.32 * h * u;
-      if (!ctx.mouseBusy) this.swayVel += (1.15 * this.lastKeyBias + 0.75 * Math.cos(this.groovePhase)) * (0.85 + 0.35 * this.typingEnergy) * u;
+      if (!ctx.mouseBusy)
+        this.swayVel +=
+          (1.15 * this.lastKeyBias + 0.75 * Math.cos(this.groovePhase)) *
+          (0.85 + 0.35 * this.typingEnergy) *
+          u;
       return { handled: true, byTail: true, side: null, target, key };
     }
 
-    const choice = choosePaw({ layout: ctx.layout, orientation: ctx.orientation, key, mouseBusy: ctx.mouseBusy, lastSpacePaw: this.lastSpacePaw });
-    if (key.id === "space") this.lastSpacePaw = choice.side;
-    const s = choice.side === "left" ? -1 : 1;
+    const choice = choosePaw({
+      layout: ctx.layout,
+      orientation: ctx.orientation,
+      key,
+      mouseBusy: ctx.mouseBusy,
+      lastSpacePaw: this.lastSpacePaw,
+    });
+    if (key.id === 'space') this.lastSpacePaw = choice.side;
+    const s = choice.side === 'left' ? -1 : 1;
     this.rockVel += s * (1.75 + 1.25 * this.typingEnergy) * u;
     this.headTiltKick += 0.42 * s * u;
-    if (!ctx.mouseBusy) this.swayVel += (2.1 * this.lastKeyBias + 1.65 * Math.cos(this.groovePhase)) * (0.9 + 0.45 * this.typingEnergy) * u;
+    if (!ctx.mouseBusy)
+      this.swayVel +=
+        (2.1 * this.lastKeyBias + 1.65 * Math.cos(this.groovePhase)) *
+        (0.9 + 0.45 * this.typingEnergy) *
+        u;
 
-    const raw = key.id === "space" ? keyWorldPoint(ctx.stage, ctx.layout, ctx.orientation, key, choice.along) : center;
+    const raw =
+      key.id === 'space'
+        ? keyWorldPoint(ctx.stage, ctx.layout, ctx.orientation, key, choice.along)
+        : center;
     const target = clampToSurface(ctx.stage, raw.x, raw.y);
     const paw = this.paws[choice.side];
-    if (paw.mode === "poke" && Math.hypot(paw.target.x - target.x, paw.target.y - target.y) > 22) {
+    if (paw.mode === 'poke' && Math.hypot(paw.target.x - target.x, paw.target.y - target.y) > 22) {
       const sh = this.shoulder(ctx, paw);
       paw.smears.push({ sx: sh.x, sy: sh.y, px: paw.pos.x, py: paw.pos.y, alpha: 0.28 });
       if (paw.smears.length > 3) paw.smears.shift();
-    } else if (paw.mode === "curled" || paw.mode === "idle") {
+    } else if (paw.mode === 'curled' || paw.mode === 'idle') {
       paw.pos = { ...this.curledTarget(ctx, paw) };
     }
-    paw.mode = "poke";
+    paw.mode = 'poke';
     paw.target = target;
     paw.pokeTime = 0;
     paw.impactSquash = 0.85;
     paw.lastActiveAt = now;
     this.held.set(vk, { side: choice.side, keyId: key.id, x: target.x, y: target.y, time: now });
-    const other = this.paws[choice.side === "left" ? "right" : "left"];
-    if (other.mode === "idle" && !ctx.mouseBusy) other.mode = "curled";
+    const other = this.paws[choice.side === 'left' ? 'right' : 'left'];
+    if (other.mode === 'idle' && !ctx.mouseBusy) other.mode = 'curled';
     return { handled: true, byTail: false, side: choice.side, target, key };
   }
 
@@ -383,7 +452,8 @@ export class TypingRig {
   dropStale(now: number): number[] {
     const out: number[] = [];
     for (const [vk, h] of this.held) if (now - h.time > STALE_HOLD_MS) out.push(vk);
-    for (const [vk, t] of this.tail.codes) if (now - t > STALE_HOLD_MS && !out.includes(vk)) out.push(vk);
+    for (const [vk, t] of this.tail.codes)
+      if (now - t > STALE_HOLD_MS && !out.includes(vk)) out.push(vk);
     for (const vk of out) this.keyUp(vk, now);
     return out;
   }
@@ -401,11 +471,11 @@ export class TypingRig {
 
   idleTarget(ctx: RigContext, paw: Paw): Point {
     const end = ctx.spinePoint(1);
-    return { x: end.x + 19 * (paw.side === "left" ? -1 : 1), y: end.y };
+    return { x: end.x + 19 * (paw.side === 'left' ? -1 : 1), y: end.y };
   }
 
   curledTarget(ctx: RigContext, paw: Paw): Point {
-    const s = paw.side === "left" ? -1 : 1;
+    const s = paw.side === 'left' ? -1 : 1;
     const p = ctx.spinePoint(0.84);
     const phase = 12 * (ctx.now / 1000) + (s > 0 ? Math.PI : 0);
     return { x: p.x + 24 * s, y: p.y + (1.5 + 2 * this.typingEnergy) * Math.sin(phase) };
@@ -413,7 +483,8 @@ export class TypingRig {
 
   private lastHeldFor(side: Side): HeldKey | null {
     let best: HeldKey | null = null;
-    for (const h of this.held.values()) if (h.side === side && (!best || h.time >= best.time)) best = h;
+    for (const h of this.held.values())
+      if (h.side === side && (!best || h.time >= best.time)) best = h;
     return best;
   }
 
@@ -426,22 +497,42 @@ export class TypingRig {
     [this.rock, this.rockVel] = springStep(this.rock, this.rockVel, 0, 140, 14, dt, 1);
     this.bodyBob = Math.max(0, this.bodyBob - 11.5 * dt);
     this.kbBounce = Math.max(0, this.kbBounce - 15 * dt);
-    const leftOnMouse = this.paws.left.mode === "mouse";
+    const leftOnMouse = this.paws.left.mode === 'mouse';
     if (typing && !leftOnMouse) this.groovePhase += (4.8 + 5.2 * this.typingEnergy) * dt;
     const c = this.lastKeySynthetic && now - this.lastRealKeyAt > 650 ? 0.42 : 1;
     let swayTarget = 0;
     if (typing && leftOnMouse) swayTarget = 0.16 * Math.sin(this.groovePhase) * c * ctx.attenuation;
-    else if (typing) swayTarget = clamp(0.72 * Math.sin(this.groovePhase) * (0.58 + 0.44 * this.typingEnergy) + 0.55 * this.lastKeyBias, -1.1, 1.1) * c * ctx.attenuation;
+    else if (typing)
+      swayTarget =
+        clamp(
+          0.72 * Math.sin(this.groovePhase) * (0.58 + 0.44 * this.typingEnergy) +
+            0.55 * this.lastKeyBias,
+          -1.1,
+          1.1,
+        ) *
+        c *
+        ctx.attenuation;
     [this.sway, this.swayVel] = springStep(this.sway, this.swayVel, swayTarget, 118, 12.5, dt, 1.2);
     const hunchTarget = typing ? 0.45 + 0.55 * this.typingEnergy : 0;
-    [this.hunch, this.hunchVel] = springStep(this.hunch, this.hunchVel, hunchTarget, 60, 11, dt, 1.2);
+    [this.hunch, this.hunchVel] = springStep(
+      this.hunch,
+      this.hunchVel,
+      hunchTarget,
+      60,
+      11,
+      dt,
+      1.2,
+    );
     this.hunch = clamp(this.hunch, 0, 1.2);
     let leanTarget = 0;
     if (leftOnMouse) {
       const mouseOffX = ctx.mousePawTarget.x - ctx.stage.mouseBaseX;
-      leanTarget = 0.22 * mouseOffX / 18 - (this.paws.right.mode === "poke" ? 0.52 : 0.96);
+      leanTarget = (0.22 * mouseOffX) / 18 - (this.paws.right.mode === 'poke' ? 0.52 : 0.96);
     } else if (this.tail.reach > 0.05) {
-      leanTarget = 0.14 * this.tail.reach * clamp((this.tail.tip.x - ctx.stage.catCenterX) / (ctx.stage.kbWidth / 2), -1, 1);
+      leanTarget =
+        0.14 *
+        this.tail.reach *
+        clamp((this.tail.tip.x - ctx.stage.catCenterX) / (ctx.stage.kbWidth / 2), -1, 1);
     }
     this.spineLean = approach(this.spineLean, leanTarget, 8, dt);
     this.annoyance = Math.max(0, this.annoyance - 0.2 * dt);
@@ -450,7 +541,8 @@ export class TypingRig {
   }
 
   private stepTail(ctx: RigContext, dt: number): void {
-    const t = this.tail, now = ctx.now;
+    const t = this.tail,
+      now = ctx.now;
     if (ctx.privacyFade > 0.05) t.active = false;
     const holding = t.active && (t.codes.size > 0 || now - t.patAt < 155);
     const sinceLetGo = t.codes.size > 0 ? 0 : now - Math.max(t.patAt + 155, t.releaseAt);
@@ -465,63 +557,70 @@ export class TypingRig {
     t.tip.y = approach(t.tip.y, t.target.y, 34, dt);
     t.impactSquash = Math.max(0, t.impactSquash - 6.5 * dt);
     const spine = ctx.spinePoint(0.84);
-    t.crossLeft = approach(t.crossLeft, clamp((spine.x + 46 - t.tip.x) / (0.65 * ctx.stage.kbWidth), 0, 1), 9, dt);
+    t.crossLeft = approach(
+      t.crossLeft,
+      clamp((spine.x + 46 - t.tip.x) / (0.65 * ctx.stage.kbWidth), 0, 1),
+      9,
+      dt,
+    );
   }
 
   private stepPaw(ctx: RigContext, paw: Paw, dt: number, typing: boolean): void {
     const now = ctx.now;
-    const s = paw.side === "left" ? -1 : 1;
+    const s = paw.side === 'left' ? -1 : 1;
     const heldHere = this.lastHeldFor(paw.side);
     if (ctx.privacyFade > 0.05) {
-      paw.mode = "privacy";
+      paw.mode = 'privacy';
       const face = ctx.facePoint();
       const k = Math.max(0, 1 - (now - this.lastPrivateKeyAt) / 260);
       const v = 3.2 * Math.sin(Math.PI * k);
-      const ox = s * 22.5 - 0.35 * v, oy = 0.5 - v;
-      const c = Math.cos(ctx.headTilt), sn = Math.sin(ctx.headTilt);
+      const ox = s * 22.5 - 0.35 * v,
+        oy = 0.5 - v;
+      const c = Math.cos(ctx.headTilt),
+        sn = Math.sin(ctx.headTilt);
       paw.target = { x: face.x + ox * c - oy * sn, y: face.y + ox * sn + oy * c };
-    } else if (paw.mode === "privacy") {
-      paw.mode = heldHere ? "poke" : "idle";
+    } else if (paw.mode === 'privacy') {
+      paw.mode = heldHere ? 'poke' : 'idle';
     }
 
-    if (paw.mode === "mouse") {
+    if (paw.mode === 'mouse') {
       paw.target = { ...ctx.mousePawTarget };
-      if (!ctx.mouseHeld) paw.mode = heldHere ? "poke" : "idle";
+      if (!ctx.mouseHeld) paw.mode = heldHere ? 'poke' : 'idle';
     }
-    if (paw.mode !== "privacy" && paw.mode !== "mouse") {
+    if (paw.mode !== 'privacy' && paw.mode !== 'mouse') {
       if (heldHere) {
-        paw.mode = "poke";
+        paw.mode = 'poke';
         paw.target = { x: heldHere.x, y: heldHere.y };
         paw.pokeTime = Math.min(0.1, paw.pokeTime + dt);
         paw.lastActiveAt = now;
-      } else if (paw.mode === "poke") {
+      } else if (paw.mode === 'poke') {
         paw.pokeTime += dt;
         if (paw.pokeTime > 0.13) {
-          if (paw.side === "left" && ctx.mouseRecent) paw.mode = "mouse";
-          else paw.mode = typing ? "curled" : "idle";
+          if (paw.side === 'left' && ctx.mouseRecent) paw.mode = 'mouse';
+          else paw.mode = typing ? 'curled' : 'idle';
         }
-      } else if (paw.mode === "curled" && now - this.lastAnyKeyAt > 680 && this.held.size === 0) {
-        paw.mode = "idle";
+      } else if (paw.mode === 'curled' && now - this.lastAnyKeyAt > 680 && this.held.size === 0) {
+        paw.mode = 'idle';
       }
-      if (paw.mode === "curled") paw.target = this.curledTarget(ctx, paw);
-      else if (paw.mode === "idle") paw.target = this.idleTarget(ctx, paw);
-      else if (paw.mode === "mouse") paw.target = { ...ctx.mousePawTarget };
+      if (paw.mode === 'curled') paw.target = this.curledTarget(ctx, paw);
+      else if (paw.mode === 'idle') paw.target = this.idleTarget(ctx, paw);
+      else if (paw.mode === 'mouse') paw.target = { ...ctx.mousePawTarget };
     }
 
     const rate = { poke: 42, mouse: 32, curled: 30, privacy: 28, idle: 26 }[paw.mode];
     paw.pos.x = approach(paw.pos.x, paw.target.x, rate, dt);
     paw.pos.y = approach(paw.pos.y, paw.target.y, rate, dt);
-    if (paw.mode === "poke") {
+    if (paw.mode === 'poke') {
       const l = clampLocalToSurface(ctx.stage, worldToLocal(ctx.stage, paw.pos.x, paw.pos.y));
       const w = localToWorld(ctx.stage, l.x, l.y);
       paw.pos.x = w.x;
       paw.pos.y = w.y;
     }
     const dist = Math.hypot(paw.pos.x - paw.target.x, paw.pos.y - paw.target.y);
-    paw.idleWeight = blendWeight(paw.idleWeight, paw.mode === "idle", dist, 14, dt);
-    paw.curlWeight = blendWeight(paw.curlWeight, paw.mode === "curled", dist, 18, dt);
+    paw.idleWeight = blendWeight(paw.idleWeight, paw.mode === 'idle', dist, 14, dt);
+    paw.curlWeight = blendWeight(paw.curlWeight, paw.mode === 'curled', dist, 18, dt);
     paw.impactSquash = Math.max(0, paw.impactSquash - 7.5 * dt);
-    const fade = paw.mode === "idle" || paw.mode === "curled" ? 14 : 3.8;
+    const fade = paw.mode === 'idle' || paw.mode === 'curled' ? 14 : 3.8;
     for (const sm of paw.smears) sm.alpha -= fade * dt;
     paw.smears = paw.smears.filter((sm) => sm.alpha > 0.01);
   }

@@ -2,9 +2,14 @@
 // projection of key units onto the tilted keyboard, key hit rectangles and the
 // key-bubble row. Pure functions over plain records, in logical stage units.
 
-import { type KeyDef, type KeyboardLayout, type LayoutId, keyRowY } from "../models/keyboardLayouts";
+import {
+  type KeyDef,
+  type KeyboardLayout,
+  type LayoutId,
+  keyRowY,
+} from '../models/keyboardLayouts';
 
-export type Orientation = "viewer" | "cat";
+export type Orientation = 'viewer' | 'cat';
 
 export interface Stage {
   layoutId: LayoutId;
@@ -38,18 +43,57 @@ export const CAT_HEIGHT = 226;
 export function deriveStage(layoutId: LayoutId, o: StageOptions = {}): Stage {
   const sprite = !!o.sprite;
   let s: Stage;
-  if (layoutId === "108") {
-    s = { layoutId, w: 540, h: 456, catCenterX: 278, catTopY: 66, catBaseY: 292, catHeight: CAT_HEIGHT,
-      kbCenterX: 290, kbCenterY: 356, kbWidth: 398, kbDepth: 96, kbTilt: 2.4 * DEG,
-      mouseBaseX: sprite ? 54 : 46, mouseBaseY: sprite ? 332 : 342 };
-  } else if (layoutId === "98") {
-    s = { layoutId, w: 480, h: 450, catCenterX: 238, catTopY: 74, catBaseY: 300, catHeight: CAT_HEIGHT,
-      kbCenterX: sprite ? 264 : 254, kbCenterY: 355, kbWidth: 342, kbDepth: 96, kbTilt: 2.8 * DEG,
-      mouseBaseX: o.animeChibi ? 74 : sprite ? 62 : 50, mouseBaseY: o.animeChibi ? 326 : sprite ? 328 : 338 };
+  if (layoutId === '108') {
+    s = {
+      layoutId,
+      w: 540,
+      h: 456,
+      catCenterX: 278,
+      catTopY: 66,
+      catBaseY: 292,
+      catHeight: CAT_HEIGHT,
+      kbCenterX: 290,
+      kbCenterY: 356,
+      kbWidth: 398,
+      kbDepth: 96,
+      kbTilt: 2.4 * DEG,
+      mouseBaseX: sprite ? 54 : 46,
+      mouseBaseY: sprite ? 332 : 342,
+    };
+  } else if (layoutId === '98') {
+    s = {
+      layoutId,
+      w: 480,
+      h: 450,
+      catCenterX: 238,
+      catTopY: 74,
+      catBaseY: 300,
+      catHeight: CAT_HEIGHT,
+      kbCenterX: sprite ? 264 : 254,
+      kbCenterY: 355,
+      kbWidth: 342,
+      kbDepth: 96,
+      kbTilt: 2.8 * DEG,
+      mouseBaseX: o.animeChibi ? 74 : sprite ? 62 : 50,
+      mouseBaseY: o.animeChibi ? 326 : sprite ? 328 : 338,
+    };
   } else {
-    s = { layoutId, w: 420, h: 440, catCenterX: 196, catTopY: 82, catBaseY: 308, catHeight: CAT_HEIGHT,
-      kbCenterX: sprite ? 234 : 214, kbCenterY: 353, kbWidth: 266, kbDepth: layoutId === "macbook" ? 88 : 74,
-      kbTilt: 3.4 * DEG, mouseBaseX: sprite ? 72 : 54, mouseBaseY: sprite ? 322 : 334 };
+    s = {
+      layoutId,
+      w: 420,
+      h: 440,
+      catCenterX: 196,
+      catTopY: 82,
+      catBaseY: 308,
+      catHeight: CAT_HEIGHT,
+      kbCenterX: sprite ? 234 : 214,
+      kbCenterY: 353,
+      kbWidth: 266,
+      kbDepth: layoutId === 'macbook' ? 88 : 74,
+      kbTilt: 3.4 * DEG,
+      mouseBaseX: sprite ? 72 : 54,
+      mouseBaseY: sprite ? 322 : 334,
+    };
   }
   if (o.mouseVisible === false && !o.tablet) {
     s.kbCenterX = s.w / 2;
@@ -79,7 +123,13 @@ export function trackpadGeometry(s: Stage, layout: KeyboardLayout | null): Track
   const unitWidth = layout ? (s.kbWidth - 14) / layout.totalUnits : 1;
   const depth = 80 * (114.9 / 160) * (rowDepth / unitWidth);
   const centerX = -(s.kbWidth + 80) / 2 - 7;
-  return { width, depth, centerX, centerY: (depth - s.kbDepth) / 2, shear: (centerX * 0.08) / s.kbDepth };
+  return {
+    width,
+    depth,
+    centerX,
+    centerY: (depth - s.kbDepth) / 2,
+    shear: (centerX * 0.08) / s.kbDepth,
+  };
 }
 
 /** Width factor of the desk trapezoid at local depth y (far rows narrower). */
@@ -88,30 +138,43 @@ export function deskScale(s: Stage, y: number): number {
 }
 
 export function localToWorld(s: Stage, lx: number, ly: number, lift = 0): { x: number; y: number } {
-  const c = Math.cos(s.kbTilt), sn = Math.sin(s.kbTilt);
+  const c = Math.cos(s.kbTilt),
+    sn = Math.sin(s.kbTilt);
   return { x: s.kbCenterX + lx * c - ly * sn, y: s.kbCenterY + lift + lx * sn + ly * c };
 }
 
 export function worldToLocal(s: Stage, x: number, y: number, lift = 0): { x: number; y: number } {
-  const dx = x - s.kbCenterX, dy = y - s.kbCenterY - lift;
-  const c = Math.cos(s.kbTilt), sn = Math.sin(s.kbTilt);
+  const dx = x - s.kbCenterX,
+    dy = y - s.kbCenterY - lift;
+  const c = Math.cos(s.kbTilt),
+    sn = Math.sin(s.kbTilt);
   return { x: dx * c + dy * sn, y: -dx * sn + dy * c };
 }
 
 /** Keyboard-local point of key units u across and row position r down (as the viewer sees the board). */
-export function projectLocal(s: Stage, layout: KeyboardLayout, orientation: Orientation, u: number, r: number): { x: number; y: number } {
-  if (orientation === "cat") {
+export function projectLocal(
+  s: Stage,
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  u: number,
+  r: number,
+): { x: number; y: number } {
+  if (orientation === 'cat') {
     u = layout.totalUnits - u;
     r = layout.totalRows - r;
   }
-  const width = s.kbWidth - 14, depth = s.kbDepth - 12;
+  const width = s.kbWidth - 14,
+    depth = s.kbDepth - 12;
   return {
     x: (-width / 2 + (u / layout.totalUnits) * width) * (0.94 + (r / layout.totalRows) * 0.09),
     y: -depth / 2 + (r / layout.totalRows) * depth,
   };
 }
 
-export function clampLocalToSurface(s: Stage, p: { x: number; y: number }): { x: number; y: number } {
+export function clampLocalToSurface(
+  s: Stage,
+  p: { x: number; y: number },
+): { x: number; y: number } {
   const hx = s.kbWidth / 2 - 15;
   return {
     x: Math.min(hx, Math.max(-hx, p.x)),
@@ -126,18 +189,30 @@ export function clampToSurface(s: Stage, x: number, y: number): { x: number; y: 
 }
 
 /** Where a paw lands on a key at fraction `along` of its width (0.5 = the middle). */
-export function keyWorldPoint(s: Stage, layout: KeyboardLayout, orientation: Orientation, key: KeyDef, along = 0.5): { x: number; y: number } {
+export function keyWorldPoint(
+  s: Stage,
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  key: KeyDef,
+  along = 0.5,
+): { x: number; y: number } {
   const u = Math.min(layout.totalUnits - 0.65, Math.max(0.65, key.uStart + key.uWidth * along));
   const rowY = keyRowY(key);
   const span = key.rowSpan ?? 1;
   let r = rowY + span / 2;
-  if (orientation === "cat" && rowY <= 0.1) r = rowY + 0.68;
-  else if (orientation === "viewer" && rowY + span >= layout.totalRows - 1e-6) r = rowY + span - (span === 0.5 ? span / 2 : 0.68);
+  if (orientation === 'cat' && rowY <= 0.1) r = rowY + 0.68;
+  else if (orientation === 'viewer' && rowY + span >= layout.totalRows - 1e-6)
+    r = rowY + span - (span === 0.5 ? span / 2 : 0.68);
   const local = clampLocalToSurface(s, projectLocal(s, layout, orientation, u, r));
   return localToWorld(s, local.x, local.y);
 }
 
-export function keyWorldCenter(s: Stage, layout: KeyboardLayout, orientation: Orientation, key: KeyDef): { x: number; y: number } {
+export function keyWorldCenter(
+  s: Stage,
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  key: KeyDef,
+): { x: number; y: number } {
   return keyWorldPoint(s, layout, orientation, key, 0.5);
 }
 
@@ -149,13 +224,21 @@ export interface CapRect {
 }
 
 /** A key cap's rectangle in keyboard-local units. */
-export function keyCapRect(s: Stage, layout: KeyboardLayout, orientation: Orientation, key: KeyDef): CapRect {
-  const g = layout.id === "98" || layout.id === "108" ? 0.85 : 0.9;
-  const iw = s.kbWidth - 14, id = s.kbDepth - 12;
-  const unit = iw / layout.totalUnits, rowH = id / layout.totalRows;
+export function keyCapRect(
+  s: Stage,
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  key: KeyDef,
+): CapRect {
+  const g = layout.id === '98' || layout.id === '108' ? 0.85 : 0.9;
+  const iw = s.kbWidth - 14,
+    id = s.kbDepth - 12;
+  const unit = iw / layout.totalUnits,
+    rowH = id / layout.totalRows;
   const span = key.rowSpan ?? 1;
-  let start = key.uStart, row = keyRowY(key);
-  if (orientation === "cat") {
+  let start = key.uStart,
+    row = keyRowY(key);
+  if (orientation === 'cat') {
     start = layout.totalUnits - key.uStart - key.uWidth;
     row = layout.totalRows - row - span;
   }
@@ -169,19 +252,35 @@ export function keyCapRect(s: Stage, layout: KeyboardLayout, orientation: Orient
 }
 
 /** The key under a keyboard-local point, or null. */
-export function keyAtLocal(s: Stage, layout: KeyboardLayout, orientation: Orientation, lx: number, ly: number): KeyDef | null {
+export function keyAtLocal(
+  s: Stage,
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  lx: number,
+  ly: number,
+): KeyDef | null {
   if (Math.abs(lx) > 0.54 * s.kbWidth || Math.abs(ly) > 0.56 * s.kbDepth) return null;
   for (const key of layout.keys) {
     const r = keyCapRect(s, layout, orientation, key);
-    if (lx >= r.left - 0.75 && lx <= r.left + r.width + 0.75 && ly >= r.top - 0.75 && ly <= r.top + r.height + 0.75) return key;
+    if (
+      lx >= r.left - 0.75 &&
+      lx <= r.left + r.width + 0.75 &&
+      ly >= r.top - 0.75 &&
+      ly <= r.top + r.height + 0.75
+    )
+      return key;
   }
   return null;
 }
 
 /** The key's middle in key units measured from the screen's left edge. */
-export function keyMiddleFromScreenLeft(layout: KeyboardLayout, orientation: Orientation, key: KeyDef): number {
+export function keyMiddleFromScreenLeft(
+  layout: KeyboardLayout,
+  orientation: Orientation,
+  key: KeyDef,
+): number {
   const mid = key.uStart + key.uWidth / 2;
-  return orientation === "cat" ? layout.totalUnits - mid : mid;
+  return orientation === 'cat' ? layout.totalUnits - mid : mid;
 }
 
 // --- key bubbles --------------------------------------------------------------
@@ -203,10 +302,10 @@ export const BUBBLE_LIFETIME_MS = 940;
 export const MAX_BUBBLES = 6;
 
 function bubbleLowerBounds(id: LayoutId): [start: number, row: number] {
-  return id === "108" ? [145, 140] : id === "98" ? [136, 133] : [125, 126];
+  return id === '108' ? [145, 140] : id === '98' ? [136, 133] : [125, 126];
 }
 
-export function bubbleWidth(b: Pick<KeyBubble, "isSpace" | "label">): number {
+export function bubbleWidth(b: Pick<KeyBubble, 'isSpace' | 'label'>): number {
   return b.isSpace ? 40 : Math.max(25, 7.5 * [...b.label].length + 14);
 }
 

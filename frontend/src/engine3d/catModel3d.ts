@@ -2,23 +2,39 @@
 // head, arms and plush paws, hind paws and a tail. Built from the cat record's contour; the engine
 // poses it every frame.
 
-import * as THREE from "three";
-import type { ResolvedContour } from "../models/catModel";
+import * as THREE from 'three';
+import type { ResolvedContour } from '../models/catModel';
 import {
-  CROWN_Y, EAR_PROFILES, HEAD_Y, RadiusTable, TAIL_SETS, armRadius, bodyGeometryData, bodyProfile, contourKey, earMount,
-  faceLayout, sampleProfile, sinkWeight, spineWeight, surfaceDepth, tailRadius, type EarMount, type FaceLayout,
-} from "./catShape";
-import { createEyeMaterial } from "./eyes";
-import { FurSystem } from "./furShader";
-import { Tube, clamp, lerp, smoothstep } from "./motion";
+  CROWN_Y,
+  EAR_PROFILES,
+  HEAD_Y,
+  RadiusTable,
+  TAIL_SETS,
+  armRadius,
+  bodyGeometryData,
+  bodyProfile,
+  contourKey,
+  earMount,
+  faceLayout,
+  sampleProfile,
+  sinkWeight,
+  spineWeight,
+  surfaceDepth,
+  tailRadius,
+  type EarMount,
+  type FaceLayout,
+} from './catShape';
+import { createEyeMaterial } from './eyes';
+import { FurSystem } from './furShader';
+import { Tube, clamp, lerp, smoothstep } from './motion';
 
 export type Side = -1 | 1;
 
 function radialTexture(stops: [number, number][]): THREE.CanvasTexture | null {
-  if (typeof document === "undefined") return null;
-  const c = document.createElement("canvas");
+  if (typeof document === 'undefined') return null;
+  const c = document.createElement('canvas');
   c.width = c.height = 64;
-  const g = c.getContext("2d");
+  const g = c.getContext('2d');
   if (!g) return null;
   const grad = g.createRadialGradient(32, 32, 0, 32, 32, 32);
   for (const [at, a] of stops) grad.addColorStop(at, `rgba(255,255,255,${a})`);
@@ -37,13 +53,15 @@ function earGeometry(shape: string): THREE.BufferGeometry {
     const [r, y] = prof[i]!;
     for (let s = 0; s <= segs; s++) {
       const a = (s / segs) * Math.PI * 2;
-      let x = r * Math.sin(a), z = r * Math.cos(a), yy = y;
-      if (shape === "folded") {
+      let x = r * Math.sin(a),
+        z = r * Math.cos(a),
+        yy = y;
+      if (shape === 'folded') {
         const bend = 2.4 * smoothstep(0.02, 0.16, y);
         const fz = Math.sin(bend) * (y + 0.05) * 0.5 * 1.24;
         yy = -0.05 + Math.sin(Math.PI / 2 - bend * 0.5) * (y + 0.05);
         z = z * lerp(0.32, 0.42, smoothstep(0.16, 0.3, y)) + fz;
-      } else if (shape === "floppy") {
+      } else if (shape === 'floppy') {
         z = z * 0.82 + 0.13 * smoothstep(0.06, -0.54, y);
       }
       pos.push(x, yy, z);
@@ -51,15 +69,16 @@ function earGeometry(shape: string): THREE.BufferGeometry {
   }
   for (let i = 0; i + 1 < prof.length; i++) {
     for (let s = 0; s < segs; s++) {
-      const a = i * (segs + 1) + s, b = a + segs + 1;
+      const a = i * (segs + 1) + s,
+        b = a + segs + 1;
       idx.push(a, a + 1, b, b, a + 1, b + 1);
     }
   }
   const g = new THREE.BufferGeometry();
   const arr = new Float32Array(pos);
-  g.setAttribute("position", new THREE.BufferAttribute(arr, 3));
-  g.setAttribute("rest", new THREE.BufferAttribute(arr.slice(), 3));
-  g.setAttribute("along", new THREE.BufferAttribute(new Float32Array(arr.length / 3), 1));
+  g.setAttribute('position', new THREE.BufferAttribute(arr, 3));
+  g.setAttribute('rest', new THREE.BufferAttribute(arr.slice(), 3));
+  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(arr.length / 3), 1));
   g.setIndex(idx);
   g.computeVertexNormals();
   return g;
@@ -70,15 +89,16 @@ function pawGeometry(): THREE.BufferGeometry {
   const g = new THREE.SphereGeometry(1, 18, 12);
   const p = g.attributes.position as THREE.BufferAttribute;
   for (let i = 0; i < p.count; i++) {
-    let x = p.getX(i), y = p.getY(i);
+    let x = p.getX(i),
+      y = p.getY(i);
     const z = p.getZ(i);
     if (y < 0) y *= 0.48;
     x *= 1 + 0.1 * z;
     p.setXYZ(i, x, y, z);
   }
   g.computeVertexNormals();
-  g.setAttribute("rest", new THREE.BufferAttribute((p.array as Float32Array).slice(), 3));
-  g.setAttribute("along", new THREE.BufferAttribute(new Float32Array(p.count), 1));
+  g.setAttribute('rest', new THREE.BufferAttribute((p.array as Float32Array).slice(), 3));
+  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(p.count), 1));
   return g;
 }
 
@@ -111,14 +131,19 @@ export class CatModel {
   readonly tail: THREE.Mesh;
   readonly shadow: THREE.Mesh;
   readonly faceMaterials = {
-    lid: new THREE.MeshBasicMaterial({ color: "#d4f044" }),
-    nose: new THREE.MeshBasicMaterial({ color: "#ee8e9e", side: THREE.DoubleSide }),
-    mouth: new THREE.MeshBasicMaterial({ color: "#5c524c" }),
-    whisker: new THREE.MeshBasicMaterial({ color: "#d4d8e0", transparent: true, opacity: 0.62 }),
-    brow: new THREE.MeshBasicMaterial({ color: "#4a3d35" }),
-    blep: new THREE.MeshBasicMaterial({ color: "#f489a0", side: THREE.DoubleSide }),
-    blush: new THREE.MeshBasicMaterial({ color: "#f4889e", transparent: true, opacity: 0, depthWrite: false }),
-    toe: new THREE.MeshBasicMaterial({ color: "#bdb5aa", side: THREE.DoubleSide }),
+    lid: new THREE.MeshBasicMaterial({ color: '#d4f044' }),
+    nose: new THREE.MeshBasicMaterial({ color: '#ee8e9e', side: THREE.DoubleSide }),
+    mouth: new THREE.MeshBasicMaterial({ color: '#5c524c' }),
+    whisker: new THREE.MeshBasicMaterial({ color: '#d4d8e0', transparent: true, opacity: 0.62 }),
+    brow: new THREE.MeshBasicMaterial({ color: '#4a3d35' }),
+    blep: new THREE.MeshBasicMaterial({ color: '#f489a0', side: THREE.DoubleSide }),
+    blush: new THREE.MeshBasicMaterial({
+      color: '#f4889e',
+      transparent: true,
+      opacity: 0,
+      depthWrite: false,
+    }),
+    toe: new THREE.MeshBasicMaterial({ color: '#bdb5aa', side: THREE.DoubleSide }),
   };
   contour: ResolvedContour | null = null;
   radii!: RadiusTable;
@@ -127,43 +152,64 @@ export class CatModel {
   tailFluffy = false;
   tailHidden = false;
   eyeliner = false;
-  private key = "";
+  private key = '';
   private readonly body: THREE.Mesh;
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
   private readonly hindPaws: THREE.Mesh[] = [];
   private readonly pawGeo = pawGeometry();
-  private readonly blushTexture = radialTexture([[0, 1], [0.55, 0.52], [1, 0]]);
-  private readonly tailPoints: THREE.Vector3[] = TAIL_SETS.classic!.map((p) => new THREE.Vector3(...p));
-  private readonly tailCurve = new THREE.CatmullRomCurve3(this.tailPoints, false, "catmullrom", 0.5);
+  private readonly blushTexture = radialTexture([
+    [0, 1],
+    [0.55, 0.52],
+    [1, 0],
+  ]);
+  private readonly tailPoints: THREE.Vector3[] = TAIL_SETS.classic!.map(
+    (p) => new THREE.Vector3(...p),
+  );
+  private readonly tailCurve = new THREE.CatmullRomCurve3(
+    this.tailPoints,
+    false,
+    'catmullrom',
+    0.5,
+  );
   /** Cubic Bézier control points per arm, reused every frame. */
   private readonly ctrl = [0, 1, 2, 3].map(() => new THREE.Vector3());
 
   constructor() {
     this.root.position.set(0.02, 0, -0.02);
     this.root.scale.setScalar(0.9);
-    this.body = new THREE.Mesh(new THREE.BufferGeometry(), this.fur.createMaterial("CAT_BODY"));
+    this.body = new THREE.Mesh(new THREE.BufferGeometry(), this.fur.createMaterial('CAT_BODY'));
     this.root.add(this.body);
     this.headMount.position.set(0, HEAD_Y, 0);
     this.root.add(this.headMount);
     this.headMount.add(this.face);
-    this.earMaterials = [this.fur.createMaterial("EAR", -1), this.fur.createMaterial("EAR", 1)];
+    this.earMaterials = [this.fur.createMaterial('EAR', -1), this.fur.createMaterial('EAR', 1)];
     this.tailTube = new Tube(28, 14, (t, out) => this.tailCurve.getPoint(t, out), 0.09, true);
-    this.tail = new THREE.Mesh(this.tailTube.geometry, this.fur.createMaterial("TAIL"));
+    this.tail = new THREE.Mesh(this.tailTube.geometry, this.fur.createMaterial('TAIL'));
     this.root.add(this.tail);
     this.arms = ([-1, 1] as Side[]).map((side) => this.makeArm(side));
     for (const side of [-1, 1] as Side[]) {
-      const m = new THREE.Mesh(this.pawGeo, this.fur.createMaterial("PAW"));
+      const m = new THREE.Mesh(this.pawGeo, this.fur.createMaterial('PAW'));
       m.scale.set(0.185, 0.11, 0.165);
       m.position.set(side * 0.56, 0.065, 0.34);
       m.rotation.y = side * 0.24;
       this.hindPaws.push(m);
       this.root.add(m);
     }
-    const shadowTex = radialTexture([[0, 0.5], [0.55, 0.22], [1, 0]]);
+    const shadowTex = radialTexture([
+      [0, 0.5],
+      [0.55, 0.22],
+      [1, 0],
+    ]);
     this.shadow = new THREE.Mesh(
       new THREE.PlaneGeometry(2.15, 1.75),
-      new THREE.MeshBasicMaterial({ color: 0x000000, map: shadowTex, transparent: true, opacity: 0.78, depthWrite: false }),
+      new THREE.MeshBasicMaterial({
+        color: 0x000000,
+        map: shadowTex,
+        transparent: true,
+        opacity: 0.78,
+        depthWrite: false,
+      }),
     );
     this.shadow.rotation.x = -Math.PI / 2;
     this.shadow.position.set(0.02, 0.003, 0.02);
@@ -182,9 +228,9 @@ export class CatModel {
       paw: new THREE.Group(),
     };
     arm.tube = new Tube(20, 12, (t, out) => this.armPoint(arm, t, out), armRadius);
-    arm.mesh = new THREE.Mesh(arm.tube.geometry, this.fur.createMaterial("ARM", side));
+    arm.mesh = new THREE.Mesh(arm.tube.geometry, this.fur.createMaterial('ARM', side));
     arm.mesh.renderOrder = 2;
-    const paw = new THREE.Mesh(this.pawGeo, this.fur.createMaterial("PAW"));
+    const paw = new THREE.Mesh(this.pawGeo, this.fur.createMaterial('PAW'));
     paw.scale.set(0.138, 0.092, 0.128);
     arm.paw.add(paw);
     for (const x of [-0.28, 0.28]) {
@@ -199,7 +245,12 @@ export class CatModel {
 
   /** A point on an arm: a cubic Bézier from the shoulder to the hand, bowed outward and forward. */
   armPoint(arm: Arm, t: number, out: THREE.Vector3): THREE.Vector3 {
-    const [p0, p1, p2, p3] = this.ctrl as [THREE.Vector3, THREE.Vector3, THREE.Vector3, THREE.Vector3];
+    const [p0, p1, p2, p3] = this.ctrl as [
+      THREE.Vector3,
+      THREE.Vector3,
+      THREE.Vector3,
+      THREE.Vector3,
+    ];
     p0.copy(arm.shoulder);
     p3.copy(arm.hand);
     p1.lerpVectors(p0, p3, 0.36);
@@ -212,7 +263,8 @@ export class CatModel {
     p2.y += 0.05 * arm.reach;
     const u = 1 - t;
     return out
-      .copy(p0).multiplyScalar(u * u * u)
+      .copy(p0)
+      .multiplyScalar(u * u * u)
       .addScaledVector(p1, 3 * u * u * t)
       .addScaledVector(p2, 3 * u * t * t)
       .addScaledVector(p3, t * t * t);
@@ -225,7 +277,11 @@ export class CatModel {
   }
 
   /** Rebuilds the geometry when the contour changed beyond the third decimal; true when it did. */
-  applyContour(c: ResolvedContour, tail: { fluffy: boolean; hidden: boolean; plume: boolean }, eyeliner: boolean): boolean {
+  applyContour(
+    c: ResolvedContour,
+    tail: { fluffy: boolean; hidden: boolean; plume: boolean },
+    eyeliner: boolean,
+  ): boolean {
     this.tailFluffy = tail.fluffy;
     this.tailPlume = tail.plume;
     this.tailHidden = tail.hidden;
@@ -240,9 +296,12 @@ export class CatModel {
 
     const data = bodyGeometryData(c);
     const g = new THREE.BufferGeometry();
-    g.setAttribute("position", new THREE.BufferAttribute(data.positions, 3));
-    g.setAttribute("rest", new THREE.BufferAttribute(data.rest, 3));
-    g.setAttribute("along", new THREE.BufferAttribute(new Float32Array(data.positions.length / 3), 1));
+    g.setAttribute('position', new THREE.BufferAttribute(data.positions, 3));
+    g.setAttribute('rest', new THREE.BufferAttribute(data.rest, 3));
+    g.setAttribute(
+      'along',
+      new THREE.BufferAttribute(new Float32Array(data.positions.length / 3), 1),
+    );
     g.setIndex(data.indices);
     g.computeVertexNormals();
     this.body.geometry.dispose();
@@ -280,7 +339,10 @@ export class CatModel {
     this.fur.setInnerStyle(mount.innerStyle);
     const geo = earGeometry(c.earShape);
     for (const side of [-1, 1] as Side[]) {
-      const ear = new THREE.Mesh(side < 0 ? geo : geo.clone(), this.earMaterials[side < 0 ? 0 : 1]!);
+      const ear = new THREE.Mesh(
+        side < 0 ? geo : geo.clone(),
+        this.earMaterials[side < 0 ? 0 : 1]!,
+      );
       this.placeEar(ear, mount, side);
       ear.userData.mount = mount;
       ear.userData.side = side;
@@ -292,7 +354,7 @@ export class CatModel {
   placeEar(ear: THREE.Mesh, m: EarMount, side: Side, extraTilt = 0, extraPitch = 0): void {
     ear.position.set(side * m.x, m.y, m.z);
     ear.scale.set(m.scale, m.scale * 1.04, m.scale * m.depth);
-    ear.rotation.set(m.restPitch + extraPitch, 0, -side * (m.tilt + extraTilt), "YXZ");
+    ear.rotation.set(m.restPitch + extraPitch, 0, -side * (m.tilt + extraTilt), 'YXZ');
   }
 
   /** Head-local point on the face at (x, y), lifted off the surface. */
@@ -300,7 +362,14 @@ export class CatModel {
     return out.set(x, y, surfaceDepth(this.radii, this.contour?.jawSquareness ?? 0, x, y) + lift);
   }
 
-  private facePatch(cx: number, cy: number, rx: number, ry: number, lift: number, segs: number): THREE.BufferGeometry {
+  private facePatch(
+    cx: number,
+    cy: number,
+    rx: number,
+    ry: number,
+    lift: number,
+    segs: number,
+  ): THREE.BufferGeometry {
     const g = new THREE.PlaneGeometry(2, 2, segs, segs);
     const p = g.attributes.position as THREE.BufferAttribute;
     const v = new THREE.Vector3();
@@ -312,50 +381,93 @@ export class CatModel {
     return g;
   }
 
-  private faceTube(fn: (t: number) => [number, number], radius: ((t: number) => number) | number, lift: number, segs = 16): THREE.BufferGeometry {
-    const tube = new Tube(segs, 6, (t, out) => {
-      const [x, y] = fn(t);
-      return this.onFace(x, y, lift, out);
-    }, radius);
+  private faceTube(
+    fn: (t: number) => [number, number],
+    radius: ((t: number) => number) | number,
+    lift: number,
+    segs = 16,
+  ): THREE.BufferGeometry {
+    const tube = new Tube(
+      segs,
+      6,
+      (t, out) => {
+        const [x, y] = fn(t);
+        return this.onFace(x, y, lift, out);
+      },
+      radius,
+    );
     return tube.geometry;
   }
 
   private buildFace(c: ResolvedContour): void {
     this.disposeChildren(this.face);
-    this.eyes.length = this.closedArcs.length = this.happyArcs.length = this.squintArcs.length = this.blush.length = 0;
+    this.eyes.length =
+      this.closedArcs.length =
+      this.happyArcs.length =
+      this.squintArcs.length =
+      this.blush.length =
+        0;
     const L = this.layout;
     const e = c.eyeScale;
     const s = c.headWidth;
     for (const side of [-1, 1] as Side[]) {
-      const cx = side * L.eyeX, cy = L.eyeY;
-      const eye = new THREE.Mesh(this.facePatch(cx, cy, L.eyeRx, L.eyeRy, 0.024, 20), this.eyeMaterials[side < 0 ? 0 : 1]!);
+      const cx = side * L.eyeX,
+        cy = L.eyeY;
+      const eye = new THREE.Mesh(
+        this.facePatch(cx, cy, L.eyeRx, L.eyeRy, 0.024, 20),
+        this.eyeMaterials[side < 0 ? 0 : 1]!,
+      );
       eye.renderOrder = 10;
       this.face.add(eye);
       this.eyes.push(eye);
       const span = 0.132 * e;
       const closed = new THREE.Mesh(
-        this.faceTube((t) => [cx + (t * 2 - 1) * span, cy - 0.042 * e * Math.sin(Math.PI * t)], (t) => 0.012 + 0.005 * Math.sin(Math.PI * t), 0.028),
+        this.faceTube(
+          (t) => [cx + (t * 2 - 1) * span, cy - 0.042 * e * Math.sin(Math.PI * t)],
+          (t) => 0.012 + 0.005 * Math.sin(Math.PI * t),
+          0.028,
+        ),
         this.faceMaterials.lid,
       );
       const squint = new THREE.Mesh(
         this.faceTube(
-          (t) => [cx + (t * 2 - 1) * span, cy - 0.012 * e * Math.sin(Math.PI * t) - 0.016 * e * (t * 2 - 1) * side],
-          (t) => 0.011 + 0.004 * Math.sin(Math.PI * t), 0.028),
+          (t) => [
+            cx + (t * 2 - 1) * span,
+            cy - 0.012 * e * Math.sin(Math.PI * t) - 0.016 * e * (t * 2 - 1) * side,
+          ],
+          (t) => 0.011 + 0.004 * Math.sin(Math.PI * t),
+          0.028,
+        ),
         this.faceMaterials.lid,
       );
       const hs = 0.128 * e;
       const happy = new THREE.Mesh(
-        this.faceTube((t) => [cx + (t * 2 - 1) * hs, cy - 0.014 + 0.05 * e * Math.sin(Math.PI * t)], (t) => 0.012 + 0.005 * Math.sin(Math.PI * t), 0.028),
+        this.faceTube(
+          (t) => [cx + (t * 2 - 1) * hs, cy - 0.014 + 0.05 * e * Math.sin(Math.PI * t)],
+          (t) => 0.012 + 0.005 * Math.sin(Math.PI * t),
+          0.028,
+        ),
         this.faceMaterials.lid,
       );
-      for (const [m, list] of [[closed, this.closedArcs], [squint, this.squintArcs], [happy, this.happyArcs]] as const) {
+      for (const [m, list] of [
+        [closed, this.closedArcs],
+        [squint, this.squintArcs],
+        [happy, this.happyArcs],
+      ] as const) {
         m.visible = false;
         m.renderOrder = 11;
         this.face.add(m);
         list.push(m);
       }
       const bl = new THREE.Mesh(
-        this.facePatch(cx + side * 0.06 * s, cy - 0.155, 0.1 * c.blushScale, 0.056 * c.blushScale, 0.016, 4),
+        this.facePatch(
+          cx + side * 0.06 * s,
+          cy - 0.155,
+          0.1 * c.blushScale,
+          0.056 * c.blushScale,
+          0.016,
+          4,
+        ),
         this.faceMaterials.blush,
       );
       this.faceMaterials.blush.map = this.blushTexture;
@@ -366,13 +478,13 @@ export class CatModel {
     }
 
     // Nose
-    if (c.noseShape !== "none") {
+    if (c.noseShape !== 'none') {
       const k = clamp(c.noseScale, 0.45, 1.9);
       const shape = new THREE.Shape();
-      if (c.noseShape === "round" || c.noseShape === "small") {
-        const [rx, ry] = c.noseShape === "round" ? [0.042, 0.032] : [0.025, 0.019];
+      if (c.noseShape === 'round' || c.noseShape === 'small') {
+        const [rx, ry] = c.noseShape === 'round' ? [0.042, 0.032] : [0.025, 0.019];
         shape.absellipse(0, 0, rx, ry, 0, Math.PI * 2, false, 0);
-      } else if (c.noseShape === "wide") {
+      } else if (c.noseShape === 'wide') {
         shape.moveTo(-0.06, 0.014);
         shape.quadraticCurveTo(0, 0.042, 0.06, 0.014);
         shape.quadraticCurveTo(0.04, -0.012, 0, -0.03);
@@ -389,24 +501,34 @@ export class CatModel {
       nose.position.copy(this.onFace(0, L.noseY, 0.024));
       nose.rotation.x = -0.25;
       nose.renderOrder = 12;
-      nose.name = "nose";
+      nose.name = 'nose';
       this.face.add(nose);
     }
 
     // Mouth and blep
-    if (c.mouthShape !== "none") {
+    if (c.mouthShape !== 'none') {
       const sc = clamp(c.mouthScale, 0.5, 1.8);
-      const hw = 0.064 * sc, y0 = L.mouthY;
+      const hw = 0.064 * sc,
+        y0 = L.mouthY;
       const r = 0.005 * Math.max(0.8, Math.sqrt(sc));
       let fn: (t: number) => [number, number];
-      if (c.mouthShape === "smile") fn = (t) => [(t * 2 - 1) * 1.05 * hw, y0 + 0.006 - 0.034 * sc * Math.sin(Math.PI * t)];
-      else if (c.mouthShape === "flat") fn = (t) => [(t * 2 - 1) * 0.95 * hw, y0 - 0.008 - 0.004 * Math.sin(Math.PI * t)];
-      else fn = (t) => { const x = (t * 2 - 1) * hw; return [x, y0 - 0.02 * sc * Math.sin((Math.PI * Math.abs(x)) / hw)]; };
+      if (c.mouthShape === 'smile')
+        fn = (t) => [(t * 2 - 1) * 1.05 * hw, y0 + 0.006 - 0.034 * sc * Math.sin(Math.PI * t)];
+      else if (c.mouthShape === 'flat')
+        fn = (t) => [(t * 2 - 1) * 0.95 * hw, y0 - 0.008 - 0.004 * Math.sin(Math.PI * t)];
+      else
+        fn = (t) => {
+          const x = (t * 2 - 1) * hw;
+          return [x, y0 - 0.02 * sc * Math.sin((Math.PI * Math.abs(x)) / hw)];
+        };
       const mouth = new THREE.Mesh(this.faceTube(fn, r, 0.024, 24), this.faceMaterials.mouth);
-      mouth.name = "mouth";
+      mouth.name = 'mouth';
       this.face.add(mouth);
-      if (c.mouthShape === "blep") {
-        const blep = new THREE.Mesh(new THREE.CircleGeometry(0.022, 12, Math.PI, Math.PI), this.faceMaterials.blep);
+      if (c.mouthShape === 'blep') {
+        const blep = new THREE.Mesh(
+          new THREE.CircleGeometry(0.022, 12, Math.PI, Math.PI),
+          this.faceMaterials.blep,
+        );
         blep.position.copy(this.onFace(0.012, L.noseY - 0.034 - 0.048 * c.mouthOffsetY, 0.026));
         blep.scale.setScalar(sc);
         this.face.add(blep);
@@ -419,18 +541,27 @@ export class CatModel {
       for (const side of [-1, 1]) {
         for (let k = 0; k < 3; k++) {
           const start = this.onFace(side * L.whiskerX, -0.085 - 0.048 * k, 0.012);
-          const ctrl = start.clone().add(new THREE.Vector3(side * 0.1 * len, -(0.008 + 0.006 * k) * len, -0.03 * len));
-          const end = start.clone().add(new THREE.Vector3(side * 0.2 * len, -(0.022 + 0.016 * k) * len, -0.09 * len));
+          const ctrl = start
+            .clone()
+            .add(new THREE.Vector3(side * 0.1 * len, -(0.008 + 0.006 * k) * len, -0.03 * len));
+          const end = start
+            .clone()
+            .add(new THREE.Vector3(side * 0.2 * len, -(0.022 + 0.016 * k) * len, -0.09 * len));
           const curve = new THREE.QuadraticBezierCurve3(start, ctrl, end);
-          const tube = new Tube(10, 4, (t, out) => curve.getPoint(t, out), (t) => 0.0042 * (1 - 0.35 * t));
+          const tube = new Tube(
+            10,
+            4,
+            (t, out) => curve.getPoint(t, out),
+            (t) => 0.0042 * (1 - 0.35 * t),
+          );
           this.face.add(new THREE.Mesh(tube.geometry, this.faceMaterials.whisker));
         }
       }
     }
 
     // Eyebrows
-    if (c.eyebrowStyle !== "none") {
-      const angry = c.eyebrowStyle === "angry";
+    if (c.eyebrowStyle !== 'none') {
+      const angry = c.eyebrowStyle === 'angry';
       const half = (angry ? 0.105 : 0.095) * Math.max(0.75, e);
       for (const side of [-1, 1]) {
         const cx = side * L.eyeX;
@@ -439,15 +570,29 @@ export class CatModel {
           const x = cx + side * u * half;
           let y = L.browY;
           switch (c.eyebrowStyle) {
-            case "thick": y += 0.01 * Math.sin(Math.PI * t) + 0.013 * u; break;
-            case "angry": y += 0.002 + 0.03 * u; break;
-            case "worried": y += -0.028 * u + 0.008 * Math.sin(Math.PI * t); break;
-            default: y += -0.008 + 0.028 * Math.sin(Math.PI * t);
+            case 'thick':
+              y += 0.01 * Math.sin(Math.PI * t) + 0.013 * u;
+              break;
+            case 'angry':
+              y += 0.002 + 0.03 * u;
+              break;
+            case 'worried':
+              y += -0.028 * u + 0.008 * Math.sin(Math.PI * t);
+              break;
+            default:
+              y += -0.008 + 0.028 * Math.sin(Math.PI * t);
           }
           return [x, y];
         };
-        const rad = { thick: [0.014, 0.015], angry: [0.011, 0.005], worried: [0.009, 0.004] }[c.eyebrowStyle as "thick"] ?? [0.008, 0.003];
-        this.face.add(new THREE.Mesh(this.faceTube(fn, (t) => rad[0]! + rad[1]! * Math.sin(Math.PI * t), 0.028), this.faceMaterials.brow));
+        const rad = { thick: [0.014, 0.015], angry: [0.011, 0.005], worried: [0.009, 0.004] }[
+          c.eyebrowStyle as 'thick'
+        ] ?? [0.008, 0.003];
+        this.face.add(
+          new THREE.Mesh(
+            this.faceTube(fn, (t) => rad[0]! + rad[1]! * Math.sin(Math.PI * t), 0.028),
+            this.faceMaterials.brow,
+          ),
+        );
       }
     }
   }
@@ -463,8 +608,12 @@ export class CatModel {
   }
 
   private updateTail(): void {
-    const plume = this.tailPlume, fluffy = this.tailFluffy;
-    this.tailTube.update((t, out) => this.tailCurve.getPoint(t, out), (t) => tailRadius(t, plume, fluffy));
+    const plume = this.tailPlume,
+      fluffy = this.tailFluffy;
+    this.tailTube.update(
+      (t, out) => this.tailCurve.getPoint(t, out),
+      (t) => tailRadius(t, plume, fluffy),
+    );
   }
 
   /** Re-lays both arm tubes and their paws after their shoulder and hand moved. */
@@ -483,7 +632,15 @@ export class CatModel {
   }
 
   /** Where a rest-space point of the body is after bending and squashing (cat space). */
-  attachPoint(x: number, y: number, z: number, bendX: number, bendZ: number, squash: number, out: THREE.Vector3): THREE.Vector3 {
+  attachPoint(
+    x: number,
+    y: number,
+    z: number,
+    bendX: number,
+    bendZ: number,
+    squash: number,
+    out: THREE.Vector3,
+  ): THREE.Vector3 {
     const w = spineWeight(y);
     return out.set(x + bendX * w, y * (1 - squash * sinkWeight(y)), z + bendZ * w);
   }

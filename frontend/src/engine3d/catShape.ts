@@ -2,9 +2,9 @@
 // radius table, the ear profiles and mounts, and where the face features sit. Pure numbers; the
 // model module turns them into meshes.
 
-import * as THREE from "three";
-import type { ResolvedContour } from "../models/catModel";
-import { clamp, lerp, smoothstep } from "./motion";
+import * as THREE from 'three';
+import type { ResolvedContour } from '../models/catModel';
+import { clamp, lerp, smoothstep } from './motion';
 
 export const HEAD_Y = 1.56;
 export const CROWN_Y = 1.98;
@@ -13,14 +13,28 @@ export const DEPTH_RATIO = 0.82;
 
 /** The 14 profile points (radius, height) of the body and head for a contour. */
 export function bodyProfile(c: ResolvedContour): [number, number][] {
-  const s = c.headWidth, j = c.jawSquareness, k = c.bodyChubbiness;
-  const E = c.earShape === "none";
-  const fox = c.faceShape === "fox", oval = c.faceShape === "oval", wide = c.faceShape === "wide";
-  if (c.faceShape === "yuumi") {
+  const s = c.headWidth,
+    j = c.jawSquareness,
+    k = c.bodyChubbiness;
+  const E = c.earShape === 'none';
+  const fox = c.faceShape === 'fox',
+    oval = c.faceShape === 'oval',
+    wide = c.faceShape === 'wide';
+  if (c.faceShape === 'yuumi') {
     return [
-      [0, 0], [0.46 * lerp(1, k, 0.65), 0.006], [0.6 * k, 0.06], [0.74 * k, 0.19], [0.78 * k, 0.43], [0.73 * k, 0.67],
-      [0.63 * k, 0.91], [0.46 * lerp(k, s, 0.22), 1.15], [0.56 * s * (1 + 0.04 * j), 1.3], [0.71 * s * (1 + 0.04 * j), 1.48],
-      [0.64 * s * (1 + 0.06 * j), 1.68], [0.5 * s * (1 + 0.12 * j), 1.86], [0.32 * s * (1 + 0.25 * j), 1.946 - 0.015 * j],
+      [0, 0],
+      [0.46 * lerp(1, k, 0.65), 0.006],
+      [0.6 * k, 0.06],
+      [0.74 * k, 0.19],
+      [0.78 * k, 0.43],
+      [0.73 * k, 0.67],
+      [0.63 * k, 0.91],
+      [0.46 * lerp(k, s, 0.22), 1.15],
+      [0.56 * s * (1 + 0.04 * j), 1.3],
+      [0.71 * s * (1 + 0.04 * j), 1.48],
+      [0.64 * s * (1 + 0.06 * j), 1.68],
+      [0.5 * s * (1 + 0.12 * j), 1.86],
+      [0.32 * s * (1 + 0.25 * j), 1.946 - 0.015 * j],
       [0, 1.98 - 0.02 * j],
     ];
   }
@@ -44,7 +58,11 @@ export function bodyProfile(c: ResolvedContour): [number, number][] {
 
 /** The profile sampled at n evenly spaced curve parameters (centripetal Catmull-Rom). */
 export function sampleProfile(points: [number, number][], n: number): [number, number][] {
-  const curve = new THREE.CatmullRomCurve3(points.map(([r, h]) => new THREE.Vector3(r, h, 0)), false, "centripetal");
+  const curve = new THREE.CatmullRomCurve3(
+    points.map(([r, h]) => new THREE.Vector3(r, h, 0)),
+    false,
+    'centripetal',
+  );
   const out = curve.getPoints(n - 1).map((p): [number, number] => [Math.max(0, p.x), p.y]);
   out[0]![0] = 0;
   out[out.length - 1]![0] = 0;
@@ -69,7 +87,8 @@ export class RadiusTable {
     const h = clamp(y, 0, CROWN_Y);
     const t = this.table;
     for (let i = 0; i + 1 < t.length; i++) {
-      const [r0, y0] = t[i]!, [r1, y1] = t[i + 1]!;
+      const [r0, y0] = t[i]!,
+        [r1, y1] = t[i + 1]!;
       if ((h >= y0 && h <= y1) || (h <= y0 && h >= y1)) {
         const f = y1 === y0 ? 0 : (h - y0) / (y1 - y0);
         return lerp(r0, r1, f);
@@ -102,7 +121,11 @@ export interface BodyGeometryData {
 }
 
 /** The revolved body: 48 profile samples by 56 segments, cheek band squared, depth squeezed. */
-export function bodyGeometryData(c: ResolvedContour, samples = 48, segments = 56): BodyGeometryData {
+export function bodyGeometryData(
+  c: ResolvedContour,
+  samples = 48,
+  segments = 56,
+): BodyGeometryData {
   const prof = sampleProfile(bodyProfile(c), samples);
   const j = c.jawSquareness;
   const positions = new Float32Array(samples * (segments + 1) * 3);
@@ -111,11 +134,13 @@ export function bodyGeometryData(c: ResolvedContour, samples = 48, segments = 56
     for (let s = 0; s <= segments; s++) {
       const a = (s / segments) * Math.PI * 2;
       // Segment 0 faces the viewer (+z).
-      let x = r * Math.sin(a), z = r * Math.cos(a);
+      let x = r * Math.sin(a),
+        z = r * Math.cos(a);
       const w = j > 0.02 ? jawWeight(j, y) : 0;
       if (w > 0.005 && r > 1e-6) {
         const n = lerp(2, 4.4, w);
-        const ax = Math.abs(x / r), az = Math.abs(z / r);
+        const ax = Math.abs(x / r),
+          az = Math.abs(z / r);
         const k = 1 / (ax ** n + az ** n) ** (1 / n);
         x *= lerp(1, k, 0.85);
         z *= lerp(1, k, 0.72);
@@ -129,7 +154,8 @@ export function bodyGeometryData(c: ResolvedContour, samples = 48, segments = 56
   const indices: number[] = [];
   for (let i = 0; i + 1 < samples; i++) {
     for (let s = 0; s < segments; s++) {
-      const a = i * (segments + 1) + s, b = a + segments + 1;
+      const a = i * (segments + 1) + s,
+        b = a + segments + 1;
       indices.push(a, a + 1, b, b, a + 1, b + 1);
     }
   }
@@ -139,13 +165,75 @@ export function bodyGeometryData(c: ResolvedContour, samples = 48, segments = 56
 // --- ears ---------------------------------------------------------------------------------------
 
 export const EAR_PROFILES: Record<string, [number, number][]> = {
-  cat: [[0.23, -0.05], [0.21, 0.03], [0.18, 0.12], [0.135, 0.21], [0.082, 0.28], [0.036, 0.322], [0.012, 0.336], [0, 0.34]],
-  round: [[0.16, -0.04], [0.21, 0.02], [0.22, 0.09], [0.2, 0.16], [0.155, 0.215], [0.09, 0.252], [0.032, 0.268], [0, 0.272]],
-  tall: [[0.19, -0.05], [0.18, 0.06], [0.155, 0.18], [0.12, 0.3], [0.072, 0.4], [0.032, 0.455], [0.01, 0.472], [0, 0.478]],
-  small: [[0.18, -0.04], [0.165, 0.03], [0.14, 0.1], [0.105, 0.165], [0.062, 0.215], [0.026, 0.242], [0, 0.25]],
-  wide: [[0.28, -0.05], [0.26, 0.04], [0.22, 0.14], [0.165, 0.24], [0.098, 0.32], [0.04, 0.365], [0.012, 0.38], [0, 0.386]],
-  folded: [[0.23, -0.05], [0.22, 0.03], [0.2, 0.11], [0.165, 0.19], [0.112, 0.26], [0.052, 0.315], [0.016, 0.342], [0, 0.35]],
-  floppy: [[0.08, 0.08], [0.145, 0.02], [0.185, -0.08], [0.21, -0.22], [0.205, -0.36], [0.16, -0.47], [0.085, -0.53], [0, -0.55]],
+  cat: [
+    [0.23, -0.05],
+    [0.21, 0.03],
+    [0.18, 0.12],
+    [0.135, 0.21],
+    [0.082, 0.28],
+    [0.036, 0.322],
+    [0.012, 0.336],
+    [0, 0.34],
+  ],
+  round: [
+    [0.16, -0.04],
+    [0.21, 0.02],
+    [0.22, 0.09],
+    [0.2, 0.16],
+    [0.155, 0.215],
+    [0.09, 0.252],
+    [0.032, 0.268],
+    [0, 0.272],
+  ],
+  tall: [
+    [0.19, -0.05],
+    [0.18, 0.06],
+    [0.155, 0.18],
+    [0.12, 0.3],
+    [0.072, 0.4],
+    [0.032, 0.455],
+    [0.01, 0.472],
+    [0, 0.478],
+  ],
+  small: [
+    [0.18, -0.04],
+    [0.165, 0.03],
+    [0.14, 0.1],
+    [0.105, 0.165],
+    [0.062, 0.215],
+    [0.026, 0.242],
+    [0, 0.25],
+  ],
+  wide: [
+    [0.28, -0.05],
+    [0.26, 0.04],
+    [0.22, 0.14],
+    [0.165, 0.24],
+    [0.098, 0.32],
+    [0.04, 0.365],
+    [0.012, 0.38],
+    [0, 0.386],
+  ],
+  folded: [
+    [0.23, -0.05],
+    [0.22, 0.03],
+    [0.2, 0.11],
+    [0.165, 0.19],
+    [0.112, 0.26],
+    [0.052, 0.315],
+    [0.016, 0.342],
+    [0, 0.35],
+  ],
+  floppy: [
+    [0.08, 0.08],
+    [0.145, 0.02],
+    [0.185, -0.08],
+    [0.21, -0.22],
+    [0.205, -0.36],
+    [0.16, -0.47],
+    [0.085, -0.53],
+    [0, -0.55],
+  ],
 };
 
 export interface EarMount {
@@ -162,21 +250,32 @@ export interface EarMount {
 /** Where each ear sits on the head (head-local, the viewer-right ear; the left one mirrors x). */
 export function earMount(c: ResolvedContour): EarMount | null {
   const e = c.earShape;
-  if (e === "none") return null;
-  const s = c.headWidth, j = c.jawSquareness;
-  const floppy = e === "floppy", folded = e === "folded";
-  const x = (floppy ? 0.56 * s + 0.055 * j : 0.295 * lerp(1, s, 0.78) + 0.075 * j + (e === "round" ? 0.05 : folded ? 0.06 : 0)) * c.earSpacing;
+  if (e === 'none') return null;
+  const s = c.headWidth,
+    j = c.jawSquareness;
+  const floppy = e === 'floppy',
+    folded = e === 'folded';
+  const x =
+    (floppy
+      ? 0.56 * s + 0.055 * j
+      : 0.295 * lerp(1, s, 0.78) + 0.075 * j + (e === 'round' ? 0.05 : folded ? 0.06 : 0)) *
+    c.earSpacing;
   const y =
-    (floppy ? 0.22 + 0.04 * j : 0.255 + 0.105 * j + (e === "round" ? 0.068 : e === "small" ? 0.065 : folded ? 0.03 : 0)) +
-    (c.faceShape === "oval" ? 0.028 : 0);
+    (floppy
+      ? 0.22 + 0.04 * j
+      : 0.255 + 0.105 * j + (e === 'round' ? 0.068 : e === 'small' ? 0.065 : folded ? 0.03 : 0)) +
+    (c.faceShape === 'oval' ? 0.028 : 0);
   const z = floppy ? 0.04 : folded ? 0.165 + 0.04 * j : -0.015;
-  const baseTilt = { wide: 0.24, round: 0.3, small: 0.14, folded: 0.48, floppy: -0.24 }[e as "wide"] ?? 0.06;
+  const baseTilt =
+    { wide: 0.24, round: 0.3, small: 0.14, folded: 0.48, floppy: -0.24 }[e as 'wide'] ?? 0.06;
   return {
-    x, y, z,
+    x,
+    y,
+    z,
     tilt: baseTilt + c.earTilt,
     scale: c.earScale,
     depth: folded ? 1 : 0.56,
-    innerStyle: e === "round" ? 1 : folded ? 2 : 0,
+    innerStyle: e === 'round' ? 1 : folded ? 2 : 0,
     restPitch: floppy ? -0.02 : folded ? 0 : -0.06,
   };
 }
@@ -206,24 +305,45 @@ export function faceLayout(c: ResolvedContour, eyeliner: boolean): FaceLayout {
     noseY,
     mouthY: noseY - 0.032 - 0.048 * c.mouthOffsetY,
     whiskerX: 0.38 * lerp(1, c.headWidth, 0.55),
-    browY: eyeY + 0.136 * e * c.eyeAspect + (c.eyebrowStyle === "angry" ? 0.032 : 0.056),
+    browY: eyeY + 0.136 * e * c.eyeAspect + (c.eyebrowStyle === 'angry' ? 0.032 : 0.056),
   };
 }
 
 /** The key that decides whether a contour change needs new geometry. */
 export function contourKey(c: ResolvedContour): string {
   return Object.entries(c)
-    .map(([k, v]) => `${k}=${typeof v === "number" ? v.toFixed(3) : String(v)}`)
-    .join(";");
+    .map(([k, v]) => `${k}=${typeof v === 'number' ? v.toFixed(3) : String(v)}`)
+    .join(';');
 }
 
 // --- tail ---------------------------------------------------------------------------------------
 
 type P3 = [number, number, number];
 export const TAIL_SETS: Record<string, P3[]> = {
-  classic: [[0.56, 0.24, -0.14], [0.84, 0.16, -0.18], [1.1, 0.24, -0.2], [1.26, 0.42, -0.18], [1.36, 0.56, -0.16], [1.48, 0.62, -0.14]],
-  plume: [[0.5, 0.17, -0.14], [0.76, 0.14, -0.15], [1.01, 0.19, -0.13], [1.2, 0.32, -0.1], [1.31, 0.5, -0.07], [1.33, 0.67, -0.05]],
-  sleep: [[0.56, 0.12, -0.14], [0.96, 0.1, 0.02], [1.14, 0.1, 0.3], [1.04, 0.1, 0.58], [0.82, 0.1, 0.72], [0.56, 0.1, 0.76]],
+  classic: [
+    [0.56, 0.24, -0.14],
+    [0.84, 0.16, -0.18],
+    [1.1, 0.24, -0.2],
+    [1.26, 0.42, -0.18],
+    [1.36, 0.56, -0.16],
+    [1.48, 0.62, -0.14],
+  ],
+  plume: [
+    [0.5, 0.17, -0.14],
+    [0.76, 0.14, -0.15],
+    [1.01, 0.19, -0.13],
+    [1.2, 0.32, -0.1],
+    [1.31, 0.5, -0.07],
+    [1.33, 0.67, -0.05],
+  ],
+  sleep: [
+    [0.56, 0.12, -0.14],
+    [0.96, 0.1, 0.02],
+    [1.14, 0.1, 0.3],
+    [1.04, 0.1, 0.58],
+    [0.82, 0.1, 0.72],
+    [0.56, 0.1, 0.76],
+  ],
 };
 
 export function tailRadius(t: number, plume: boolean, fluffy: boolean): number {
@@ -233,5 +353,9 @@ export function tailRadius(t: number, plume: boolean, fluffy: boolean): number {
 
 /** Radius of the arm tube along its length in the resting, tucked pose. */
 export function armRadius(t: number): number {
-  return lerp(0.142, 0.102, smoothstep(0.12, 0.96, t)) * (1 + 0.2 * Math.sin((Math.PI * Math.min(t, 0.84)) / 0.84)) * lerp(0.8, 1, smoothstep(0, 0.18, t));
+  return (
+    lerp(0.142, 0.102, smoothstep(0.12, 0.96, t)) *
+    (1 + 0.2 * Math.sin((Math.PI * Math.min(t, 0.84)) / 0.84)) *
+    lerp(0.8, 1, smoothstep(0, 0.18, t))
+  );
 }

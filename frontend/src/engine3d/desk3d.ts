@@ -1,26 +1,39 @@
 // The 3D desk in front of the cat: a keyboard in the chosen layout whose keys sink and glow, and a
 // mouse beside it. It also tells the cat where each key's top is, clamped to what a paw can reach.
 
-import * as THREE from "three";
-import { RoundedBoxGeometry } from "three/examples/jsm/geometries/RoundedBoxGeometry.js";
-import { KEYBOARD_COLORS, TRACKPAD_DEPTH_RATIO, TRACKPAD_USABLE, TrackpadModel, type PadPoint } from "../models/inputModels";
-import { type KeyDef, type LayoutId, getLayout, keyForCode, keyRowY, normalizeLayoutId } from "../models/keyboardLayouts";
-import { clamp, ease, Spring } from "./motion";
+import * as THREE from 'three';
+import { RoundedBoxGeometry } from 'three/examples/jsm/geometries/RoundedBoxGeometry.js';
+import {
+  KEYBOARD_COLORS,
+  TRACKPAD_DEPTH_RATIO,
+  TRACKPAD_USABLE,
+  TrackpadModel,
+  type PadPoint,
+} from '../models/inputModels';
+import {
+  type KeyDef,
+  type LayoutId,
+  getLayout,
+  keyForCode,
+  keyRowY,
+  normalizeLayoutId,
+} from '../models/keyboardLayouts';
+import { clamp, ease, Spring } from './motion';
 
-export type Orientation = "cat" | "viewer";
+export type Orientation = 'cat' | 'viewer';
 
 /** Key pitch and heights of a board. */
 export function boardMetrics(layout: LayoutId) {
   const l = getLayout(layout);
-  const mac = layout === "macbook";
-  const d = layout === "108" ? 0.122 : layout === "98" ? 0.134 : 0.15;
+  const mac = layout === 'macbook';
+  const d = layout === '108' ? 0.122 : layout === '98' ? 0.134 : 0.15;
   return {
     d,
     cap: d * (mac ? 0.92 : 0.87),
     width: l.totalUnits * d + 0.14,
     depth: l.totalRows * d + 0.14,
     bodyH: mac ? 0.042 : 0.112,
-    capH: mac ? 0.016 : layout === "108" ? 0.048 : layout === "98" ? 0.052 : 0.056,
+    capH: mac ? 0.016 : layout === '108' ? 0.048 : layout === '98' ? 0.052 : 0.056,
     pawZLimit: (1.55 - 0.5 * l.totalRows) * d,
   };
 }
@@ -43,7 +56,7 @@ export function keyPlacement(spec: KeyDef, layout: LayoutId, orientation: Orient
   const m = boardMetrics(layout);
   let u = spec.uStart + spec.uWidth / 2;
   let v = keyRowY(spec) + (spec.rowSpan ?? 1) / 2;
-  if (orientation === "cat") {
+  if (orientation === 'cat') {
     u = l.totalUnits - u;
     v = l.totalRows - v;
   }
@@ -56,7 +69,12 @@ export function keyPlacement(spec: KeyDef, layout: LayoutId, orientation: Orient
 }
 
 /** Where a paw (side −1 viewer-left, +1 right) strikes a key, in board space, and how deep. */
-export function pawStrikePoint(key: { x: number; z: number } | null, side: number, width: number, zLimit: number) {
+export function pawStrikePoint(
+  key: { x: number; z: number } | null,
+  side: number,
+  width: number,
+  zLimit: number,
+) {
   if (!key) return { x: 0.26 * side, z: 0.9, clamped: true, board: false };
   const a = Math.max(0.4, width / 2 - 0.12);
   const lo = Math.max(-a, side < 0 ? -1.1 : -0.42);
@@ -68,12 +86,20 @@ export function pawStrikePoint(key: { x: number; z: number } | null, side: numbe
 
 function frustumGeometry(): THREE.BufferGeometry {
   // A keycap: a four-sided frustum, bottom half-diagonal √½, top 0.8 of it, turned 45°.
-  const g = new THREE.CylinderGeometry(Math.SQRT1_2 * 0.8, Math.SQRT1_2, 1, 4, 1, false, Math.PI / 4);
+  const g = new THREE.CylinderGeometry(
+    Math.SQRT1_2 * 0.8,
+    Math.SQRT1_2,
+    1,
+    4,
+    1,
+    false,
+    Math.PI / 4,
+  );
   g.translate(0, 0.5, 0);
   return g.toNonIndexed();
 }
 
-const LEGEND_INK = "#2b2d34";
+const LEGEND_INK = '#2b2d34';
 export const TRACKPAD_W = 0.75;
 export const TRACKPAD_D = TRACKPAD_W * TRACKPAD_DEPTH_RATIO;
 export const MAX_CONTACT_DOTS = 16;
@@ -88,8 +114,8 @@ export class Desk {
   private readonly padSurface = new THREE.Group();
   private readonly dots: THREE.Mesh[] = [];
   private padSink = 0;
-  layout: LayoutId = "65";
-  orientation: Orientation = "cat";
+  layout: LayoutId = '65';
+  orientation: Orientation = 'cat';
   white = false;
   keys = new Map<string, DeskKey>();
   private keyList: DeskKey[] = [];
@@ -98,11 +124,11 @@ export class Desk {
   private caps: THREE.InstancedMesh | null = null;
   private tops: THREE.InstancedMesh | null = null;
   private atlas: THREE.CanvasTexture | null = null;
-  private readonly hit = new THREE.Color("#d4f044");
-  private readonly rightHit = new THREE.Color("#ff7b3b");
+  private readonly hit = new THREE.Color('#d4f044');
+  private readonly rightHit = new THREE.Color('#ff7b3b');
   private readonly tmpM = new THREE.Matrix4();
   private readonly tmpC = new THREE.Color();
-  private built = "";
+  private built = '';
   private readonly mouseHome = new THREE.Vector3(-1.16, 0.015, 0.62);
   private readonly mouseSpring = [new Spring(0, 0, 5.5, 0.78), new Spring(0, 0, 5.5, 0.78)];
   private mouseTarget = { x: 0, z: 0 };
@@ -120,7 +146,7 @@ export class Desk {
     this.board.add(this.trackpad);
     this.buildMouse();
     this.buildTrackpad();
-    this.rebuildBoard("65", "cat", false);
+    this.rebuildBoard('65', 'cat', false);
   }
 
   metrics() {
@@ -133,8 +159,8 @@ export class Desk {
 
   rebuildBoard(layoutIn: unknown, orientationIn: unknown, whiteIn: unknown): void {
     const layout = normalizeLayoutId(layoutIn);
-    const orientation: Orientation = orientationIn === "viewer" ? "viewer" : "cat";
-    const white = layout === "macbook" && whiteIn === true;
+    const orientation: Orientation = orientationIn === 'viewer' ? 'viewer' : 'cat';
+    const white = layout === 'macbook' && whiteIn === true;
     const key = `${layout}|${orientation}|${white}`;
     if (key === this.built) return;
     this.built = key;
@@ -149,24 +175,41 @@ export class Desk {
     this.atlas?.dispose();
     this.chassis = [];
     const m = boardMetrics(layout);
-    const mac = layout === "macbook";
+    const mac = layout === 'macbook';
     const kc = white ? KEYBOARD_COLORS.white : KEYBOARD_COLORS.black;
-    const colours = mac ? [kc.base, kc.bezel, kc.plate] : ["#202229", "#2c2f38", "#181a20"];
+    const colours = mac ? [kc.base, kc.bezel, kc.plate] : ['#202229', '#2c2f38', '#181a20'];
     const slabs: [number, number, number, number][] = [
       [0, m.bodyH, 0.068, 0],
       [0.014, 0.014, 0.06, m.bodyH - 0.014],
       [0.062, 0.008, 0.044, m.bodyH],
     ];
     slabs.forEach(([inset, h, r, y], i) => {
-      const geo = new RoundedBoxGeometry(m.width - inset, h, m.depth - inset, 2, Math.min(r, h / 2 - 1e-4));
-      const mesh = new THREE.Mesh(geo, new THREE.MeshStandardMaterial({ color: colours[i], roughness: 0.7, metalness: 0.05 }));
+      const geo = new RoundedBoxGeometry(
+        m.width - inset,
+        h,
+        m.depth - inset,
+        2,
+        Math.min(r, h / 2 - 1e-4),
+      );
+      const mesh = new THREE.Mesh(
+        geo,
+        new THREE.MeshStandardMaterial({ color: colours[i], roughness: 0.7, metalness: 0.05 }),
+      );
       mesh.position.y = y + h / 2;
       this.board.add(mesh);
       this.chassis.push(mesh);
     });
     if (this.shadows.length === 0 && this.shadowTex) {
-      const s = new THREE.Mesh(new THREE.PlaneGeometry(1, 1),
-        new THREE.MeshBasicMaterial({ color: 0, map: this.shadowTex, transparent: true, opacity: 0.72, depthWrite: false }));
+      const s = new THREE.Mesh(
+        new THREE.PlaneGeometry(1, 1),
+        new THREE.MeshBasicMaterial({
+          color: 0,
+          map: this.shadowTex,
+          transparent: true,
+          opacity: 0.72,
+          depthWrite: false,
+        }),
+      );
       s.rotation.x = -Math.PI / 2;
       s.position.y = 0.002;
       s.renderOrder = -1;
@@ -185,15 +228,22 @@ export class Desk {
     });
     this.animating.clear();
     const capMat = new THREE.MeshStandardMaterial({ roughness: 0.62, metalness: 0 });
-    this.caps = new THREE.InstancedMesh(mac ? new RoundedBoxGeometry(1, 1, 1, 2, 0.12).translate(0, 0.5, 0) : frustumGeometry(), capMat, specs.length);
+    this.caps = new THREE.InstancedMesh(
+      mac ? new RoundedBoxGeometry(1, 1, 1, 2, 0.12).translate(0, 0.5, 0) : frustumGeometry(),
+      capMat,
+      specs.length,
+    );
     this.atlas = this.buildAtlas(specs);
     const topMat = new THREE.MeshBasicMaterial({ map: this.atlas });
     const cells = this.cellIndex(specs);
     const cols = cells.perRow;
     topMat.onBeforeCompile = (shader) => {
       shader.vertexShader = shader.vertexShader
-        .replace("#include <common>", "#include <common>\nattribute vec2 cell;")
-        .replace("#include <uv_vertex>", `#include <uv_vertex>\nvMapUv = (uv + cell) / vec2(${cols.toFixed(1)}, ${cells.rows.toFixed(1)});`);
+        .replace('#include <common>', '#include <common>\nattribute vec2 cell;')
+        .replace(
+          '#include <uv_vertex>',
+          `#include <uv_vertex>\nvMapUv = (uv + cell) / vec2(${cols.toFixed(1)}, ${cells.rows.toFixed(1)});`,
+        );
     };
     const topGeo = new THREE.PlaneGeometry(1, 1).rotateX(-Math.PI / 2);
     const cellAttr = new Float32Array(specs.length * 2);
@@ -202,11 +252,13 @@ export class Desk {
       cellAttr[i * 2] = c % cols;
       cellAttr[i * 2 + 1] = cells.rows - 1 - Math.floor(c / cols);
     });
-    topGeo.setAttribute("cell", new THREE.InstancedBufferAttribute(cellAttr, 2));
+    topGeo.setAttribute('cell', new THREE.InstancedBufferAttribute(cellAttr, 2));
     this.tops = new THREE.InstancedMesh(topGeo, topMat, specs.length);
-    const sides = mac ? (white ? "#c2c5c8" : "#18191c") : null;
+    const sides = mac ? (white ? '#c2c5c8' : '#18191c') : null;
     for (const k of this.keyList) {
-      const colour = sides ?? (k.spec.accent === "orange" ? "#c4741a" : k.spec.accent === "mod" ? "#c4c0b4" : "#dad7cd");
+      const colour =
+        sides ??
+        (k.spec.accent === 'orange' ? '#c4741a' : k.spec.accent === 'mod' ? '#c4c0b4' : '#dad7cd');
       this.caps.setColorAt(k.index, this.tmpC.set(colour));
       this.tops.setColorAt(k.index, this.tmpC.set(0xffffff));
       this.placeKey(k);
@@ -220,7 +272,10 @@ export class Desk {
     const seen = new Map<string, number>();
     let n = 0;
     for (const s of specs) {
-      const id = this.layout === "macbook" ? s.id : `${s.label}|${s.accent ?? ""}|${s.id === "space" ? "space" : ""}`;
+      const id =
+        this.layout === 'macbook'
+          ? s.id
+          : `${s.label}|${s.accent ?? ''}|${s.id === 'space' ? 'space' : ''}`;
       let c = seen.get(id);
       if (c === undefined) {
         c = n++;
@@ -233,42 +288,49 @@ export class Desk {
   }
 
   private buildAtlas(specs: KeyDef[]): THREE.CanvasTexture | null {
-    if (typeof document === "undefined") return null;
+    if (typeof document === 'undefined') return null;
     const cells = this.cellIndex(specs);
-    const size = this.layout === "macbook" ? 128 : CELL;
-    const canvas = document.createElement("canvas");
+    const size = this.layout === 'macbook' ? 128 : CELL;
+    const canvas = document.createElement('canvas');
     canvas.width = cells.perRow * size;
     canvas.height = cells.rows * size;
-    const g = canvas.getContext("2d");
+    const g = canvas.getContext('2d');
     if (!g) return null;
-    const mac = this.layout === "macbook";
+    const mac = this.layout === 'macbook';
     const kc = this.white ? KEYBOARD_COLORS.white : KEYBOARD_COLORS.black;
     const drawn = new Set<number>();
     for (const s of specs) {
       const c = cells.byKey.get(s.id)!;
       if (drawn.has(c)) continue;
       drawn.add(c);
-      const x = (c % cells.perRow) * size, y = Math.floor(c / cells.perRow) * size;
+      const x = (c % cells.perRow) * size,
+        y = Math.floor(c / cells.perRow) * size;
       g.save();
       g.translate(x, y);
-      g.fillStyle = mac ? kc.top : s.accent === "orange" ? "#f59b2e" : s.accent === "mod" ? "#e6e4db" : "#f9f8f3";
+      g.fillStyle = mac
+        ? kc.top
+        : s.accent === 'orange'
+          ? '#f59b2e'
+          : s.accent === 'mod'
+            ? '#e6e4db'
+            : '#f9f8f3';
       g.fillRect(0, 0, size, size);
       const sheen = g.createLinearGradient(0, 0, 0, size);
-      sheen.addColorStop(0, "rgba(255,255,255,0.28)");
-      sheen.addColorStop(1, "rgba(0,0,0,0.08)");
+      sheen.addColorStop(0, 'rgba(255,255,255,0.28)');
+      sheen.addColorStop(1, 'rgba(0,0,0,0.08)');
       g.fillStyle = sheen;
       g.fillRect(0, 0, size, size);
-      const text = s.id === "space" ? "" : s.id === "esc" ? "Esc" : s.label;
+      const text = s.id === 'space' ? '' : s.id === 'esc' ? 'Esc' : s.label;
       if (text) {
         const chars = [...text].length;
         const px = chars >= 4 ? 22 : chars === 3 ? 26 : chars === 2 ? 32 : 39;
         g.font = `bold ${mac ? Math.round(px * 0.9) : px}px sans-serif`;
-        g.textAlign = "center";
-        g.textBaseline = "middle";
-        g.fillStyle = mac ? kc.ink : s.accent === "orange" ? "#ffffff" : LEGEND_INK;
+        g.textAlign = 'center';
+        g.textBaseline = 'middle';
+        g.fillStyle = mac ? kc.ink : s.accent === 'orange' ? '#ffffff' : LEGEND_INK;
         g.translate(size / 2, size / 2);
         // In the cat's orientation the board faces the cat; legends are turned for it.
-        if (this.orientation === "cat") g.rotate(Math.PI);
+        if (this.orientation === 'cat') g.rotate(Math.PI);
         g.fillText(text, 0, 2);
       }
       g.restore();
@@ -317,7 +379,11 @@ export class Desk {
   }
 
   isAnimating(): boolean {
-    return this.animating.size > 0 || Math.abs(this.mouseSpring[0]!.v) > 0.002 || Math.abs(this.mouseSpring[1]!.v) > 0.002;
+    return (
+      this.animating.size > 0 ||
+      Math.abs(this.mouseSpring[0]!.v) > 0.002 ||
+      Math.abs(this.mouseSpring[1]!.v) > 0.002
+    );
   }
 
   private readonly localTmp = new THREE.Vector3();
@@ -331,7 +397,11 @@ export class Desk {
   }
 
   /** World point where a paw strikes a key, clamped to its side's reach; `depthShare` tells how hard. */
-  pawKeyTopWorld(id: string | null, side: number, out = new THREE.Vector3()): { point: THREE.Vector3; depthShare: number } {
+  pawKeyTopWorld(
+    id: string | null,
+    side: number,
+    out = new THREE.Vector3(),
+  ): { point: THREE.Vector3; depthShare: number } {
     const m = this.metrics();
     const k = id ? this.keys.get(id) : undefined;
     const hit = pawStrikePoint(k ?? null, side, m.width, m.pawZLimit);
@@ -354,7 +424,8 @@ export class Desk {
     if (Math.abs(r.direction.y) < 1e-6) return null;
     const t = (y - r.origin.y) / r.direction.y;
     if (t < 0) return null;
-    const px = r.origin.x + r.direction.x * t, pz = r.origin.z + r.direction.z * t;
+    const px = r.origin.x + r.direction.x * t,
+      pz = r.origin.z + r.direction.z * t;
     let best: DeskKey | null = null;
     let bestD = Infinity;
     for (const k of this.keyList) {
@@ -379,23 +450,30 @@ export class Desk {
   // --- trackpad ---------------------------------------------------------------------------------
 
   private buildTrackpad(): void {
-    const slab = new THREE.Mesh(new RoundedBoxGeometry(TRACKPAD_W, 0.03, TRACKPAD_D, 2, 0.014),
-      new THREE.MeshStandardMaterial({ color: "#e5e9ec", roughness: 0.5 }));
+    const slab = new THREE.Mesh(
+      new RoundedBoxGeometry(TRACKPAD_W, 0.03, TRACKPAD_D, 2, 0.014),
+      new THREE.MeshStandardMaterial({ color: '#e5e9ec', roughness: 0.5 }),
+    );
     slab.position.y = 0.015;
     const top = new THREE.PlaneGeometry(TRACKPAD_W - 0.02, TRACKPAD_D - 0.02).rotateX(-Math.PI / 2);
     const colours: number[] = [];
     const p = top.attributes.position as THREE.BufferAttribute;
-    const near = new THREE.Color("#fdfdfb"), far = new THREE.Color("#e5e9ec"), c = new THREE.Color();
+    const near = new THREE.Color('#fdfdfb'),
+      far = new THREE.Color('#e5e9ec'),
+      c = new THREE.Color();
     for (let i = 0; i < p.count; i++) {
       c.copy(near).lerp(far, p.getZ(i) / TRACKPAD_D + 0.5);
       colours.push(c.r, c.g, c.b);
     }
-    top.setAttribute("color", new THREE.Float32BufferAttribute(colours, 3));
-    const surface = new THREE.Mesh(top, new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.35 }));
+    top.setAttribute('color', new THREE.Float32BufferAttribute(colours, 3));
+    const surface = new THREE.Mesh(
+      top,
+      new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.35 }),
+    );
     surface.position.y = 0.0305;
     this.padSurface.add(slab, surface);
     const dotGeo = new THREE.CircleGeometry(0.023, 16).rotateX(-Math.PI / 2);
-    const dotMat = new THREE.MeshBasicMaterial({ color: "#217982" });
+    const dotMat = new THREE.MeshBasicMaterial({ color: '#217982' });
     for (let i = 0; i < MAX_CONTACT_DOTS; i++) {
       const d = new THREE.Mesh(dotGeo, dotMat);
       d.visible = false;
@@ -414,7 +492,7 @@ export class Desk {
     const m = this.metrics();
     const x = -(m.width / 2 + 0.052 + TRACKPAD_W / 2);
     const front = m.depth / 2 - TRACKPAD_D / 2;
-    const cat = this.orientation === "cat";
+    const cat = this.orientation === 'cat';
     this.trackpad.position.set(x, 0, cat ? -front : front);
     this.trackpad.rotation.y = cat ? Math.PI : 0;
   }
@@ -454,23 +532,50 @@ export class Desk {
     const dome = new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2);
     const colours: number[] = [];
     const p = dome.attributes.position as THREE.BufferAttribute;
-    const lo = new THREE.Color("#cbc8be"), hi = new THREE.Color("#f7f7f2"), c = new THREE.Color();
+    const lo = new THREE.Color('#cbc8be'),
+      hi = new THREE.Color('#f7f7f2'),
+      c = new THREE.Color();
     for (let i = 0; i < p.count; i++) {
       c.copy(lo).lerp(hi, p.getY(i));
       colours.push(c.r, c.g, c.b);
     }
-    dome.setAttribute("color", new THREE.Float32BufferAttribute(colours, 3));
-    const body = new THREE.Mesh(dome, new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.45 }));
+    dome.setAttribute('color', new THREE.Float32BufferAttribute(colours, 3));
+    const body = new THREE.Mesh(
+      dome,
+      new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.45 }),
+    );
     body.scale.set(0.165, 0.098, 0.228);
-    const ring = new THREE.Mesh(new THREE.CylinderGeometry(1, 1, 1, 24), new THREE.MeshStandardMaterial({ color: "#b7b5ac", roughness: 0.6 }));
+    const ring = new THREE.Mesh(
+      new THREE.CylinderGeometry(1, 1, 1, 24),
+      new THREE.MeshStandardMaterial({ color: '#b7b5ac', roughness: 0.6 }),
+    );
     ring.scale.set(0.168, 0.012, 0.231);
     ring.position.y = 0.004;
-    const wheel = new THREE.Mesh(new THREE.CylinderGeometry(0.018, 0.018, 0.014, 12), new THREE.MeshStandardMaterial({ color: "#555966" }));
+    const wheel = new THREE.Mesh(
+      new THREE.CylinderGeometry(0.018, 0.018, 0.014, 12),
+      new THREE.MeshStandardMaterial({ color: '#555966' }),
+    );
     wheel.rotation.z = Math.PI / 2;
     wheel.position.set(0, 0.094, -0.07);
     const button = (sideX: number) => {
-      const g = new THREE.SphereGeometry(1, 12, 6, sideX < 0 ? Math.PI : 0, Math.PI, 0, Math.PI / 3.2);
-      const m = new THREE.Mesh(g, new THREE.MeshBasicMaterial({ color: "#d4f044", transparent: true, opacity: 0, depthWrite: false }));
+      const g = new THREE.SphereGeometry(
+        1,
+        12,
+        6,
+        sideX < 0 ? Math.PI : 0,
+        Math.PI,
+        0,
+        Math.PI / 3.2,
+      );
+      const m = new THREE.Mesh(
+        g,
+        new THREE.MeshBasicMaterial({
+          color: '#d4f044',
+          transparent: true,
+          opacity: 0,
+          depthWrite: false,
+        }),
+      );
       m.scale.set(0.166, 0.099, 0.229);
       m.rotation.y = -Math.PI / 2;
       m.position.z = -0.002;
@@ -480,8 +585,16 @@ export class Desk {
     this.rightButton = button(1);
     this.mouse.add(body, ring, wheel, this.leftButton, this.rightButton);
     if (this.shadowTex) {
-      const s = new THREE.Mesh(new THREE.PlaneGeometry(0.46, 0.6),
-        new THREE.MeshBasicMaterial({ color: 0, map: this.shadowTex, transparent: true, opacity: 0.5, depthWrite: false }));
+      const s = new THREE.Mesh(
+        new THREE.PlaneGeometry(0.46, 0.6),
+        new THREE.MeshBasicMaterial({
+          color: 0,
+          map: this.shadowTex,
+          transparent: true,
+          opacity: 0.5,
+          depthWrite: false,
+        }),
+      );
       s.rotation.x = -Math.PI / 2;
       s.position.y = 0.001;
       this.mouse.add(s);
@@ -491,20 +604,20 @@ export class Desk {
   }
 
   setMouseHome(): void {
-    const x = this.layout === "108" ? -1.42 : this.layout === "98" ? -1.33 : -1.16;
-    const z = this.layout === "98" ? 0.6 : 0.62;
+    const x = this.layout === '108' ? -1.42 : this.layout === '98' ? -1.33 : -1.16;
+    const z = this.layout === '98' ? 0.6 : 0.62;
     this.mouseHome.set(x, 0.015, z);
   }
 
   setMouseNormalized(x: number, y: number): void {
-    const m = this.orientation === "cat" ? -1 : 1;
+    const m = this.orientation === 'cat' ? -1 : 1;
     this.mouseTarget = {
       x: clamp((clamp(x, 0, 1) - 0.5) * 0.14 * m, -0.08, 0.08),
       z: (clamp(y, 0, 1) - 0.5) * 0.11 * m,
     };
   }
 
-  setMouseButton(button: "left" | "right", down: boolean): void {
+  setMouseButton(button: 'left' | 'right', down: boolean): void {
     this.buttonsDown[button] = down;
   }
   private buttonsDown = { left: false, right: false };
@@ -521,9 +634,15 @@ export class Desk {
       this.dots.forEach((d, i) => {
         const p = pts[i];
         d.visible = !!p;
-        if (p) d.position.set((p.x - 0.5) * TRACKPAD_W * TRACKPAD_USABLE, 0.0315, (p.y - 0.5) * TRACKPAD_D * TRACKPAD_USABLE);
+        if (p)
+          d.position.set(
+            (p.x - 0.5) * TRACKPAD_W * TRACKPAD_USABLE,
+            0.0315,
+            (p.y - 0.5) * TRACKPAD_D * TRACKPAD_USABLE,
+          );
       });
-      const sink = this.pad.isPressed(now) || this.buttonsDown.left || this.buttonsDown.right ? 0.012 : 0;
+      const sink =
+        this.pad.isPressed(now) || this.buttonsDown.left || this.buttonsDown.right ? 0.012 : 0;
       this.padSink += (sink - this.padSink) * ease(32, dt);
       this.padSurface.position.y = -this.padSink;
     }
@@ -549,7 +668,7 @@ export class Desk {
     const mz = this.mouseSpring[1]!.step(this.mouseTarget.z, dt);
     this.setMouseHome();
     this.mouse.position.set(this.mouseHome.x + mx, this.mouseHome.y, this.mouseHome.z + mz);
-    for (const b of ["left", "right"] as const) {
+    for (const b of ['left', 'right'] as const) {
       this.buttons[b] += ((this.buttonsDown[b] ? 1 : 0) - this.buttons[b]) * ease(32, dt);
     }
     (this.leftButton.material as THREE.MeshBasicMaterial).opacity = 0.88 * this.buttons.left;

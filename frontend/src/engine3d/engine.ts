@@ -1,22 +1,36 @@
 // The 3D cat engine: a WebGL canvas with the seated procedural cat behind its keyboard desk,
 // reacting to every input record. Same operations as the 2D engine; durations are in seconds.
 
-import * as THREE from "three";
-import { type CatSkinConfig, resolveContour } from "../models/catModel";
-import { type KeyDef, normalizeLayoutId } from "../models/keyboardLayouts";
-import { type Scheduler, browserScheduler } from "../engine2d/frameLoop";
-import { CatModel, type Side } from "./catModel3d";
-import { HEAD_Y, sinkWeight, spineWeight } from "./catShape";
-import { Desk } from "./desk3d";
-import { CATCHLIGHT_CODES, PUPIL_CODES, type EyeElement, chooseEyeElement, openEyeSize, setColour } from "./eyes";
-import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from "./motion";
-import { FrameLoop3D, LAST_Z_AT_MS } from "./pacing";
-import { type Palette, type RenderStyle, buildPalette } from "./palette";
+import * as THREE from 'three';
+import { type CatSkinConfig, resolveContour } from '../models/catModel';
+import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
+import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
+import { CatModel, type Side } from './catModel3d';
+import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
+import { Desk } from './desk3d';
+import {
+  CATCHLIGHT_CODES,
+  PUPIL_CODES,
+  type EyeElement,
+  chooseEyeElement,
+  openEyeSize,
+  setColour,
+} from './eyes';
+import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
+import { FrameLoop3D, LAST_Z_AT_MS } from './pacing';
+import { type Palette, type RenderStyle, buildPalette } from './palette';
 
-export const HANDOVER_CATS: readonly string[] = ["black", "siamese", "ragdoll", "orange-tabby", "calico", "tuxedo"];
+export const HANDOVER_CATS: readonly string[] = [
+  'black',
+  'siamese',
+  'ragdoll',
+  'orange-tabby',
+  'calico',
+  'tuxedo',
+];
 export const HANDOVER_YOWL_MIN_SCENE_TIME = 0.72;
 
-const LOG = "[Purrlin-3D]";
+const LOG = '[Purrlin-3D]';
 const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
@@ -42,21 +56,47 @@ export interface InteractionSync {
 }
 
 interface Attempt {
-  api: "webgl2";
+  api: 'webgl2';
   aa: boolean;
   attrs: WebGLContextAttributes;
 }
 
 const ATTEMPTS: Attempt[] = [
-  { api: "webgl2", aa: true, attrs: { alpha: true, depth: true, stencil: false, premultipliedAlpha: true, antialias: true, powerPreference: "low-power", failIfMajorPerformanceCaveat: false } },
-  { api: "webgl2", aa: false, attrs: { alpha: true, depth: true, stencil: false, premultipliedAlpha: true, antialias: false, failIfMajorPerformanceCaveat: false } },
-  { api: "webgl2", aa: false, attrs: { alpha: true, antialias: false } },
+  {
+    api: 'webgl2',
+    aa: true,
+    attrs: {
+      alpha: true,
+      depth: true,
+      stencil: false,
+      premultipliedAlpha: true,
+      antialias: true,
+      powerPreference: 'low-power',
+      failIfMajorPerformanceCaveat: false,
+    },
+  },
+  {
+    api: 'webgl2',
+    aa: false,
+    attrs: {
+      alpha: true,
+      depth: true,
+      stencil: false,
+      premultipliedAlpha: true,
+      antialias: false,
+      failIfMajorPerformanceCaveat: false,
+    },
+  },
+  { api: 'webgl2', aa: false, attrs: { alpha: true, antialias: false } },
 ];
 
 const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Tries the WebGL 2 contexts in order; throws a text listing what failed. */
-export function createRenderer(canvas: HTMLCanvasElement, log: Pick<Console, "info"> = console): THREE.WebGLRenderer {
+export function createRenderer(
+  canvas: HTMLCanvasElement,
+  log: Pick<Console, 'info'> = console,
+): THREE.WebGLRenderer {
   const failures: string[] = [];
   for (const a of ATTEMPTS) {
     const name = `${a.api}(aa=${a.aa})`;
@@ -72,22 +112,31 @@ export function createRenderer(canvas: HTMLCanvasElement, log: Pick<Console, "in
       continue;
     }
     try {
-      const renderer = new THREE.WebGLRenderer({ canvas, context: ctx, ...a.attrs } as THREE.WebGLRendererParameters);
-      let version = "unknown", gpu = "unknown";
+      const renderer = new THREE.WebGLRenderer({
+        canvas,
+        context: ctx,
+        ...a.attrs,
+      } as THREE.WebGLRendererParameters);
+      let version = 'unknown',
+        gpu = 'unknown';
       try {
-        version = String(ctx.getParameter(ctx.VERSION) ?? "unknown");
-        const dbg = ctx.getExtension("WEBGL_debug_renderer_info");
-        gpu = String(ctx.getParameter(dbg ? dbg.UNMASKED_RENDERER_WEBGL : ctx.RENDERER) ?? "unknown");
+        version = String(ctx.getParameter(ctx.VERSION) ?? 'unknown');
+        const dbg = ctx.getExtension('WEBGL_debug_renderer_info');
+        gpu = String(
+          ctx.getParameter(dbg ? dbg.UNMASKED_RENDERER_WEBGL : ctx.RENDERER) ?? 'unknown',
+        );
       } catch {
         // Unreadable strings stay "unknown".
       }
-      log.info(`${LOG} initialized: api=${a.api} aa=${a.aa} rev=${THREE.REVISION} version=${version} renderer=${gpu}`);
+      log.info(
+        `${LOG} initialized: api=${a.api} aa=${a.aa} rev=${THREE.REVISION} version=${version} renderer=${gpu}`,
+      );
       return renderer;
     } catch (e) {
       failures.push(`${name} renderer: ${errText(e)}`);
     }
   }
-  throw new Error(`WebGL unavailable (${failures.slice(0, 6).join("; ")})`);
+  throw new Error(`WebGL unavailable (${failures.slice(0, 6).join('; ')})`);
 }
 
 interface PawState {
@@ -131,10 +180,10 @@ export class PurrlinEngine3D {
 
   private renderScale = 1;
   private chroma: string | null = null;
-  private style: RenderStyle = "3d";
+  private style: RenderStyle = '3d';
   private skin: CatSkinConfig | null = null;
-  private palette: Palette = buildPalette({ id: "black", builtin: true });
-  private cameraKey = "";
+  private palette: Palette = buildPalette({ id: 'black', builtin: true });
+  private cameraKey = '';
   private aspect = 1.35;
   private orbitAz = new Spring(0, 0, 4.2, 0.86);
   private orbitEl = new Spring(24.5, 0, 4.2, 0.86);
@@ -150,7 +199,7 @@ export class PurrlinEngine3D {
   private nextBlinkAt = 2.8;
   private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
   private gazeTarget = { x: 0, y: 0 };
-  private eyeGazeMode: "window" | "screen" = "screen";
+  private eyeGazeMode: 'window' | 'screen' = 'screen';
   private screenAnchor = { x: 0.5, y: 0.5 };
   private readonly headYaw = new Spring(0, 0, 2.6, 0.7);
   private readonly headPitch = new Spring(-0.04, 0, 2.6, 0.7);
@@ -159,26 +208,26 @@ export class PurrlinEngine3D {
   private readonly paws: Record<Side, PawState>;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
   private mouseDown = { left: false, right: false };
-  private tailMode = "smart";
+  private tailMode = 'smart';
   private tailKeyIds: string[] = [];
   private headphones = false;
   private thinking = false;
-  private peekEdge: "left" | "right" | "none" = "none";
-  private peekPreview: "left" | "right" | "none" = "none";
+  private peekEdge: 'left' | 'right' | 'none' = 'none';
+  private peekPreview: 'left' | 'right' | 'none' = 'none';
   private dragging = false;
   private gameActive = false;
   private trackpad = false;
   private tablet = false;
   private gamepad = false;
-  private mouseStyle = "classic";
-  private collar = "none";
+  private mouseStyle = 'classic';
+  private collar = 'none';
   private nameTag: unknown = null;
   private crown = false;
   private hat = false;
   private externalHook: ((t: number) => void) | null = null;
   private readonly raycaster = new THREE.Raycaster();
   private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
-  private eyeElement: EyeElement = "open";
+  private eyeElement: EyeElement = 'open';
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
@@ -186,12 +235,14 @@ export class PurrlinEngine3D {
     this.sched = options.scheduler ?? browserScheduler();
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
-    r.setPixelRatio(Math.min(1.25, typeof window !== "undefined" ? window.devicePixelRatio || 1 : 1));
+    r.setPixelRatio(
+      Math.min(1.25, typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1),
+    );
     r.setClearColor(0x000000, 0);
     r.outputColorSpace = THREE.SRGBColorSpace;
     r.localClippingEnabled = true;
-    canvas.addEventListener("webglcontextrestored", this.onContextRestored);
-    canvas.addEventListener("webglcontextlost", this.onContextLostEvent);
+    canvas.addEventListener('webglcontextrestored', this.onContextRestored);
+    canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
 
     this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8a8f9c, 1.6));
     const key = new THREE.DirectionalLight(0xffffff, 1.9);
@@ -220,7 +271,7 @@ export class PurrlinEngine3D {
       this.sched,
     );
     this.lastInputAt = this.sched.now();
-    this.setCatSkin({ id: "black", name: "black", builtin: true, furColor: "#141314" });
+    this.setCatSkin({ id: 'black', name: 'black', builtin: true, furColor: '#141314' });
     this.applyChroma();
     this.resize();
   }
@@ -270,7 +321,7 @@ export class PurrlinEngine3D {
   }
 
   setChromaKeyBg(colour: unknown): void {
-    this.chroma = typeof colour === "string" && colour.trim() ? colour.trim() : null;
+    this.chroma = typeof colour === 'string' && colour.trim() ? colour.trim() : null;
     this.applyChroma();
     this.wakeRendering();
   }
@@ -293,7 +344,7 @@ export class PurrlinEngine3D {
     this.renderer.setSize(w, h, false);
     this.aspect = w / h;
     this.camera.clearViewOffset();
-    this.cameraKey = "";
+    this.cameraKey = '';
     this.wakeRendering();
   }
 
@@ -325,8 +376,8 @@ export class PurrlinEngine3D {
     if (this.disposed) return;
     this.loop.stop();
     this.disposed = true;
-    this.canvas.removeEventListener("webglcontextrestored", this.onContextRestored);
-    this.canvas.removeEventListener("webglcontextlost", this.onContextLostEvent);
+    this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
+    this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.cat.dispose();
     this.desk.dispose();
     this.renderer.renderLists.dispose();
@@ -337,18 +388,22 @@ export class PurrlinEngine3D {
   // --- look -------------------------------------------------------------------------------------
 
   setRenderStyle(style: unknown): void {
-    const s: RenderStyle = style === "2d" ? "2d" : "3d";
+    const s: RenderStyle = style === '2d' ? '2d' : '3d';
     if (s === this.style) return;
     this.style = s;
     if (this.skin) this.setCatSkin(this.skin);
   }
 
   setCatSkin(skin: CatSkinConfig | null | undefined): void {
-    if (this.disposed || !skin || typeof skin !== "object") return;
+    if (this.disposed || !skin || typeof skin !== 'object') return;
     this.skin = skin;
     const contour = resolveContour(skin);
-    const plume = String(skin.tailStyle ?? "").toLowerCase() === "plume";
-    this.cat.applyContour(contour, { fluffy: skin.tailFluffy === true, hidden: skin.tailHidden === true, plume }, skin.eyeEyeliner === true);
+    const plume = String(skin.tailStyle ?? '').toLowerCase() === 'plume';
+    this.cat.applyContour(
+      contour,
+      { fluffy: skin.tailFluffy === true, hidden: skin.tailHidden === true, plume },
+      skin.eyeEyeliner === true,
+    );
     const p = buildPalette(skin, this.style);
     this.palette = p;
     this.cat.fur.applyPalette(p, skin.spots);
@@ -357,12 +412,12 @@ export class PurrlinEngine3D {
     fm.whisker.opacity = p.whiskerOpacity;
     fm.toe.color.set(p.toe);
     fm.lid.color.set(p.lid);
-    fm.nose.color.set(p.nose ?? "#ee8e9e");
+    fm.nose.color.set(p.nose ?? '#ee8e9e');
     fm.nose.visible = p.nose !== null;
-    fm.mouth.color.set(p.mouth ?? "#5c524c");
+    fm.mouth.color.set(p.mouth ?? '#5c524c');
     fm.mouth.visible = p.mouth !== null;
-    fm.brow.color.set(p.eyebrow ?? "#4a3d35");
-    fm.blush.color.set(p.blush ?? "#f4889e");
+    fm.brow.color.set(p.eyebrow ?? '#4a3d35');
+    fm.blush.color.set(p.blush ?? '#f4889e');
     const dark = p.isDarkFur;
     this.cat.eyeMaterials.forEach((m, i) => {
       const right = i === 1 && p.rightEyeTop;
@@ -370,13 +425,13 @@ export class PurrlinEngine3D {
       setColour(u.eyeTop!, right ? p.rightEyeTop! : p.eyeTop);
       setColour(u.eyeBottom!, right ? (p.rightEyeBottom ?? p.eyeBottom) : p.eyeBottom);
       setColour(u.pupilColor!, p.pupil);
-      setColour(u.lashColor!, dark ? "#0b0c10" : p.lid);
+      setColour(u.lashColor!, dark ? '#0b0c10' : p.lid);
       u.pupilShape!.value = PUPIL_CODES[contour.pupilShape as keyof typeof PUPIL_CODES] ?? 0;
       u.restSquint!.value = contour.eyeSquint;
       u.liner!.value = skin.eyeEyeliner === true ? 1 : 0;
       u.limbal!.value = dark ? 0.22 : 0.56;
       u.catchlight!.value = CATCHLIGHT_CODES[p.eyeCatchlightStyle] ?? 0;
-      u.lit!.value = this.style === "3d" ? 1 : 0;
+      u.lit!.value = this.style === '3d' ? 1 : 0;
     });
     this.desk.setAccentColors(p.accent, p.accentRight);
     this.restPose();
@@ -397,7 +452,7 @@ export class PurrlinEngine3D {
   }
 
   setCollar(colour: unknown): void {
-    this.collar = typeof colour === "string" ? colour : "none";
+    this.collar = typeof colour === 'string' ? colour : 'none';
   }
   setNameTag(spec: unknown): void {
     this.nameTag = spec;
@@ -437,27 +492,29 @@ export class PurrlinEngine3D {
     if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
       this.heldKeys.clear();
       this.restPose();
-      this.cameraKey = "";
+      this.cameraKey = '';
     }
     this.wakeRendering();
   }
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    this.tailMode = mode === "custom" || mode === "edge" || mode === "off" ? mode : "smart";
-    this.tailKeyIds = Array.isArray(ids) ? ids.map((s) => String(s).trim().toLowerCase()).filter(Boolean) : [];
+    this.tailMode = mode === 'custom' || mode === 'edge' || mode === 'off' ? mode : 'smart';
+    this.tailKeyIds = Array.isArray(ids)
+      ? ids.map((s) => String(s).trim().toLowerCase()).filter(Boolean)
+      : [];
   }
   setTrackpad(on: boolean): void {
     this.trackpad = on === true;
     this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
-    this.cameraKey = "";
+    this.cameraKey = '';
     this.wakeRendering();
   }
   setMouseStyle(style: unknown): void {
-    this.mouseStyle = style === "critter" ? "critter" : "classic";
+    this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
   }
   setTabletActive(on: boolean): void {
     this.tablet = on === true;
     this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
-    this.cameraKey = "";
+    this.cameraKey = '';
     this.wakeRendering();
   }
   setGamepadActive(on: boolean): void {
@@ -467,10 +524,10 @@ export class PurrlinEngine3D {
   }
   syncPrivacyLabel(): void {}
   setEyeGazeMode(mode: unknown): void {
-    this.eyeGazeMode = mode === "window" ? "window" : "screen";
+    this.eyeGazeMode = mode === 'window' ? 'window' : 'screen';
   }
   setScreenGazeAnchor(anchor: { x?: unknown; y?: unknown } | null): void {
-    const f = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? clamp(v, 0, 1) : 0.5);
+    const f = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? clamp(v, 0, 1) : 0.5);
     this.screenAnchor = anchor ? { x: f(anchor.x), y: f(anchor.y) } : { x: 0.5, y: 0.5 };
   }
   setThinkingMode(on: boolean): void {
@@ -478,11 +535,11 @@ export class PurrlinEngine3D {
     this.wakeRendering();
   }
   setPeekEdge(edge: unknown): void {
-    this.peekEdge = edge === "left" || edge === "right" ? edge : "none";
+    this.peekEdge = edge === 'left' || edge === 'right' ? edge : 'none';
     this.wakeRendering();
   }
   setPeekPreview(edge: unknown): void {
-    this.peekPreview = edge === "left" || edge === "right" ? edge : "none";
+    this.peekPreview = edge === 'left' || edge === 'right' ? edge : 'none';
   }
   getPeekEdge(): string {
     return this.peekEdge;
@@ -569,15 +626,18 @@ export class PurrlinEngine3D {
     this.lastMouseMoveAt = this.sched.now();
     this.desk.setMouseNormalized(nx, ny);
     this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
-    if (this.eyeGazeMode === "screen") {
-      this.gazeTarget = { x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1), y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1) };
+    if (this.eyeGazeMode === 'screen') {
+      this.gazeTarget = {
+        x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1),
+        y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1),
+      };
     }
     this.touch();
   }
 
   onWindowCursor(relX: number, relY: number): void {
     if (this.disposed) return;
-    if (this.eyeGazeMode === "window" && relX >= 0 && relY >= 0) {
+    if (this.eyeGazeMode === 'window' && relX >= 0 && relY >= 0) {
       this.gazeTarget = { x: clamp((relX - 0.5) * 2, -1, 1), y: clamp((0.42 - relY) * 2, -1, 1) };
       this.touch();
     }
@@ -587,7 +647,7 @@ export class PurrlinEngine3D {
 
   onMouseDown(button: string): void {
     if (this.disposed || this.externalHook) return;
-    const b = button === "right" ? "right" : "left";
+    const b = button === 'right' ? 'right' : 'left';
     this.mouseDown[b] = true;
     this.desk.setMouseButton(b, true);
     if (this.trackpad) this.desk.pad.press(null, this.sched.now());
@@ -597,7 +657,7 @@ export class PurrlinEngine3D {
 
   onMouseUp(button: string): void {
     if (this.disposed) return;
-    const b = button === "right" ? "right" : "left";
+    const b = button === 'right' ? 'right' : 'left';
     this.mouseDown[b] = false;
     this.desk.setMouseButton(b, false);
     this.wakeRendering();
@@ -612,7 +672,10 @@ export class PurrlinEngine3D {
   onTrackpad(points: unknown): void {
     if (this.disposed || this.externalHook || !this.trackpad) return;
     const list = Array.isArray(points)
-      ? points.filter((p): p is { id: number; x: number; y: number } => !!p && Number.isFinite(p.x) && Number.isFinite(p.y))
+      ? points.filter(
+          (p): p is { id: number; x: number; y: number } =>
+            !!p && Number.isFinite(p.x) && Number.isFinite(p.y),
+        )
       : [];
     this.desk.setContacts(list, this.sched.now());
     if (list.length > 0) this.lastMouseMoveAt = this.sched.now();
@@ -631,14 +694,18 @@ export class PurrlinEngine3D {
   private clientRay(x: number, y: number): boolean {
     const r = this.canvas.getBoundingClientRect();
     if (r.width <= 0 || r.height <= 0) return false;
-    const ndc = new THREE.Vector2(((x - r.left) / r.width) * 2 - 1, -((y - r.top) / r.height) * 2 + 1);
+    const ndc = new THREE.Vector2(
+      ((x - r.left) / r.width) * 2 - 1,
+      -((y - r.top) / r.height) * 2 + 1,
+    );
     this.scene.updateMatrixWorld();
     this.raycaster.setFromCamera(ndc, this.camera);
     return true;
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
-    if (this.disposed || this.privacyMode || this.gamepad || this.dragging || !this.clientRay(x, y)) return null;
+    if (this.disposed || this.privacyMode || this.gamepad || this.dragging || !this.clientRay(x, y))
+      return null;
     const hit = this.desk.hitTestKey(this.raycaster.ray);
     return hit;
   }
@@ -650,11 +717,12 @@ export class PurrlinEngine3D {
     if (!h) return null;
     const local = this.cat.root.worldToLocal(h.point.clone());
     if (local.y > HEAD_Y - 0.25) {
-      if (local.y < HEAD_Y - 0.1 && local.z > 0.3) return "chin";
-      if (Math.abs(local.x) < 0.08 && local.z > 0.35 && Math.abs(local.y - HEAD_Y + 0.05) < 0.06) return "nose";
-      return "head";
+      if (local.y < HEAD_Y - 0.1 && local.z > 0.3) return 'chin';
+      if (Math.abs(local.x) < 0.08 && local.z > 0.35 && Math.abs(local.y - HEAD_Y + 0.05) < 0.06)
+        return 'nose';
+      return 'head';
     }
-    return "body";
+    return 'body';
   }
 
   onCatTapAtClientPoint(x: number, y: number): string | null {
@@ -674,11 +742,11 @@ export class PurrlinEngine3D {
   }
 
   getStateSummary() {
-    let mood = "平静待机 3D 🐾";
-    if (this.privacyMode) mood = "隐私防偷窥 🙈";
-    else if (this.peekPreview === "left") mood = "松手贴左边偷看 👀";
-    else if (this.peekPreview === "right") mood = "松手贴右边偷看 👀";
-    else if (this.sleepAmt > 0.5) mood = "打瞌睡 Zzz";
+    let mood = '平静待机 3D 🐾';
+    if (this.privacyMode) mood = '隐私防偷窥 🙈';
+    else if (this.peekPreview === 'left') mood = '松手贴左边偷看 👀';
+    else if (this.peekPreview === 'right') mood = '松手贴右边偷看 👀';
+    else if (this.sleepAmt > 0.5) mood = '打瞌睡 Zzz';
     return {
       mood,
       activeIdle: null,
@@ -692,44 +760,56 @@ export class PurrlinEngine3D {
 
   // --- snapshot ---------------------------------------------------------------------------------
 
-  capturePoseDataUrl(pose = "exhausted", width = 960, height = 640): string {
-    if (this.disposed || this.isContextLost()) return "";
+  capturePoseDataUrl(pose = 'exhausted', width = 960, height = 640): string {
+    if (this.disposed || this.isContextLost()) return '';
     const r = this.renderer;
     const size = r.getSize(new THREE.Vector2());
     const ratio = r.getPixelRatio();
     const aspect = this.camera.aspect;
     const shadow = this.cat.shadow.visible;
-    const saved = { y: this.cat.root.position.y, z: this.cat.root.position.z, rx: this.cat.root.rotation.x, pitch: this.headPitch.x, sleep: this.sleepAmt };
+    const saved = {
+      y: this.cat.root.position.y,
+      z: this.cat.root.position.z,
+      rx: this.cat.root.rotation.x,
+      pitch: this.headPitch.x,
+      sleep: this.sleepAmt,
+    };
     const savedElement = this.eyeElement;
     r.setClearColor(0x000000, 0);
     this.cat.shadow.visible = false;
-    if (pose === "exhausted" || pose === "sleep") {
+    if (pose === 'exhausted' || pose === 'sleep') {
       this.sleepAmt = 1;
       this.cat.root.position.y -= 0.085;
       this.cat.root.position.z += 0.06;
       this.cat.root.rotation.x = 0.14;
     }
     const viewAspect = this.aspect;
-    const outH = Math.min(clamp(Math.round(height), 360, 960), Math.round(clamp(Math.round(width), 480, 1280) / Math.max(0.5, viewAspect)));
+    const outH = Math.min(
+      clamp(Math.round(height), 360, 960),
+      Math.round(clamp(Math.round(width), 480, 1280) / Math.max(0.5, viewAspect)),
+    );
     const outW = Math.max(320, Math.round(outH * viewAspect));
     r.setPixelRatio(1);
     r.setSize(outW, outH, false);
     this.camera.clearViewOffset();
     this.camera.aspect = outW / outH;
     this.camera.updateProjectionMatrix();
-    this.applyFace(pose === "happy" ? "happy" : pose === "current" ? this.eyeElement : "closed");
+    this.applyFace(pose === 'happy' ? 'happy' : pose === 'current' ? this.eyeElement : 'closed');
     this.renderSnapshot();
-    let url = "";
+    let url = '';
     try {
-      const c = document.createElement("canvas");
+      const c = document.createElement('canvas');
       c.width = outW;
       c.height = outH;
-      const g = c.getContext("2d");
-      if (!g) url = this.canvas.toDataURL("image/png");
+      const g = c.getContext('2d');
+      if (!g) url = this.canvas.toDataURL('image/png');
       else {
         g.drawImage(this.canvas, 0, 0);
         const data = g.getImageData(0, 0, outW, outH).data;
-        let x0 = outW, y0 = outH, x1 = -1, y1 = -1;
+        let x0 = outW,
+          y0 = outH,
+          x1 = -1,
+          y1 = -1;
         for (let y = 0; y < outH; y += 2) {
           for (let x = 0; x < outW; x += 2) {
             if (data[(y * outW + x) * 4 + 3]! > 28) {
@@ -745,13 +825,13 @@ export class PurrlinEngine3D {
           y0 = Math.max(0, y0 - 6);
           x1 = Math.min(outW, x1 + 6);
           y1 = Math.min(outH, y1 + 6);
-          const crop = document.createElement("canvas");
+          const crop = document.createElement('canvas');
           crop.width = x1 - x0;
           crop.height = y1 - y0;
-          crop.getContext("2d")?.drawImage(c, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
-          url = crop.toDataURL("image/png");
+          crop.getContext('2d')?.drawImage(c, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
+          url = crop.toDataURL('image/png');
         } else {
-          url = c.toDataURL("image/png");
+          url = c.toDataURL('image/png');
         }
       }
     } finally {
@@ -765,7 +845,7 @@ export class PurrlinEngine3D {
       r.setSize(size.x, size.y, false);
       this.camera.aspect = aspect;
       this.camera.updateProjectionMatrix();
-      this.cameraKey = "";
+      this.cameraKey = '';
       this.applyFace(savedElement);
       this.renderSnapshot();
     }
@@ -780,8 +860,14 @@ export class PurrlinEngine3D {
     if (this.sleepAmt > 0.02 && this.sleepAmt < 0.98) return true;
     if (this.thinking || this.externalHook) return true;
     if (this.desk.isAnimating()) return true;
-    for (const side of [-1, 1] as Side[]) if (this.paws[side].spring.speedSq() > 0.0025) return true;
-    if (Math.abs(this.headYaw.v) > 0.02 || Math.abs(this.headPitch.v) > 0.02 || Math.abs(this.bodyShift.v) > 0.015) return true;
+    for (const side of [-1, 1] as Side[])
+      if (this.paws[side].spring.speedSq() > 0.0025) return true;
+    if (
+      Math.abs(this.headYaw.v) > 0.02 ||
+      Math.abs(this.headPitch.v) > 0.02 ||
+      Math.abs(this.bodyShift.v) > 0.015
+    )
+      return true;
     if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
     if (Math.abs(this.orbitAz.v) > 0.05 || Math.abs(this.orbitEl.v) > 0.05) return true;
     return false;
@@ -794,10 +880,14 @@ export class PurrlinEngine3D {
     const key = `${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}`;
     if (key === this.cameraKey) return;
     this.cameraKey = key;
-    const minD = layout === "108" ? 9.7 : layout === "98" ? 8.95 : 8.1;
-    const halfW = (layout === "108" ? 1.98 : layout === "98" ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
-    const dist = Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, this.aspect))) / Math.max(0.25, this.renderScale);
-    const a = (az * Math.PI) / 180, e = (el * Math.PI) / 180;
+    const minD = layout === '108' ? 9.7 : layout === '98' ? 8.95 : 8.1;
+    const halfW =
+      (layout === '108' ? 1.98 : layout === '98' ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
+    const dist =
+      Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, this.aspect))) /
+      Math.max(0.25, this.renderScale);
+    const a = (az * Math.PI) / 180,
+      e = (el * Math.PI) / 180;
     this.camera.position.set(
       ANCHOR.x + dist * Math.sin(a) * Math.cos(e),
       ANCHOR.y + dist * Math.sin(e),
@@ -807,7 +897,14 @@ export class PurrlinEngine3D {
     this.camera.lookAt(ANCHOR);
     if (this.trackpad && !this.tablet && !this.gamepad) {
       const f = 0.2 / halfW;
-      this.camera.setViewOffset(this.aspect, 1, -this.aspect * f, -f / 2, this.aspect * (1 + f), 1 + f);
+      this.camera.setViewOffset(
+        this.aspect,
+        1,
+        -this.aspect * f,
+        -f / 2,
+        this.aspect * (1 + f),
+        1 + f,
+      );
     } else {
       this.camera.clearViewOffset();
     }
@@ -847,28 +944,45 @@ export class PurrlinEngine3D {
     const gy = this.gaze.y.step(this.sleepAmt > 0.5 ? 0 : typing ? -0.6 : this.gazeTarget.y, dt);
     const sway = 0.03 * Math.sin(time * 0.9) * (1 - this.sleepAmt);
     const yaw = this.headYaw.step(gx * 0.22 + sway, dt);
-    const pitch = this.headPitch.step(-0.04 - gy * 0.1 + (typing ? 0.06 : 0) + 0.34 * this.sleepAmt, dt);
+    const pitch = this.headPitch.step(
+      -0.04 - gy * 0.1 + (typing ? 0.06 : 0) + 0.34 * this.sleepAmt,
+      dt,
+    );
     const roll = 0.025 * Math.sin(time * 0.7) * (1 - this.sleepAmt) + 0.08 * this.sleepAmt;
 
     // Body: breathing, a lean towards the working paw, a dip on each strike
     const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * this.sleepAmt)));
     let lean = 0;
-    for (const side of [-1, 1] as Side[]) if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
+    for (const side of [-1, 1] as Side[])
+      if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
     const bendX = this.bodyShift.step(lean, dt);
-    const squash = Math.max(-0.05, this.squash.step(0, dt) * 0.25 + 0.006 * (breath * 0.5 + 0.5) + 0.04 * this.sleepAmt);
+    const squash = Math.max(
+      -0.05,
+      this.squash.step(0, dt) * 0.25 + 0.006 * (breath * 0.5 + 0.5) + 0.04 * this.sleepAmt,
+    );
     const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * this.sleepAmt;
     const bendZ = 0.03 * this.sleepAmt;
     this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
     const hw = spineWeight(HEAD_Y);
-    this.cat.headMount.position.set(bendX * hw, HEAD_Y * (1 - squash * sinkWeight(HEAD_Y)), bendZ * hw);
-    this.cat.headMount.rotation.set(pitch, yaw, roll, "YXZ");
+    this.cat.headMount.position.set(
+      bendX * hw,
+      HEAD_Y * (1 - squash * sinkWeight(HEAD_Y)),
+      bendZ * hw,
+    );
+    this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
     this.cat.root.position.copy(HOME);
 
     // Ears twitch now and then, and flatten a little in sleep.
     for (const ear of this.cat.ears) {
       const side = ear.userData.side as Side;
       const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
-      this.cat.placeEar(ear, ear.userData.mount, side, 0.12 * this.sleepAmt + 0.1 * twitch, -0.04 * this.sleepAmt);
+      this.cat.placeEar(
+        ear,
+        ear.userData.mount,
+        side,
+        0.12 * this.sleepAmt + 0.1 * twitch,
+        -0.04 * this.sleepAmt,
+      );
     }
 
     // Paws
@@ -878,20 +992,40 @@ export class PurrlinEngine3D {
 
     // Tail: a slow wag around its rest set, curled round the body in sleep.
     const rest = this.cat.restTail();
-    const sleepSet = [[0.56, 0.12, -0.14], [0.96, 0.1, 0.02], [1.14, 0.1, 0.3], [1.04, 0.1, 0.58], [0.82, 0.1, 0.72], [0.56, 0.1, 0.76]];
+    const sleepSet = [
+      [0.56, 0.12, -0.14],
+      [0.96, 0.1, 0.02],
+      [1.14, 0.1, 0.3],
+      [1.04, 0.1, 0.58],
+      [0.82, 0.1, 0.72],
+      [0.56, 0.1, 0.76],
+    ];
     const s = smoothstep(0.2, 0.9, this.sleepAmt);
     rest.forEach((p, i) => {
       const k = i / 5;
       const wag = Math.sin(time * 1.6 - k * 1.4) * 0.12 * k * (1 - s);
       const q = sleepSet[i]!;
-      this.tailPts[i]!.set(lerp(p[0] + wag * 0.3, q[0]!, s), lerp(p[1] + Math.abs(wag) * 0.2, q[1]!, s), lerp(p[2] + wag, q[2]!, s));
+      this.tailPts[i]!.set(
+        lerp(p[0] + wag * 0.3, q[0]!, s),
+        lerp(p[1] + Math.abs(wag) * 0.2, q[1]!, s),
+        lerp(p[2] + wag, q[2]!, s),
+      );
     });
     this.cat.setTailPoints(this.tailPts);
 
     // Face
     const element = chooseEyeElement({
-      blink: this.blink, sleep: this.sleepAmt, privacyClosing: this.privacyMode ? 0.5 : 0, booped: 0, dizzy: 0, yawn: 0,
-      stretch: 0, treatBliss: 0, chin: 0, squint: 0, groom: 0,
+      blink: this.blink,
+      sleep: this.sleepAmt,
+      privacyClosing: this.privacyMode ? 0.5 : 0,
+      booped: 0,
+      dizzy: 0,
+      yawn: 0,
+      stretch: 0,
+      treatBliss: 0,
+      chin: 0,
+      squint: 0,
+      groom: 0,
     });
     this.applyFace(element, gx, gy, typing);
     this.desk.update(dt, tMs);
@@ -909,8 +1043,13 @@ export class PurrlinEngine3D {
       const hover = p.held ? 0 : 0.07 * smoothstep(0.0, 0.12, since - 0.06);
       target.y += 0.03 + hover;
       reach = 1;
-    } else if (side === -1 && (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) && !this.privacyMode) {
-      if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target))) this.desk.mouseTopWorld(target);
+    } else if (
+      side === -1 &&
+      (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) &&
+      !this.privacyMode
+    ) {
+      if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target)))
+        this.desk.mouseTopWorld(target);
       this.cat.root.worldToLocal(target);
       target.y += 0.04;
       reach = 1;
@@ -930,20 +1069,30 @@ export class PurrlinEngine3D {
     this.eyeElement = element;
     const c = this.cat.contour;
     if (!c) return;
-    const open = element === "open";
+    const open = element === 'open';
     this.cat.eyes.forEach((m) => (m.visible = open));
-    this.cat.closedArcs.forEach((m) => (m.visible = element === "closed"));
-    this.cat.happyArcs.forEach((m) => (m.visible = element === "happy"));
-    this.cat.squintArcs.forEach((m) => (m.visible = element === "squint"));
+    this.cat.closedArcs.forEach((m) => (m.visible = element === 'closed'));
+    this.cat.happyArcs.forEach((m) => (m.visible = element === 'happy'));
+    this.cat.squintArcs.forEach((m) => (m.visible = element === 'squint'));
     const bl = this.palette.blush ? 0 : 0;
     this.cat.faceMaterials.blush.opacity = bl;
     this.cat.blush.forEach((m) => (m.visible = bl > 0.004));
     if (!open) return;
     const closing = Math.max(0.8 * this.blink, this.privacyMode ? 0.5 : 0);
     const eye = openEyeSize({
-      eyeScale: c.eyeScale, eyeAspect: c.eyeAspect, pupilScale: c.pupilScale,
-      pupilShape: (["oval", "round", "slit", "dot"].includes(c.pupilShape) ? c.pupilShape : "oval") as "oval",
-      curious: 0, scruff: 0, dizzy: 0, cross: 0, excitement: 0, boopCross: 0, lidClosing: closing,
+      eyeScale: c.eyeScale,
+      eyeAspect: c.eyeAspect,
+      pupilScale: c.pupilScale,
+      pupilShape: (['oval', 'round', 'slit', 'dot'].includes(c.pupilShape)
+        ? c.pupilShape
+        : 'oval') as 'oval',
+      curious: 0,
+      scruff: 0,
+      dizzy: 0,
+      cross: 0,
+      excitement: 0,
+      boopCross: 0,
+      lidClosing: closing,
     });
     const L = this.cat.layout;
     const m = this.palette.eyeCatchlight;
@@ -956,7 +1105,7 @@ export class PurrlinEngine3D {
         clamp(gx * eye.roomX, -eye.roomX, eye.roomX) / eye.w,
         clamp(gy * eye.roomY, -eye.roomY, eye.roomY) / eye.h,
       );
-      u.tilt!.value = -side * ((0.06 + 0.06 * (typing ? 1 : 0)) + c.eyeTilt);
+      u.tilt!.value = -side * (0.06 + 0.06 * (typing ? 1 : 0) + c.eyeTilt);
       u.shine!.value = m ? 1 : 0;
     });
   }

@@ -1,12 +1,12 @@
 // The 3D cat's eyes: an analytic shader on a curved patch of the head (iris gradient, pupil,
 // lids, lashes, highlights, dizzy spiral) and the per-frame rules that pick and size the eye.
 
-import * as THREE from "three";
-import { clamp } from "./motion";
-import { rgb01 } from "./palette";
+import * as THREE from 'three';
+import { clamp } from './motion';
+import { rgb01 } from './palette';
 
-export type EyeElement = "open" | "closed" | "happy" | "squint";
-export type PupilShape = "oval" | "round" | "slit" | "dot";
+export type EyeElement = 'open' | 'closed' | 'happy' | 'squint';
+export type PupilShape = 'oval' | 'round' | 'slit' | 'dot';
 export const PUPIL_CODES: Record<PupilShape, number> = { oval: 0, round: 1, slit: 2, dot: 3 };
 export const CATCHLIGHT_CODES = { none: 0, single: 1, double: 2, star: 3 } as const;
 
@@ -27,12 +27,18 @@ export interface FaceState {
 
 /** Which eye element shows this frame, first rule wins. */
 export function chooseEyeElement(s: FaceState): EyeElement {
-  if (s.sleep > 0.45 || s.privacyClosing > 0.45) return "closed";
-  if (s.booped > 0.05 || s.dizzy > 0.05) return "open";
-  if (1.45 * s.yawn > 0.48 || 1.25 * s.stretch > 0.52 || s.treatBliss > 0.36 || (s.chin > 0.36 && s.blink < 0.3)) return "happy";
-  if ((s.squint > 0.38 || Math.min(0.85, 0.95 * s.groom) > 0.48) && s.blink < 0.3) return "squint";
-  if (s.blink > 0.58) return "closed";
-  return "open";
+  if (s.sleep > 0.45 || s.privacyClosing > 0.45) return 'closed';
+  if (s.booped > 0.05 || s.dizzy > 0.05) return 'open';
+  if (
+    1.45 * s.yawn > 0.48 ||
+    1.25 * s.stretch > 0.52 ||
+    s.treatBliss > 0.36 ||
+    (s.chin > 0.36 && s.blink < 0.3)
+  )
+    return 'happy';
+  if ((s.squint > 0.38 || Math.min(0.85, 0.95 * s.groom) > 0.48) && s.blink < 0.3) return 'squint';
+  if (s.blink > 0.58) return 'closed';
+  return 'open';
 }
 
 export interface OpenEyeInput {
@@ -60,32 +66,55 @@ export interface OpenEye {
 
 /** Eye and pupil half-sizes (head units) and how far the pupil may travel. */
 export function openEyeSize(i: OpenEyeInput): OpenEye {
-  const e = i.eyeScale, Q = i.curious, k = i.scruff, z = i.dizzy, x = i.cross;
+  const e = i.eyeScale,
+    Q = i.curious,
+    k = i.scruff,
+    z = i.dizzy,
+    x = i.cross;
   const w = 0.156 * e * (1 + 0.06 * Q + 0.09 * k + 0.05 * z);
-  const h = Math.max(0.018, 0.136 * e * i.eyeAspect * (1 + 0.09 * Q + 0.13 * k + 0.08 * z) * (1 - i.lidClosing));
+  const h = Math.max(
+    0.018,
+    0.136 * e * i.eyeAspect * (1 + 0.09 * Q + 0.13 * k + 0.08 * z) * (1 - i.lidClosing),
+  );
   const g = i.pupilScale * e;
   const u = 1 - 0.26 * i.boopCross;
   const a = i.eyeAspect;
   let pw: number, ph: number;
   switch (i.pupilShape) {
-    case "round": {
-      const r = clamp((0.11 + 0.012 * Q + 0.01 * k + 0.004 * i.excitement) * g * (1 - 0.16 * x) * u, 0.028, Math.max(0.028, Math.min(w - 0.01, h - 0.007)));
+    case 'round': {
+      const r = clamp(
+        (0.11 + 0.012 * Q + 0.01 * k + 0.004 * i.excitement) * g * (1 - 0.16 * x) * u,
+        0.028,
+        Math.max(0.028, Math.min(w - 0.01, h - 0.007)),
+      );
       pw = ph = r;
       break;
     }
-    case "slit":
-      pw = clamp((0.03 + 0.048 * Q + 0.04 * k + 0.004 * i.excitement) * g * (1 - 0.35 * x) * u, 0.016, Math.max(0.016, w - 0.018));
+    case 'slit':
+      pw = clamp(
+        (0.03 + 0.048 * Q + 0.04 * k + 0.004 * i.excitement) * g * (1 - 0.35 * x) * u,
+        0.016,
+        Math.max(0.016, w - 0.018),
+      );
       ph = clamp((0.104 + 0.016 * Q + 0.018 * k) * g * a * u, 0.036, Math.max(0.036, h - 0.006));
       break;
-    case "dot":
+    case 'dot':
       pw = clamp((0.04 + 0.018 * Q + 0.016 * k) * g * u, 0.018, Math.max(0.018, w - 0.018));
       ph = Math.min(pw, Math.max(0.018, h - 0.008));
       break;
     default:
-      pw = clamp((0.064 + 0.048 * Q + 0.036 * k + 0.008 * i.excitement) * g * (1 - 0.32 * x) * u, 0.026, Math.max(0.026, w - 0.018));
-      ph = clamp((0.094 + 0.02 * Q + 0.022 * k) * g * a * (1 - 0.08 * x) * u, 0.034, Math.max(0.034, h - 0.008));
+      pw = clamp(
+        (0.064 + 0.048 * Q + 0.036 * k + 0.008 * i.excitement) * g * (1 - 0.32 * x) * u,
+        0.026,
+        Math.max(0.026, w - 0.018),
+      );
+      ph = clamp(
+        (0.094 + 0.02 * Q + 0.022 * k) * g * a * (1 - 0.08 * x) * u,
+        0.034,
+        Math.max(0.034, h - 0.008),
+      );
   }
-  const round = i.pupilShape === "round";
+  const round = i.pupilShape === 'round';
   return {
     w,
     h,

@@ -3,23 +3,52 @@
 // one system share their uniforms, so a palette change recolours every part at once.
 // Colours stay in display (sRGB) space: the coat is painted, not physically lit.
 
-import * as THREE from "three";
-import { type Palette, MAX_SPOTS, encodeSpots, rgb01 } from "./palette";
+import * as THREE from 'three';
+import { type Palette, MAX_SPOTS, encodeSpots, rgb01 } from './palette';
 
-export type FurKind = "CAT_BODY" | "EAR" | "ARM" | "PAW" | "TAIL";
+export type FurKind = 'CAT_BODY' | 'EAR' | 'ARM' | 'PAW' | 'TAIL';
 
-const v3 = (hex: string | null | undefined, fallback = "#000000") => new THREE.Vector3(...rgb01(hex ?? fallback));
+const v3 = (hex: string | null | undefined, fallback = '#000000') =>
+  new THREE.Vector3(...rgb01(hex ?? fallback));
 
 const COLOUR_UNIFORMS = [
-  "fur", "light", "dark", "patchA", "patchB", "point", "earOuter", "earTip", "tailBase", "tailTip", "armColor", "inner", "paw",
+  'fur',
+  'light',
+  'dark',
+  'patchA',
+  'patchB',
+  'point',
+  'earOuter',
+  'earTip',
+  'tailBase',
+  'tailTip',
+  'armColor',
+  'inner',
+  'paw',
 ] as const;
 
 function makeUniforms() {
   const u: Record<string, THREE.IUniform> = {};
   for (const name of COLOUR_UNIFORMS) u[`u_${name}`] = { value: new THREE.Vector3() };
   for (const name of [
-    "earOuterAmt", "earTipAmt", "tailBaseAmt", "tailTipAmt", "armAmt", "tailStripes", "tailGradient", "stripes", "muzzle", "bib",
-    "calico", "tuxedo", "points", "innerAmt", "shade", "darkFur", "innerStyle", "spotCount",
+    'earOuterAmt',
+    'earTipAmt',
+    'tailBaseAmt',
+    'tailTipAmt',
+    'armAmt',
+    'tailStripes',
+    'tailGradient',
+    'stripes',
+    'muzzle',
+    'bib',
+    'calico',
+    'tuxedo',
+    'points',
+    'innerAmt',
+    'shade',
+    'darkFur',
+    'innerStyle',
+    'spotCount',
   ]) {
     u[`u_${name}`] = { value: 0 };
   }
@@ -302,15 +331,15 @@ export class FurSystem {
   private readonly materials: THREE.ShaderMaterial[] = [];
 
   createMaterial(kind: FurKind, side = 1): THREE.ShaderMaterial {
-    const defines: Record<string, string> = { [kind]: "" };
-    if (side < 0) defines.LEFT = "";
+    const defines: Record<string, string> = { [kind]: '' };
+    if (side < 0) defines.LEFT = '';
     const m = new THREE.ShaderMaterial({
       uniforms: this.uniforms,
       vertexShader: VERTEX,
       fragmentShader: FRAGMENT,
       defines,
-      transparent: kind === "ARM",
-      side: kind === "EAR" ? THREE.DoubleSide : THREE.FrontSide,
+      transparent: kind === 'ARM',
+      side: kind === 'EAR' ? THREE.DoubleSide : THREE.FrontSide,
     });
     this.materials.push(m);
     return m;
@@ -318,18 +347,29 @@ export class FurSystem {
 
   applyPalette(p: Palette, spots: unknown): void {
     const u = this.uniforms;
-    const set = (name: string, hex: string | null) => (u[`u_${name}`]!.value as THREE.Vector3).copy(v3(hex, p.fur));
+    const set = (name: string, hex: string | null) =>
+      (u[`u_${name}`]!.value as THREE.Vector3).copy(v3(hex, p.fur));
     for (const name of COLOUR_UNIFORMS) {
-      const value = name === "armColor" ? p.armColor : (p as unknown as Record<string, string | null>)[name]!;
+      const value =
+        name === 'armColor' ? p.armColor : (p as unknown as Record<string, string | null>)[name]!;
       set(name, value ?? null);
     }
     const amt = (name: string, c: unknown) => (u[`u_${name}`]!.value = c ? 1 : 0);
-    amt("earOuterAmt", p.earOuter);
-    amt("earTipAmt", p.earTip);
-    amt("tailBaseAmt", p.tailBase);
-    amt("tailTipAmt", p.tailTip);
-    amt("armAmt", p.armColor);
-    for (const k of ["tailGradient", "stripes", "muzzle", "bib", "calico", "tuxedo", "points"] as const) u[`u_${k}`]!.value = p[k];
+    amt('earOuterAmt', p.earOuter);
+    amt('earTipAmt', p.earTip);
+    amt('tailBaseAmt', p.tailBase);
+    amt('tailTipAmt', p.tailTip);
+    amt('armAmt', p.armColor);
+    for (const k of [
+      'tailGradient',
+      'stripes',
+      'muzzle',
+      'bib',
+      'calico',
+      'tuxedo',
+      'points',
+    ] as const)
+      u[`u_${k}`]!.value = p[k];
     // Ringed tails follow the body's stripes unless the palette says otherwise.
     u.u_tailStripes!.value = p.tailStripes || p.stripes;
     u.u_innerAmt!.value = p.innerAmt;
@@ -348,7 +388,15 @@ export class FurSystem {
     this.uniforms.u_innerStyle!.value = style;
   }
 
-  setBodyDeform(bendX: number, bendZ: number, squash: number, swell: number, pitch: number, yaw: number, roll: number): void {
+  setBodyDeform(
+    bendX: number,
+    bendZ: number,
+    squash: number,
+    swell: number,
+    pitch: number,
+    yaw: number,
+    roll: number,
+  ): void {
     (this.uniforms.u_bend!.value as THREE.Vector4).set(bendX, bendZ, squash, swell);
     (this.uniforms.u_headRot!.value as THREE.Vector3).set(pitch, yaw, roll);
   }

@@ -1,7 +1,7 @@
 // Small motion primitives shared by the 3D modules: springs integrated in short substeps, easing,
 // and a tube mesh that can be re-laid along a new curve every frame without reallocating.
 
-import * as THREE from "three";
+import * as THREE from 'three';
 
 export const clamp = (x: number, lo: number, hi: number): number => (x < lo ? lo : x > hi ? hi : x);
 export const lerp = (a: number, b: number, t: number): number => a + (b - a) * t;
@@ -14,7 +14,12 @@ export const ease = (rate: number, dt: number): number => 1 - Math.exp(-rate * d
 
 /** A damped spring; substeps of at most 1/240 s keep it stable for any frame length up to 0.05 s. */
 export class Spring {
-  constructor(public x = 0, public v = 0, public hz = 2, public damping = 0.7) {}
+  constructor(
+    public x = 0,
+    public v = 0,
+    public hz = 2,
+    public damping = 0.7,
+  ) {}
   step(target: number, dt: number): number {
     const w = 2 * Math.PI * this.hz;
     const n = Math.max(1, Math.ceil(240 * dt));
@@ -46,7 +51,11 @@ export class VecSpring {
     this.z = new Spring(0, 0, hz, damping);
   }
   step(target: THREE.Vector3, dt: number): THREE.Vector3 {
-    return this.value.set(this.x.step(target.x, dt), this.y.step(target.y, dt), this.z.step(target.z, dt));
+    return this.value.set(
+      this.x.step(target.x, dt),
+      this.y.step(target.y, dt),
+      this.z.step(target.z, dt),
+    );
   }
   set(p: THREE.Vector3): void {
     this.x.set(p.x);
@@ -72,7 +81,13 @@ export class Tube {
   private readonly pos: THREE.BufferAttribute;
   private readonly nrm: THREE.BufferAttribute;
 
-  constructor(readonly segments: number, readonly sides: number, point: PointFn, radius: RadiusFn | number, cap = false) {
+  constructor(
+    readonly segments: number,
+    readonly sides: number,
+    point: PointFn,
+    radius: RadiusFn | number,
+    cap = false,
+  ) {
     const rings = segments + 1;
     const count = rings * (sides + 1) + (cap ? sides + 2 : 0);
     this.pts = Array.from({ length: rings + 1 }, () => new THREE.Vector3());
@@ -85,7 +100,8 @@ export class Tube {
     }
     for (let i = 0; i < segments; i++) {
       for (let j = 0; j < sides; j++) {
-        const a = i * (sides + 1) + j, b = a + sides + 1;
+        const a = i * (sides + 1) + j,
+          b = a + sides + 1;
         idx.push(a, b, a + 1, b, b + 1, a + 1);
       }
     }
@@ -97,9 +113,9 @@ export class Tube {
       const tip = base + sides + 1;
       for (let j = 0; j < sides; j++) idx.push(base + j, base + j + 1, tip);
     }
-    this.geometry.setAttribute("position", this.pos);
-    this.geometry.setAttribute("normal", this.nrm);
-    this.geometry.setAttribute("along", new THREE.BufferAttribute(along, 1));
+    this.geometry.setAttribute('position', this.pos);
+    this.geometry.setAttribute('normal', this.nrm);
+    this.geometry.setAttribute('along', new THREE.BufferAttribute(along, 1));
     this.geometry.setIndex(idx);
     this.update(point, radius);
   }
@@ -112,10 +128,14 @@ export class Tube {
 
   update(point: PointFn, radius: RadiusFn | number): void {
     const { segments: n, sides: m, pts } = this;
-    const r = typeof radius === "number" ? () => radius : radius;
+    const r = typeof radius === 'number' ? () => radius : radius;
     for (let i = 0; i <= n; i++) point(i / n, pts[i]!);
-    const T = Tube.T, N = Tube.N, B = Tube.B, D = Tube.D;
-    const p = this.pos.array as Float32Array, q = this.nrm.array as Float32Array;
+    const T = Tube.T,
+      N = Tube.N,
+      B = Tube.B,
+      D = Tube.D;
+    const p = this.pos.array as Float32Array,
+      q = this.nrm.array as Float32Array;
     const put = (v: number, c: THREE.Vector3, nx: number, ny: number, nz: number, rad: number) => {
       const k = v * 3;
       p[k] = c.x + nx * rad;
@@ -131,7 +151,8 @@ export class Tube {
     B.crossVectors(T, N).normalize();
     N.crossVectors(B, T).normalize();
     for (let i = 0; i <= n; i++) {
-      const a = pts[Math.max(0, i - 1)]!, b = pts[Math.min(n, i + 1)]!;
+      const a = pts[Math.max(0, i - 1)]!,
+        b = pts[Math.min(n, i + 1)]!;
       D.subVectors(b, a);
       if (D.lengthSq() > 1e-12) T.copy(D).normalize();
       // Carry the frame: remove the tangent part of the previous normal.
@@ -143,8 +164,11 @@ export class Tube {
       const c = pts[i]!;
       for (let j = 0; j <= m; j++) {
         const ang = (j / m) * Math.PI * 2;
-        const cs = Math.cos(ang), sn = Math.sin(ang);
-        const nx = N.x * cs + B.x * sn, ny = N.y * cs + B.y * sn, nz = N.z * cs + B.z * sn;
+        const cs = Math.cos(ang),
+          sn = Math.sin(ang);
+        const nx = N.x * cs + B.x * sn,
+          ny = N.y * cs + B.y * sn,
+          nz = N.z * cs + B.z * sn;
         put(i * (m + 1) + j, c, nx, ny, nz, rad);
       }
     }
@@ -155,8 +179,11 @@ export class Tube {
       const rad = Math.max(0.0008, r(1));
       for (let j = 0; j <= m; j++) {
         const ang = (j / m) * Math.PI * 2;
-        const cs = Math.cos(ang) * 0.7, sn = Math.sin(ang) * 0.7;
-        const nx = N.x * cs + B.x * sn + T.x * 0.7, ny = N.y * cs + B.y * sn + T.y * 0.7, nz = N.z * cs + B.z * sn + T.z * 0.7;
+        const cs = Math.cos(ang) * 0.7,
+          sn = Math.sin(ang) * 0.7;
+        const nx = N.x * cs + B.x * sn + T.x * 0.7,
+          ny = N.y * cs + B.y * sn + T.y * 0.7,
+          nz = N.z * cs + B.z * sn + T.z * 0.7;
         put(base + j, c, nx, ny, nz, rad);
       }
       put(base + m + 1, c, T.x, T.y, T.z, rad);

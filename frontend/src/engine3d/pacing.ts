@@ -2,7 +2,7 @@
 // economy rate while a game is in front, slow idle frames, slower ones in deep sleep, and a freeze
 // after ten minutes of it. The frame-rate cap and the scheduler are those of the 2D engine.
 
-import { type Scheduler, normalizeFpsCap } from "../engine2d/frameLoop";
+import { type Scheduler, normalizeFpsCap } from '../engine2d/frameLoop';
 
 export { normalizeFpsCap };
 
@@ -45,7 +45,8 @@ export interface IdleInput {
 /** The period of idle frames. */
 export function idlePeriodMs(i: IdleInput): number {
   if (i.waiting) return 66;
-  if (i.knitting && i.knitting.amount >= 0.96) return i.knitting.fast ? 33 : i.knitting.sessionMs >= 120_000 ? 100 : 66;
+  if (i.knitting && i.knitting.amount >= 0.96)
+    return i.knitting.fast ? 33 : i.knitting.sessionMs >= 120_000 ? 100 : 66;
   if (i.sleepAmount > 0.96) {
     if (i.deepSleepMs >= 300_000) return 500;
     if (i.deepSleepMs >= 30_000) return 250;
@@ -81,16 +82,19 @@ export class FrameLoop3D {
   deepSleepStart = 0;
   private rafId: number | null = null;
   private timerId: number | null = null;
-  private timerKind: "active" | "idle" | null = null;
+  private timerKind: 'active' | 'idle' | null = null;
   private prevFrameAt: number | null = null;
   private prevCallbackAt: number | null = null;
   private nextPaced: number | null = null;
   private deepSleepSignalled = false;
 
-  constructor(private readonly host: Loop3DHost, private readonly sched: Scheduler) {}
+  constructor(
+    private readonly host: Loop3DHost,
+    private readonly sched: Scheduler,
+  ) {}
 
-  get pending(): "frame" | "timer" | null {
-    return this.rafId !== null ? "frame" : this.timerId !== null ? "timer" : null;
+  get pending(): 'frame' | 'timer' | null {
+    return this.rafId !== null ? 'frame' : this.timerId !== null ? 'timer' : null;
   }
 
   start(): void {
@@ -123,7 +127,7 @@ export class FrameLoop3D {
   setGameActive(active: boolean): void {
     const was = this.gameActive;
     this.gameActive = active;
-    if (was && !active && this.timerKind === "active") {
+    if (was && !active && this.timerKind === 'active') {
       this.cancel();
       this.request();
     }
@@ -142,7 +146,7 @@ export class FrameLoop3D {
       if (!this.pending) this.request();
       return;
     }
-    if (this.timerId !== null && this.timerKind === "idle") {
+    if (this.timerId !== null && this.timerKind === 'idle') {
       this.cancel();
       this.request();
     } else if (!this.pending) {
@@ -168,7 +172,7 @@ export class FrameLoop3D {
     this.rafId = id;
   }
 
-  private after(ms: number, kind: "active" | "idle"): void {
+  private after(ms: number, kind: 'active' | 'idle'): void {
     this.timerKind = kind;
     this.timerId = this.sched.setTimer(() => {
       this.timerId = null;
@@ -191,7 +195,10 @@ export class FrameLoop3D {
       this.request();
       return;
     }
-    const dt = this.prevFrameAt === null ? 1 / 60 : Math.min(0.05, Math.max(0.001, (t - this.prevFrameAt) / 1000));
+    const dt =
+      this.prevFrameAt === null
+        ? 1 / 60
+        : Math.min(0.05, Math.max(0.001, (t - this.prevFrameAt) / 1000));
     this.prevFrameAt = t;
     const work0 = this.sched.now();
     this.host.frame(dt, t);
@@ -220,7 +227,7 @@ export class FrameLoop3D {
     if (this.host.isActive(t)) {
       if (mode.economy) {
         this.nextPaced = null;
-        this.after(economyDelayMs(work, this.refreshMs), "active");
+        this.after(economyDelayMs(work, this.refreshMs), 'active');
       } else {
         this.nextPaced = nextPacedAt(this.nextPaced, t, mode.fps);
         this.request();
@@ -235,7 +242,12 @@ export class FrameLoop3D {
       this.host.onDeepSleep();
       return;
     }
-    const period = idlePeriodMs({ waiting: false, economy: mode.economy, sleepAmount: sleep, deepSleepMs: deepMs });
-    this.after(idleDelayMs(period, work, this.refreshMs), "idle");
+    const period = idlePeriodMs({
+      waiting: false,
+      economy: mode.economy,
+      sleepAmount: sleep,
+      deepSleepMs: deepMs,
+    });
+    this.after(idleDelayMs(period, work, this.refreshMs), 'idle');
   }
 }

@@ -52,7 +52,8 @@ export function resolveLocaleTag(text: string): LocaleCode {
   const tag = bare.replaceAll('_', '-').toLowerCase();
   const parts = tag.split('-');
   const primary = parts[0]!;
-  if (primary === 'zh') return parts.some((p) => TRADITIONAL_CHINESE_PARTS.has(p)) ? 'zh-TW' : 'zh-CN';
+  if (primary === 'zh')
+    return parts.some((p) => TRADITIONAL_CHINESE_PARTS.has(p)) ? 'zh-TW' : 'zh-CN';
   return PRIMARY_TAGS[primary] ?? ENGLISH;
 }
 
@@ -84,7 +85,8 @@ function isPlainObject(v: unknown): v is Record<string, unknown> {
 /** Replaces each {name} in the values' order, so a value may itself carry a later placeholder. */
 export function fillPlaceholders(text: string, values: PlaceholderValues): string {
   let out = text;
-  for (const [name, value] of Object.entries(values)) out = out.split(`{${name}}`).join(String(value));
+  for (const [name, value] of Object.entries(values))
+    out = out.split(`{${name}}`).join(String(value));
   return out;
 }
 
@@ -113,7 +115,8 @@ export interface TranslationCoreOptions {
 export type TranslationCore = ReturnType<typeof createTranslationCore>;
 
 export function createTranslationCore(options: TranslationCoreOptions) {
-  const nav = options.navigator ?? (() => (typeof navigator === 'undefined' ? undefined : navigator));
+  const nav =
+    options.navigator ?? (() => (typeof navigator === 'undefined' ? undefined : navigator));
   const doc = options.document ?? (() => (typeof document === 'undefined' ? undefined : document));
   const englishTable = flattenLocaleDocument(options.english);
   const tables = new Map<string, FlatTable>([[ENGLISH, englishTable]]);
@@ -183,7 +186,8 @@ export function createTranslationCore(options: TranslationCoreOptions) {
   function applyLanguageSetting(setting?: string | null, systemLocale?: string | null): string {
     const previous = current;
     const normalized = normalizeLanguageSetting(setting ?? '');
-    if (normalized === 'auto') current = systemLocale ? resolveLocaleTag(systemLocale) : browserLocale();
+    if (normalized === 'auto')
+      current = systemLocale ? resolveLocaleTag(systemLocale) : browserLocale();
     else current = normalized;
     doc()?.documentElement.setAttribute('lang', current);
     void loadLocaleTable(current);
@@ -191,7 +195,10 @@ export function createTranslationCore(options: TranslationCoreOptions) {
     return current;
   }
 
-  async function setLanguage(setting?: string | null, systemLocale?: string | null): Promise<string> {
+  async function setLanguage(
+    setting?: string | null,
+    systemLocale?: string | null,
+  ): Promise<string> {
     const code = applyLanguageSetting(setting, systemLocale);
     await loadLocaleTable(code);
     return code;

@@ -8,7 +8,8 @@ export const panel = byId('context-menu');
 const bridge = shellBridge();
 let version: string | null = null;
 const showVersion = () => {
-  if (version) byId('update-hint').textContent = i18n.translateText('menu.check_update', { ver: version });
+  if (version)
+    byId('update-hint').textContent = i18n.translateText('menu.check_update', { ver: version });
 };
 void bridge.invoke<unknown>('get_app_version').then(
   (v) => {

@@ -3,7 +3,18 @@
 // keyboard colour sets and the painter of one key's legend.
 
 export const GamepadButton = {
-  A: 1, B: 2, X: 4, Y: 8, LB: 16, RB: 32, UP: 64, DOWN: 128, LEFT: 256, RIGHT: 512, START: 1024, BACK: 2048,
+  A: 1,
+  B: 2,
+  X: 4,
+  Y: 8,
+  LB: 16,
+  RB: 32,
+  UP: 64,
+  DOWN: 128,
+  LEFT: 256,
+  RIGHT: 512,
+  START: 1024,
+  BACK: 2048,
 } as const;
 
 export interface KeyboardColors {
@@ -17,8 +28,24 @@ export interface KeyboardColors {
 }
 
 export const KEYBOARD_COLORS: { black: KeyboardColors; white: KeyboardColors } = {
-  black: { top: "#27282c", side: "#141519", ink: "#f1f1f3", plate: "#35363b", shell: "#a5a8b0", base: "#737781", bezel: "#b2b5bd" },
-  white: { top: "#f7f7f5", side: "#c2c5c8", ink: "#2b3036", plate: "#9a9ea4", shell: "#d5d8da", base: "#a7adb1", bezel: "#e0e2e3" },
+  black: {
+    top: '#27282c',
+    side: '#141519',
+    ink: '#f1f1f3',
+    plate: '#35363b',
+    shell: '#a5a8b0',
+    base: '#737781',
+    bezel: '#b2b5bd',
+  },
+  white: {
+    top: '#f7f7f5',
+    side: '#c2c5c8',
+    ink: '#2b3036',
+    plate: '#9a9ea4',
+    shell: '#d5d8da',
+    base: '#a7adb1',
+    bezel: '#e0e2e3',
+  },
 };
 
 export const TRACKPAD_DEPTH_RATIO = 114.9 / 160;
@@ -35,8 +62,12 @@ const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v
 export function centroid(points: readonly PadPoint[]): PadPoint | null {
   if (points.length === 0) return null;
   if (points.length === 1) return points[0]!;
-  let x = 0, y = 0;
-  for (const p of points) { x += p.x; y += p.y; }
+  let x = 0,
+    y = 0;
+  for (const p of points) {
+    x += p.x;
+    y += p.y;
+  }
   return { id: points[0]!.id, x: x / points.length, y: y / points.length };
 }
 
@@ -116,7 +147,8 @@ export class TrackpadModel {
   getTarget(now: number): PadPoint | null {
     const c = centroid(this.points);
     if (c) return c;
-    if (this.clickPoint && this.isPressed(now) && this.clickedAt >= this.lastNativeAt) return this.clickPoint;
+    if (this.clickPoint && this.isPressed(now) && this.clickedAt >= this.lastNativeAt)
+      return this.clickPoint;
     if (this.lastNativePoint && now - this.lastNativeAt < 450) return this.lastNativePoint;
     if (this.fallbackPoint && (now - this.fallbackAt < 4000 || now - this.lastWheelAt < 1400)) {
       return {
@@ -134,7 +166,12 @@ export class TrackpadModel {
   }
 }
 
-export function padOffset(point: Partial<PadPoint> | null | undefined, mirrored: boolean, width: number, depth: number): { x: number; y: number } {
+export function padOffset(
+  point: Partial<PadPoint> | null | undefined,
+  mirrored: boolean,
+  width: number,
+  depth: number,
+): { x: number; y: number } {
   const s = mirrored ? -1 : 1;
   return { x: ((point?.x ?? 0.5) - 0.5) * width * s, y: ((point?.y ?? 0.5) - 0.5) * depth * s };
 }
@@ -146,17 +183,17 @@ export function centerOffset(a: number, b: number): number {
 export function drawClickRing(ctx: CanvasRenderingContext2D, size: number): void {
   ctx.beginPath();
   ctx.arc(0, 0, 0.77 * size, 0, Math.PI * 2);
-  ctx.strokeStyle = "#ffffff";
+  ctx.strokeStyle = '#ffffff';
   ctx.lineWidth = 0.39 * size;
   ctx.stroke();
-  ctx.strokeStyle = "#1555bd";
+  ctx.strokeStyle = '#1555bd';
   ctx.lineWidth = 0.22 * size;
   ctx.stroke();
   ctx.beginPath();
   ctx.arc(0, 0, 0.24 * size, 0, Math.PI * 2);
-  ctx.fillStyle = "#103878";
+  ctx.fillStyle = '#103878';
   ctx.fill();
-  ctx.strokeStyle = "#ffffff";
+  ctx.strokeStyle = '#ffffff';
   ctx.lineWidth = 0.12 * size;
   ctx.stroke();
 }
@@ -170,38 +207,69 @@ export interface LabelKey {
   rowSpan?: number;
 }
 
-const FONT = (px: number) => `500 ${px}px -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif`;
+const FONT = (px: number) =>
+  `500 ${px}px -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif`;
 
-const MODIFIER_GLYPHS: Record<string, string> = { control: "⌃", option: "⌥", command: "⌘" };
+const MODIFIER_GLYPHS: Record<string, string> = { control: '⌃', option: '⌥', command: '⌘' };
 const SHIFTED: Record<string, string> = {
-  grave: "~", "1": "!", "2": "@", "3": "#", "4": "$", "5": "%", "6": "^", "7": "&", "8": "*", "9": "(", "0": ")",
-  minus: "_", equal: "+", lb: "{", rb: "}", bslash: "|", semi: ":", quote: "\"", comma: "<", dot: ">", slash: "?",
+  grave: '~',
+  '1': '!',
+  '2': '@',
+  '3': '#',
+  '4': '$',
+  '5': '%',
+  '6': '^',
+  '7': '&',
+  '8': '*',
+  '9': '(',
+  '0': ')',
+  minus: '_',
+  equal: '+',
+  lb: '{',
+  rb: '}',
+  bslash: '|',
+  semi: ':',
+  quote: '"',
+  comma: '<',
+  dot: '>',
+  slash: '?',
 };
 
 // Function-row icons as 24-unit line drawings, centred on (12, 12).
 const ICON_SOURCES: Record<string, string> = {
-  sun: "M12 8a4 4 0 1 0 0.01 0M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4",
-  windows: "M3 6h8v6H3zM13 6h8v6h-8zM3 14h8v4H3zM13 14h8v4h-8z",
-  magnifier: "M10 4a6 6 0 1 0 0.01 0M14.5 14.5L20 20",
-  microphone: "M9 4h6v9a3 3 0 0 1-6 0zM5 11a7 7 0 0 0 14 0M12 18v3M9 21h6",
-  moon: "M17 16A7 7 0 0 1 10 5a7 7 0 1 0 7 11z",
-  rewind: "M12 7l-7 5 7 5zM20 7l-7 5 7 5z",
-  playpause: "M4 7v10l7-5zM14 7v10M18 7v10",
-  forward: "M4 7l7 5-7 5zM12 7l7 5-7 5z",
-  mute: "M4 9h4l5-4v14l-5-4H4zM16 9l5 6M21 9l-5 6",
-  vol1: "M4 9h4l5-4v14l-5-4H4zM16 9a4 4 0 0 1 0 6",
-  vol2: "M4 9h4l5-4v14l-5-4H4zM16 9a4 4 0 0 1 0 6M18.5 6.5a8 8 0 0 1 0 11",
-  globe: "M12 3a9 9 0 1 0 0.01 0M3 12h18M12 3c-3 3-3 15 0 18M12 3c3 3 3 15 0 18",
+  sun: 'M12 8a4 4 0 1 0 0.01 0M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4',
+  windows: 'M3 6h8v6H3zM13 6h8v6h-8zM3 14h8v4H3zM13 14h8v4h-8z',
+  magnifier: 'M10 4a6 6 0 1 0 0.01 0M14.5 14.5L20 20',
+  microphone: 'M9 4h6v9a3 3 0 0 1-6 0zM5 11a7 7 0 0 0 14 0M12 18v3M9 21h6',
+  moon: 'M17 16A7 7 0 0 1 10 5a7 7 0 1 0 7 11z',
+  rewind: 'M12 7l-7 5 7 5zM20 7l-7 5 7 5z',
+  playpause: 'M4 7v10l7-5zM14 7v10M18 7v10',
+  forward: 'M4 7l7 5-7 5zM12 7l7 5-7 5z',
+  mute: 'M4 9h4l5-4v14l-5-4H4zM16 9l5 6M21 9l-5 6',
+  vol1: 'M4 9h4l5-4v14l-5-4H4zM16 9a4 4 0 0 1 0 6',
+  vol2: 'M4 9h4l5-4v14l-5-4H4zM16 9a4 4 0 0 1 0 6M18.5 6.5a8 8 0 0 1 0 11',
+  globe: 'M12 3a9 9 0 1 0 0.01 0M3 12h18M12 3c-3 3-3 15 0 18M12 3c3 3 3 15 0 18',
 };
 const KEY_ICONS: Record<string, string> = {
-  f1: "sun", f2: "sun", f3: "windows", f4: "magnifier", f5: "microphone", f6: "moon", f7: "rewind",
-  f8: "playpause", f9: "forward", f10: "mute", f11: "vol1", f12: "vol2", fn: "globe",
+  f1: 'sun',
+  f2: 'sun',
+  f3: 'windows',
+  f4: 'magnifier',
+  f5: 'microphone',
+  f6: 'moon',
+  f7: 'rewind',
+  f8: 'playpause',
+  f9: 'forward',
+  f10: 'mute',
+  f11: 'vol1',
+  f12: 'vol2',
+  fn: 'globe',
 };
 const iconCache = new Map<string, Path2D>();
 
 function iconPath(id: string): Path2D | null {
   const name = KEY_ICONS[id];
-  if (!name || typeof Path2D === "undefined") return null;
+  if (!name || typeof Path2D === 'undefined') return null;
   let path = iconCache.get(id);
   if (!path) {
     path = new Path2D(ICON_SOURCES[name]);
@@ -210,33 +278,45 @@ function iconPath(id: string): Path2D | null {
   return path;
 }
 
-function fitText(ctx: CanvasRenderingContext2D, text: string, px: number, maxWidth: number, y: number): void {
+function fitText(
+  ctx: CanvasRenderingContext2D,
+  text: string,
+  px: number,
+  maxWidth: number,
+  y: number,
+): void {
   ctx.font = FONT(px);
   ctx.fillText(text, 0, y, maxWidth);
 }
 
 /** Draws one key's legend around the current origin. */
-export function drawKeyLabel(ctx: CanvasRenderingContext2D, key: LabelKey, width: number, height: number,
-  flipped: boolean, color = "#f1f1f3"): void {
+export function drawKeyLabel(
+  ctx: CanvasRenderingContext2D,
+  key: LabelKey,
+  width: number,
+  height: number,
+  flipped: boolean,
+  color = '#f1f1f3',
+): void {
   ctx.save();
   if (flipped) ctx.rotate(Math.PI);
   ctx.strokeStyle = color;
   ctx.fillStyle = color;
-  ctx.lineCap = "round";
-  ctx.lineJoin = "round";
-  ctx.textAlign = "center";
-  ctx.textBaseline = "middle";
+  ctx.lineCap = 'round';
+  ctx.lineJoin = 'round';
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
   const a = Math.min(width / key.uWidth, height / (key.rowSpan ?? 1));
   const maxW = 0.89 * width;
   const icon = iconPath(key.id);
-  if (key.id === "touchid") {
+  if (key.id === 'touchid') {
     ctx.beginPath();
     ctx.arc(0, 0, 0.32 * a, 0, Math.PI * 2);
     ctx.lineWidth = 0.055 * a;
-    ctx.strokeStyle = "#696a70";
+    ctx.strokeStyle = '#696a70';
     ctx.stroke();
   } else if (icon) {
-    const s = (key.id === "f1" ? 0.37 : 0.48) * a / 24;
+    const s = ((key.id === 'f1' ? 0.37 : 0.48) * a) / 24;
     ctx.save();
     ctx.translate(0, -0.16 * height);
     ctx.scale(s, s);

@@ -18,7 +18,8 @@ export interface Bridge {
 /** The bridge over the shell modules. A missing native side rejects instead of throwing. */
 export function shellBridge(): Bridge {
   return {
-    invoke: async <T>(command: string, args?: Record<string, unknown>) => invoke<T>(command, args ?? {}),
+    invoke: async <T>(command: string, args?: Record<string, unknown>) =>
+      invoke<T>(command, args ?? {}),
     listen: (event, handler) => listen(event, (e) => handler(e.payload)),
     startWindowDrag: async () => getCurrentWindow().startDragging(),
   };

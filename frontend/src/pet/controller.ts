@@ -8,7 +8,16 @@ import { deepCopy, FALLBACK_CATS } from '../models/catModel';
 import { DEFAULT_SETTINGS } from '../models/records.gen';
 import { normalizeVolume } from '../sound/engine';
 import { EVENTS, type EventName } from '../shell/events';
-import type { AppSettings, CatRecord, Edge, GamepadSnapshot, InputEvent, PetEngine, WardrobeState, WindowCursorInfo } from './types';
+import type {
+  AppSettings,
+  CatRecord,
+  Edge,
+  GamepadSnapshot,
+  InputEvent,
+  PetEngine,
+  WardrobeState,
+  WindowCursorInfo,
+} from './types';
 
 export interface Translator {
   translateText(key: string, values?: Record<string, string | number>): string;
@@ -56,7 +65,9 @@ export function filterCats(list: unknown): CatRecord[] | null {
   if (!Array.isArray(list) || list.length === 0) return null;
   return list.filter(
     (c): c is CatRecord =>
-      typeof c === 'object' && c !== null && !((c as CatRecord).builtin !== false && HIDDEN_BUILTIN_CATS.has((c as CatRecord).id)),
+      typeof c === 'object' &&
+      c !== null &&
+      !((c as CatRecord).builtin !== false && HIDDEN_BUILTIN_CATS.has((c as CatRecord).id)),
   );
 }
 
@@ -209,7 +220,10 @@ export class PetController {
       if (locked) this.parts.notices.showLocked(LOCK_NOTICE_MS);
       else {
         const narrow = this.env.window.innerWidth < NARROW_UNLOCK_PX;
-        this.parts.notices.showText(narrow ? '🔓' : `🔓 ${this.i18n.translateText('toast.unlocked')}`, UNLOCK_NOTICE_MS);
+        this.parts.notices.showText(
+          narrow ? '🔓' : `🔓 ${this.i18n.translateText('toast.unlocked')}`,
+          UNLOCK_NOTICE_MS,
+        );
       }
     }
     this.previousLock = locked;
@@ -243,8 +257,10 @@ export class PetController {
       this.fishingState = states.fishing;
       this.knittingState = states.knitting;
       this.loaded = true;
-      if (states.fishing != null) this.env.storage?.setItem(FISHING_STORAGE_KEY, JSON.stringify(states.fishing));
-      if (states.knitting != null) this.env.storage?.setItem(KNITTING_STORAGE_KEY, JSON.stringify(states.knitting));
+      if (states.fishing != null)
+        this.env.storage?.setItem(FISHING_STORAGE_KEY, JSON.stringify(states.fishing));
+      if (states.knitting != null)
+        this.env.storage?.setItem(KNITTING_STORAGE_KEY, JSON.stringify(states.knitting));
       void bridge.invoke('sync_fishing_state', { snapshot: states.fishing }).catch(() => {});
       void bridge.invoke('sync_knitting_state', { snapshot: states.knitting }).catch(() => {});
       this.cats = filterCats(cats) ?? this.cats;
@@ -271,7 +287,8 @@ export class PetController {
           },
         ],
       ]);
-      this.trackpadUnavailable = (await bridge.invoke<boolean>('trackpad_unavailable').catch(() => false)) === true;
+      this.trackpadUnavailable =
+        (await bridge.invoke<boolean>('trackpad_unavailable').catch(() => false)) === true;
       this.refreshFromSettings();
     }
 
@@ -281,7 +298,9 @@ export class PetController {
     win.__niloDispatchInput = (record: InputEvent) => this.input.dispatchInput(record);
     await this.listenAll(handlers.native);
     win.__niloDispatchGamepad = (snapshot: GamepadSnapshot) => this.input.dispatchGamepad(snapshot);
-    await Promise.all(handlers.activity.map(([event, handler]) => this.bridge.listen(event, handler)));
+    await Promise.all(
+      handlers.activity.map(([event, handler]) => this.bridge.listen(event, handler)),
+    );
     await this.readActivityFlags();
     win.__niloDispatchCursor = (info: WindowCursorInfo) => this.input.dispatchCursor(info);
     await this.listenAll(handlers.cursor);
@@ -293,8 +312,10 @@ export class PetController {
 
     void bridge.invoke('is_win7_ulw_mode').catch(() => {});
     const s = this.settings;
-    const hiddenForOverlay = (s.obsEnabled === true && s.obsHidePet === true) || (s.liveCaptureEnabled && s.liveHidePet);
-    if (s.clickThroughLocked && !hiddenForOverlay) this.parts.notices.showLocked(START_LOCK_NOTICE_MS);
+    const hiddenForOverlay =
+      (s.obsEnabled === true && s.obsHidePet === true) || (s.liveCaptureEnabled && s.liveHidePet);
+    if (s.clickThroughLocked && !hiddenForOverlay)
+      this.parts.notices.showLocked(START_LOCK_NOTICE_MS);
     try {
       const info = await bridge.invoke<{ hasUpdate?: boolean } | null>('get_cached_update_info');
       if (info && info.hasUpdate) this.parts.notices.onCachedUpdate(info);
@@ -354,7 +375,8 @@ export class PetController {
         [
           EVENTS.scalePreview,
           (p) => {
-            if (typeof p === 'number' && Number.isFinite(p)) this.engine2d()?.setRenderScale?.(Math.min(1.5, Math.max(0.2, p)));
+            if (typeof p === 'number' && Number.isFinite(p))
+              this.engine2d()?.setRenderScale?.(Math.min(1.5, Math.max(0.2, p)));
           },
         ],
         [EVENTS.opacityPreview, (p) => this.parts.menu.previewOpacity(p)],
@@ -375,7 +397,9 @@ export class PetController {
           EVENTS.handoverStageCancelled,
           (p) => {
             this.env.document.documentElement.style.removeProperty('--pet-stage-w');
-            this.engine3d()?.onDesktopStageCancelled?.((p as { stageId?: unknown } | null)?.stageId);
+            this.engine3d()?.onDesktopStageCancelled?.(
+              (p as { stageId?: unknown } | null)?.stageId,
+            );
           },
         ],
         [EVENTS.bubbleHeadroomReset, (p) => this.parts.notices.onHeadroomReset(p)],
@@ -432,7 +456,11 @@ export class PetController {
   }
 
   private async readActivityFlags(): Promise<void> {
-    const flag = (cmd: string) => this.bridge.invoke<boolean>(cmd).then((v) => v === true, () => false);
+    const flag = (cmd: string) =>
+      this.bridge.invoke<boolean>(cmd).then(
+        (v) => v === true,
+        () => false,
+      );
     const [game, gpuEco, tablet, gamepad] = await Promise.all([
       flag('get_game_active'),
       flag('get_gpu_eco_active'),
@@ -525,7 +553,12 @@ export class PetController {
   }
 
   private async captureSnapshot(payload: unknown): Promise<void> {
-    const p = (payload ?? {}) as { reqId?: unknown; pose?: unknown; width?: unknown; height?: unknown };
+    const p = (payload ?? {}) as {
+      reqId?: unknown;
+      pose?: unknown;
+      width?: unknown;
+      height?: unknown;
+    };
     if (typeof p.reqId !== 'number') return;
     const pose = typeof p.pose === 'string' && SNAPSHOT_POSES.has(p.pose) ? p.pose : 'exhausted';
     const size = (v: unknown, fallback: number) => (typeof v === 'number' && v > 0 ? v : fallback);
@@ -542,18 +575,28 @@ export class PetController {
       dataUrl = '';
     }
     const breed = this.settings.catBreed || 'black';
-    await this.bridge.invoke('skill_deliver_cat_snapshot', { reqId: p.reqId, dataUrl, mode, breed }).catch(() => {});
+    await this.bridge
+      .invoke('skill_deliver_cat_snapshot', { reqId: p.reqId, dataUrl, mode, breed })
+      .catch(() => {});
   }
 
   private showWorkdayReminder(payload: unknown): void {
-    const p = (payload ?? {}) as { skillId?: unknown; totalKeys?: unknown; clockOutTime?: unknown; autoOpen?: unknown };
+    const p = (payload ?? {}) as {
+      skillId?: unknown;
+      totalKeys?: unknown;
+      clockOutTime?: unknown;
+      autoOpen?: unknown;
+    };
     if (typeof p.skillId !== 'string' || !p.skillId) return;
     const skillId = p.skillId;
     const keys = typeof p.totalKeys === 'number' ? p.totalKeys : 0;
-    const text = this.i18n.translateText(p.autoOpen ? 'skills.workday_auto_opened' : 'skills.workday_reminder_toast', {
-      time: typeof p.clockOutTime === 'string' ? p.clockOutTime : '',
-      keys: keys.toLocaleString(),
-    });
+    const text = this.i18n.translateText(
+      p.autoOpen ? 'skills.workday_auto_opened' : 'skills.workday_reminder_toast',
+      {
+        time: typeof p.clockOutTime === 'string' ? p.clockOutTime : '',
+        keys: keys.toLocaleString(),
+      },
+    );
     const doc = this.env.document;
     let pill = doc.getElementById('skill-workday-pill') as HTMLButtonElement | null;
     if (!pill) {

@@ -38,15 +38,26 @@ interface ImportedSkin {
 }
 
 /** Whether the 3D cat is wanted now. */
-export function wants3D(page: PetController, unavailable: boolean, tailPickerOpen: boolean): boolean {
+export function wants3D(
+  page: PetController,
+  unavailable: boolean,
+  tailPickerOpen: boolean,
+): boolean {
   const breed = page.settings.catBreed;
   if (breed === 'fintoro' || tailPickerOpen || unavailable) return false;
   if (breed === 'rivad') return true;
-  const skins = Array.isArray(page.wardrobe.importedSkins) ? (page.wardrobe.importedSkins as ImportedSkin[]) : [];
+  const skins = Array.isArray(page.wardrobe.importedSkins)
+    ? (page.wardrobe.importedSkins as ImportedSkin[])
+    : [];
   const skin = skins.find((s) => s && s.id === breed);
   if (skin) {
     if (skin.hasSprite2D === true || skin.characterKind === 'sprite_2d') return false;
-    if (skin.hasProcedural3D === true || skin.hasGlb3D === true || skin.characterKind === 'procedural_3d' || skin.characterKind === 'glb_3d') {
+    if (
+      skin.hasProcedural3D === true ||
+      skin.hasGlb3D === true ||
+      skin.characterKind === 'procedural_3d' ||
+      skin.characterKind === 'glb_3d'
+    ) {
       return true;
     }
   }
@@ -235,7 +246,9 @@ export class PetEngines implements EngineHost {
     if (this.e2d) return Promise.resolve(this.e2d);
     if (!this.loading2d) {
       const canvas = this.canvas(CANVAS_2D);
-      this.loading2d = (canvas ? this.factories.create2D(canvas) : Promise.reject(new Error('no 2D canvas')))
+      this.loading2d = (
+        canvas ? this.factories.create2D(canvas) : Promise.reject(new Error('no 2D canvas'))
+      )
         .then((engine) => {
           engine.onDeepSleep = () => this.trim();
           engine.onInteractionSync = (interaction) => this.page.input.broadcast(interaction);
@@ -288,7 +301,8 @@ export class PetEngines implements EngineHost {
     if (!old) return;
     const fresh = this.doc.createElement('canvas');
     fresh.id = CANVAS_3D;
-    for (const c of old.classList) if (!['pet-hover', 'pet-dragging', 'webgl-probe-init'].includes(c)) fresh.classList.add(c);
+    for (const c of old.classList)
+      if (!['pet-hover', 'pet-dragging', 'webgl-probe-init'].includes(c)) fresh.classList.add(c);
     fresh.style.opacity = old.style.opacity;
     old.replaceWith(fresh);
     this.watchCanvas(fresh);

@@ -2,7 +2,14 @@
 // engine or activity gets it, typing sounds, taps versus drags, hover fade and broadcasts.
 
 import type { PetController } from './controller';
-import type { DrawnKey, GamepadSnapshot, InputEvent, Interaction, MouseButtonName, WindowCursorInfo } from './types';
+import type {
+  DrawnKey,
+  GamepadSnapshot,
+  InputEvent,
+  Interaction,
+  MouseButtonName,
+  WindowCursorInfo,
+} from './types';
 
 export const TAP_GAP_MS = 140;
 export const PET_BROADCAST_GAP_MS = 140;
@@ -165,7 +172,8 @@ export class InputPath {
   private keyDown(vk: number, repeat: boolean): void {
     const a = this.acts;
     const neverCounts = a.isNeverCountingKey(vk);
-    const fishingFocusedKey = a.fishingActive() && this.pageHasFocus() && FOCUSED_FISHING_KEYS.has(vk);
+    const fishingFocusedKey =
+      a.fishingActive() && this.pageHasFocus() && FOCUSED_FISHING_KEYS.has(vk);
     if (!repeat && !neverCounts && !fishingFocusedKey) a.countFishingKey(vk);
     if (a.fishingActive()) return;
     if (a.cafeActive()) {
@@ -196,7 +204,12 @@ export class InputPath {
     if (!shown3d) this.page.engine2d()?.onKeyUp?.(vk);
   }
 
-  private globalMouseMove(x: number | undefined, y: number | undefined, nx: number, ny: number): void {
+  private globalMouseMove(
+    x: number | undefined,
+    y: number | undefined,
+    nx: number,
+    ny: number,
+  ): void {
     if (this.acts.fishingActive() || this.acts.cafeActive()) return;
     const now = this.now;
     this.lastGlobalMoveAt = now;
@@ -244,7 +257,8 @@ export class InputPath {
         this.page.activeEngine()?.setTreatPointer?.(this.lastX, this.lastY, false);
       }
       this.pendingPress?.nativeUp();
-      if (this.pointerKey !== null && this.pointerKeyTimer === undefined) this.releasePointerKey(true);
+      if (this.pointerKey !== null && this.pointerKeyTimer === undefined)
+        this.releasePointerKey(true);
       if (this.consumedMouseUp) {
         this.consumedMouseUp = false;
         return;
@@ -278,19 +292,29 @@ export class InputPath {
     let tookPoint = false;
     const canvas = this.page.is3DShown() ? this.canvas3d() : this.canvas2d();
     const rect = canvas?.getBoundingClientRect();
-    if (info.insideWindow && !info.hoverFade && rect && rect.width >= MIN_CANVAS_PX && rect.height >= MIN_CANVAS_PX) {
+    if (
+      info.insideWindow &&
+      !info.hoverFade &&
+      rect &&
+      rect.width >= MIN_CANVAS_PX &&
+      rect.height >= MIN_CANVAS_PX
+    ) {
       const x = rect.left + info.relX * rect.width;
       const y = rect.top + info.relY * rect.height;
       tookPoint = true;
       this.lastX = x;
       this.lastY = y;
-      if (this.acts.treatMode() && this.now - this.lastPageMoveWhileFeedingAt >= FEEDING_PAGE_MOVE_PRIORITY_MS) {
+      if (
+        this.acts.treatMode() &&
+        this.now - this.lastPageMoveWhileFeedingAt >= FEEDING_PAGE_MOVE_PRIORITY_MS
+      ) {
         this.page.activeEngine()?.setTreatPointer?.(x, y, this.treatPointerHeld);
       }
       this.setCanvasClass('kb-key-hover', this.hitTestKey(x, y, false) !== null);
       this.nameTagMove(x, y);
     }
-    if (!tookPoint && (this.prevCursor.hadPoint || this.lastX >= 0 || this.lastY >= 0)) this.forgetPointer();
+    if (!tookPoint && (this.prevCursor.hadPoint || this.lastX >= 0 || this.lastY >= 0))
+      this.forgetPointer();
 
     const inZone = Math.hypot(info.relX - 0.5, info.relY - 0.42) <= GAZE_ZONE_RADIUS;
     const prev = this.prevCursor;
@@ -323,7 +347,13 @@ export class InputPath {
 
   private nameTagMove(x: number, y: number): void {
     const a = this.acts;
-    const busy = this.page.privacy || a.treatMode() || a.fishingActive() || a.tailPickerOpen() || this.nativeDrag || this.pageDrag;
+    const busy =
+      this.page.privacy ||
+      a.treatMode() ||
+      a.fishingActive() ||
+      a.tailPickerOpen() ||
+      this.nativeDrag ||
+      this.pageDrag;
     if (this.page.is3DShown() && !busy) this.page.engine3d()?.onNameTagPointerMove?.(x, y);
   }
 
@@ -347,7 +377,8 @@ export class InputPath {
     this.notifyRealInput();
     if (this.typingSound()) this.sound.playKeyDown(vk, this.typingPan(vk));
     this.page.activeEngine()?.onKeyDown?.(vk, false, true);
-    if (releaseAfterMs > 0) this.pointerKeyTimer = setTimeout(() => this.releasePointerKey(true), releaseAfterMs);
+    if (releaseAfterMs > 0)
+      this.pointerKeyTimer = setTimeout(() => this.releasePointerKey(true), releaseAfterMs);
   }
 
   releasePointerKey(withSound: boolean): void {
@@ -497,7 +528,13 @@ export class InputPath {
 
   onNativeTap(payload: unknown): void {
     const { clientX: x, clientY: y } = (payload ?? {}) as { clientX?: unknown; clientY?: unknown };
-    if (typeof x !== 'number' || typeof y !== 'number' || !Number.isFinite(x) || !Number.isFinite(y)) return;
+    if (
+      typeof x !== 'number' ||
+      typeof y !== 'number' ||
+      !Number.isFinite(x) ||
+      !Number.isFinite(y)
+    )
+      return;
     if (this.nativeTapBlocked()) return;
     setTimeout(() => {
       if (this.nativeTapBlocked()) return;
@@ -574,7 +611,9 @@ export class InputPath {
   install(): void {
     for (const c of this.canvases()) this.installCanvas(c);
     for (const id of ['fishing-hud-canvas', 'cafe-hud-canvas']) {
-      this.doc.getElementById(id)?.addEventListener('contextmenu', (e) => this.onContextMenu(e as MouseEvent));
+      this.doc
+        .getElementById(id)
+        ?.addEventListener('contextmenu', (e) => this.onContextMenu(e as MouseEvent));
     }
     const win = this.page.env.window;
     win.addEventListener('keydown', (e) => this.guardBrowserKeys(e), true);
@@ -739,7 +778,8 @@ export class InputPath {
     if (a.treatMode()) return a.endTreat();
     if (a.tailPickerSaving()) return;
     if (a.tailPickerOpen()) a.closeTailPicker();
-    const allowed = !this.locked() || this.altOverride || e.altKey || a.fishingActive() || a.cafeActive();
+    const allowed =
+      !this.locked() || this.altOverride || e.altKey || a.fishingActive() || a.cafeActive();
     if (allowed) this.page.parts.menu.openAt(e.clientX, e.clientY);
   }
 

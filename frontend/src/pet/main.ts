@@ -4,7 +4,12 @@ import * as i18n from '../i18n';
 import { shellBridge } from './bridge';
 import { PetController } from './controller';
 import { PetEngines, type ManagedEngine } from './engines';
-import { applyTo2DEngine, applyTo3DEngine, type Engine2DSettingsTarget, type Engine3DSettingsTarget } from './look';
+import {
+  applyTo2DEngine,
+  applyTo3DEngine,
+  type Engine2DSettingsTarget,
+  type Engine3DSettingsTarget,
+} from './look';
 import { closedMenu, idleActivities, quietBubbles, textNotices } from './parts';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';

@@ -92,7 +92,6 @@ export const quietBubbles: BubbleController = {
   applyPetInteraction: noop,
 };
 
-
 export function idleActivities(): Activities {
   return {
     treatMode: () => false,
@@ -156,7 +155,10 @@ export function textNotices(doc: Document, lockedText: () => string): Notices {
 }
 
 /** Holds one 2D engine on the page and nothing else. */
-export function singleEngineHost(engine: PetEngine | null, onRefresh: () => void = noop): EngineHost {
+export function singleEngineHost(
+  engine: PetEngine | null,
+  onRefresh: () => void = noop,
+): EngineHost {
   return {
     engine2d: () => engine,
     engine3d: () => null,

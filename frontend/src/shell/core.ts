@@ -19,7 +19,7 @@ declare global {
 
 export function ipc(): Ipc {
   const bridge = window.__purrlinIpc;
-  if (!bridge) throw "the native bridge is not available";
+  if (!bridge) throw 'the native bridge is not available';
   return bridge;
 }
 

@@ -1,5 +1,5 @@
 // Named events between pages and native code.
-import { invoke, ipc } from "./core";
+import { invoke, ipc } from './core';
 
 export interface Event<T> {
   event: string;
@@ -8,7 +8,10 @@ export interface Event<T> {
 }
 export type UnlistenFn = () => void;
 
-export async function listen<T>(event: string, handler: (e: Event<T>) => void): Promise<UnlistenFn> {
+export async function listen<T>(
+  event: string,
+  handler: (e: Event<T>) => void,
+): Promise<UnlistenFn> {
   const bridge = ipc();
   const id = bridge.listen(event, handler as (e: Event<unknown>) => void);
   return () => bridge.unlisten(id);
@@ -24,9 +27,9 @@ export async function once<T>(event: string, handler: (e: Event<T>) => void): Pr
 
 // To every window and to the native listeners.
 export async function emit(event: string, payload?: unknown): Promise<void> {
-  await invoke("plugin:event|emit", { event, payload: payload ?? null });
+  await invoke('plugin:event|emit', { event, payload: payload ?? null });
 }
 
 export async function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
-  await invoke("plugin:event|emit_to", { target, event, payload: payload ?? null });
+  await invoke('plugin:event|emit_to', { target, event, payload: payload ?? null });
 }

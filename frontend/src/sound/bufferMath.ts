@@ -9,7 +9,11 @@ const SILENCE = 0.008;
  * How many leading samples to drop: the quiet ones within the first `windowSec`, keeping two
  * before the first louder sample. Short buffers and cuts of four samples or fewer are kept.
  */
-export function leadingSilenceCut(channels: readonly Float32Array[], sampleRate: number, windowSec: number): number {
+export function leadingSilenceCut(
+  channels: readonly Float32Array[],
+  sampleRate: number,
+  windowSec: number,
+): number {
   const length = channels[0]?.length ?? 0;
   if (length < 64) return 0;
   const limit = Math.min(length, Math.floor(windowSec * sampleRate));
@@ -115,7 +119,11 @@ export function synthPurr(sampleRate: number, random: () => number): Float32Arra
     phase += ((inhale ? 25.2 : 27.6) + drift * 6) / sampleRate;
     const p = phase % 1;
     const pulse = p < 0.45 ? 0.5 - 0.5 * Math.cos((2 * Math.PI * p) / 0.45) : 0;
-    const swell = inhale ? Math.sin((Math.PI * u) / 0.46) : exhale ? Math.sin((Math.PI * (u - 0.52)) / 0.43) : 0;
+    const swell = inhale
+      ? Math.sin((Math.PI * u) / 0.46)
+      : exhale
+        ? Math.sin((Math.PI * (u - 0.52)) / 0.43)
+        : 0;
     const level = (inhale ? 0.8 : 1) * Math.max(0, swell) ** 0.5;
     raw[i] = level * pulse * (0.6 + 0.4 * (random() * 2 - 1));
   }
@@ -139,6 +147,7 @@ export function synthPurr(sampleRate: number, random: () => number): Float32Arra
   for (const v of loop) sum += v * v;
   const rms = Math.sqrt(sum / loop.length) || 1;
   const gain = 0.14 / rms;
-  for (let i = 0; i < loop.length; i++) loop[i] = Math.max(-0.92, Math.min(0.92, (loop[i] ?? 0) * gain));
+  for (let i = 0; i < loop.length; i++)
+    loop[i] = Math.max(-0.92, Math.min(0.92, (loop[i] ?? 0) * gain));
   return loop;
 }

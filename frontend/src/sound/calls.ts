@@ -39,7 +39,13 @@ function gainNode(kit: CallKit, dest: AudioNode, value = FLOOR): GainNode {
   return g;
 }
 
-function oscillator(kit: CallKit, type: OscillatorType, t: number, end: number, dest: AudioNode): OscillatorNode {
+function oscillator(
+  kit: CallKit,
+  type: OscillatorType,
+  t: number,
+  end: number,
+  dest: AudioNode,
+): OscillatorNode {
   const o = kit.ctx.createOscillator();
   o.type = type;
   o.connect(dest);
@@ -49,7 +55,15 @@ function oscillator(kit: CallKit, type: OscillatorType, t: number, end: number, 
 }
 
 /** A periodic wobble of `param` by `depth` Hz (or from depth to depthEnd over `end`). */
-function vibrato(kit: CallKit, param: AudioParam, t: number, end: number, rate: number, depth: number, depthEnd = depth): OscillatorNode {
+function vibrato(
+  kit: CallKit,
+  param: AudioParam,
+  t: number,
+  end: number,
+  rate: number,
+  depth: number,
+  depthEnd = depth,
+): OscillatorNode {
   const amount = kit.ctx.createGain();
   amount.gain.setValueAtTime(depth, t);
   if (depthEnd !== depth) amount.gain.linearRampToValueAtTime(depthEnd, t + end);
@@ -59,7 +73,13 @@ function vibrato(kit: CallKit, param: AudioParam, t: number, end: number, rate: 
   return lfo;
 }
 
-function filterNode(kit: CallKit, type: BiquadFilterType, hz: number, q: number, dest: AudioNode): BiquadFilterNode {
+function filterNode(
+  kit: CallKit,
+  type: BiquadFilterType,
+  hz: number,
+  q: number,
+  dest: AudioNode,
+): BiquadFilterNode {
   const f = kit.ctx.createBiquadFilter();
   f.type = type;
   f.frequency.value = hz;
@@ -69,7 +89,16 @@ function filterNode(kit: CallKit, type: BiquadFilterType, hz: number, q: number,
 }
 
 /** One enveloped tone: a glide of one waveform into `dest`. */
-function tone(kit: CallKit, type: OscillatorType, t: number, freq: Glide, peak: number, peakAt: number, end: number, dest = kit.out): Sources {
+function tone(
+  kit: CallKit,
+  type: OscillatorType,
+  t: number,
+  freq: Glide,
+  peak: number,
+  peakAt: number,
+  end: number,
+  dest = kit.out,
+): Sources {
   const g = gainNode(kit, dest);
   envelope(g.gain, t, peak, peakAt, end);
   const o = oscillator(kit, type, t, end, g);
@@ -77,7 +106,12 @@ function tone(kit: CallKit, type: OscillatorType, t: number, freq: Glide, peak: 
   return [o];
 }
 
-function noiseSource(kit: CallKit, t: number, length: number, dest: AudioNode): AudioBufferSourceNode {
+function noiseSource(
+  kit: CallKit,
+  t: number,
+  length: number,
+  dest: AudioNode,
+): AudioBufferSourceNode {
   const src = kit.ctx.createBufferSource();
   src.buffer = kit.noise();
   src.connect(dest);
@@ -97,12 +131,15 @@ export function boopSneeze(kit: CallKit, t: number): Sources {
   return sources;
 }
 
-export const tailFlick = (kit: CallKit, t: number): Sources => tone(kit, 'sine', t, [460, [690, 0.085]], 0.06, 0.012, 0.105);
+export const tailFlick = (kit: CallKit, t: number): Sources =>
+  tone(kit, 'sine', t, [460, [690, 0.085]], 0.06, 0.012, 0.105);
 
 /** Stands in for the tail yowl while its sample cannot be played. */
-export const synthTailYowl = (kit: CallKit, t: number): Sources => tone(kit, 'triangle', t, [340, [210, 0.085]], 0.09, 0.012, 0.105);
+export const synthTailYowl = (kit: CallKit, t: number): Sources =>
+  tone(kit, 'triangle', t, [340, [210, 0.085]], 0.09, 0.012, 0.105);
 
-export const softLand = (kit: CallKit, t: number): Sources => tone(kit, 'sine', t, [165, [88, 0.095]], 0.08, 0.012, 0.11);
+export const softLand = (kit: CallKit, t: number): Sources =>
+  tone(kit, 'sine', t, [165, [88, 0.095]], 0.08, 0.012, 0.11);
 
 export function dizzy(kit: CallKit, t: number): Sources {
   const g = gainNode(kit, kit.out);
@@ -139,7 +176,11 @@ export function treatLick(kit: CallKit, t: number): Sources {
   const shape = new Float32Array(32);
   for (let i = 0; i < shape.length; i++) {
     const x = (i / (shape.length - 1)) * length;
-    shape[i] = 0.062 * (x < peakAt ? Math.sin((Math.PI / 2) * (x / peakAt)) : Math.cos((Math.PI / 2) * ((x - peakAt) / (length - peakAt))));
+    shape[i] =
+      0.062 *
+      (x < peakAt
+        ? Math.sin((Math.PI / 2) * (x / peakAt))
+        : Math.cos((Math.PI / 2) * ((x - peakAt) / (length - peakAt))));
   }
   const g = gainNode(kit, kit.out, 0);
   g.gain.setValueCurveAtTime(shape, t, length);
@@ -168,7 +209,8 @@ export function treatFinish(kit: CallKit, t: number): Sources {
     [659.25, 0.19, 0.2, 0.062],
     [783.99, 0.26, 0.28, 0.068],
   ];
-  for (const [hz, at, length, peak] of chime) sources.push(...tone(kit, 'sine', t + at, [hz], peak, 0.016, length));
+  for (const [hz, at, length, peak] of chime)
+    sources.push(...tone(kit, 'sine', t + at, [hz], peak, 0.016, length));
   return sources;
 }
 
@@ -191,7 +233,14 @@ const SNARLS: readonly Snarl[] = [
   { at: 0.98, length: 0.82, hz: [330, 355, 215], final: true },
 ];
 
-function snarl(kit: CallKit, t: number, s: Snarl, pitch: number, level: number, dest: AudioNode): Sources {
+function snarl(
+  kit: CallKit,
+  t: number,
+  s: Snarl,
+  pitch: number,
+  level: number,
+  dest: AudioNode,
+): Sources {
   const len = s.length;
   const peakAt = len * (s.final ? 0.18 : 0.38);
   const [start, peak, end] = s.hz;
@@ -204,8 +253,14 @@ function snarl(kit: CallKit, t: number, s: Snarl, pitch: number, level: number, 
   out.gain.exponentialRampToValueAtTime(FLOOR, t + len);
   const lp = filterNode(kit, 'lowpass', 2200, 0.8, out);
   const bands: readonly (readonly [number, number, number, number])[] = s.final
-    ? [[560, 340, 4.2, 1.05], [1120, 680, 4.8, 0.62]]
-    : [[820, 370, 3.6, 1.05], [1480, 740, 4.2, 0.62]];
+    ? [
+        [560, 340, 4.2, 1.05],
+        [1120, 680, 4.8, 0.62],
+      ]
+    : [
+        [820, 370, 3.6, 1.05],
+        [1480, 740, 4.2, 0.62],
+      ];
   const voice = kit.ctx.createGain();
   voice.gain.value = 1;
   for (const [from, to, q, mix] of bands) {
@@ -221,14 +276,27 @@ function snarl(kit: CallKit, t: number, s: Snarl, pitch: number, level: number, 
   glide(tri.frequency, t, [start, [peak, peakAt], [end, len]], pitch / 2);
   const rate = s.final ? 22 : 27;
   const depth = (s.final ? 14 : 18) * pitch;
-  return [saw, tri, vibrato(kit, saw.frequency, t, len, rate, depth), vibrato(kit, tri.frequency, t, len, rate, depth / 2)];
+  return [
+    saw,
+    tri,
+    vibrato(kit, saw.frequency, t, len, rate, depth),
+    vibrato(kit, tri.frequency, t, len, rate, depth / 2),
+  ];
 }
 
 function catCall(kit: CallKit, t: number, pitch: number, level: number, dest: AudioNode): Sources {
-  return SNARLS.flatMap((s) => snarl(kit, t + s.at, s, pitch, s.final ? 1.12 * level : level, dest));
+  return SNARLS.flatMap((s) =>
+    snarl(kit, t + s.at, s, pitch, s.final ? 1.12 * level : level, dest),
+  );
 }
 
-function otherCall(kit: CallKit, t: number, pitch: number, level: number, dest: AudioNode): Sources {
+function otherCall(
+  kit: CallKit,
+  t: number,
+  pitch: number,
+  level: number,
+  dest: AudioNode,
+): Sources {
   const g = gainNode(kit, dest);
   envelope(g.gain, t, 0.9 * level, 0.024, 0.3);
   const o = oscillator(kit, 'sine', t, 0.3, g);
@@ -246,7 +314,12 @@ function panned(kit: CallKit, pan: number): AudioNode {
 }
 
 /** Both cats' calls, the right one first and the left 0.11 s later, each from its own side. */
-export function synthSquabble(kit: CallKit, t: number, left: SquabbleSide, right: SquabbleSide): Sources {
+export function synthSquabble(
+  kit: CallKit,
+  t: number,
+  left: SquabbleSide,
+  right: SquabbleSide,
+): Sources {
   const call = (side: SquabbleSide) => (side === 'cat' ? catCall : otherCall);
   return [
     ...call(right)(kit, t, 0.94, 0.088, panned(kit, -0.24)),

@@ -5,10 +5,27 @@
 // device changes.
 
 import {
-  agentNotice, boopSneeze, dizzy, softLand, synthSquabble, synthTailYowl, tailFlick,
-  treatFinish, treatLick, treatSwat, type CallKit, type SquabbleSide,
+  agentNotice,
+  boopSneeze,
+  dizzy,
+  softLand,
+  synthSquabble,
+  synthTailYowl,
+  tailFlick,
+  treatFinish,
+  treatLick,
+  treatSwat,
+  type CallKit,
+  type SquabbleSide,
 } from './calls';
-import { buildLoop, cutAndJoin, handoverShortCut, leadingSilenceCut, purrLoopPlan, synthPurr } from './bufferMath';
+import {
+  buildLoop,
+  cutAndJoin,
+  handoverShortCut,
+  leadingSilenceCut,
+  purrLoopPlan,
+  synthPurr,
+} from './bufferMath';
 import { SampleChooser, TYPING_SAMPLES, type SampleKey, type TypingSample } from './samples';
 
 export type PurrTone = 'normal' | 'chin' | 'knead';
@@ -122,7 +139,8 @@ export class SoundEngine {
 
   setIdlePurrEnabled(on: boolean): void {
     this.idlePurrEnabled = on === true;
-    if (!this.idlePurrEnabled && this.purrTone === 'knead' && this.purrIntensity > PURR_AUDIBLE) this.setPurrIntensity(0, 'knead');
+    if (!this.idlePurrEnabled && this.purrTone === 'knead' && this.purrIntensity > PURR_AUDIBLE)
+      this.setPurrIntensity(0, 'knead');
     this.closeIfSilent();
   }
 
@@ -161,12 +179,21 @@ export class SoundEngine {
   }
 
   private allSilent(): boolean {
-    return this.effectivelyMuted() || (!this.enabled && !this.idlePurrEnabled && !this.typingSoundEnabled);
+    return (
+      this.effectivelyMuted() ||
+      (!this.enabled && !this.idlePurrEnabled && !this.typingSoundEnabled)
+    );
   }
 
   private afterLevelChange(): void {
     if (this.ctx && this.master) {
-      this.guard(() => this.master?.gain.setTargetAtTime(this.muted ? 0 : this.masterVolume, this.ctxTime(), 0.015));
+      this.guard(() =>
+        this.master?.gain.setTargetAtTime(
+          this.muted ? 0 : this.masterVolume,
+          this.ctxTime(),
+          0.015,
+        ),
+      );
     }
     if (this.effectivelyMuted()) {
       this.setPurrIntensity(0, this.purrTone);
@@ -183,12 +210,22 @@ export class SoundEngine {
 
   playKeyDown(vk: number, pan: number): void {
     if (!this.clicksOn()) return;
-    this.playClick(this.chooser.keyDown(vk), 0.58 * this.rand(0.93, 1.05), this.rand(0.985, 1.015), pan);
+    this.playClick(
+      this.chooser.keyDown(vk),
+      0.58 * this.rand(0.93, 1.05),
+      this.rand(0.985, 1.015),
+      pan,
+    );
   }
 
   playKeyUp(vk: number, pan: number): void {
     if (!this.clicksOn()) return;
-    this.playClick(this.chooser.keyUp(vk), 0.52 * this.rand(0.93, 1.05), this.rand(0.985, 1.015), pan);
+    this.playClick(
+      this.chooser.keyUp(vk),
+      0.52 * this.rand(0.93, 1.05),
+      this.rand(0.985, 1.015),
+      pan,
+    );
   }
 
   playMouseDown(button: string): void {
@@ -239,7 +276,11 @@ export class SoundEngine {
   private preloadTyping(): void {
     if (!this.typingSoundEnabled || this.typingLoad) return;
     if (TYPING_SAMPLES.every((k) => this.buffers.has(k))) return;
-    if (this.typingFailedAt !== null && (this.hidden() || this.deps.now() - this.typingFailedAt < RETRY_MS)) return;
+    if (
+      this.typingFailedAt !== null &&
+      (this.hidden() || this.deps.now() - this.typingFailedAt < RETRY_MS)
+    )
+      return;
     if (!this.ensureAudioContext()) return;
     const generation = this.generation;
     const load = Promise.all(TYPING_SAMPLES.map((k) => this.loadSample(k))).then((got) => {
@@ -257,7 +298,8 @@ export class SoundEngine {
   setPurrIntensity(value: number, tone: PurrTone = 'normal'): void {
     const t: PurrTone = tone === 'chin' || tone === 'knead' ? tone : 'normal';
     let v = Number.isFinite(value) ? Math.min(1, Math.max(0, value)) : 0;
-    const allowed = !this.effectivelyMuted() && (t === 'knead' ? this.idlePurrEnabled : this.enabled);
+    const allowed =
+      !this.effectivelyMuted() && (t === 'knead' ? this.idlePurrEnabled : this.enabled);
     if (!allowed) v = 0;
     if (Math.abs(v - this.purrIntensity) < 0.005 && t === this.purrTone) return;
     if (v <= PURR_AUDIBLE && !this.ctx) {
@@ -280,7 +322,11 @@ export class SoundEngine {
       if (!this.purrSource) this.startPurrLoop(ctx, wasSilent);
       const spec = TONES[this.purrTone];
       const now = ctx.currentTime;
-      this.purrGain?.gain.setTargetAtTime(Math.max(FLOOR, this.purrIntensity * spec.gain), now, timeConstant);
+      this.purrGain?.gain.setTargetAtTime(
+        Math.max(FLOOR, this.purrIntensity * spec.gain),
+        now,
+        timeConstant,
+      );
       this.purrFilter?.frequency.setTargetAtTime(spec.cutoff, now, 0.12);
       this.purrSource?.playbackRate.setTargetAtTime(spec.rate, now, 0.12);
     });
@@ -295,7 +341,10 @@ export class SoundEngine {
           this.guard(() => {
             this.stopSource(this.purrSource);
             this.purrSource = null;
-            this.startPurrLoop(ctx, false).playbackRate.setValueAtTime(TONES[this.purrTone].rate, ctx.currentTime);
+            this.startPurrLoop(ctx, false).playbackRate.setValueAtTime(
+              TONES[this.purrTone].rate,
+              ctx.currentTime,
+            );
           });
         }
       });
@@ -303,12 +352,19 @@ export class SoundEngine {
   }
 
   private startPurrLoop(ctx: EngineContext, fromRandomPoint: boolean): AudioBufferSourceNode {
-    const buffer = this.purrLoop ?? (this.purrSynth ??= this.makeBuffer(ctx, [synthPurr(ctx.sampleRate, () => this.deps.random())], ctx.sampleRate));
+    const buffer =
+      this.purrLoop ??
+      (this.purrSynth ??= this.makeBuffer(
+        ctx,
+        [synthPurr(ctx.sampleRate, () => this.deps.random())],
+        ctx.sampleRate,
+      ));
     const src = ctx.createBufferSource();
     src.buffer = buffer;
     src.loop = true;
     src.connect(this.purrFilter as BiquadFilterNode);
-    const offset = fromRandomPoint && buffer.duration > 0.25 ? this.deps.random() * buffer.duration : 0;
+    const offset =
+      fromRandomPoint && buffer.duration > 0.25 ? this.deps.random() * buffer.duration : 0;
     src.start(0, offset);
     this.purrSource = src;
     this.purrFromSample = buffer === this.purrLoop;
@@ -317,7 +373,9 @@ export class SoundEngine {
 
   private makePurrLoop(ctx: EngineContext, sample: AudioBuffer): AudioBuffer {
     const plan = purrLoopPlan(sample.length, sample.sampleRate);
-    const channels = Array.from({ length: sample.numberOfChannels }, (_, c) => buildLoop(sample.getChannelData(c), plan));
+    const channels = Array.from({ length: sample.numberOfChannels }, (_, c) =>
+      buildLoop(sample.getChannelData(c), plan),
+    );
     return this.makeBuffer(ctx, channels, sample.sampleRate);
   }
 
@@ -403,7 +461,12 @@ export class SoundEngine {
       this.guard(() => {
         const t = ctx.currentTime;
         const end = t + buffer.duration;
-        this.playYowl(ctx, 'tailYowl', buffer, 0, { peak: 0.48, rise: 0.015, hold: Math.max(t + 0.04, end - 0.08), end });
+        this.playYowl(ctx, 'tailYowl', buffer, 0, {
+          peak: 0.48,
+          rise: 0.015,
+          hold: Math.max(t + 0.04, end - 0.08),
+          end,
+        });
       });
       this.notify(onYowlStart);
     };
@@ -417,7 +480,11 @@ export class SoundEngine {
   }
 
   /** The two cats' squabble of the hand-over scene; a newer request replaces an older one. */
-  playHandoverSquabble(left: SquabbleSide, right: SquabbleSide, length: SquabbleLength = 'full'): void {
+  playHandoverSquabble(
+    left: SquabbleSide,
+    right: SquabbleSide,
+    length: SquabbleLength = 'full',
+  ): void {
     this.stopHandoverYowl();
     const request = this.squabbleRequest;
     if (!this.callsOn()) return;
@@ -445,7 +512,9 @@ export class SoundEngine {
   private shortHandover(ctx: EngineContext, buffer: AudioBuffer): AudioBuffer {
     if (this.handoverShort) return this.handoverShort;
     const cut = handoverShortCut(buffer.sampleRate);
-    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) => cutAndJoin(buffer.getChannelData(c), cut));
+    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) =>
+      cutAndJoin(buffer.getChannelData(c), cut),
+    );
     this.handoverShort = this.makeBuffer(ctx, channels, buffer.sampleRate);
     return this.handoverShort;
   }
@@ -455,12 +524,23 @@ export class SoundEngine {
       const t = ctx.currentTime;
       const offset = 0.03;
       const end = Math.max(t + 0.006, t + buffer.duration - offset - 0.03);
-      this.playYowl(ctx, 'handover', buffer, offset, { peak: 0.46, rise: 0.006, hold: Math.max(t + 0.006, end - 0.14), end });
+      this.playYowl(ctx, 'handover', buffer, offset, {
+        peak: 0.46,
+        rise: 0.006,
+        hold: Math.max(t + 0.006, end - 0.14),
+        end,
+      });
     });
   }
 
   /** A yowl sample from `offset` s in: a quick rise to its peak, held, then a linear fall. */
-  private playYowl(ctx: EngineContext, which: 'tailYowl' | 'handover', buffer: AudioBuffer, offset: number, env: { peak: number; rise: number; hold: number; end: number }): void {
+  private playYowl(
+    ctx: EngineContext,
+    which: 'tailYowl' | 'handover',
+    buffer: AudioBuffer,
+    offset: number,
+    env: { peak: number; rise: number; hold: number; end: number },
+  ): void {
     const t = ctx.currentTime;
     const src = ctx.createBufferSource();
     src.buffer = buffer;
@@ -485,13 +565,20 @@ export class SoundEngine {
     if (this.callsOn()) this.callPlaying(make);
   }
 
-  private callPlaying(make: (kit: CallKit, t: number) => AudioScheduledSourceNode[]): Playing | null {
+  private callPlaying(
+    make: (kit: CallKit, t: number) => AudioScheduledSourceNode[],
+  ): Playing | null {
     const ctx = this.ensureAudioContext();
     const master = this.master;
     if (!ctx || !master) return null;
     let playing: Playing | null = null;
     this.guard(() => {
-      const kit: CallKit = { ctx, out: master, noise: () => this.noise(ctx), random: () => this.deps.random() };
+      const kit: CallKit = {
+        ctx,
+        out: master,
+        noise: () => this.noise(ctx),
+        random: () => this.deps.random(),
+      };
       const t = ctx.currentTime + 0.005 + 0.005 * this.deps.random();
       playing = { sources: make(kit, t), nodes: [] };
     });
@@ -588,7 +675,8 @@ export class SoundEngine {
     this.suspendedSince = null;
     made.addEventListener('statechange', () => {
       const state = made.state as string;
-      if (this.ctx === made && (state === 'closed' || state === 'interrupted')) this.scheduleRebuild();
+      if (this.ctx === made && (state === 'closed' || state === 'interrupted'))
+        this.scheduleRebuild();
     });
     this.watch();
     return true;
@@ -614,11 +702,14 @@ export class SoundEngine {
 
   private armIdleTimer(): void {
     this.clearTimer('idleTimer');
-    this.idleTimer = setTimeout(() => {
-      this.idleTimer = null;
-      if (this.purrSource || this.tailYowl || this.handover) this.armIdleTimer();
-      else this.teardown();
-    }, this.typingSoundEnabled ? IDLE_TYPING_MS : IDLE_MS);
+    this.idleTimer = setTimeout(
+      () => {
+        this.idleTimer = null;
+        if (this.purrSource || this.tailYowl || this.handover) this.armIdleTimer();
+        else this.teardown();
+      },
+      this.typingSoundEnabled ? IDLE_TYPING_MS : IDLE_MS,
+    );
   }
 
   private scheduleRebuild(): void {
@@ -701,7 +792,8 @@ export class SoundEngine {
   private teardown(): void {
     const ctx = this.ctx;
     this.generation++;
-    for (const t of ['idleTimer', 'rebuildTimer', 'sweepTimer', 'purrStopTimer'] as const) this.clearTimer(t);
+    for (const t of ['idleTimer', 'rebuildTimer', 'sweepTimer', 'purrStopTimer'] as const)
+      this.clearTimer(t);
     this.rebuildWhenVisible = false;
     this.stopSource(this.purrSource);
     this.purrSource = null;
@@ -712,7 +804,8 @@ export class SoundEngine {
       for (const s of playing?.sources ?? []) this.stopSource(s);
     }
     this.squabbleRequest++;
-    for (const n of [this.master, this.purrFilter, this.purrGain]) this.guard(() => n?.disconnect());
+    for (const n of [this.master, this.purrFilter, this.purrGain])
+      this.guard(() => n?.disconnect());
     this.master = this.purrFilter = this.purrGain = null;
     this.buffers.clear();
     this.pending.clear();
@@ -742,7 +835,11 @@ export class SoundEngine {
     return load;
   }
 
-  private async fetchSample(ctx: EngineContext, key: SampleKey, generation: number): Promise<AudioBuffer | null> {
+  private async fetchSample(
+    ctx: EngineContext,
+    key: SampleKey,
+    generation: number,
+  ): Promise<AudioBuffer | null> {
     try {
       const res = await this.deps.fetch(this.deps.sampleUrl(key));
       if (!res.ok) throw new Error(`Audio fetch failed (${res.status})`);
@@ -759,13 +856,23 @@ export class SoundEngine {
   }
 
   private trimmed(ctx: EngineContext, buffer: AudioBuffer, windowSec: number): AudioBuffer {
-    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) => buffer.getChannelData(c));
+    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) =>
+      buffer.getChannelData(c),
+    );
     const cut = leadingSilenceCut(channels, buffer.sampleRate, windowSec);
     if (cut === 0) return buffer;
-    return this.makeBuffer(ctx, channels.map((ch) => ch.subarray(cut)), buffer.sampleRate);
+    return this.makeBuffer(
+      ctx,
+      channels.map((ch) => ch.subarray(cut)),
+      buffer.sampleRate,
+    );
   }
 
-  private makeBuffer(ctx: EngineContext, channels: readonly Float32Array[], sampleRate: number): AudioBuffer {
+  private makeBuffer(
+    ctx: EngineContext,
+    channels: readonly Float32Array[],
+    sampleRate: number,
+  ): AudioBuffer {
     const buffer = ctx.createBuffer(channels.length, channels[0]?.length ?? 1, sampleRate);
     channels.forEach((ch, c) => buffer.copyToChannel(ch as Float32Array<ArrayBuffer>, c));
     return buffer;

@@ -6,14 +6,28 @@ import purrUrl from '../../assets/audio/purr.mp3?url';
 import tailYowlUrl from '../../assets/audio/tail_poke_yowl.mp3?url';
 import handoverYowlUrl from '../../assets/audio/handover_yowl.mp3?url';
 
-export { SoundEngine, normalizeVolume, type PurrTone, type SquabbleLength, type SoundEngineDeps } from './engine';
+export {
+  SoundEngine,
+  normalizeVolume,
+  type PurrTone,
+  type SquabbleLength,
+  type SoundEngineDeps,
+} from './engine';
 export { yowlMouth, YOWL_CUE, type MouthShape } from './yowl';
 export { TREAT_FLAVORS, treatFlavor, type TreatFlavor, type TreatFlavorId } from './flavors';
 export type { SquabbleSide } from './calls';
 export type { SampleKey } from './samples';
 
-const typing = import.meta.glob<string>('../../assets/audio/typing/*.mp3', { eager: true, query: '?url', import: 'default' });
-const others: Partial<Record<SampleKey, string>> = { purr: purrUrl, tail_poke_yowl: tailYowlUrl, handover_yowl: handoverYowlUrl };
+const typing = import.meta.glob<string>('../../assets/audio/typing/*.mp3', {
+  eager: true,
+  query: '?url',
+  import: 'default',
+});
+const others: Partial<Record<SampleKey, string>> = {
+  purr: purrUrl,
+  tail_poke_yowl: tailYowlUrl,
+  handover_yowl: handoverYowlUrl,
+};
 
 export function sampleUrl(key: SampleKey): string {
   return others[key] ?? typing[`../../assets/audio/typing/${key}.mp3`] ?? '';
@@ -22,7 +36,10 @@ export function sampleUrl(key: SampleKey): string {
 type AudioContextClass = new () => AudioContext;
 
 function audioContextClass(): AudioContextClass | null {
-  const g = globalThis as typeof globalThis & { AudioContext?: AudioContextClass; webkitAudioContext?: AudioContextClass };
+  const g = globalThis as typeof globalThis & {
+    AudioContext?: AudioContextClass;
+    webkitAudioContext?: AudioContextClass;
+  };
   return g.AudioContext ?? g.webkitAudioContext ?? null;
 }
 

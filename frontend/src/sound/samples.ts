@@ -4,11 +4,27 @@
 import { VK_NUMPAD_ENTER } from '../models/keyboardLayouts';
 
 export const TYPING_SAMPLES = [
-  'k0', 'k1', 'k2', 'k3', 'k4', 'k5', 'k6', 'k7',
-  'up0', 'up1', 'up2', 'up3',
-  'space0', 'space1', 'space_up',
-  'enter', 'enter_up', 'backspace',
-  'mouse_down0', 'mouse_down1', 'mouse_up0',
+  'k0',
+  'k1',
+  'k2',
+  'k3',
+  'k4',
+  'k5',
+  'k6',
+  'k7',
+  'up0',
+  'up1',
+  'up2',
+  'up3',
+  'space0',
+  'space1',
+  'space_up',
+  'enter',
+  'enter_up',
+  'backspace',
+  'mouse_down0',
+  'mouse_down1',
+  'mouse_up0',
 ] as const;
 
 export type TypingSample = (typeof TYPING_SAMPLES)[number];

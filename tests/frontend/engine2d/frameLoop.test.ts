@@ -1,27 +1,44 @@
-import { describe, expect, it } from "vitest";
-import { FrameLoop, type LoopHost, type Scheduler, normalizeFpsCap } from "../../../frontend/src/engine2d/frameLoop";
+import { describe, expect, it } from 'vitest';
+import {
+  FrameLoop,
+  type LoopHost,
+  type Scheduler,
+  normalizeFpsCap,
+} from '../../../frontend/src/engine2d/frameLoop';
 
 /** A simulated clock: animation frames land on the display's vsync, timers at their due time. */
 class SimScheduler implements Scheduler {
   t = 0;
   private seq = 0;
-  private queue: { at: number; id: number; kind: "frame" | "timer"; fn: (t: number) => void }[] = [];
-  constructor(public vsync = 1000 / 60, public drawCost = 2) {}
-  now() { return this.t; }
+  private queue: { at: number; id: number; kind: 'frame' | 'timer'; fn: (t: number) => void }[] =
+    [];
+  constructor(
+    public vsync = 1000 / 60,
+    public drawCost = 2,
+  ) {}
+  now() {
+    return this.t;
+  }
   requestFrame(cb: (t: number) => void) {
     const id = ++this.seq;
     const at = (Math.floor(this.t / this.vsync + 1e-9) + 1) * this.vsync;
-    this.queue.push({ at, id, kind: "frame", fn: cb });
+    this.queue.push({ at, id, kind: 'frame', fn: cb });
     return id;
   }
-  cancelFrame(id: number) { this.queue = this.queue.filter((e) => e.id !== id); }
+  cancelFrame(id: number) {
+    this.queue = this.queue.filter((e) => e.id !== id);
+  }
   setTimer(cb: () => void, ms: number) {
     const id = ++this.seq;
-    this.queue.push({ at: this.t + ms, id, kind: "timer", fn: () => cb() });
+    this.queue.push({ at: this.t + ms, id, kind: 'timer', fn: () => cb() });
     return id;
   }
-  clearTimer(id: number) { this.cancelFrame(id); }
-  pendingCount() { return this.queue.length; }
+  clearTimer(id: number) {
+    this.cancelFrame(id);
+  }
+  pendingCount() {
+    return this.queue.length;
+  }
   runUntil(end: number) {
     for (;;) {
       this.queue.sort((a, b) => a.at - b.at);
@@ -61,11 +78,20 @@ function makeHost(sched: SimScheduler): FakeHost {
     sleepAmount: () => host.sleep,
     hasTransients: () => host.transients,
     cursorOverCat: () => false,
-    update: (dt) => { host.dts.push(dt); },
-    render: () => { host.renders.push(sched.t); sched.t += sched.drawCost; },
+    update: (dt) => {
+      host.dts.push(dt);
+    },
+    render: () => {
+      host.renders.push(sched.t);
+      sched.t += sched.drawCost;
+    },
     afterRender: () => {},
-    onDeepSleep: () => { host.deepSleeps++; },
-    releaseCaches: () => { host.released++; },
+    onDeepSleep: () => {
+      host.deepSleeps++;
+    },
+    releaseCaches: () => {
+      host.released++;
+    },
   };
   return host;
 }
@@ -73,14 +99,18 @@ function makeHost(sched: SimScheduler): FakeHost {
 function setup(opts: { vsync?: number; isMacDesktop?: boolean; freeze?: boolean } = {}) {
   const sched = new SimScheduler(opts.vsync);
   const host = makeHost(sched);
-  const loop = new FrameLoop(host, sched, { isMacDesktop: opts.isMacDesktop ?? false, allowDeepSleepFreeze: opts.freeze ?? true });
+  const loop = new FrameLoop(host, sched, {
+    isMacDesktop: opts.isMacDesktop ?? false,
+    allowDeepSleepFreeze: opts.freeze ?? true,
+  });
   return { sched, host, loop };
 }
 
-const meanInterval = (times: number[]) => (times[times.length - 1]! - times[0]!) / (times.length - 1);
+const meanInterval = (times: number[]) =>
+  (times[times.length - 1]! - times[0]!) / (times.length - 1);
 const since = (times: number[], t0: number) => times.filter((t) => t >= t0);
 
-describe("action tier pacing", () => {
+describe('action tier pacing', () => {
   it.each([
     // fpsCap, game, target interval (ms). Timer waits end on the next vsync, so on
     // a 60 Hz display a 42 ms target lands on the third frame (50 ms).
@@ -90,7 +120,7 @@ describe("action tier pacing", () => {
     [0, true, 42],
     [30, false, 33.33],
     [30, true, 42],
-  ] as const)("fpsCap %i with game %s aims at %f ms", (cap, game, want) => {
+  ] as const)('fpsCap %i with game %s aims at %f ms', (cap, game, want) => {
     const { sched, host, loop } = setup();
     loop.setFpsCap(cap);
     loop.setGameActive(game);
@@ -102,40 +132,44 @@ describe("action tier pacing", () => {
     expect(interval).toBeLessThan(want + sched.vsync);
   });
 
-  it("a 120 Hz display is detected after two short intervals and the action tier keeps near 60 fps", () => {
+  it('a 120 Hz display is detected after two short intervals and the action tier keeps near 60 fps', () => {
     const { sched, host, loop } = setup({ vsync: 1000 / 120 });
     host.busy = true;
     loop.start();
     sched.runUntil(1000);
     expect(loop.vsyncMs).toBeCloseTo(1000 / 120, 1);
-    const gaps = since(host.renders, 200).map((t, i, a) => (i ? t - a[i - 1]! : Infinity)).slice(1);
-    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(Math.max(10, 16.67 - 0.45 * (1000 / 120)) - 1e-6);
+    const gaps = since(host.renders, 200)
+      .map((t, i, a) => (i ? t - a[i - 1]! : Infinity))
+      .slice(1);
+    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(
+      Math.max(10, 16.67 - 0.45 * (1000 / 120)) - 1e-6,
+    );
     expect(meanInterval(since(host.renders, 200))).toBeLessThan(18);
   });
 
-  it("clearing the game flag while waiting on an action timer requests a frame at once", () => {
+  it('clearing the game flag while waiting on an action timer requests a frame at once', () => {
     const { sched, host, loop } = setup();
     loop.setGameActive(true);
     host.busy = true;
     loop.start();
     sched.runUntil(500);
-    expect(loop.pending).toBe("timer");
+    expect(loop.pending).toBe('timer');
     loop.setGameActive(false);
-    expect(loop.pending).toBe("frame");
+    expect(loop.pending).toBe('frame');
   });
 });
 
-describe("slower tiers", () => {
+describe('slower tiers', () => {
   it.each([
     // tier setup, mac desktop, expected interval range
-    ["ambient", false, [44, 44 + 16.7]],
-    ["idle", false, [66, 66 + 16.7]],
-    ["idle", true, [100, 100 + 16.7]],
-    ["sleep", false, [100, 100 + 16.7]],
-  ] as const)("%s (mac %s) draws within %j ms", (tier, mac, [lo, hi]) => {
+    ['ambient', false, [44, 44 + 16.7]],
+    ['idle', false, [66, 66 + 16.7]],
+    ['idle', true, [100, 100 + 16.7]],
+    ['sleep', false, [100, 100 + 16.7]],
+  ] as const)('%s (mac %s) draws within %j ms', (tier, mac, [lo, hi]) => {
     const { sched, host, loop } = setup({ isMacDesktop: mac });
-    host.ambient = tier === "ambient";
-    host.sleep = tier === "sleep" ? 1 : 0;
+    host.ambient = tier === 'ambient';
+    host.sleep = tier === 'sleep' ? 1 : 0;
     loop.start();
     sched.runUntil(12_000);
     const interval = meanInterval(since(host.renders, 4000));
@@ -144,7 +178,7 @@ describe("slower tiers", () => {
     expect(interval).toBeLessThanOrEqual(hi);
   });
 
-  it("the sleep tier slows to 250 ms after 30 s and 500 ms after 300 s", () => {
+  it('the sleep tier slows to 250 ms after 30 s and 500 ms after 300 s', () => {
     const { sched, host, loop } = setup({ freeze: false });
     host.sleep = 1;
     loop.start();
@@ -156,8 +190,8 @@ describe("slower tiers", () => {
   });
 });
 
-describe("deep sleep, display sleep and wakes", () => {
-  it("freezes after 600 s of deep sleep, and a key press restarts at once with dt clamped to 0.05", () => {
+describe('deep sleep, display sleep and wakes', () => {
+  it('freezes after 600 s of deep sleep, and a key press restarts at once with dt clamped to 0.05', () => {
     const { sched, host, loop } = setup();
     host.sleep = 1;
     loop.start();
@@ -176,10 +210,10 @@ describe("deep sleep, display sleep and wakes", () => {
     sched.runUntil(700_020);
     expect(host.renders.length).toBe(drawn + 1);
     expect(host.dts[host.dts.length - 1]).toBe(0.05);
-    expect(loop.tier).toBe("action");
+    expect(loop.tier).toBe('action');
   });
 
-  it("freezes after 120 s on a macOS desktop, never while transients live or freezing is off", () => {
+  it('freezes after 120 s on a macOS desktop, never while transients live or freezing is off', () => {
     const mac = setup({ isMacDesktop: true });
     mac.host.sleep = 1;
     mac.loop.start();
@@ -200,7 +234,7 @@ describe("deep sleep, display sleep and wakes", () => {
     expect(off.loop.hibernated).toBe(false);
   });
 
-  it("display sleep before start draws nothing until the display wakes", () => {
+  it('display sleep before start draws nothing until the display wakes', () => {
     const { sched, host, loop } = setup();
     loop.setDisplaySleeping(true);
     loop.start();
@@ -211,13 +245,14 @@ describe("deep sleep, display sleep and wakes", () => {
     expect(host.renders.length).toBeGreaterThan(0);
   });
 
-  it("stop cancels the pending frame; only one request is ever pending", () => {
+  it('stop cancels the pending frame; only one request is ever pending', () => {
     const { sched, host, loop } = setup();
     host.ambient = true;
     loop.start();
     for (let t = 0; t < 3000; t += 37) {
       sched.runUntil(t);
-      if (t % 3 === 0) loop.wakeAction(t); else loop.wakeAmbient(t);
+      if (t % 3 === 0) loop.wakeAction(t);
+      else loop.wakeAmbient(t);
       expect(sched.pendingCount()).toBeLessThanOrEqual(1);
     }
     loop.stop();
@@ -227,20 +262,27 @@ describe("deep sleep, display sleep and wakes", () => {
     expect(host.renders.length).toBe(drawn);
   });
 
-  it("a wake while waiting in the idle tier cuts the timer short", () => {
+  it('a wake while waiting in the idle tier cuts the timer short', () => {
     const { sched, host, loop } = setup();
     loop.start();
     sched.runUntil(5000);
-    expect(loop.tier).toBe("idle");
-    expect(loop.pending).toBe("timer");
+    expect(loop.tier).toBe('idle');
+    expect(loop.pending).toBe('timer');
     const last = host.renders[host.renders.length - 1]!;
     loop.wakeAction(sched.t);
     sched.runUntil(sched.t + 17);
     expect(host.renders[host.renders.length - 1]).toBeGreaterThan(last);
-    expect(loop.tier).toBe("action");
+    expect(loop.tier).toBe('action');
   });
 });
 
-it.each([[30, 30], [60, 60], [0, 0], [45, 0], ["60", 0], [null, 0]] as const)("fps cap %j -> %i", (v, want) => {
+it.each([
+  [30, 30],
+  [60, 60],
+  [0, 0],
+  [45, 0],
+  ['60', 0],
+  [null, 0],
+] as const)('fps cap %j -> %i', (v, want) => {
   expect(normalizeFpsCap(v)).toBe(want);
 });

@@ -8,9 +8,14 @@ describe('the 3D desk', () => {
     const desk = new Desk(null);
     desk.setTrackpad(true);
     expect(desk.mouse.visible).toBe(false);
-    desk.setContacts(Array.from({ length: 18 }, (_, i) => ({ id: i, x: i / 18, y: 0.5 })), 0);
+    desk.setContacts(
+      Array.from({ length: 18 }, (_, i) => ({ id: i, x: i / 18, y: 0.5 })),
+      0,
+    );
     desk.update(1 / 60, 0);
-    const dots = desk.trackpad.children[0]!.children.filter((c): c is THREE.Mesh => c instanceof THREE.Mesh && c.geometry.type === 'CircleGeometry');
+    const dots = desk.trackpad.children[0]!.children.filter(
+      (c): c is THREE.Mesh => c instanceof THREE.Mesh && c.geometry.type === 'CircleGeometry',
+    );
     expect(dots.filter((d) => d.visible)).toHaveLength(16);
     desk.setTrackpad(false);
     expect([desk.mouse.visible, desk.trackpad.visible]).toEqual([true, false]);
@@ -44,10 +49,13 @@ describe('the 3D desk', () => {
   it('picks the key under a ray, and the nearer key for a ray just between two', () => {
     const desk = new Desk(null);
     desk.group.updateMatrixWorld(true);
-    const f = desk.resolveKey(70)!, g = desk.resolveKey(71)!;
+    const f = desk.resolveKey(70)!,
+      g = desk.resolveKey(71)!;
     const at = (x: number, z: number) => {
       const top = desk.board.localToWorld(new THREE.Vector3(x, 0.2, z));
-      return desk.hitTestKey(new THREE.Ray(top.clone().add(new THREE.Vector3(0, 2, 0)), new THREE.Vector3(0, -1, 0)));
+      return desk.hitTestKey(
+        new THREE.Ray(top.clone().add(new THREE.Vector3(0, 2, 0)), new THREE.Vector3(0, -1, 0)),
+      );
     };
     expect(at(f.x, f.z)?.id).toBe('f');
     const mid = (f.x + g.x) / 2;

@@ -1,7 +1,13 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import {
-  FrameLoop3D, FREEZE_AFTER_MS, economyDelayMs, idlePeriodMs, nextPacedAt, pacedMode, type Loop3DHost,
+  FrameLoop3D,
+  FREEZE_AFTER_MS,
+  economyDelayMs,
+  idlePeriodMs,
+  nextPacedAt,
+  pacedMode,
+  type Loop3DHost,
 } from '../../../frontend/src/engine3d/pacing';
 import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
 
@@ -12,16 +18,35 @@ class Clock implements Scheduler {
   frames = new Map<number, (t: number) => void>();
   timers = new Map<number, { at: number; fn: () => void; ms: number }>();
   timerLog: number[] = [];
-  now() { return this.t; }
-  requestFrame(cb: (t: number) => void) { const id = ++this.seq; this.frames.set(id, cb); return id; }
-  cancelFrame(id: number) { this.frames.delete(id); }
-  setTimer(fn: () => void, ms: number) { const id = ++this.seq; this.timers.set(id, { at: this.t + ms, fn, ms }); this.timerLog.push(ms); return id; }
-  clearTimer(id: number) { this.timers.delete(id); }
+  now() {
+    return this.t;
+  }
+  requestFrame(cb: (t: number) => void) {
+    const id = ++this.seq;
+    this.frames.set(id, cb);
+    return id;
+  }
+  cancelFrame(id: number) {
+    this.frames.delete(id);
+  }
+  setTimer(fn: () => void, ms: number) {
+    const id = ++this.seq;
+    this.timers.set(id, { at: this.t + ms, fn, ms });
+    this.timerLog.push(ms);
+    return id;
+  }
+  clearTimer(id: number) {
+    this.timers.delete(id);
+  }
   run(ms: number) {
     const end = this.t + ms;
     while (this.t < end) {
       this.t += 1000 / 60;
-      for (const [id, tm] of [...this.timers]) if (tm.at <= this.t) { this.timers.delete(id); tm.fn(); }
+      for (const [id, tm] of [...this.timers])
+        if (tm.at <= this.t) {
+          this.timers.delete(id);
+          tm.fn();
+        }
       const due = [...this.frames];
       this.frames.clear();
       for (const [, cb] of due) cb(this.t);
@@ -45,12 +70,17 @@ function host(over: Partial<Loop3DHost> = {}): TestHost {
     deepSleeps: 0,
     embedded: false,
     clock: null as Clock | null,
-    frame(_dt: number, t: number) { h.frames.push(t); if (h.clock) h.clock.t += 2; },
+    frame(_dt: number, t: number) {
+      h.frames.push(t);
+      if (h.clock) h.clock.t += 2;
+    },
     isActive: (): boolean => h.active,
     sleepAmount: () => h.sleep,
     hasTransients: () => false,
     releaseCaches() {},
-    onDeepSleep() { h.deepSleeps++; },
+    onDeepSleep() {
+      h.deepSleeps++;
+    },
     ...over,
   };
   return h;

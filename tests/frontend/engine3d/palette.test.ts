@@ -36,8 +36,14 @@ describe('the palette', () => {
   });
 
   it('draws the flat style without lighting, and the built-in black cat then has no inner-ear colour', () => {
-    expect(buildPalette({ id: 'black', builtin: true }, '2d')).toMatchObject({ shade: 0, innerAmt: 0 });
-    expect(buildPalette({ id: 'black', builtin: true }, '3d')).toMatchObject({ shade: 1, innerAmt: 0.42 });
+    expect(buildPalette({ id: 'black', builtin: true }, '2d')).toMatchObject({
+      shade: 0,
+      innerAmt: 0,
+    });
+    expect(buildPalette({ id: 'black', builtin: true }, '3d')).toMatchObject({
+      shade: 1,
+      innerAmt: 0.42,
+    });
     expect(buildPalette({ id: 'x', builtin: false, furColor: '#f2a452' }, '2d').shade).toBe(0);
   });
 
@@ -49,33 +55,72 @@ describe('the palette', () => {
     ['calico', { calico: 1, bib: 0 }],
     ['solid', { stripes: 0, muzzle: 0, bib: 0, calico: 0, tuxedo: 0, points: 0 }],
   ])('pattern %s sets its switches', (pattern, switches) => {
-    expect(buildPalette({ id: 'x', builtin: false, furColor: '#c0a080', pattern })).toMatchObject(switches);
+    expect(buildPalette({ id: 'x', builtin: false, furColor: '#c0a080', pattern })).toMatchObject(
+      switches,
+    );
   });
 
   it.each([
     ['no tail colours', {}, null],
-    ['the usual dark tail with an orange tip', { tailColor: '#3c3634', tailTipColor: '#ea9446' }, null],
-    ['a tail in the second patch colour', { calicoPatchColor: '#222222', tailColor: '#222222' }, null],
+    [
+      'the usual dark tail with an orange tip',
+      { tailColor: '#3c3634', tailTipColor: '#ea9446' },
+      null,
+    ],
+    [
+      'a tail in the second patch colour',
+      { calicoPatchColor: '#222222', tailColor: '#222222' },
+      null,
+    ],
     ['a tail of its own', { tailColor: '#4477aa' }, '#4477aa'],
-  ])('a calico cat with %s keeps the alternating tail unless the tail is its own', (_name, extra, base) => {
-    const p = buildPalette({ id: 'x', builtin: false, furColor: '#fcfaf5', pattern: 'calico', ...extra });
-    expect(p.tailBase).toBe(base);
-  });
+  ])(
+    'a calico cat with %s keeps the alternating tail unless the tail is its own',
+    (_name, extra, base) => {
+      const p = buildPalette({
+        id: 'x',
+        builtin: false,
+        furColor: '#fcfaf5',
+        pattern: 'calico',
+        ...extra,
+      });
+      expect(p.tailBase).toBe(base);
+    },
+  );
 
   it('picks the right-button accent against the accent colour', () => {
-    expect(buildPalette({ id: 'x', builtin: false, furColor: '#fff', accentColor: '#ffb347' }).accentRight).toBe('#58c7ff');
-    expect(buildPalette({ id: 'x', builtin: false, furColor: '#fff', accentColor: '#7ac7ff' }).accentRight).toBe('#ff7b3b');
+    expect(
+      buildPalette({ id: 'x', builtin: false, furColor: '#fff', accentColor: '#ffb347' })
+        .accentRight,
+    ).toBe('#58c7ff');
+    expect(
+      buildPalette({ id: 'x', builtin: false, furColor: '#fff', accentColor: '#7ac7ff' })
+        .accentRight,
+    ).toBe('#ff7b3b');
     expect(buildPalette({ id: 'x', builtin: false, furColor: '#fff' }).accent).toBe('#d4f044');
   });
 
   it('takes the whisker opacity from an rgba colour, clamped', () => {
-    const p = buildPalette({ id: 'x', builtin: false, furColor: '#fff', whiskerColor: 'rgba(10, 20, 30, 0.05)' });
+    const p = buildPalette({
+      id: 'x',
+      builtin: false,
+      furColor: '#fff',
+      whiskerColor: 'rgba(10, 20, 30, 0.05)',
+    });
     expect([p.whisker, p.whiskerOpacity]).toEqual(['#0a141e', 0.15]);
   });
 });
 
 describe('spots', () => {
-  const spot = (part: string, i = 0) => ({ part, x: 0.2 + i * 0.01, y: 0.3, rx: 11, ry: 9, rotation: 0.5, color: '#123456', opacity: 0.5 });
+  const spot = (part: string, i = 0) => ({
+    part,
+    x: 0.2 + i * 0.01,
+    y: 0.3,
+    rx: 11,
+    ry: 9,
+    rotation: 0.5,
+    color: '#123456',
+    opacity: 0.5,
+  });
 
   it('uses only the first sixteen', () => {
     expect(encodeSpots(Array.from({ length: 20 }, (_, i) => spot('body', i)))).toHaveLength(16);
@@ -95,7 +140,12 @@ describe('spots', () => {
 
   it('falls back to a dark brown for a colour it cannot read, and 0.85 opacity', () => {
     const [s] = encodeSpots([{ part: 'head', x: 0, y: 0, rx: 1, ry: 1, color: 'nonsense' }]);
-    expect(s!.colour.map((v) => Math.round(v * 255))).toEqual([0x3c, 0x36, 0x34, Math.round(0.85 * 255)]);
+    expect(s!.colour.map((v) => Math.round(v * 255))).toEqual([
+      0x3c,
+      0x36,
+      0x34,
+      Math.round(0.85 * 255),
+    ]);
     expect(s!.pos.slice(2)).toEqual([0.06, 0.06]);
   });
 });

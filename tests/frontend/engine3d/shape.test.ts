@@ -2,13 +2,20 @@
 import { describe, expect, it } from 'vitest';
 import { resolveContour } from '../../../frontend/src/models/catModel';
 import {
-  RadiusTable, bodyGeometryData, bodyProfile, contourKey, earMount, faceLayout, surfaceDepth,
+  RadiusTable,
+  bodyGeometryData,
+  bodyProfile,
+  contourKey,
+  earMount,
+  faceLayout,
+  surfaceDepth,
 } from '../../../frontend/src/engine3d/catShape';
 import { boardMetrics, keyPlacement, pawStrikePoint } from '../../../frontend/src/engine3d/desk3d';
 import { getLayout } from '../../../frontend/src/models/keyboardLayouts';
 import { Spring } from '../../../frontend/src/engine3d/motion';
 
-const contour = (extra: Record<string, unknown> = {}) => resolveContour({ id: 'x', name: 'x', furColor: '#fff', ...extra });
+const contour = (extra: Record<string, unknown> = {}) =>
+  resolveContour({ id: 'x', name: 'x', furColor: '#fff', ...extra });
 
 describe('the body profile from the contour', () => {
   it('gives an earless cat a taller, narrower crown and no ears', () => {
@@ -50,7 +57,10 @@ describe('the body profile from the contour', () => {
         const r = Math.hypot(positions[i]!, positions[i + 2]! / 0.82);
         (byHeight.get(y) ?? byHeight.set(y, { r: [] }).get(y)!).r.push(r);
       }
-      return [...byHeight].map(([y, { r }]) => ({ y: Number(y), spread: Math.max(...r) - Math.min(...r) }));
+      return [...byHeight].map(([y, { r }]) => ({
+        y: Number(y),
+        spread: Math.max(...r) - Math.min(...r),
+      }));
     };
     for (const { spread } of roundness(0)) expect(spread).toBeLessThan(1e-5);
     const square = roundness(1);
@@ -59,8 +69,12 @@ describe('the body profile from the contour', () => {
   });
 
   it('rebuilds only when a contour number moves at the third decimal', () => {
-    expect(contourKey(contour({ eyeScale: 1.2001 }))).toBe(contourKey(contour({ eyeScale: 1.2004 })));
-    expect(contourKey(contour({ eyeScale: 1.2 }))).not.toBe(contourKey(contour({ eyeScale: 1.21 })));
+    expect(contourKey(contour({ eyeScale: 1.2001 }))).toBe(
+      contourKey(contour({ eyeScale: 1.2004 })),
+    );
+    expect(contourKey(contour({ eyeScale: 1.2 }))).not.toBe(
+      contourKey(contour({ eyeScale: 1.21 })),
+    );
   });
 
   it('lays face features on the head surface', () => {
@@ -88,9 +102,14 @@ describe('the keyboard desk', () => {
 
   it.each([
     ['a key within reach', { x: -0.3, z: 0.1 }, -1, { x: -0.3, z: 0.1, clamped: false }],
-    ['a key beyond the left paw\'s side', { x: 0.3, z: 0.1 }, -1, { x: -0.06, clamped: true }],
-    ['a key beyond the right paw\'s reach', { x: 1.0, z: 0.1 }, 1, { x: 0.76, clamped: true }],
-    ['a key too far back', { x: 0.3, z: -0.3 }, 1, { z: boardMetrics('65').pawZLimit, clamped: true }],
+    ["a key beyond the left paw's side", { x: 0.3, z: 0.1 }, -1, { x: -0.06, clamped: true }],
+    ["a key beyond the right paw's reach", { x: 1.0, z: 0.1 }, 1, { x: 0.76, clamped: true }],
+    [
+      'a key too far back',
+      { x: 0.3, z: -0.3 },
+      1,
+      { z: boardMetrics('65').pawZLimit, clamped: true },
+    ],
   ])('strikes %s at the nearest reachable point', (_n, key, side, want) => {
     const m = boardMetrics('65');
     expect(pawStrikePoint(key, side, m.width, m.pawZLimit)).toMatchObject(want);

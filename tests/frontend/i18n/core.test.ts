@@ -10,7 +10,12 @@ import {
 const ENGLISH = {
   _version: 1,
   meta: { name: 'English', code: 'en-US' },
-  menu: { quit: 'Quit', only_en: 'English only', toggle_lock_macos: 'Hold Option', toggle_lock_windows: 'Hold Alt' },
+  menu: {
+    quit: 'Quit',
+    only_en: 'English only',
+    toggle_lock_macos: 'Hold Option',
+    toggle_lock_windows: 'Hold Alt',
+  },
   breeds: { black: 'Black Cat' },
   tray: { obs_toggle: 'Enable OBS Source (127.0.0.1:{port})' },
 };
@@ -40,7 +45,12 @@ function harness(nav: NavigatorLike = { languages: ['en-US'], platform: 'Linux x
       },
     ]),
   );
-  const core = createTranslationCore({ english: ENGLISH, loaders, navigator: () => nav, document: () => document });
+  const core = createTranslationCore({
+    english: ENGLISH,
+    loaders,
+    navigator: () => nav,
+    document: () => document,
+  });
   const finish = async (code: string, doc: unknown) => {
     pending.get(code)!.resolve({ default: doc });
     await new Promise((r) => setTimeout(r, 0));
@@ -48,7 +58,12 @@ function harness(nav: NavigatorLike = { languages: ['en-US'], platform: 'Linux x
   return { core, calls, pending, finish };
 }
 
-const table = (code: string, quit: string) => ({ _version: 1, meta: { code }, menu: { quit }, breeds: { black: `${code} cat` } });
+const table = (code: string, quit: string) => ({
+  _version: 1,
+  meta: { code },
+  menu: { quit },
+  breeds: { black: `${code} cat` },
+});
 
 describe('resolveLocaleTag and normalizeLanguageSetting', () => {
   it.each([
@@ -75,7 +90,9 @@ describe('resolveLocaleTag and normalizeLanguageSetting', () => {
     ['', 'auto'],
     ['DE', 'de-DE'],
     [' ko_KR ', 'ko-KR'],
-  ])('setting %j normalises to %s', (text, out) => expect(normalizeLanguageSetting(text)).toBe(out));
+  ])('setting %j normalises to %s', (text, out) =>
+    expect(normalizeLanguageSetting(text)).toBe(out),
+  );
 });
 
 describe('flattenLocaleDocument', () => {
@@ -106,7 +123,12 @@ describe('translateText', () => {
 
   it.each([
     ['a named value', 'tray.obs_toggle', { port: 27421 }, 'Enable OBS Source (127.0.0.1:27421)'],
-    ['a value whose name does not occur', 'tray.obs_toggle', { count: 3 }, 'Enable OBS Source (127.0.0.1:{port})'],
+    [
+      'a value whose name does not occur',
+      'tray.obs_toggle',
+      { count: 3 },
+      'Enable OBS Source (127.0.0.1:{port})',
+    ],
   ])('fills %s', (_, key, values, out) => {
     const { core } = harness();
     expect(core.translateText(key, values)).toBe(out);

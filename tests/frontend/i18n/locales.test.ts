@@ -6,13 +6,29 @@ import { LOCALE_CODES, LOCALE_NAMES, flattenLocaleDocument } from '../../../fron
 // The native side reads these same documents, so their shape is checked as plain JSON.
 const dir = resolve(import.meta.dirname, '../../../frontend/src/i18n/locales');
 const docs = Object.fromEntries(
-  LOCALE_CODES.map((code) => [code, JSON.parse(readFileSync(`${dir}/${code}.json`, 'utf8')) as Record<string, unknown>]),
+  LOCALE_CODES.map((code) => [
+    code,
+    JSON.parse(readFileSync(`${dir}/${code}.json`, 'utf8')) as Record<string, unknown>,
+  ]),
 );
 const flat = (code: string) => flattenLocaleDocument(docs[code]);
 const english = flat('en-US');
 const placeholders = (text: string) => (text.match(/\{[A-Za-z0-9_]+\}/g) ?? []).sort();
-const SECTIONS = ['_version', 'meta', 'menu', 'privacy', 'breeds', 'toast', 'tray', 'fishing', 'knitting', 'agent', 'skills'];
-const sectionSize = (code: string, section: string) => [...flat(code).keys()].filter((k) => k.startsWith(`${section}.`)).length;
+const SECTIONS = [
+  '_version',
+  'meta',
+  'menu',
+  'privacy',
+  'breeds',
+  'toast',
+  'tray',
+  'fishing',
+  'knitting',
+  'agent',
+  'skills',
+];
+const sectionSize = (code: string, section: string) =>
+  [...flat(code).keys()].filter((k) => k.startsWith(`${section}.`)).length;
 
 describe('locale documents', () => {
   it.each(LOCALE_CODES)('%s has the shared section order, its own name and code', (code) => {
@@ -22,20 +38,36 @@ describe('locale documents', () => {
   });
 
   it('English carries every key, section by section', () => {
-    const sizes = { meta: 2, menu: 309, privacy: 2, breeds: 8, toast: 27, tray: 77, fishing: 98, knitting: 2, agent: 29, skills: 2 };
-    for (const [section, size] of Object.entries(sizes)) expect([section, sectionSize('en-US', section)]).toEqual([section, size]);
+    const sizes = {
+      meta: 2,
+      menu: 309,
+      privacy: 2,
+      breeds: 8,
+      toast: 27,
+      tray: 77,
+      fishing: 98,
+      knitting: 2,
+      agent: 29,
+      skills: 2,
+    };
+    for (const [section, size] of Object.entries(sizes))
+      expect([section, sectionSize('en-US', section)]).toEqual([section, size]);
     expect(english.size).toBe(556);
   });
 
-  it.each(LOCALE_CODES)('%s has exactly the English keys, in the English order, each with the English placeholders', (code) => {
-    const table = flat(code);
-    expect([...table.keys()]).toEqual([...english.keys()]);
-    for (const [key, text] of table) {
-      expect(text.trim(), key).not.toBe('');
-      if (!key.startsWith('meta.')) expect([key, placeholders(text)]).toEqual([key, placeholders(english.get(key)!)]);
-    }
-    expect(table.get('tray.tooltip')).toBe('Purrlin');
-  });
+  it.each(LOCALE_CODES)(
+    '%s has exactly the English keys, in the English order, each with the English placeholders',
+    (code) => {
+      const table = flat(code);
+      expect([...table.keys()]).toEqual([...english.keys()]);
+      for (const [key, text] of table) {
+        expect(text.trim(), key).not.toBe('');
+        if (!key.startsWith('meta.'))
+          expect([key, placeholders(text)]).toEqual([key, placeholders(english.get(key)!)]);
+      }
+      expect(table.get('tray.tooltip')).toBe('Purrlin');
+    },
+  );
 
   it.each([
     ['zh-CN', '暂停监听并隐藏（游戏反作弊护航）'],

@@ -62,15 +62,21 @@ const hasLetters = (text: string) => /\p{L}/u.test(text);
 describe.each(PAGES)('%s', (file) => {
   const all = elements(parse(file));
 
-  it.each(MARKERS)('names only existing keys with %s, written in the markup as the Chinese text', (attr, target) => {
-    for (const el of all.filter((e) => e.hasAttribute(attr))) {
-      const key = el.getAttribute(attr)!;
-      const keys = variants(key);
-      expect(keys, `${attr}="${key}"`).not.toEqual([]);
-      const written = (target ? el.getAttribute(target) : el.textContent) ?? '';
-      expect(keys.map((k) => chinese.get(k)), `${attr}="${key}"`).toContain(written.trim());
-    }
-  });
+  it.each(MARKERS)(
+    'names only existing keys with %s, written in the markup as the Chinese text',
+    (attr, target) => {
+      for (const el of all.filter((e) => e.hasAttribute(attr))) {
+        const key = el.getAttribute(attr)!;
+        const keys = variants(key);
+        expect(keys, `${attr}="${key}"`).not.toEqual([]);
+        const written = (target ? el.getAttribute(target) : el.textContent) ?? '';
+        expect(
+          keys.map((k) => chinese.get(k)),
+          `${attr}="${key}"`,
+        ).toContain(written.trim());
+      }
+    },
+  );
 
   it('marks only elements whose whole text it may replace', () => {
     const withChildren = all.filter((el) => el.hasAttribute('data-i18n') && el.children.length > 0);
@@ -87,7 +93,8 @@ describe.each(TRANSLATED)('%s leaves no visible text unmarked', (file) => {
       if (el.closest('head, [data-i18n]') || SCRIPT_WRITTEN_IDS.has(el.id)) continue;
       for (const node of el.childNodes) {
         const text = node.nodeType === 3 ? node.textContent!.trim() : '';
-        if (text && hasLetters(text) && !NEUTRAL.has(text) && !UNKEYED.has(text)) unmarked.push(text);
+        if (text && hasLetters(text) && !NEUTRAL.has(text) && !UNKEYED.has(text))
+          unmarked.push(text);
       }
     }
     expect(unmarked).toEqual([]);
@@ -95,7 +102,9 @@ describe.each(TRANSLATED)('%s leaves no visible text unmarked', (file) => {
 
   it.each(['title', 'placeholder'])('in %s attributes', (attr) => {
     const unmarked = all
-      .filter((el) => hasLetters(el.getAttribute(attr) ?? '') && !el.hasAttribute(`data-i18n-${attr}`))
+      .filter(
+        (el) => hasLetters(el.getAttribute(attr) ?? '') && !el.hasAttribute(`data-i18n-${attr}`),
+      )
       .map((el) => el.getAttribute(attr));
     expect(unmarked).toEqual([]);
   });

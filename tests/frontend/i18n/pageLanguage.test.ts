@@ -28,7 +28,8 @@ function page(answers: { language?: string; resolved?: string | Error }) {
       }
       throw new Error(`unexpected ${command}`);
     },
-    listen: async (event: string, handler: (payload: unknown) => void) => handlers.set(event, handler),
+    listen: async (event: string, handler: (payload: unknown) => void) =>
+      handlers.set(event, handler),
   };
   const text = () => document.querySelector('[data-i18n]')!.textContent;
   const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -45,8 +46,16 @@ describe('followLanguage', () => {
   it.each([
     ['auto with the native side resolving a C locale to English', { resolved: 'en-US' }, 'Quit'],
     ['auto with the native side resolving Japanese', { resolved: 'ja-JP' }, '終了'],
-    ['a chosen language, whatever the system says', { language: 'de-DE', resolved: 'ja-JP' }, 'Beenden'],
-    ['auto when the native side cannot say: the browser language', { resolved: new Error('no') }, '退出'],
+    [
+      'a chosen language, whatever the system says',
+      { language: 'de-DE', resolved: 'ja-JP' },
+      'Beenden',
+    ],
+    [
+      'auto when the native side cannot say: the browser language',
+      { resolved: new Error('no') },
+      '退出',
+    ],
     ['auto when the native side answers empty: the browser language', { resolved: '' }, '退出'],
   ])('%s', async (_name, answers, want) => {
     const p = page(answers);

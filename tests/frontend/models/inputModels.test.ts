@@ -1,5 +1,10 @@
-import { describe, expect, it } from "vitest";
-import { TrackpadModel, centerOffset, centroid, padOffset } from "../../../frontend/src/models/inputModels";
+import { describe, expect, it } from 'vitest';
+import {
+  TrackpadModel,
+  centerOffset,
+  centroid,
+  padOffset,
+} from '../../../frontend/src/models/inputModels';
 
 const pad = () => {
   const m = new TrackpadModel();
@@ -7,10 +12,16 @@ const pad = () => {
   return m;
 };
 
-describe("trackpad model", () => {
-  it("a scroll while fingers rest does not move the target; 500 ms after lift-off it does", () => {
+describe('trackpad model', () => {
+  it('a scroll while fingers rest does not move the target; 500 ms after lift-off it does', () => {
     const m = pad();
-    m.setContacts([{ id: 1, x: 0.4, y: 0.5 }, { id: 2, x: 0.6, y: 0.5 }], 1000);
+    m.setContacts(
+      [
+        { id: 1, x: 0.4, y: 0.5 },
+        { id: 2, x: 0.6, y: 0.5 },
+      ],
+      1000,
+    );
     m.onScroll(40, 1010);
     expect(m.wheelOffsetY).toBe(0);
     expect(m.getTarget(1010)).toEqual({ id: 1, x: 0.5, y: 0.5 });
@@ -22,7 +33,7 @@ describe("trackpad model", () => {
     expect(m.getTarget(1600)!.y).toBeCloseTo(0.5 + m.wheelOffsetY, 9);
   });
 
-  it("the wheel offset decays, accumulates and is clamped", () => {
+  it('the wheel offset decays, accumulates and is clamped', () => {
     const m = pad();
     for (let i = 0; i < 10; i++) m.onScroll(1000, 5000 + i);
     expect(m.wheelOffsetY).toBeCloseTo(0.36, 2);
@@ -35,7 +46,7 @@ describe("trackpad model", () => {
     }
   });
 
-  it("a click 100 ms after lift-off marks the last contact; the mark grows to 1.32 and fades over 800 ms", () => {
+  it('a click 100 ms after lift-off marks the last contact; the mark grows to 1.32 and fades over 800 ms', () => {
     const m = pad();
     m.setContacts([{ id: 3, x: 0.2, y: 0.7 }], 1000);
     m.setContacts([], 1016);
@@ -59,7 +70,7 @@ describe("trackpad model", () => {
     expect(m.getTarget(6000)).toBeNull();
   });
 
-  it("a disabled model ignores pointer and wheel, and toggling resets it", () => {
+  it('a disabled model ignores pointer and wheel, and toggling resets it', () => {
     const m = new TrackpadModel();
     m.onPointerMove(0.3, 0.3, 0);
     m.onScroll(10, 0);
@@ -71,7 +82,7 @@ describe("trackpad model", () => {
     expect(m.fallbackPoint).toBeNull();
   });
 
-  it("a native point is kept 900 ms when no fallback exists", () => {
+  it('a native point is kept 900 ms when no fallback exists', () => {
     const m = pad();
     m.setContacts([{ id: 1, x: 0.3, y: 0.3 }], 0);
     m.setContacts([], 10);
@@ -80,19 +91,24 @@ describe("trackpad model", () => {
   });
 });
 
-describe("pad geometry", () => {
+describe('pad geometry', () => {
   it.each([
     [{ x: 1, y: 0 }, false, { x: 50, y: -25 }],
     [{ x: 1, y: 0 }, true, { x: -50, y: 25 }],
     [null, false, { x: 0, y: 0 }],
-  ])("padOffset(%j, mirrored %s)", (point, mirrored, want) => {
+  ])('padOffset(%j, mirrored %s)', (point, mirrored, want) => {
     const got = padOffset(point, mirrored, 100, 50);
     expect(got.x).toBeCloseTo(want.x, 9);
     expect(got.y).toBeCloseTo(want.y, 9);
   });
-  it("centroid and centre offset", () => {
+  it('centroid and centre offset', () => {
     expect(centroid([])).toBeNull();
-    expect(centroid([{ id: 7, x: 0, y: 0 }, { id: 8, x: 1, y: 0.5 }])).toEqual({ id: 7, x: 0.5, y: 0.25 });
+    expect(
+      centroid([
+        { id: 7, x: 0, y: 0 },
+        { id: 8, x: 1, y: 0.5 },
+      ]),
+    ).toEqual({ id: 7, x: 0.5, y: 0.25 });
     expect(centerOffset(80, 120)).toBe(20);
   });
 });

@@ -53,7 +53,11 @@ describe('the pet page bridge over the shell modules', () => {
     let thrown: unknown = null;
     let calls: [Promise<unknown>, Promise<unknown>, Promise<unknown>] | null = null;
     try {
-      calls = [bridge.invoke('get_settings'), bridge.listen('nilo-settings', () => {}), bridge.startWindowDrag()];
+      calls = [
+        bridge.invoke('get_settings'),
+        bridge.listen('nilo-settings', () => {}),
+        bridge.startWindowDrag(),
+      ];
     } catch (e) {
       thrown = e;
     }

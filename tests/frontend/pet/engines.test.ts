@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PetEngines, UNLOAD_2D_MS, UNLOAD_3D_MS, wants3D, type ManagedEngine } from '../../../frontend/src/pet/engines';
+import {
+  PetEngines,
+  UNLOAD_2D_MS,
+  UNLOAD_3D_MS,
+  wants3D,
+  type ManagedEngine,
+} from '../../../frontend/src/pet/engines';
 import { makePage, settle, type Page } from './harness';
 import type { PetController } from '../../../frontend/src/pet/controller';
 
@@ -15,9 +21,16 @@ function fake(canvas: HTMLCanvasElement): Fake {
   const calls: string[] = [];
   const rec = (name: string) => () => void calls.push(name);
   const e = {
-    calls, lost: false, canvas,
-    start: rec('start'), stop: rec('stop'), resize: rec('resize'), dispose: rec('dispose'),
-    releaseCachedResources: rec('release'), setThinkingMode: rec('thinking'), setDisplaySleeping: rec('displaySleeping'),
+    calls,
+    lost: false,
+    canvas,
+    start: rec('start'),
+    stop: rec('stop'),
+    resize: rec('resize'),
+    dispose: rec('dispose'),
+    releaseCachedResources: rec('release'),
+    setThinkingMode: rec('thinking'),
+    setDisplaySleeping: rec('displaySleeping'),
     isContextLost: () => e.lost,
   } as unknown as Fake;
   return e;
@@ -34,13 +47,18 @@ interface Rig {
 
 async function rig(settings: Record<string, unknown> = {}, wardrobe: unknown = null): Promise<Rig> {
   const page = makePage();
-  const made2d: Fake[] = [], made3d: Fake[] = [];
+  const made2d: Fake[] = [],
+    made3d: Fake[] = [];
   const errors: unknown[][] = [];
   const fail3d = { error: null as Error | null };
   const host = new PetEngines(
     document,
     {
-      create2D: async (c) => { const e = fake(c); made2d.push(e); return e; },
+      create2D: async (c) => {
+        const e = fake(c);
+        made2d.push(e);
+        return e;
+      },
       create3D: async (c) => {
         if (fail3d.error) throw fail3d.error;
         const e = fake(c);
@@ -55,7 +73,10 @@ async function rig(settings: Record<string, unknown> = {}, wardrobe: unknown = n
   (page.parts as { engines: unknown }).engines = host;
   host.bind(page.controller);
   host.watchCanvas();
-  page.bridge.answers.set('get_settings', { ...(await page.bridge.invoke('get_settings')) as object, ...settings });
+  page.bridge.answers.set('get_settings', {
+    ...((await page.bridge.invoke('get_settings')) as object),
+    ...settings,
+  });
   page.bridge.answers.set('get_wardrobe_state', wardrobe);
   page.bridge.answers.set('trim_idle_memory', null);
   await page.controller.start();
@@ -71,7 +92,10 @@ const setMode = async (r: Rig, renderMode: string) => {
 
 describe('which engine is wanted', () => {
   const page = (settings: Record<string, unknown>, importedSkins: unknown[] = []) =>
-    ({ settings: { renderMode: '3d', catBreed: 'black', ...settings }, wardrobe: { importedSkins } }) as unknown as PetController;
+    ({
+      settings: { renderMode: '3d', catBreed: 'black', ...settings },
+      wardrobe: { importedSkins },
+    }) as unknown as PetController;
   it.each([
     ['3d by default', {}, [], false, false, true],
     ['2d when asked', { renderMode: '2d' }, [], false, false, false],
@@ -79,8 +103,22 @@ describe('which engine is wanted', () => {
     ['never fintoro', { catBreed: 'fintoro' }, [], false, false, false],
     ['2d while the tail picker is open', {}, [], false, true, false],
     ['2d after WebGL failed', {}, [], true, false, false],
-    ['an imported sprite skin in 2d', { catBreed: 'sk' }, [{ id: 'sk', hasSprite2D: true }], false, false, false],
-    ['an imported model in 3d', { catBreed: 'sk', renderMode: '2d' }, [{ id: 'sk', characterKind: 'glb_3d' }], false, false, true],
+    [
+      'an imported sprite skin in 2d',
+      { catBreed: 'sk' },
+      [{ id: 'sk', hasSprite2D: true }],
+      false,
+      false,
+      false,
+    ],
+    [
+      'an imported model in 3d',
+      { catBreed: 'sk', renderMode: '2d' },
+      [{ id: 'sk', characterKind: 'glb_3d' }],
+      false,
+      false,
+      true,
+    ],
   ])('%s', (_n, settings, skins, unavailable, picker, want) => {
     expect(wants3D(page(settings, skins), unavailable, picker)).toBe(want);
   });
@@ -145,7 +183,10 @@ describe('the pet page engines', () => {
     const r = await rig({ renderMode: '2d' });
     r.fail3d.error = new Error('WebGL unavailable (webgl2(aa=true): null)');
     await setMode(r, '3d');
-    expect(r.errors).toContainEqual(['[Purrlin-3D] unavailable, falling back to 2D mode:', r.fail3d.error]);
+    expect(r.errors).toContainEqual([
+      '[Purrlin-3D] unavailable, falling back to 2D mode:',
+      r.fail3d.error,
+    ]);
     expect(r.host.is3DShown()).toBe(false);
     expect(shown('pet-canvas')).toBe(true);
     expect(shown('pet-canvas-3d')).toBe(false);

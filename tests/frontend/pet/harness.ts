@@ -3,7 +3,13 @@
 import { vi, type Mock } from 'vitest';
 import type { Bridge } from '../../../frontend/src/pet/bridge';
 import { PetController, type Translator } from '../../../frontend/src/pet/controller';
-import { closedMenu, idleActivities, quietBubbles, silentSound, type PageParts } from '../../../frontend/src/pet/parts';
+import {
+  closedMenu,
+  idleActivities,
+  quietBubbles,
+  silentSound,
+  type PageParts,
+} from '../../../frontend/src/pet/parts';
 import type { AppSettings, PetEngine } from '../../../frontend/src/pet/types';
 import { DEFAULT_SETTINGS } from '../../../frontend/src/models/records.gen';
 
@@ -47,13 +53,42 @@ export class FakeBridge implements Bridge {
 }
 
 const ENGINE_CALLS = [
-    'start', 'stop', 'resize', 'onKeyDown', 'onKeyUp', 'onTrackpad', 'onGlobalMouseMove', 'updateDragVelocity',
-    'onMouseDown', 'onMouseUp', 'onMouseWheel', 'onPrivacyTyping', 'onGamepadState', 'onWindowCursor',
-    'hitTestKeyAtClientPoint', 'hitTestNameTagAtClientPoint', 'onCatTapAtClientPoint', 'callCatByName',
-    'setDragging', 'setTreatPointer', 'setGamepadActive', 'setHeadphones', 'setTabletActive', 'setGameActive',
-    'setPrivacyMode', 'syncPrivacyLabel', 'setDisplaySleeping', 'setRenderScale', 'setPeekEdge', 'setPeekPreview',
-    'getPeekEdge', 'cancelHandover', 'onNameTagPointerMove', 'setTailPickerHover', 'onDesktopStageCancelled',
-    'capturePoseDataUrl',
+  'start',
+  'stop',
+  'resize',
+  'onKeyDown',
+  'onKeyUp',
+  'onTrackpad',
+  'onGlobalMouseMove',
+  'updateDragVelocity',
+  'onMouseDown',
+  'onMouseUp',
+  'onMouseWheel',
+  'onPrivacyTyping',
+  'onGamepadState',
+  'onWindowCursor',
+  'hitTestKeyAtClientPoint',
+  'hitTestNameTagAtClientPoint',
+  'onCatTapAtClientPoint',
+  'callCatByName',
+  'setDragging',
+  'setTreatPointer',
+  'setGamepadActive',
+  'setHeadphones',
+  'setTabletActive',
+  'setGameActive',
+  'setPrivacyMode',
+  'syncPrivacyLabel',
+  'setDisplaySleeping',
+  'setRenderScale',
+  'setPeekEdge',
+  'setPeekPreview',
+  'getPeekEdge',
+  'cancelHandover',
+  'onNameTagPointerMove',
+  'setTailPickerHover',
+  'onDesktopStageCancelled',
+  'capturePoseDataUrl',
 ] as const;
 export type FakeEngine = Record<(typeof ENGINE_CALLS)[number], Mock>;
 
@@ -77,12 +112,20 @@ export function fakeI18n(): Translator & Record<string, ReturnType<typeof vi.fn>
   } as unknown as Translator & Record<string, ReturnType<typeof vi.fn>>;
 }
 
-export const STORED: Partial<AppSettings> = { catBreed: 'black', clickThroughLocked: false, language: 'en-US' };
+export const STORED: Partial<AppSettings> = {
+  catBreed: 'black',
+  clickThroughLocked: false,
+  language: 'en-US',
+};
 
 export function standardAnswers(bridge: FakeBridge, settings: Partial<AppSettings> = {}): void {
   const answers: Record<string, Answer> = {
     get_settings: { ...baseSettings(), ...STORED, ...settings },
-    get_cats: [{ id: 'black', builtin: true }, { id: 'doge', builtin: true }, { id: 'doge2', builtin: false }],
+    get_cats: [
+      { id: 'black', builtin: true },
+      { id: 'doge', builtin: true },
+      { id: 'doge2', builtin: false },
+    ],
     get_wardrobe_state: null,
     get_app_version: '5.2.3',
     get_resolved_locale: 'ja_JP.UTF-8',
@@ -137,7 +180,17 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
     '<input id="nametag-input">';
   for (const id of ['pet-canvas', 'pet-canvas-3d']) {
     const c = document.getElementById(id)!;
-    c.getBoundingClientRect = () => ({ left: 10, top: 20, width: 200, height: 100, right: 210, bottom: 120, x: 10, y: 20, toJSON() {} });
+    c.getBoundingClientRect = () => ({
+      left: 10,
+      top: 20,
+      width: 200,
+      height: 100,
+      right: 210,
+      bottom: 120,
+      x: 10,
+      y: 20,
+      toJSON() {},
+    });
   }
   const bridge = new FakeBridge();
   standardAnswers(bridge);
@@ -171,19 +224,44 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
       refresh: () => void refreshes.count++,
     },
     sound: {
-      ...silentSound, setEnabled: vi.fn(), setIdlePurrEnabled: vi.fn(), setTypingSoundEnabled: vi.fn(), playKeyDown: vi.fn(), playKeyUp: vi.fn(), playMouseDown: vi.fn(), playMouseUp: vi.fn(), setMasterVolume: vi.fn(), setMuted: vi.fn(),
+      ...silentSound,
+      setEnabled: vi.fn(),
+      setIdlePurrEnabled: vi.fn(),
+      setTypingSoundEnabled: vi.fn(),
+      playKeyDown: vi.fn(),
+      playKeyUp: vi.fn(),
+      playMouseDown: vi.fn(),
+      playMouseUp: vi.fn(),
+      setMasterVolume: vi.fn(),
+      setMuted: vi.fn(),
       onSystemResume: vi.fn(),
     },
-    bubbles: { ...quietBubbles, notifyRealUserInput: vi.fn(), setPrivacyMode: vi.fn(), handleEvent: vi.fn(), applyPetInteraction: vi.fn() },
+    bubbles: {
+      ...quietBubbles,
+      notifyRealUserInput: vi.fn(),
+      setPrivacyMode: vi.fn(),
+      handleEvent: vi.fn(),
+      applyPetInteraction: vi.fn(),
+    },
     keyboard: {
-      keyForCode: (vk: number) => (vk === 65 ? { id: 'a', uStart: 1.5, uWidth: 1 } : vk === 13 ? { id: 'enter', uStart: 13, uWidth: 2 } : null),
+      keyForCode: (vk: number) =>
+        vk === 65
+          ? { id: 'a', uStart: 1.5, uWidth: 1 }
+          : vk === 13
+            ? { id: 'enter', uStart: 13, uWidth: 2 }
+            : null,
       totalUnits: () => 15,
     },
     activities,
     menu: { ...closedMenu(), close: vi.fn(), openAt: vi.fn(), isOpen: vi.fn(() => false) },
     notices: {
-      showLocked: vi.fn(), showText: vi.fn(), onUpdateStatus: vi.fn(), onCachedUpdate: vi.fn(), layoutBubbles: vi.fn(),
-      onHeadroomReset: vi.fn(), onHeadroomSync: vi.fn(),
+      showLocked: vi.fn(),
+      showText: vi.fn(),
+      onUpdateStatus: vi.fn(),
+      onCachedUpdate: vi.fn(),
+      layoutBubbles: vi.fn(),
+      onHeadroomReset: vi.fn(),
+      onHeadroomSync: vi.fn(),
     },
   };
   const errors: unknown[][] = [];
@@ -195,7 +273,19 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
     storage: window.localStorage,
     console: { error: (...a: unknown[]) => errors.push(a), warn: () => {} },
   });
-  return { bridge, controller, engine, engine3d, parts, acts: activities as unknown as Record<string, Mock>, flags, i18n, errors, refreshes, win };
+  return {
+    bridge,
+    controller,
+    engine,
+    engine3d,
+    parts,
+    acts: activities as unknown as Record<string, Mock>,
+    flags,
+    i18n,
+    errors,
+    refreshes,
+    win,
+  };
 }
 
 /** Lets every pending promise settle under fake timers. */

@@ -8,7 +8,10 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
-async function page(settings: Record<string, unknown> = {}, options: { with3d?: boolean; shown3d?: boolean } = {}): Promise<Page> {
+async function page(
+  settings: Record<string, unknown> = {},
+  options: { with3d?: boolean; shown3d?: boolean } = {},
+): Promise<Page> {
   const p = makePage(options);
   p.bridge.answers.set('get_settings', { ...baseSettings(), ...settings });
   await p.controller.start();
@@ -20,17 +23,21 @@ const KEY = { id: 'a', vkCodes: [65] };
 const canvas = () => document.getElementById('pet-canvas')!;
 const mouse = (type: string, x: number, y: number, init: MouseEventInit = {}) =>
   new MouseEvent(type, { clientX: x, clientY: y, button: 0, bubbles: true, ...init });
-const broadcasts = (p: Page) => p.bridge.called('broadcast_pet_interaction').map((c) => c.args!.payload);
+const broadcasts = (p: Page) =>
+  p.bridge.called('broadcast_pet_interaction').map((c) => c.args!.payload);
 
 describe('key records', () => {
-  it.each([27, 32, 38, 87])('while fishing in the focused page, key %i is neither counted nor drawn', async (vk) => {
-    const p = await page();
-    p.flags.fishing = true;
-    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
-    input(p, { kind: 'keyDown', vk });
-    expect(p.parts.activities.countFishingKey).not.toHaveBeenCalled();
-    expect(p.engine.onKeyDown).not.toHaveBeenCalled();
-  });
+  it.each([27, 32, 38, 87])(
+    'while fishing in the focused page, key %i is neither counted nor drawn',
+    async (vk) => {
+      const p = await page();
+      p.flags.fishing = true;
+      vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+      input(p, { kind: 'keyDown', vk });
+      expect(p.parts.activities.countFishingKey).not.toHaveBeenCalled();
+      expect(p.engine.onKeyDown).not.toHaveBeenCalled();
+    },
+  );
 
   it.each([
     ['a plain key', 65, false, 1],
@@ -47,7 +54,10 @@ describe('key records', () => {
     input(p, { kind: 'keyDown', vk: 65 });
     input(p, { kind: 'keyDown', vk: 65, repeat: true });
     expect(p.parts.sound.playKeyDown).toHaveBeenCalledTimes(1);
-    expect(p.engine.onKeyDown.mock.calls).toEqual([[65, false], [65, true]]);
+    expect(p.engine.onKeyDown.mock.calls).toEqual([
+      [65, false],
+      [65, true],
+    ]);
   });
 
   it.each([
@@ -105,7 +115,14 @@ describe('mouse records', () => {
   it('a left mouse-down over a drawn key reaches the engine with neither it nor its mouse-up', async () => {
     const p = await page();
     p.engine.hitTestKeyAtClientPoint.mockReturnValue(KEY);
-    p.controller.input.dispatchCursor({ relX: 0.5, relY: 0.5, insideWindow: true, overCat: true, altOverride: false, hoverFade: false });
+    p.controller.input.dispatchCursor({
+      relX: 0.5,
+      relY: 0.5,
+      insideWindow: true,
+      overCat: true,
+      altOverride: false,
+      hoverFade: false,
+    });
     input(p, { kind: 'mouseDown', button: 'left' });
     input(p, { kind: 'mouseUp', button: 'left' });
     input(p, { kind: 'mouseUp', button: 'left' });
@@ -213,7 +230,10 @@ describe('taps and drags on the page', () => {
     p.bridge.emit('nilo-privacy', true);
     await p.controller.input.startPageDrag();
     expect(p.bridge.windowDrags).toBe(1);
-    expect(p.bridge.called('set_dragging').map((c) => c.args)).toEqual([{ dragging: true }, { dragging: false }]);
+    expect(p.bridge.called('set_dragging').map((c) => c.args)).toEqual([
+      { dragging: true },
+      { dragging: false },
+    ]);
     expect(broadcasts(p)).toEqual([{ kind: 'drag', active: false }]);
     expect(p.engine.setDragging.mock.calls).toEqual([[true], [false]]);
     expect(canvas().classList.contains('pet-dragging')).toBe(false);
@@ -244,7 +264,11 @@ describe('native taps and drags', () => {
 
   it.each([
     ['a non-finite coordinate', { clientX: Number.NaN, clientY: 1 }, () => {}],
-    ['a native drag', { clientX: 1, clientY: 1 }, (p: Page) => p.bridge.emit('nilo-native-drag', true)],
+    [
+      'a native drag',
+      { clientX: 1, clientY: 1 },
+      (p: Page) => p.bridge.emit('nilo-native-drag', true),
+    ],
     ['fishing', { clientX: 1, clientY: 1 }, (p: Page) => (p.flags.fishing = true)],
   ])('a native tap is ignored during %s', async (_, payload, setup) => {
     const p = await page();
@@ -261,13 +285,24 @@ describe('native taps and drags', () => {
     p.bridge.emit('nilo-native-drag', false);
     expect(canvas().classList.contains('pet-dragging')).toBe(false);
     expect(p.engine.onMouseUp).toHaveBeenCalledWith('left');
-    expect(broadcasts(p)).toEqual([{ kind: 'drag', active: true }, { kind: 'drag', active: false }]);
+    expect(broadcasts(p)).toEqual([
+      { kind: 'drag', active: true },
+      { kind: 'drag', active: false },
+    ]);
   });
 });
 
 describe('cursor records and hover fade', () => {
-  const cursor = (over: Partial<Parameters<Page['controller']['input']['dispatchCursor']>[0] & object> = {}) => ({
-    relX: 0.5, relY: 0.5, insideWindow: true, overCat: true, altOverride: false, hoverFade: false, ...over,
+  const cursor = (
+    over: Partial<Parameters<Page['controller']['input']['dispatchCursor']>[0] & object> = {},
+  ) => ({
+    relX: 0.5,
+    relY: 0.5,
+    insideWindow: true,
+    overCat: true,
+    altOverride: false,
+    hoverFade: false,
+    ...over,
   });
 
   it('keeps the cat at 0.14 while faded and restores it 160 ms after the last fade record', async () => {

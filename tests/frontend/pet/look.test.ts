@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import { applyTo2DEngine, currentCat, keyboardSettings, type Engine2DSettingsTarget } from '../../../frontend/src/pet/look';
+import {
+  applyTo2DEngine,
+  currentCat,
+  keyboardSettings,
+  type Engine2DSettingsTarget,
+} from '../../../frontend/src/pet/look';
 import { baseSettings, makePage, settle, type Page } from './harness';
 import type { AppSettings, CatRecord } from '../../../frontend/src/pet/types';
 
@@ -10,20 +15,41 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 const METHODS = [
-  'syncPrivacyLabel', 'setCatAppearance', 'setHeadphones', 'setTabletActive', 'setGamepadActive', 'setGameActive',
-  'setTrackpad', 'onTrackpad', 'setKeyboardConfig', 'setTailKeyConfig', 'setPrivacyMode', 'setEyeGazeMode',
-  'setFpsCap', 'setPeekEdge', 'setPeekPreview', 'setDisplaySleeping', 'setRenderScale', 'resize',
+  'syncPrivacyLabel',
+  'setCatAppearance',
+  'setHeadphones',
+  'setTabletActive',
+  'setGamepadActive',
+  'setGameActive',
+  'setTrackpad',
+  'onTrackpad',
+  'setKeyboardConfig',
+  'setTailKeyConfig',
+  'setPrivacyMode',
+  'setEyeGazeMode',
+  'setFpsCap',
+  'setPeekEdge',
+  'setPeekPreview',
+  'setDisplaySleeping',
+  'setRenderScale',
+  'resize',
 ] as const;
 type Fake2D = { showKeyBubbles: boolean } & Record<(typeof METHODS)[number], Mock>;
 function fake2D(): Fake2D {
-  return Object.assign(Object.fromEntries(METHODS.map((m) => [m, vi.fn()])), { showKeyBubbles: true }) as unknown as Fake2D;
+  return Object.assign(Object.fromEntries(METHODS.map((m) => [m, vi.fn()])), {
+    showKeyBubbles: true,
+  }) as unknown as Fake2D;
 }
 
 /** A started page whose engine host feeds a fake 2D engine, as the real page does. */
-async function pageWith2D(cats: unknown, settings: Record<string, unknown>): Promise<{ page: Page; engine: Fake2D }> {
+async function pageWith2D(
+  cats: unknown,
+  settings: Record<string, unknown>,
+): Promise<{ page: Page; engine: Fake2D }> {
   const page = makePage();
   const engine = fake2D();
-  page.parts.engines.refresh = () => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page.controller);
+  page.parts.engines.refresh = () =>
+    applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page.controller);
   page.bridge.answers.set('get_cats', cats);
   page.bridge.answers.set('get_settings', { ...baseSettings(), ...settings });
   await page.controller.start();
@@ -46,10 +72,31 @@ describe('the current cat', () => {
 
 describe('keyboard settings', () => {
   it.each([
-    ['known values pass', { keyboardLayout: '108', keyboardOrientation: 'viewer', tailKeyMode: 'edge', tailKeyIds: ['esc'] },
-      { layout: '108', orientation: 'viewer', tailMode: 'edge', tailIds: ['esc'] }],
-    ['unknown values fall back', { keyboardLayout: '60', keyboardOrientation: 'left', tailKeyMode: 'all', tailKeyIds: 'enter' },
-      { layout: '65', orientation: 'cat', tailMode: 'smart', tailIds: ['enter', 'space', 'bs', 'esc'] }],
+    [
+      'known values pass',
+      {
+        keyboardLayout: '108',
+        keyboardOrientation: 'viewer',
+        tailKeyMode: 'edge',
+        tailKeyIds: ['esc'],
+      },
+      { layout: '108', orientation: 'viewer', tailMode: 'edge', tailIds: ['esc'] },
+    ],
+    [
+      'unknown values fall back',
+      {
+        keyboardLayout: '60',
+        keyboardOrientation: 'left',
+        tailKeyMode: 'all',
+        tailKeyIds: 'enter',
+      },
+      {
+        layout: '65',
+        orientation: 'cat',
+        tailMode: 'smart',
+        tailIds: ['enter', 'space', 'bs', 'esc'],
+      },
+    ],
   ])('%s', (_name, patch, want) => {
     expect(keyboardSettings({ ...baseSettings(), ...patch } as AppSettings)).toEqual(want);
   });
@@ -74,7 +121,13 @@ describe('the 2D engine follows the page', () => {
     const { page, engine } = await pageWith2D([black, tabby], { catBreed: 'black' });
     const recoloured = { ...tabby, furColor: '#ffffff' };
     page.bridge.emit('nilo-cats', [black, recoloured]);
-    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed: 'tabby-1', keyboardLayout: '98', scale: 0.8, fpsCap: 30 });
+    page.bridge.emit('nilo-settings', {
+      ...baseSettings(),
+      catBreed: 'tabby-1',
+      keyboardLayout: '98',
+      scale: 0.8,
+      fpsCap: 30,
+    });
     expect(engine.setCatAppearance).toHaveBeenLastCalledWith('tabby-1', recoloured);
     expect(engine.setKeyboardConfig).toHaveBeenLastCalledWith('98', 'cat', false);
     expect(engine.setRenderScale).toHaveBeenLastCalledWith(0.8);
@@ -82,10 +135,19 @@ describe('the 2D engine follows the page', () => {
   });
 
   it('carries the page flags and hides key bubbles when the setting is off', async () => {
-    const { page, engine } = await pageWith2D([black], { showKeyBubbles: false, headphoneMode: 'on', eyeGazeMode: 'window' });
+    const { page, engine } = await pageWith2D([black], {
+      showKeyBubbles: false,
+      headphoneMode: 'on',
+      eyeGazeMode: 'window',
+    });
     page.bridge.emit('nilo-privacy', true);
     page.bridge.emit('nilo-peek-edge', 'left');
-    page.bridge.emit('nilo-settings', { ...baseSettings(), showKeyBubbles: false, headphoneMode: 'on', eyeGazeMode: 'window' });
+    page.bridge.emit('nilo-settings', {
+      ...baseSettings(),
+      showKeyBubbles: false,
+      headphoneMode: 'on',
+      eyeGazeMode: 'window',
+    });
     expect(engine.showKeyBubbles).toBe(false);
     expect(engine.setHeadphones).toHaveBeenLastCalledWith(true);
     expect(engine.setPrivacyMode).toHaveBeenLastCalledWith(true);

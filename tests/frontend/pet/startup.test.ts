@@ -37,7 +37,8 @@ describe('start-up', () => {
     ]);
     expect(bridge.order()).toContain('nilo-cursor');
     const win = page.win;
-    for (const g of ['__niloDispatchInput', '__niloDispatchGamepad', '__niloDispatchCursor']) expect(typeof win[g]).toBe('function');
+    for (const g of ['__niloDispatchInput', '__niloDispatchGamepad', '__niloDispatchCursor'])
+      expect(typeof win[g]).toBe('function');
     expect(bridge.called('get_cached_update_info')).toHaveLength(1);
     expect(window.localStorage.getItem('purrlin_cafe_active_v1')).toBe('0');
   });
@@ -54,7 +55,8 @@ describe('start-up', () => {
 
   it('falls back on the optional reads', async () => {
     const page = await started((p) => {
-      for (const c of ['get_resolved_locale', 'get_admin_status', 'get_wardrobe_state']) p.bridge.answers.delete(c);
+      for (const c of ['get_resolved_locale', 'get_admin_status', 'get_wardrobe_state'])
+        p.bridge.answers.delete(c);
     });
     expect(page.controller.resolvedLocale).toBe('');
     expect(page.controller.adminStatus).toEqual({ supported: false, elevated: false });
@@ -68,7 +70,9 @@ describe('start-up', () => {
     [{ clickThroughLocked: true, obsEnabled: true, obsHidePet: true }, false],
     [{ clickThroughLocked: false }, false],
   ])('start-up with %j shows the locked notice: %s', async (settings, shown) => {
-    const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), ...settings }));
+    const page = await started((p) =>
+      p.bridge.answers.set('get_settings', { ...baseSettings(), ...settings }),
+    );
     expect(page.parts.notices.showLocked).toHaveBeenCalledTimes(shown ? 1 : 0);
     if (shown) expect(page.parts.notices.showLocked).toHaveBeenCalledWith(5200);
   });
@@ -100,7 +104,10 @@ describe('settings changes', () => {
     const first = page.controller.changeSettings({ scale: 0.5 });
     const second = page.controller.changeSettings({ scale: 0.7 });
     expect(page.controller.settings.scale).toBe(0.7);
-    expect(page.bridge.called('update_settings')[1]!.args!.patch).toMatchObject({ scale: 0.7, catBreed: 'black' });
+    expect(page.bridge.called('update_settings')[1]!.args!.patch).toMatchObject({
+      scale: 0.7,
+      catBreed: 'black',
+    });
     expect(page.bridge.called('update_settings')[1]!.args!.changed).toEqual(['scale']);
     replies[0]!({ ...baseSettings(), scale: 0.5 });
     await first;
@@ -123,7 +130,9 @@ describe('settings changes', () => {
     ['locking', true, 'showLocked', 4200],
     ['unlocking', false, 'showText', 2200],
   ])('%s from elsewhere shows its notice', async (_, locked, notice, ms) => {
-    const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), clickThroughLocked: !locked }));
+    const page = await started((p) =>
+      p.bridge.answers.set('get_settings', { ...baseSettings(), clickThroughLocked: !locked }),
+    );
     vi.mocked(page.parts.notices.showLocked).mockClear();
     page.bridge.emit('nilo-settings', { ...baseSettings(), clickThroughLocked: locked });
     const fn = page.parts.notices[notice as 'showLocked' | 'showText'] as ReturnType<typeof vi.fn>;
@@ -133,8 +142,13 @@ describe('settings changes', () => {
   });
 
   it('words the unlock notice for the window width', async () => {
-    const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), clickThroughLocked: true }));
-    for (const [width, text] of [[200, '🔓'], [420, '🔓 toast.unlocked']] as const) {
+    const page = await started((p) =>
+      p.bridge.answers.set('get_settings', { ...baseSettings(), clickThroughLocked: true }),
+    );
+    for (const [width, text] of [
+      [200, '🔓'],
+      [420, '🔓 toast.unlocked'],
+    ] as const) {
       page.win.innerWidth = width;
       page.bridge.emit('nilo-settings', { ...baseSettings(), clickThroughLocked: true });
       page.bridge.emit('nilo-settings', { ...baseSettings(), clickThroughLocked: false });
@@ -195,14 +209,42 @@ describe('native events', () => {
   });
 
   it.each([
-    ['black', { soundVolume: 0.4, soundMuted: true, soundEnabled: false, idlePurrEnabled: true, typingSoundEnabled: true }, [0.4, true, false, true, true]],
-    ['rivad', { soundVolume: 40, soundMuted: false, soundEnabled: true, idlePurrEnabled: true, typingSoundEnabled: false }, [0.4, false, true, false, false]],
+    [
+      'black',
+      {
+        soundVolume: 0.4,
+        soundMuted: true,
+        soundEnabled: false,
+        idlePurrEnabled: true,
+        typingSoundEnabled: true,
+      },
+      [0.4, true, false, true, true],
+    ],
+    [
+      'rivad',
+      {
+        soundVolume: 40,
+        soundMuted: false,
+        soundEnabled: true,
+        idlePurrEnabled: true,
+        typingSoundEnabled: false,
+      },
+      [0.4, false, true, false, false],
+    ],
   ])('settings for %s reach the sound engine', async (catBreed, sound, want) => {
     const page = await started();
     page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed, ...sound });
     const s = page.parts.sound;
     const last = (fn: unknown) => vi.mocked(fn as (v: unknown) => void).mock.lastCall?.[0];
-    expect([s.setMasterVolume, s.setMuted, s.setEnabled, s.setIdlePurrEnabled, s.setTypingSoundEnabled].map(last)).toEqual(want);
+    expect(
+      [
+        s.setMasterVolume,
+        s.setMuted,
+        s.setEnabled,
+        s.setIdlePurrEnabled,
+        s.setTypingSoundEnabled,
+      ].map(last),
+    ).toEqual(want);
   });
 
   it.each([
@@ -216,7 +258,9 @@ describe('native events', () => {
   });
 
   it('game activity turns on the auto headphones', async () => {
-    const page = await started((p) => p.bridge.answers.set('get_settings', { ...baseSettings(), headphoneMode: 'auto' }));
+    const page = await started((p) =>
+      p.bridge.answers.set('get_settings', { ...baseSettings(), headphoneMode: 'auto' }),
+    );
     page.bridge.emit('nilo-game-active', { active: true, gpuEco: false });
     expect(page.engine.setGameActive).toHaveBeenLastCalledWith(true);
     expect(page.engine.setHeadphones).toHaveBeenLastCalledWith(true);
@@ -253,14 +297,22 @@ describe('native events', () => {
     page.bridge.emit('nilo-capture-cat-snapshot', { reqId: 1 });
     page.bridge.emit('nilo-capture-cat-snapshot', { reqId: 'x' });
     await settle();
-    expect(page.bridge.called('skill_deliver_cat_snapshot').map((c) => c.args!.dataUrl)).toEqual(['']);
+    expect(page.bridge.called('skill_deliver_cat_snapshot').map((c) => c.args!.dataUrl)).toEqual([
+      '',
+    ]);
   });
 
   it('shows the workday pill as text, opens the skill on click and hides after 14 s', async () => {
     const page = await started();
-    page.bridge.emit('nilo-skill-workday-reminder', { skillId: '<b>s</b>', totalKeys: 12345, clockOutTime: '18:00' });
+    page.bridge.emit('nilo-skill-workday-reminder', {
+      skillId: '<b>s</b>',
+      totalKeys: 12345,
+      clockOutTime: '18:00',
+    });
     const pill = document.getElementById('skill-workday-pill')!;
-    expect(pill.textContent).toBe(`skills.workday_reminder_toast ${JSON.stringify({ time: '18:00', keys: (12345).toLocaleString() })}`);
+    expect(pill.textContent).toBe(
+      `skills.workday_reminder_toast ${JSON.stringify({ time: '18:00', keys: (12345).toLocaleString() })}`,
+    );
     expect((12345).toLocaleString()).not.toBe('12345');
     expect(pill.querySelector('b')).toBeNull();
     pill.click();

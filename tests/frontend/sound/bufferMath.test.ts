@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildLoop, cutAndJoin, handoverShortCut, leadingSilenceCut, purrLoopPlan, synthPurr,
+  buildLoop,
+  cutAndJoin,
+  handoverShortCut,
+  leadingSilenceCut,
+  purrLoopPlan,
+  synthPurr,
 } from '../../../frontend/src/sound/bufferMath';
 import { TREAT_FLAVORS, treatFlavor } from '../../../frontend/src/sound/flavors';
 import { yowlMouth } from '../../../frontend/src/sound/yowl';
@@ -46,7 +51,11 @@ describe('leading silence', () => {
 
 describe('purr loop', () => {
   it('trims both ends and sizes the cross-fade from the rest', () => {
-    expect(purrLoopPlan(4 * SR, SR)).toEqual({ start: Math.floor(0.12 * SR), length: 4 * SR - 2 * Math.floor(0.12 * SR) - Math.floor(0.55 * SR), crossfade: Math.floor(0.55 * SR) });
+    expect(purrLoopPlan(4 * SR, SR)).toEqual({
+      start: Math.floor(0.12 * SR),
+      length: 4 * SR - 2 * Math.floor(0.12 * SR) - Math.floor(0.55 * SR),
+      crossfade: Math.floor(0.55 * SR),
+    });
     // A short sample: 8 % ends and a 22 % cross-fade.
     expect(purrLoopPlan(10_000, SR)).toEqual({ start: 800, length: 8400 - 1848, crossfade: 1848 });
     expect(purrLoopPlan(600, SR).length).toBe(512);
@@ -54,7 +63,11 @@ describe('purr loop', () => {
 
   it('runs on across its seam without a step', () => {
     // A tone whose period does not divide the loop: a plain cut would jump.
-    const src = new Float32Array(3 * SR).map((_, i) => 0.6 * Math.sin((2 * Math.PI * 97.3 * i) / SR) + 0.2 * Math.sin((2 * Math.PI * 311 * i) / SR));
+    const src = new Float32Array(3 * SR).map(
+      (_, i) =>
+        0.6 * Math.sin((2 * Math.PI * 97.3 * i) / SR) +
+        0.2 * Math.sin((2 * Math.PI * 311 * i) / SR),
+    );
     const plan = purrLoopPlan(src.length, SR);
     const loop = buildLoop(src, plan);
     const seam = Math.abs((loop[0] ?? 0) - (loop[loop.length - 1] ?? 0));
@@ -68,7 +81,12 @@ describe('short hand-over yowl', () => {
   it.each([
     [22050, 27970, 57690, 224],
     [44100, 55940, 115380, 448],
-    [48000, Math.round(27970 * (48000 / 22050)), Math.round(57690 * (48000 / 22050)), Math.round(224 * (48000 / 22050))],
+    [
+      48000,
+      Math.round(27970 * (48000 / 22050)),
+      Math.round(57690 * (48000 / 22050)),
+      Math.round(224 * (48000 / 22050)),
+    ],
   ])('at %s Hz cuts %s..%s with a %s-frame cross-fade', (rate, from, to, crossfade) => {
     expect(handoverShortCut(rate)).toEqual({ from, to, crossfade });
   });
@@ -88,7 +106,7 @@ describe('short hand-over yowl', () => {
 describe('synthesised purr', () => {
   const random = (() => {
     let s = 1;
-    return () => ((s = (s * 16807) % 2147483647) / 2147483647);
+    return () => (s = (s * 16807) % 2147483647) / 2147483647;
   })();
   const purr = synthPurr(SR, random);
 
@@ -106,7 +124,9 @@ describe('synthesised purr', () => {
   });
 
   it('loops without a step at its seam', () => {
-    expect(Math.abs((purr[0] ?? 0) - (purr[purr.length - 1] ?? 0))).toBeLessThanOrEqual(maxStep(purr));
+    expect(Math.abs((purr[0] ?? 0) - (purr[purr.length - 1] ?? 0))).toBeLessThanOrEqual(
+      maxStep(purr),
+    );
   });
 
   it('buzzes near 25-28 pulses a second', () => {
@@ -151,11 +171,25 @@ describe('treat flavours', () => {
       ['lobster', 'LOBSTER', '🦞'],
     ]);
     for (const f of TREAT_FLAVORS) {
-      const colours = [f.pouchBase, f.tubePrimary, f.tubeDark, f.tubeLight, f.stripeColor, f.pureeColor, f.pureeSpeck, f.pureeHighlight];
+      const colours = [
+        f.pouchBase,
+        f.tubePrimary,
+        f.tubeDark,
+        f.tubeLight,
+        f.stripeColor,
+        f.pureeColor,
+        f.pureeSpeck,
+        f.pureeHighlight,
+      ];
       expect(colours.every((c) => /^#[0-9a-f]{6}$/.test(c))).toBe(true);
       expect(new Set(colours).size).toBe(8);
     }
-    expect(treatFlavor('bonito')).toMatchObject({ name: '海盐鲣鱼猫条', shortName: '海盐鲣鱼', tubePrimary: '#4d7c9e', pureeHighlight: '#f2e4d1' });
+    expect(treatFlavor('bonito')).toMatchObject({
+      name: '海盐鲣鱼猫条',
+      shortName: '海盐鲣鱼',
+      tubePrimary: '#4d7c9e',
+      pureeHighlight: '#f2e4d1',
+    });
   });
 
   it.each([

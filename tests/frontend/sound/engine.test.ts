@@ -2,7 +2,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SoundEngine, normalizeVolume } from '../../../frontend/src/sound/engine';
 import { TYPING_SAMPLES } from '../../../frontend/src/sound/samples';
 import { purrLoopPlan } from '../../../frontend/src/sound/bufferMath';
-import { FakeAudioContext, FakeNode, FakeParam, FakeSource, rig, settle, type Rig } from './fakeAudio';
+import {
+  FakeAudioContext,
+  FakeNode,
+  FakeParam,
+  FakeSource,
+  rig,
+  settle,
+  type Rig,
+} from './fakeAudio';
 
 let r: Rig;
 let engine: SoundEngine;
@@ -132,7 +140,9 @@ describe('input clicks', () => {
   ])('a key pan of %s is panned %s', async (pan, want) => {
     const ctx = await typingReady();
     engine.playKeyDown(65, pan);
-    const panner = (lastSource(ctx).outputs[0] as FakeNode).outputs[0] as FakeNode & { pan?: FakeParam };
+    const panner = (lastSource(ctx).outputs[0] as FakeNode).outputs[0] as FakeNode & {
+      pan?: FakeParam;
+    };
     expect(panner.kind).toBe('panner');
     expect(panner.pan?.value).toBeCloseTo(want, 10);
   });
@@ -327,7 +337,10 @@ describe('yowls', () => {
     await settle();
     expect(starts.length).toBe(2);
     expect(starts[1]).toBeGreaterThan(0);
-    expect(ctx.started.filter((s) => s.sample === 'tail_poke_yowl').map((s) => s.stopped)).toEqual([true, false]);
+    expect(ctx.started.filter((s) => s.sample === 'tail_poke_yowl').map((s) => s.stopped)).toEqual([
+      true,
+      false,
+    ]);
   });
 
   it('a tail yowl whose sample cannot be fetched is synthesised', async () => {
@@ -361,7 +374,9 @@ describe('calls', () => {
     const ctx = r.ctx();
     const started = ctx.started.length;
     expect(started).toBeGreaterThan(0);
-    expect(ctx.started.every((s) => (s.startedAt ?? 0) >= 0.005 && (s.startedAt ?? 0) <= 0.01 + 1)).toBe(true);
+    expect(
+      ctx.started.every((s) => (s.startedAt ?? 0) >= 0.005 && (s.startedAt ?? 0) <= 0.01 + 1),
+    ).toBe(true);
     engine.setEnabled(false);
     engine.setTypingSoundEnabled(true);
     play(engine);
@@ -377,9 +392,15 @@ describe('calls', () => {
       e.playAgentNotice(kind);
       return r.ctx().started.map((s) => [s.type, s.frequency.events[0]?.value]);
     };
-    expect(freqs('done')).toEqual([['sine', 587.33], ['sine', 880]]);
+    expect(freqs('done')).toEqual([
+      ['sine', 587.33],
+      ['sine', 880],
+    ]);
     expect(freqs('waiting')).toEqual([['sine', 659.25]]);
-    expect(freqs('error')).toEqual([['triangle', 311.13], ['triangle', 246.94]]);
+    expect(freqs('error')).toEqual([
+      ['triangle', 311.13],
+      ['triangle', 246.94],
+    ]);
   });
 });
 

@@ -5,7 +5,12 @@
 import { TYPING_SAMPLES, type SampleKey } from '../../../frontend/src/sound/samples';
 import type { SoundEngineDeps } from '../../../frontend/src/sound/engine';
 
-export const ALL_SAMPLES: readonly SampleKey[] = [...TYPING_SAMPLES, 'purr', 'tail_poke_yowl', 'handover_yowl'];
+export const ALL_SAMPLES: readonly SampleKey[] = [
+  ...TYPING_SAMPLES,
+  'purr',
+  'tail_poke_yowl',
+  'handover_yowl',
+];
 
 export class FakeParam {
   events: { kind: string; value: number; time: number; tc?: number }[] = [];
@@ -40,7 +45,10 @@ export class FakeParam {
 
 export class FakeNode {
   outputs: FakeNode[] = [];
-  constructor(readonly ctx: FakeAudioContext, readonly kind: string) {}
+  constructor(
+    readonly ctx: FakeAudioContext,
+    readonly kind: string,
+  ) {}
   connect(node: FakeNode | FakeParam) {
     if (node instanceof FakeNode) this.outputs.push(node);
     return node;
@@ -56,7 +64,11 @@ export class FakeNode {
 
 export class FakeBuffer {
   readonly data: Float32Array[];
-  constructor(channels: number, readonly length: number, readonly sampleRate: number) {
+  constructor(
+    channels: number,
+    readonly length: number,
+    readonly sampleRate: number,
+  ) {
     this.data = Array.from({ length: channels }, () => new Float32Array(length));
   }
   get numberOfChannels() {
@@ -115,7 +127,11 @@ export class FakeAudioContext {
     return g;
   }
   createBiquadFilter() {
-    return Object.assign(new FakeNode(this, 'filter'), { type: 'lowpass', frequency: new FakeParam(350), Q: new FakeParam(1) });
+    return Object.assign(new FakeNode(this, 'filter'), {
+      type: 'lowpass',
+      frequency: new FakeParam(350),
+      Q: new FakeParam(1),
+    });
   }
   createStereoPanner() {
     return Object.assign(new FakeNode(this, 'panner'), { pan: new FakeParam(0) });
@@ -133,7 +149,8 @@ export class FakeAudioContext {
     const key = new TextDecoder().decode(bytes) as SampleKey;
     const index = ALL_SAMPLES.indexOf(key);
     if (index < 0) throw new Error('undecodable');
-    const seconds = key === 'handover_yowl' ? 3.4 : key === 'purr' ? 3.8 : key === 'tail_poke_yowl' ? 0.98 : 0.08;
+    const seconds =
+      key === 'handover_yowl' ? 3.4 : key === 'purr' ? 3.8 : key === 'tail_poke_yowl' ? 0.98 : 0.08;
     const rate = (TYPING_SAMPLES as readonly string[]).includes(key) ? 44100 : 22050;
     const b = new FakeBuffer(1, Math.round(seconds * rate), rate);
     // 10 ms of silence, then a level that names the sample.
@@ -210,7 +227,9 @@ export function rig(sampleRate = 44100): Rig {
     fetch: (url) => {
       fetched.push(url);
       if (!holding.has(url)) return Promise.resolve(answer(url));
-      return new Promise((resolve) => held.set(url, [...(held.get(url) ?? []), () => resolve(answer(url))]));
+      return new Promise((resolve) =>
+        held.set(url, [...(held.get(url) ?? []), () => resolve(answer(url))]),
+      );
     },
     now: () => clock.now,
     random: () => 0.5,

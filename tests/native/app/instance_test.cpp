@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
+#include "app/instance.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "app/instance.h"
 #include "app/startup.h"
 #include "temp_dir.h"
 
@@ -41,11 +42,18 @@ TEST(WaitPid, Parsing) {
     const char* text;
     std::optional<int32_t> want;
   };
-  const Case cases[] = {{"123", 123},        {"+5", 5},           {"0", 0},
-                        {"2147483647", INT32_MAX},                {"-5", std::nullopt},
-                        {"2147483648", std::nullopt},             {"4294967296", std::nullopt},
-                        {"", std::nullopt},  {"+", std::nullopt}, {"12a", std::nullopt},
-                        {" 1", std::nullopt}, {"++1", std::nullopt}};
+  const Case cases[] = {{"123", 123},
+                        {"+5", 5},
+                        {"0", 0},
+                        {"2147483647", INT32_MAX},
+                        {"-5", std::nullopt},
+                        {"2147483648", std::nullopt},
+                        {"4294967296", std::nullopt},
+                        {"", std::nullopt},
+                        {"+", std::nullopt},
+                        {"12a", std::nullopt},
+                        {" 1", std::nullopt},
+                        {"++1", std::nullopt}};
   for (auto& c : cases) EXPECT_EQ(parse_wait_pid(c.text), c.want) << c.text;
 }
 

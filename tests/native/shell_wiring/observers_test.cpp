@@ -9,8 +9,8 @@
 #include "input/flags.h"
 #include "settings/autostart.h"
 #include "shell_services/env_guard.h"
-#include "window/pet_window.h"
 #include "temp_dir.h"
+#include "window/pet_window.h"
 
 using namespace purrlin;
 using namespace purrlin::app;

@@ -28,7 +28,8 @@ void on_done(GObject* source, GAsyncResult* res, gpointer p) {
   auto* h = static_cast<Hook*>(p);
   h->busy = false;
   GError* err = nullptr;
-  JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
+  JSCValue* v =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
   if (!v) {
     write_result(*h, {{"error", err ? err->message : "no result"}});
     if (err) g_error_free(err);
