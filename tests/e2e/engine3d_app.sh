@@ -80,7 +80,11 @@ set_mode() {
         return (await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, renderMode: '$1' } })).renderMode" >/dev/null
   until_page "document.documentElement.dataset.petEngine === '$1'"
 }
-sleep 13  # the unused 2D engine of the start is long gone; memory has settled
+# One round first: the 2D module's code, once loaded, stays in the page's module cache for good;
+# what must come back is everything an engine swap allocates.
+set_mode 2d
+set_mode 3d
+sleep 13  # the 2D engine is freed 12 s after the 3D cat took over; memory has settled
 RSS0=$(web_rss)
 set_mode 2d
 page 'return !document.getElementById("pet-canvas").classList.contains("hidden") && document.getElementById("pet-canvas-3d").classList.contains("hidden")' |
@@ -92,6 +96,6 @@ wait_screen drawn || fail "no 3D cat after switching back"
 [ "$(page 'return window.__sameLife === 1')" = true ] || fail "the page was reloaded"
 sleep 13  # the 2D engine is freed 12 s after the 3D cat took over
 RSS1=$(web_rss)
-echo "web process memory: $RSS0 kB before, $RSS1 kB after 3D -> 2D -> 3D"
+echo "web process memory: $RSS0 kB before, $RSS1 kB after a second 3D -> 2D -> 3D"
 python3 -c "import sys; sys.exit(0 if abs($RSS1 - $RSS0) <= 0.1 * $RSS0 else 1)" || fail "memory did not return within 10 %"
 echo "ok - 2D and back without a reload"
