@@ -60,7 +60,6 @@ golden=$ROOT/tests/e2e/golden/app_menu_ja-JP.png
 if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
   $XWD png "$WORK/menu.xwd" "$golden" "$X" "$Y" "$W" "$H"
   echo "golden written: app_menu_ja-JP"
-  exit 0
 fi
 SHARE=$($XWD golden "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" "$golden" 40)
 echo "in-window menu in Japanese: $SHARE of the pixels differ from the golden"

@@ -6,8 +6,8 @@
 set -euo pipefail
 root="${PURRLIN_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}"
 if [[ ! -f "$root/frontend/menu.html" || ! -d "$root/frontend/node_modules" ]]; then
-  echo "menu_language: SKIP (front-end pages or packages not installed)"
-  exit 0
+  echo "FAIL: the front-end pages or packages are missing (run scripts/setup.sh)" >&2
+  exit 1
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
