@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The 2D cat engine in headless Chromium: idle, mid-keystroke and tail-key scenes
+# The 2D cat engine in headless Chromium: idle, mid-keystroke and tail-key scenes, every built-in
+# cat, and sheets of the custom cat's options and eye states,
 # compared with the committed goldens (UPDATE_GOLDEN=1 rewrites them).
 set -euo pipefail
 ROOT="${PURRLIN_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -10,6 +11,7 @@ ESBUILD="$ROOT/frontend/node_modules/.bin/esbuild"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$ESBUILD" "$ROOT/tests/e2e/engine2d/harness.ts" --bundle --format=esm --log-level=warning --outfile="$WORK/site/harness.js"
-cp "$ROOT/tests/e2e/engine2d/harness.html" "$WORK/site/"
+"$ESBUILD" "$ROOT/tests/e2e/engine2d/sheet.ts" --bundle --format=esm --log-level=warning --outfile="$WORK/site/sheet.js"
+cp "$ROOT/tests/e2e/engine2d/harness.html" "$ROOT/tests/e2e/engine2d/sheet.html" "$WORK/site/"
 DIFFS="${E2D_DIFF_DIR:-$WORK/diff}"
 PURRLIN_ROOT="$ROOT" node "$ROOT/tests/e2e/engine2d/compare.mjs" "$WORK/site" "$ROOT/tests/e2e/golden" "$DIFFS"

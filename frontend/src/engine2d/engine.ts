@@ -323,8 +323,8 @@ export class PurrlinEngine {
     if (catId === 'ragdoll') {
       this.look = RAGDOLL_LOOK;
       this.accent = ['#7ac7ff', '#4690d8'];
-    } else if (catId === 'black' || catId === 'rivad' || catId === 'fintoro' || !cat) {
-      // The whale's sprite and rivad have no drawn 2D form here; both fall back to the black rig.
+    } else if (catId === 'black' || catId === 'fintoro' || !cat) {
+      // The whale's sprite has no drawn form; until it loads the black rig stands in.
       this.look = BLACK_LOOK;
       this.accent = catId === 'fintoro' ? ['#5cc8ff', '#2563eb'] : ['#d2f244', '#8cb014'];
     } else {

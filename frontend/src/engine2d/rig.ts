@@ -2,234 +2,45 @@
 // sampled along it, hind feet, a tail, two arms with paws and a face. The black
 // and ragdoll cats use fixed looks; every other cat draws its resolved skin.
 
-import type { ResolvedSkin } from '../models/catModel';
 import type { LayoutId } from '../models/keyboardLayouts';
+import { type CoatFrame, bodyFill, drawCoatMarkings, ruffPath } from './coat';
+import { colourAt, mixColour, withAlpha } from './colour';
+import { type Expression, drawEar, drawFace, restExpression } from './face';
+import { BLACK_LOOK, type Look, RAGDOLL_LOOK, lookFromSkin } from './looks';
 import { type Paw, type Point, type TailState, clamp, smoothstep } from './paws';
 import type { Stage } from './stage';
 
-export interface Pose {
+/** The body's moving parts; the face's are in `Expression`. */
+export interface Pose extends Expression {
   headTilt: number;
-  faceTurn: number;
   spineLean: number;
   sway: number;
   rock: number;
-  hunch: number;
   bob: number;
   breath: number;
-  sleep: number;
   squash: number;
-  blink: number;
-  gazeX: number;
-  gazeY: number;
-  typingEnergy: number;
   driftPhase: number;
-  privacyFade: number;
-  elapsed: number;
+  /** The headset's drop-in spring (0 off ... 1 on, overshooting). */
+  headset: number;
+  /** Radians: the Santa hat's pompom and the crown's turn. */
+  hatPhase: number;
 }
 
 export const restPose = (): Pose => ({
+  ...restExpression(),
   headTilt: 0,
-  faceTurn: 0,
   spineLean: 0,
   sway: 0,
   rock: 0,
-  hunch: 0,
   bob: 0,
   breath: 0,
-  sleep: 0,
   squash: 0,
-  blink: 0,
-  gazeX: 0,
-  gazeY: 0,
-  typingEnergy: 0,
   driftPhase: 0,
-  privacyFade: 0,
-  elapsed: 0,
+  headset: 0,
+  hatPhase: 0,
 });
 
-/** Everything the drawing needs to know about a cat's colours and shape. */
-export interface Look {
-  kind: 'black' | 'ragdoll' | 'custom';
-  body: string;
-  bodyStops: string[] | null;
-  outline: string | null;
-  mask: string | null;
-  earOuter: string;
-  earInner: string | null;
-  earFade: boolean;
-  tail: 'classic' | 'plume';
-  tailColor: string;
-  tailTipColor: string;
-  tailWidth: number;
-  tailFluffy: boolean;
-  tailHidden: boolean;
-  arm: string;
-  paw: string;
-  pawLines: string | null;
-  creases: string | null;
-  patch: string | null;
-  legLine: string;
-  irisTop: string;
-  irisBottom: string;
-  rightIrisTop: string;
-  rightIrisBottom: string;
-  pupil: string;
-  eyeliner: string | null;
-  eyeRim: string | null;
-  catchlight: 'none' | 'single' | 'double' | 'star';
-  whiskers: { color: string; width: number; count: number; length: number };
-  nose: string | null;
-  mouth: string | null;
-  blush: string | null;
-  squint: string;
-  headWidth: number;
-  chubby: number;
-  yuumi: boolean;
-  earShape: string;
-  earScale: number;
-  bib: string | null;
-  pattern: string;
-  stripe: string | null;
-}
-
-export const BLACK_LOOK: Look = {
-  kind: 'black',
-  body: '#141314',
-  bodyStops: null,
-  outline: null,
-  mask: null,
-  earOuter: '#141314',
-  earInner: null,
-  earFade: false,
-  tail: 'classic',
-  tailColor: '#141314',
-  tailTipColor: '#141314',
-  tailWidth: 16,
-  tailFluffy: false,
-  tailHidden: false,
-  arm: '#141314',
-  paw: '#141314',
-  pawLines: null,
-  creases: 'rgba(216, 218, 222, 0.65)',
-  patch: null,
-  legLine: 'rgba(210, 212, 216, 0.64)',
-  irisTop: '#d4f044',
-  irisBottom: '#d4f044',
-  rightIrisTop: '#d4f044',
-  rightIrisBottom: '#d4f044',
-  pupil: '#0e0e10',
-  eyeliner: null,
-  eyeRim: null,
-  catchlight: 'none',
-  whiskers: { color: 'rgba(205, 208, 214, 0.54)', width: 1.05, count: 3, length: 1 },
-  nose: null,
-  mouth: null,
-  blush: null,
-  squint: '#d4f044',
-  headWidth: 1,
-  chubby: 1,
-  yuumi: false,
-  earShape: 'cat',
-  earScale: 1,
-  bib: null,
-  pattern: 'solid',
-  stripe: null,
-};
-
-export const RAGDOLL_LOOK: Look = {
-  kind: 'ragdoll',
-  body: '#f8f3ec',
-  bodyStops: ['#f8f3ec', '#f5efe6', '#f2eae0'],
-  outline: 'rgba(93, 81, 72, 0.90)',
-  mask: '#9a897d',
-  earOuter: '#968579',
-  earInner: '#f4c0c7',
-  earFade: true,
-  tail: 'plume',
-  tailColor: '#948276',
-  tailTipColor: '#8c7b6f',
-  tailWidth: 16,
-  tailFluffy: true,
-  tailHidden: false,
-  arm: '#f5f1e8',
-  paw: '#fcfaf4',
-  pawLines: 'rgba(93, 81, 72, 0.90)',
-  creases: null,
-  patch: 'rgba(134, 118, 102, 0.84)',
-  legLine: 'rgba(93, 81, 72, 0.65)',
-  irisTop: '#3693f6',
-  irisBottom: '#59b0ff',
-  rightIrisTop: '#3693f6',
-  rightIrisBottom: '#59b0ff',
-  pupil: '#101624',
-  eyeliner: '#1c202a',
-  eyeRim: null,
-  catchlight: 'single',
-  whiskers: { color: '#2e2a2c', width: 1.85, count: 2, length: 1 },
-  nose: '#ec6e80',
-  mouth: '#2b272a',
-  blush: null,
-  squint: '#2c2928',
-  headWidth: 1.01,
-  chubby: 1,
-  yuumi: true,
-  earShape: 'cat',
-  earScale: 1,
-  bib: null,
-  pattern: 'bicolor',
-  stripe: null,
-};
-
-export function lookFromSkin(s: ResolvedSkin): Look {
-  return {
-    kind: 'custom',
-    body: s.furColor,
-    bodyStops: s.furSecondaryColor !== s.furColor ? [s.furColor, s.furSecondaryColor] : null,
-    outline: s.outlineColor,
-    mask: s.pattern === 'bicolor' || s.pattern === 'siamese' ? s.maskColor : null,
-    earOuter: s.earOuterColor,
-    earInner: s.earInnerColor,
-    earFade: false,
-    tail: s.tailStyle,
-    tailColor: s.tailColor,
-    tailTipColor: s.tailTipColor,
-    tailWidth: s.tailFluffy ? 20 : 16,
-    tailFluffy: s.tailFluffy,
-    tailHidden: s.tailHidden,
-    arm: s.armColor,
-    paw: s.pawColor,
-    pawLines: s.pawOutlineColor,
-    creases: s.armCreaseColor,
-    patch: null,
-    legLine: s.legLineColor,
-    irisTop: s.eyeColorTop,
-    irisBottom: s.eyeColorBottom,
-    rightIrisTop: s.rightEyeColorTop,
-    rightIrisBottom: s.rightEyeColorBottom,
-    pupil: s.pupilColor,
-    eyeliner: s.eyeEyeliner ? (s.isDarkBase ? '#0b0c10' : s.squintColor) : null,
-    eyeRim: s.eyeRimColor,
-    catchlight: s.eyeCatchlightStyle,
-    whiskers: {
-      color: s.whiskerColor,
-      width: 1.1,
-      count: s.contour.whiskerLength > 0.01 ? 3 : 0,
-      length: s.contour.whiskerLength,
-    },
-    nose: s.contour.noseShape === 'none' ? null : s.noseColor,
-    mouth: s.contour.mouthShape === 'none' ? null : s.mouthColor,
-    blush: s.contour.blushAlways ? s.blushColor : null,
-    squint: s.squintColor,
-    headWidth: s.contour.headWidth,
-    chubby: s.contour.bodyChubbiness,
-    yuumi: s.contour.faceShape === 'yuumi',
-    earShape: s.contour.earShape,
-    earScale: s.contour.earScale,
-    bib: s.bellyBibColor,
-    pattern: s.pattern,
-    stripe: s.stripeColor,
-  };
-}
+export { BLACK_LOOK, RAGDOLL_LOOK, lookFromSkin, type Look };
 
 const PROFILE: [t: number, half: number][] = [
   [0.12, 49],
@@ -284,7 +95,8 @@ function crownPoint(f: RigFrame): Point {
   return { x: head.x + Math.sin(f.pose.headTilt) * d, y: head.y - Math.cos(f.pose.headTilt) * d };
 }
 
-function headFactor(look: Look, t: number): number {
+/** Half-width factor of the profile at t from the face contour. */
+export function headFactor(look: Look, t: number): number {
   if (look.kind === 'ragdoll') {
     if (t <= 0.14) return 1.01 * 0.98;
     if (t <= 0.24) return 1.01 * 1.03;
@@ -293,22 +105,27 @@ function headFactor(look: Look, t: number): number {
     if (t <= 0.5) return 1.05;
     return 1;
   }
-  const h = look.headWidth,
-    c = look.chubby;
-  let k = t <= 0.33 ? h : t <= 0.4 ? 0.48 * h + 0.52 * c : t > 0.45 ? c : 1;
-  if (look.yuumi)
-    k *=
-      t <= 0.14
-        ? 0.98
-        : t <= 0.24
-          ? 1.03
-          : t <= 0.33
-            ? 1.08
-            : t <= 0.4
-              ? 1.02
-              : t <= 0.5
-                ? 1.05
-                : 1;
+  const c = look.contour,
+    h = c.headWidth,
+    j = c.jawSquareness,
+    ch = c.bodyChubbiness;
+  let k =
+    t <= 0.14
+      ? h * (1 + 0.08 * j)
+      : t <= 0.24
+        ? h * (1 + 0.1 * j)
+        : t <= 0.33
+          ? h * (1 + 0.11 * j)
+          : t <= 0.4
+            ? (0.48 * h + 0.52 * ch) * (1 + 0.08 * j)
+            : t > 0.45
+              ? ch
+              : 1;
+  const face = c.faceShape;
+  const band = t <= 0.14 ? 0 : t <= 0.24 ? 1 : t <= 0.33 ? 2 : t <= 0.4 ? 3 : t <= 0.5 ? 4 : 5;
+  if (face === 'yuumi') k *= [0.98, 1.03, 1.08, 1.02, 1.05, 1][band]!;
+  else if (face === 'oval') k *= [0.94, 0.96, 1, 1, 1, 1][band]!;
+  else if (face === 'fox') k *= [1, 1, 0.88, 0.9, 1, 1][band]!;
   return k;
 }
 
@@ -337,10 +154,17 @@ function outlineSides(f: RigFrame): { left: Point[]; right: Point[] } {
 export function bodyPath(f: RigFrame): Path2D {
   const { left, right } = outlineSides(f);
   const tilt = f.pose.headTilt;
-  const crown = crownPoint(f);
+  const c = f.look.contour,
+    j = f.look.kind === 'custom' ? c.jawSquareness : 0,
+    oval = f.look.kind === 'custom' && c.faceShape === 'oval';
+  const crown0 = crownPoint(f);
+  const drop = 1.5 * j + (oval ? 6 : 0);
+  const crown = { x: crown0.x - Math.sin(tilt) * drop, y: crown0.y + Math.cos(tilt) * drop };
+  const cin = 14 * (1 - 0.35 * j),
+    cup = 6 * (1 - 0.3 * j) + (oval ? 3 : 0);
   const inward = (p: Point, dir: number) => ({
-    x: p.x + dir * 14 * Math.cos(tilt) + 6 * Math.sin(tilt),
-    y: p.y + dir * 14 * Math.sin(tilt) - 6 * Math.cos(tilt),
+    x: p.x + dir * cin * Math.cos(tilt) + cup * Math.sin(tilt),
+    y: p.y + dir * cin * Math.sin(tilt) - cup * Math.cos(tilt),
   });
   const path = new Path2D();
   const l0 = inward(left[0]!, 1),
@@ -498,14 +322,120 @@ function bezier(pts: [Point, Point, Point, Point], t: number): Point {
   };
 }
 
+/** The curve's point at t and its unit normal. */
+function curveNormal(
+  pts: [Point, Point, Point, Point],
+  t: number,
+): { p: Point; nx: number; ny: number } {
+  const p = bezier(pts, t),
+    q = bezier(pts, Math.min(1, t + 0.01)),
+    o = bezier(pts, Math.max(0, t - 0.01));
+  const dx = q.x - o.x,
+    dy = q.y - o.y,
+    len = Math.hypot(dx, dy) || 1;
+  return { p, nx: -dy / len, ny: dx / len };
+}
+
 export const TAIL_HIT_SAMPLES = [0.22, 0.36, 0.5, 0.64, 0.78, 0.9, 1];
 
-function tailGradient(ctx: Ctx, look: Look, a: Point, b: Point): CanvasGradient {
-  const g = ctx.createLinearGradient(a.x, a.y, b.x, b.y);
-  g.addColorStop(0, look.tailColor);
-  g.addColorStop(0.72, look.tailColor);
-  g.addColorStop(1, look.tailTipColor);
-  return g;
+/** Colour stops along the tail (0 root ... 1 tip) for its band style. */
+export function tailStops(look: Look): [number, string][] {
+  const tail = look.tailColor,
+    tip = look.tailTipColor;
+  switch (look.tailBands) {
+    case 'calico': {
+      const patch = look.calicoPatch ?? tail,
+        mask = look.mask ?? tip;
+      return [
+        [0, patch],
+        [0.18, patch],
+        [0.22, mask],
+        [0.5, mask],
+        [0.54, patch],
+        [1, patch],
+      ];
+    }
+    case 'stripes':
+      return [
+        [0, tail],
+        [0.86, tail],
+        [0.91, tip],
+        [1, tip],
+      ];
+    case 'gradient':
+      return tail.toLowerCase() === tip.toLowerCase()
+        ? [
+            [0, look.body],
+            [0.5, tail],
+            [1, tip],
+          ]
+        : [
+            [0, tail],
+            [0.18, tail],
+            [0.86, tip],
+            [1, tip],
+          ];
+    case 'two':
+      return [
+        [0, tail],
+        [0.72, tail],
+        [0.88, tip],
+        [1, tip],
+      ];
+    default:
+      return [
+        [0, tail],
+        [1, tail],
+      ];
+  }
+}
+
+/** Strokes the tail's centre line in short pieces, each in its band's colour. */
+function strokeBanded(
+  ctx: Ctx,
+  look: Look,
+  pts: [Point, Point, Point, Point],
+  width: number,
+): void {
+  const stops = tailStops(look);
+  const n = 28;
+  ctx.save();
+  ctx.lineWidth = width;
+  ctx.lineCap = 'round';
+  let prev = bezier(pts, 0);
+  for (let i = 1; i <= n; i++) {
+    const t = i / n,
+      p = bezier(pts, t);
+    ctx.strokeStyle = colourAt(stops, t - 0.5 / n);
+    ctx.beginPath();
+    ctx.moveTo(prev.x, prev.y);
+    ctx.lineTo(p.x, p.y);
+    ctx.stroke();
+    prev = p;
+  }
+  ctx.restore();
+}
+
+function drawTailStripes(
+  ctx: Ctx,
+  look: Look,
+  pts: [Point, Point, Point, Point],
+  width: number,
+): void {
+  if (look.tailBands !== 'stripes') return;
+  ctx.save();
+  ctx.strokeStyle = look.stripe ?? look.tailTipColor;
+  ctx.lineWidth = 3.2;
+  ctx.lineCap = 'round';
+  for (const t of [0.24, 0.44, 0.64, 0.82]) {
+    const { p, nx, ny } = curveNormal(pts, t),
+      hw = width * 0.42;
+    ctx.beginPath();
+    ctx.moveTo(p.x + nx * hw, p.y + ny * hw);
+    ctx.lineTo(p.x - nx * hw, p.y - ny * hw);
+    ctx.stroke();
+  }
+  ctx.restore();
 }
 
 export function drawTail(ctx: Ctx, f: RigFrame, tail: TailState, kbFarEdgeY: number): void {
@@ -531,9 +461,8 @@ export function drawTail(ctx: Ctx, f: RigFrame, tail: TailState, kbFarEdgeY: num
       ctx.lineWidth = look.tailWidth + 3.4;
       ctx.stroke();
     }
-    ctx.strokeStyle = tailGradient(ctx, look, root, tip);
-    ctx.lineWidth = look.tailWidth;
-    ctx.stroke();
+    strokeBanded(ctx, look, pts, look.tailWidth);
+    drawTailStripes(ctx, look, pts, look.tailWidth);
     if (look.tailFluffy) {
       ellipse(ctx, tip.x, tip.y, 11.8, 10.2);
       ctx.fillStyle = look.tailTipColor;
@@ -551,279 +480,124 @@ export function drawTail(ctx: Ctx, f: RigFrame, tail: TailState, kbFarEdgeY: num
     right: Point[] = [];
   for (let i = 0; i < n; i++) {
     const t = i / (n - 1);
-    const p = bezier(pts, t),
-      q = bezier(pts, Math.min(1, t + 0.01)),
-      o = bezier(pts, Math.max(0, t - 0.01));
-    const dx = q.x - o.x,
-      dy = q.y - o.y,
-      len = Math.hypot(dx, dy) || 1;
+    const { p, nx, ny } = curveNormal(pts, t);
     let hw = 8 + (16.4 - 8) * smoothstep(0, 0.58, t);
     if (t > 0.78) hw *= 1 - 0.14 * ((t - 0.78) / 0.22);
     if (t > 0.25 && t < 0.55) hw *= 1 + 0.03 * Math.sin(6 * Math.PI * t);
     if (t > 0.7) hw *= 1 + 0.12 * tail.impactSquash;
-    left.push({ x: p.x - (dy / len) * hw, y: p.y + (dx / len) * hw });
-    right.push({ x: p.x + (dy / len) * hw, y: p.y - (dx / len) * hw });
+    left.push({ x: p.x + nx * hw, y: p.y + ny * hw });
+    right.push({ x: p.x - nx * hw, y: p.y - ny * hw });
   }
-  ctx.beginPath();
-  ctx.moveTo(left[0]!.x, left[0]!.y);
-  for (const p of left) ctx.lineTo(p.x, p.y);
   const last = bezier(pts, 1),
     endR = Math.hypot(left[n - 1]!.x - last.x, left[n - 1]!.y - last.y);
   const ang = Math.atan2(left[n - 1]!.y - last.y, left[n - 1]!.x - last.x);
-  ctx.arc(last.x, last.y, endR, ang, ang + Math.PI, true);
-  for (let i = n - 1; i >= 0; i--) ctx.lineTo(right[i]!.x, right[i]!.y);
-  ctx.closePath();
-  ctx.fillStyle = tailGradient(ctx, look, root, tip);
-  ctx.fill();
+  const plume = new Path2D();
+  plume.moveTo(left[0]!.x, left[0]!.y);
+  for (const p of left) plume.lineTo(p.x, p.y);
+  plume.arc(last.x, last.y, endR, ang, ang + Math.PI, true);
+  for (let i = n - 1; i >= 0; i--) plume.lineTo(right[i]!.x, right[i]!.y);
+  plume.closePath();
+  ctx.save();
+  ctx.clip(plume);
+  strokeBanded(ctx, look, pts, 44);
+  drawTailStripes(ctx, look, pts, 36);
+  if (look.outline) {
+    ctx.globalAlpha = 0.24;
+    ctx.strokeStyle = '#fff8ea';
+    ctx.lineWidth = 2.2;
+    ctx.beginPath();
+    for (let i = 3; i < n - 2; i++) {
+      const p = right[i]!,
+        c = bezier(pts, i / (n - 1));
+      const q = { x: p.x + (c.x - p.x) * 0.3, y: p.y + (c.y - p.y) * 0.3 };
+      if (i === 3) ctx.moveTo(q.x, q.y);
+      else ctx.lineTo(q.x, q.y);
+    }
+    ctx.stroke();
+  }
+  ctx.restore();
   if (look.outline) {
     ctx.strokeStyle = look.outline;
     ctx.lineWidth = 1.9;
-    ctx.stroke();
+    ctx.stroke(plume);
   }
 }
 
-function drawEar(ctx: Ctx, f: RigFrame, side: -1 | 1): void {
-  const look = f.look;
-  if (look.earShape === 'none') return;
-  const e = 33 * (0.45 + 0.55 * look.headWidth);
-  ctx.save();
-  ctx.translate(side * e + 0.18 * f.pose.faceTurn, -28);
-  ctx.rotate(side * 0.08);
-  ctx.scale(side * look.earScale, look.earScale);
-  const outer = new Path2D('M-17 20C-18 4-14-10-5-21C0-17 9-6 16 6C17 11 17 16 16 20Z');
-  if (look.earFade) {
-    const g = ctx.createLinearGradient(0, -21, 0, 20);
-    g.addColorStop(0, look.earOuter);
-    g.addColorStop(0.58, look.earOuter);
-    g.addColorStop(0.78, hexAlpha(look.earOuter, 0.5));
-    g.addColorStop(0.95, hexAlpha(look.earOuter, 0));
-    ctx.fillStyle = g;
-  } else {
-    ctx.fillStyle = look.earOuter;
-  }
-  ctx.fill(outer);
-  if (look.outline) {
-    ctx.strokeStyle = look.outline;
-    ctx.lineWidth = 1.85;
-    ctx.stroke(outer);
-  }
-  if (look.earInner) {
-    ctx.fillStyle = look.earInner;
-    ctx.fill(new Path2D('M-10 16C-11 5-9-5-4-13C0-10 6-2 10 7C11 11 10 14 9 16Z'));
-  }
-  ctx.restore();
+function coatFrame(f: RigFrame): CoatFrame {
+  return {
+    spine: (t) => spinePoint(f, t),
+    head: headPoint(f),
+    base: spinePoint(f, 1),
+    height: f.stage.catHeight,
+    lean: f.pose.spineLean * 0.3,
+    bellySwell: f.look.contour.bodyChubbiness,
+  };
 }
 
-function hexAlpha(colour: string, a: number): string {
-  const m = /^#([0-9a-f]{6})$/i.exec(colour);
-  if (!m) return colour;
-  const n = parseInt(m[1]!, 16);
-  return `rgba(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255}, ${a})`;
-}
-
-function drawEye(ctx: Ctx, f: RigFrame, side: -1 | 1, fx: number): void {
-  const look = f.look,
-    p = f.pose;
-  const x = fx + side * 23,
-    y = -1;
-  const w = 14.8 + p.hunch * 0.6,
-    vFull = 13.4 - 0.5 * p.hunch;
-  const closed = Math.max(p.blink, p.privacyFade, p.sleep);
-  if (closed > 0.52) {
-    ctx.beginPath();
-    ctx.moveTo(x - w * 0.8, y);
-    ctx.quadraticCurveTo(x, y + 5, x + w * 0.8, y);
-    ctx.strokeStyle = look.squint;
-    ctx.lineWidth = 2.9;
-    ctx.lineCap = 'round';
-    ctx.stroke();
-    return;
-  }
-  const v = Math.max(1.2, vFull * (1 - closed));
-  ctx.save();
-  ctx.translate(x, y);
-  ctx.rotate(side * 0.1 * (0.25 + 0.75 * p.hunch));
-  ellipse(ctx, 0, 0, w, v);
-  const top = side < 0 ? look.irisTop : look.rightIrisTop,
-    bottom = side < 0 ? look.irisBottom : look.rightIrisBottom;
-  if (top !== bottom) {
-    const g = ctx.createLinearGradient(0, -v, 0, v);
-    g.addColorStop(0, top);
-    g.addColorStop(1, bottom);
-    ctx.fillStyle = g;
-  } else {
-    ctx.fillStyle = top;
-  }
-  ctx.fill();
-  ctx.save();
-  ctx.clip();
-  if (v > 3.2) {
-    const lx = clamp(p.gazeX, -1, 1) * (w - 7),
-      ly = clamp(p.gazeY, -1, 1) * Math.max(0, v - 9);
-    ellipse(ctx, lx, ly, 6.2 + 0.8 * p.typingEnergy, 8.8);
-    ctx.fillStyle = look.pupil;
-    ctx.fill();
-    if (look.catchlight !== 'none') {
-      ctx.fillStyle = 'rgba(255, 255, 255, 0.94)';
-      ellipse(
-        ctx,
-        lx - 2.6,
-        ly - 3.6,
-        look.catchlight === 'single' ? 2.15 : 2.5,
-        look.catchlight === 'single' ? 2.15 : 2.5,
-      );
-      ctx.fill();
-      if (look.catchlight !== 'single') {
-        ctx.globalAlpha = 0.76;
-        ellipse(ctx, lx + 2.4, ly + 3.2, 1.2, 1.2);
-        ctx.fill();
-        ctx.globalAlpha = 1;
-      }
-    }
-  }
-  ctx.restore();
-  if (look.eyeliner && v > 2.6) {
-    ctx.beginPath();
-    ctx.ellipse(0, 0, w, v, 0, Math.PI * 1.05, Math.PI * 1.95);
-    ctx.lineTo(side * (w + 0.38 * w * 0.4), -v * 0.55);
-    ctx.strokeStyle = look.eyeliner;
-    ctx.lineWidth = 0.088 * vFull * 1.4;
-    ctx.stroke();
-  } else if (look.eyeRim && v > 2.2) {
-    ellipse(ctx, 0, 0, w, v);
-    ctx.strokeStyle = look.eyeRim;
-    ctx.lineWidth = 1.25;
-    ctx.stroke();
-  }
-  ctx.restore();
-}
-
-function drawFace(ctx: Ctx, f: RigFrame): void {
-  const look = f.look,
-    p = f.pose;
+/** Runs `draw` in head space: origin at the head point, turned with the head. */
+function inHeadSpace(ctx: Ctx, f: RigFrame, draw: () => void): void {
   const head = headPoint(f);
-  const fx = 0.72 * p.faceTurn;
   ctx.save();
   ctx.translate(head.x, head.y);
-  ctx.rotate(p.headTilt);
-  if (look.mask && look.pattern !== 'siamese') {
-    ctx.beginPath();
-    ctx.moveTo(fx - 44, -14);
-    ctx.quadraticCurveTo(fx - 20, -30, fx, -32);
-    ctx.quadraticCurveTo(fx + 20, -30, fx + 44, -14);
-    ctx.quadraticCurveTo(fx + 40, 6, fx + 30, 16);
-    ctx.quadraticCurveTo(fx + 12, 6, fx, -11);
-    ctx.quadraticCurveTo(fx - 12, 6, fx - 30, 16);
-    ctx.quadraticCurveTo(fx - 40, 6, fx - 44, -14);
-    ctx.fillStyle = look.mask;
-    ctx.fill();
-  } else if (look.mask) {
-    ellipse(ctx, fx, 3, 42, 27);
-    ctx.fillStyle = look.mask;
-    ctx.fill();
-  }
-  if (look.blush) {
-    ctx.fillStyle = hexAlpha(look.blush, 0.42 * 0.62);
-    for (const s of [-1, 1]) {
-      ellipse(ctx, fx + s * 30, 13, 8.5, 4.6);
-      ctx.fill();
-    }
-  }
-  drawEye(ctx, f, -1, fx);
-  drawEye(ctx, f, 1, fx);
-  if (look.nose) {
-    ctx.beginPath();
-    ctx.moveTo(fx - 4.1, 9.6);
-    ctx.quadraticCurveTo(fx, 8.4, fx + 4.1, 9.6);
-    ctx.quadraticCurveTo(fx + 1, 14.4, fx, 14.4);
-    ctx.quadraticCurveTo(fx - 1, 14.4, fx - 4.1, 9.6);
-    ctx.fillStyle = look.nose;
-    ctx.fill();
-  }
-  if (look.mouth) {
-    ctx.beginPath();
-    ctx.moveTo(fx - 6, 16.6);
-    ctx.quadraticCurveTo(fx - 3, 20.4, fx, 16.6);
-    ctx.quadraticCurveTo(fx + 3, 20.4, fx + 6, 16.6);
-    ctx.strokeStyle = look.mouth;
-    ctx.lineWidth = 1.35;
-    ctx.lineCap = 'round';
-    ctx.stroke();
-  }
-  const wh = look.whiskers;
-  if (wh.count > 0) {
-    ctx.strokeStyle = wh.color;
-    ctx.lineWidth = wh.width;
-    ctx.lineCap = 'round';
-    const x0 = 34 * (0.55 + 0.45 * look.headWidth);
-    const ys = wh.count === 2 ? [17, 23] : [16, 21, 26];
-    for (const s of [-1, 1]) {
-      ys.forEach((y, i) => {
-        const len = Math.max(8, 12 - s * 0.55 * p.faceTurn) * wh.length;
-        const droop = (2 + 1.1 * i) * Math.min(1.25, wh.length);
-        ctx.beginPath();
-        ctx.moveTo(fx + s * x0, y);
-        ctx.quadraticCurveTo(fx + s * (x0 + len * 0.6), y - 1 + i, fx + s * (x0 + len), y + droop);
-        ctx.stroke();
-      });
-    }
-  }
+  ctx.rotate(f.pose.headTilt);
+  draw();
   ctx.restore();
 }
 
 function drawBody(ctx: Ctx, f: RigFrame): void {
   const look = f.look;
-  const head = headPoint(f);
-  // Ears sit behind the head outline.
-  ctx.save();
-  ctx.translate(head.x, head.y);
-  ctx.rotate(f.pose.headTilt);
-  drawEar(ctx, f, -1);
-  drawEar(ctx, f, 1);
-  ctx.restore();
+  inHeadSpace(ctx, f, () => {
+    drawEar(ctx, look, f.pose, -1, 'behind');
+    drawEar(ctx, look, f.pose, 1, 'behind');
+  });
   const path = bodyPath(f);
-  const end = spinePoint(f, 1);
-  if (look.bodyStops) {
-    const g = ctx.createLinearGradient(head.x, head.y - 40, end.x, end.y);
-    look.bodyStops.forEach((c, i) => g.addColorStop(i / (look.bodyStops!.length - 1), c));
-    ctx.fillStyle = g;
-  } else {
-    ctx.fillStyle = look.body;
-  }
-  ctx.fill(path);
-  if (look.bib) {
-    ctx.save();
-    ctx.clip(path);
-    const b = spinePoint(f, 0.74);
-    ellipse(ctx, b.x, b.y, 36, 62);
-    ctx.fillStyle = look.bib;
-    ctx.fill();
-    ctx.restore();
-  }
-  if (look.pattern === 'tabby' && look.stripe) {
-    ctx.save();
-    ctx.clip(path);
-    ctx.strokeStyle = look.stripe;
-    ctx.globalAlpha = 0.65;
-    ctx.lineWidth = 4.6;
-    ctx.lineCap = 'round';
-    for (let i = 0; i < 4; i++) {
-      const sp = spinePoint(f, 0.55 + i * 0.09);
-      for (const s of [-1, 1]) {
-        ctx.beginPath();
-        ctx.moveTo(sp.x + s * 74, sp.y);
-        ctx.quadraticCurveTo(sp.x + s * 58, sp.y - 6, sp.x + s * 42, sp.y - 2);
-        ctx.stroke();
-      }
+  const coat = coatFrame(f);
+  const fill = bodyFill(ctx, look, coat);
+  if (look.contour.faceShape === 'yuumi') {
+    const ruff = ruffPath(
+      coat,
+      look.contour.headWidth,
+      look.contour.bodyChubbiness,
+      f.pose.headTilt,
+    );
+    if (look.outline) {
+      ctx.strokeStyle = look.outline;
+      ctx.lineWidth = 3.2;
+      ctx.stroke(ruff);
     }
-    ctx.restore();
+    ctx.fillStyle = fill;
+    ctx.fill(ruff);
   }
+  ctx.save();
+  if (!look.dark) {
+    ctx.shadowColor = 'rgba(0, 0, 0, 0.16)';
+    ctx.shadowBlur = 10;
+    ctx.shadowOffsetY = 3;
+  }
+  ctx.fillStyle = fill;
+  ctx.fill(path);
+  ctx.restore();
+  ctx.save();
+  ctx.clip(path);
+  drawCoatMarkings(ctx, look, coat);
+  ctx.restore();
   if (look.outline) {
     ctx.strokeStyle = look.outline;
     ctx.lineWidth = 1.8;
     ctx.stroke(path);
   }
-  drawFace(ctx, f);
+  ctx.save();
+  ctx.clip(path);
+  inHeadSpace(ctx, f, () => {
+    drawEar(ctx, look, f.pose, -1, 'join');
+    drawEar(ctx, look, f.pose, 1, 'join');
+  });
+  ctx.restore();
+  inHeadSpace(ctx, f, () => {
+    drawFace(ctx, look, f.pose);
+    drawEar(ctx, look, f.pose, -1, 'front');
+    drawEar(ctx, look, f.pose, 1, 'front');
+  });
 }
 
 function drawRestingLeg(ctx: Ctx, f: RigFrame, paw: Paw, weight: number): void {
@@ -885,6 +659,85 @@ const ARM_SHOULDER = 9.5,
   ARM_WRIST = 6.6;
 const PAW_SCALE = 0.78;
 
+/** The arm's colour from shoulder to wrist: faded in at the shoulder, calico and two-tone blends. */
+/** An arm from the shoulder (s) to the wrist (e). */
+interface ArmSegment {
+  sx: number;
+  sy: number;
+  ex: number;
+  ey: number;
+}
+
+function armFill(ctx: Ctx, look: Look, side: number, a: ArmSegment): string | CanvasGradient {
+  if (look.kind !== 'custom') return look.arm;
+  const { sx, sy, ex, ey } = a;
+  const g = ctx.createLinearGradient(sx, sy, ex, ey);
+  const fadeTo = look.dark ? 0.04 : 0.1;
+  const start =
+    look.pattern === 'calico'
+      ? ((side < 0 ? look.mask : look.calicoPatch) ?? look.arm)
+      : look.arm.toLowerCase() !== look.body.toLowerCase()
+        ? look.flank
+          ? mixColour(look.bodySecondary, look.flank, 0.45)
+          : look.body
+        : look.arm;
+  g.addColorStop(0, withAlpha(start, 0));
+  g.addColorStop(fadeTo, start);
+  if (look.pattern === 'calico') {
+    g.addColorStop(0.46, look.arm);
+  } else if (start !== look.arm) {
+    g.addColorStop(0.3, mixColour(start, look.arm, 0.55));
+    g.addColorStop(0.62, look.arm);
+    g.addColorStop(1, look.paw);
+    return g;
+  }
+  g.addColorStop(1, look.arm);
+  return g;
+}
+
+/** Spots on an arm ("leftArm"/"rightArm"), and the two-tone right arm's patch. */
+function drawArmSpots(ctx: Ctx, look: Look, side: number, a: ArmSegment, maxR = Infinity): void {
+  const { sx, sy, ex, ey } = a;
+  const part = side < 0 ? 'leftArm' : 'rightArm';
+  const spots = look.spots.filter((s) => s.part === part);
+  const ang = Math.atan2(ey - sy, ex - sx);
+  const len = Math.hypot(ex - sx, ey - sy) || 1;
+  const nx = -(ey - sy) / len,
+    ny = (ex - sx) / len;
+  const put = (
+    along: number,
+    across: number,
+    rx: number,
+    ry: number,
+    rot: number,
+    colour: string,
+    a: number,
+  ) => {
+    const x = sx + (ex - sx) * along + nx * across,
+      y = sy + (ey - sy) * along + ny * across;
+    ctx.save();
+    ctx.globalAlpha *= a;
+    ellipse(
+      ctx,
+      x,
+      y,
+      Math.min(maxR, Math.max(2, rx)),
+      Math.min(maxR * 0.75, Math.max(2, ry)),
+      ang + rot,
+    );
+    ctx.fillStyle = colour;
+    ctx.fill();
+    ctx.restore();
+  };
+  if (spots.length === 0) {
+    if (look.kind === 'custom' && look.pattern === 'bicolor' && side > 0 && look.mask)
+      put(0.64, 0, 6, 4.5, 0, look.mask, 0.9);
+    return;
+  }
+  for (const s of spots)
+    put(clamp(s.x, 0.1, 0.9), s.y, s.rx, s.ry, s.rotation ?? 0, s.color, s.opacity ?? 0.85);
+}
+
 function drawArmStroke(
   ctx: Ctx,
   f: RigFrame,
@@ -925,7 +778,14 @@ function drawArmStroke(
     sy - ny * ARM_SHOULDER,
   );
   ctx.closePath();
-  fillOutlined(ctx, f.look.arm, f.look.outline, 1.5);
+  ctx.fillStyle = armFill(ctx, f.look, side, { sx, sy, ex, ey });
+  ctx.fill();
+  if (f.look.outline) {
+    ctx.strokeStyle = f.look.outline;
+    ctx.lineWidth = 1.5;
+    ctx.stroke();
+  }
+  drawArmSpots(ctx, f.look, side, { sx, sy, ex, ey });
   if (f.look.creases && len > 30) {
     ctx.strokeStyle = f.look.creases;
     ctx.lineWidth = 1;
@@ -971,6 +831,13 @@ export function drawArm(ctx: Ctx, f: RigFrame, a: ArmInput): void {
     ctx.lineWidth = f.look.kind === 'custom' ? 21 : 20;
     ctx.lineCap = 'round';
     ctx.stroke();
+    drawArmSpots(
+      ctx,
+      f.look,
+      s,
+      { sx: a.shoulder.x, sy: a.shoulder.y, ex: a.curled.x, ey: a.curled.y },
+      8,
+    );
     drawPawEnd(ctx, f, a.curled.x, a.curled.y, 12.5 * PAW_SCALE, 11 * PAW_SCALE, 0.2 * s);
     ctx.restore();
   }

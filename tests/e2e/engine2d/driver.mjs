@@ -109,11 +109,19 @@ export const SCENES = {
   },
 };
 
+// Every built-in cat at rest.
+for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "rivad"])
+  SCENES[`cat_${id}`] = { query: `?cat=${id}`, steps: (h) => h.advance(2000) };
+// Sheets of the drawn cat's options and eye states (sheet.ts).
+for (const sheet of ["contour", "patterns", "eyes"])
+  SCENES[`sheet_${sheet}`] = { page: "sheet.html", query: `?sheet=${sheet}`, viewport: { width: 900, height: 900 } };
+
 export async function shoot(page, base, name) {
   const scene = SCENES[name];
-  await page.goto(`${base}/harness.html${scene.query}`);
-  await page.waitForFunction(() => !!window.__e2d);
-  await page.evaluate(`(${scene.steps.toString()})(window.__e2d)`);
+  await page.setViewportSize(scene.viewport ?? { width: 420, height: 440 });
+  await page.goto(`${base}/${scene.page ?? "harness.html"}${scene.query}`);
+  await page.waitForFunction(() => !!window.__e2d || !!window.__sheetReady);
+  if (scene.steps) await page.evaluate(`(${scene.steps.toString()})(window.__e2d)`);
   return page.locator("#stage").screenshot({ omitBackground: true });
 }
 

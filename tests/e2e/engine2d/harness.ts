@@ -2,6 +2,7 @@
 // input and, in the default mode, step a manual clock so frames are repeatable.
 import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
 import { ManualScheduler } from "../lib/manualScheduler";
+import { BUILTIN_CATS } from "../engine3d/cats";
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;
@@ -14,7 +15,9 @@ const sched = real ? undefined : new ManualScheduler();
 const canvas = document.getElementById("pet") as HTMLCanvasElement;
 const engine = new PurrlinEngine(canvas, { scheduler: sched });
 engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "viewer", params.has("white"));
-engine.setCatAppearance(params.get("cat") ?? "black", null);
+// A built-in cat as the native list sends it; "?bare" draws the engine's fallback look instead.
+const catId = params.get("cat") ?? "black";
+engine.setCatAppearance(catId, params.has("bare") ? null : (BUILTIN_CATS.find((c) => c.id === catId) ?? null));
 engine.start();
 
 let frameTimes: number[] = [];
