@@ -58,7 +58,14 @@ export function drawCoatMarkings(ctx: Ctx, look: Look, c: CoatFrame): void {
     ctx.globalAlpha = 0.62;
     ctx.fillStyle = look.flank;
     for (const s of [-1, 1]) {
-      ellipse(ctx, p.x + s * 62, p.y, (yuumi ? 60 : 48) / 2 + 6, (yuumi ? 98 : 82) / 2 + 8, -c.lean + s * 0.12);
+      ellipse(
+        ctx,
+        p.x + s * 62,
+        p.y,
+        (yuumi ? 60 : 48) / 2 + 6,
+        (yuumi ? 98 : 82) / 2 + 8,
+        -c.lean + s * 0.12,
+      );
       ctx.fill();
     }
     ctx.restore();
@@ -132,7 +139,12 @@ export function drawCoatMarkings(ctx: Ctx, look: Look, c: CoatFrame): void {
  * The fluffy cheek and chest ruff of a "yuumi" face: scallops beyond the body
  * outline, drawn behind the body fill.
  */
-export function ruffPath(c: CoatFrame, headWidth: number, chubby: number, headTilt: number): Path2D {
+export function ruffPath(
+  c: CoatFrame,
+  headWidth: number,
+  chubby: number,
+  headTilt: number,
+): Path2D {
   const path = new Path2D();
   const cheek: [number, number][] = [
     [59, -1],

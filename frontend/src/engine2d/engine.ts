@@ -23,7 +23,26 @@ import {
   drawMouseBadges,
   rightButtonColor,
 } from './desk';
+import {
+  type CritterTail,
+  type GamepadState,
+  type TabletPen,
+  clampGamepad,
+  drawCritterMouse,
+  drawGamepad,
+  drawMilkteaMouse,
+  drawStylus,
+  drawTablet,
+  drawTrackpad,
+  gamepadLive,
+  newTabletPen,
+  stepCritterTail,
+  stepTabletPen,
+  tabletMetrics,
+  tabletNib,
+} from './devices';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
+import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
 import {
   type Point,
   type RigContext,
@@ -44,6 +63,7 @@ import {
   type RigFrame,
   drawArm,
   drawCatBody,
+  drawHeadwear,
   drawPrivacyCap,
   drawTail,
   headPoint,
@@ -157,6 +177,7 @@ export class PurrlinEngine {
   private pose: Pose = restPose();
   private readonly squash: Spring = { v: 0, vel: 0 };
   private readonly headTilt: Spring = { v: 0, vel: 0 };
+  private readonly headset: Spring = { v: 0, vel: 0 };
   private breathPhase = 0;
   private nextBlinkAt = 3000;
   private blinkProgress = -1;
@@ -174,6 +195,23 @@ export class PurrlinEngine {
 
   private mouseVisible = true;
   private mouseStyle: 'classic' | 'critter' = 'classic';
+  private readonly critter: CritterTail = { phase: 0, lag: 0, lagVel: 0 };
+  private lastMouseX = 0;
+  private mouseScrollFlash = 0;
+  private readonly pad = new TrackpadModel();
+  private pen: TabletPen = newTabletPen();
+  private gamepad: GamepadState = clampGamepad({});
+  private gamepadSmooth: GamepadState = clampGamepad({});
+  private gamepadAnim = new Array<number>(12).fill(0);
+  private gamepadBounce = 0;
+  private gamepadLastLiveAt = -Infinity;
+  private theme: { keyboard: string; mouse: string; badge: HTMLImageElement | null } = {
+    keyboard: '',
+    mouse: '',
+    badge: null,
+  };
+  private themePhase = 0;
+  private knobAngle = 0;
   private mouseOffset = { x: 0, y: 0 };
   private mouseTarget = { x: 0, y: 0 };
   private readonly buttons: Record<MouseButton, { down: boolean; amount: number; at: number }> = {
@@ -446,7 +484,56 @@ export class PurrlinEngine {
 
   setTrackpad(on: boolean): void {
     this.trackpad = !!on;
+    this.pad.setEnabled(this.trackpad);
     this.rederiveStage();
+  }
+
+  /** Contacts on the real trackpad (0 ... 1 each); only with the trackpad on. */
+  onTrackpad(points: unknown): void {
+    if (!this.trackpad) return;
+    const list = Array.isArray(points) ? points : [];
+    const pts: PadPoint[] = [];
+    for (const p of list as Partial<PadPoint>[]) {
+      if (p && Number.isFinite(p.x) && Number.isFinite(p.y))
+        pts.push({ id: Number(p.id) || 0, x: p.x!, y: p.y! });
+    }
+    const now = this.sched.now();
+    this.pad.setContacts(pts, now);
+    if (pts.length > 0) {
+      this.lastMouseActivityAt = now;
+      this.typing.paws.left.mode = 'mouse';
+      this.loop.wakeAction(now);
+    } else {
+      this.loop.wakeAmbient(now);
+    }
+  }
+
+  onGamepadState(snapshot: unknown): void {
+    const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
+    const now = this.sched.now();
+    const fresh = next.buttons & ~this.gamepad.buttons;
+    const leftHand =
+      GamepadButton.A | GamepadButton.B | GamepadButton.X | GamepadButton.Y | GamepadButton.RB;
+    const rightHand =
+      GamepadButton.UP |
+      GamepadButton.DOWN |
+      GamepadButton.LEFT |
+      GamepadButton.RIGHT |
+      GamepadButton.LB;
+    const kick =
+      (fresh & leftHand) !== 0 ||
+      (fresh & rightHand) !== 0 ||
+      (next.rt > 0.18 && this.gamepad.rt <= 0.18) ||
+      (next.lt > 0.18 && this.gamepad.lt <= 0.18);
+    if (kick) {
+      this.gamepadBounce = Math.min(1, this.gamepadBounce + 0.55);
+      this.squash.vel += 0.75;
+    }
+    this.gamepad = next;
+    if (gamepadLive(next)) {
+      this.gamepadLastLiveAt = now;
+      this.loop.wakeAction(now);
+    }
   }
 
   setGameActive(active: boolean): void {
@@ -603,9 +690,12 @@ export class PurrlinEngine {
     this.loop.wakeAction();
   }
 
-  onMouseWheel(_delta: number): void {
+  onMouseWheel(delta: number): void {
     if (!this.mouseVisible && !this.tabletActive) return;
     const now = this.sched.now();
+    if (this.trackpad) this.pad.onScroll(delta, now);
+    if (Number.isFinite(delta) && delta !== 0) this.knobAngle += 0.48 * Math.sign(delta);
+    this.mouseScrollFlash = 1;
     this.lastMouseActivityAt = now;
     this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAction(now);
@@ -627,6 +717,9 @@ export class PurrlinEngine {
       return;
     const m = this.orientation === 'cat' ? -1 : 1;
     this.mouseTarget = { x: (nx - 0.5) * 20 * m, y: (ny - 0.5) * 18 * m };
+    this.pen.tx = (clamp(nx, 0, 1) - 0.5) * 2 * m;
+    this.pen.ty = (clamp(ny, 0, 1) - 0.5) * 2 * m;
+    this.pad.onPointerMove(nx, ny, now);
     this.lastMouseMoveAt = now;
     this.lastMouseActivityAt = now;
     this.typing.paws.left.mode = 'mouse';
@@ -928,6 +1021,7 @@ export class PurrlinEngine {
       return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
     if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
+    if (Math.abs(this.headset.v - (this.headphones ? 1 : 0)) > 0.002) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
     // The frame in which the paw leaves the idle mouse.
@@ -951,6 +1045,7 @@ export class PurrlinEngine {
     }
     this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
+    this.updateDevices(dt, now);
     this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
     if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
 
@@ -961,6 +1056,12 @@ export class PurrlinEngine {
     stepSpring(this.squash, 0, 150, 11, dt);
     const headTarget = 0.18 * t.sway + t.hunch * (0.065 * t.rock - 0.02) + 0.085 * t.spineLean;
     stepSpring(this.headTilt, headTarget, 90, 12, dt);
+    // Under-damped, so the headset drops in with a bounce.
+    stepSpring(this.headset, this.headphones ? 1 : 0, 140, 9, dt);
+    if (!this.headphones && this.headset.v < 0.01 && Math.abs(this.headset.vel) < 0.05) {
+      this.headset.v = 0;
+      this.headset.vel = 0;
+    }
     this.breathPhase += 2.1 * dt;
     const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
     const k = idleFor > 2400 ? 0 : t.hunch;
@@ -994,6 +1095,8 @@ export class PurrlinEngine {
       blink: this.blinkProgress >= 0 ? 1 - Math.abs(this.blinkProgress - 1) : 0,
       typingEnergy: t.typingEnergy,
       driftPhase: p.driftPhase + 1.3 * dt,
+      headset: this.headset.v,
+      hatPhase: p.hatPhase + 2.2 * dt,
       privacyFade: this.privacyFade,
       elapsed: (now - this.startedAt) / 1000,
     });
@@ -1011,6 +1114,33 @@ export class PurrlinEngine {
     }
   }
 
+  private updateDevices(dt: number, now: number): void {
+    const mx = this.mouseOffset.x;
+    if (this.mouseStyle === 'critter' && !this.trackpad && dt > 0)
+      stepCritterTail(this.critter, (mx - this.lastMouseX) / dt, dt);
+    this.lastMouseX = mx;
+    this.mouseScrollFlash = Math.max(0, this.mouseScrollFlash - 4.5 * dt);
+    this.themePhase += 0.85 * dt;
+    if (this.tabletActive) {
+      const drawing =
+        this.buttons.left.down && this.typing.paws.left.mode === 'mouse' && !this.privacy;
+      stepTabletPen(this.pen, drawing, now, dt);
+    }
+    if (this.gamepadActive) {
+      const g = this.gamepad,
+        sm = this.gamepadSmooth;
+      const k = 1 - Math.exp(-30 * dt);
+      for (const f of ['lx', 'ly', 'rx', 'ry', 'lt', 'rt'] as const) sm[f] += (g[f] - sm[f]) * k;
+      sm.buttons = g.buttons;
+      this.gamepadAnim = this.gamepadAnim.map((a, i) => {
+        const down = (g.buttons & (1 << i)) !== 0;
+        const v = a + ((down ? 1 : 0) - a) * (1 - Math.exp(-(down ? 48 : 20) * dt));
+        return v < 0.002 ? 0 : v;
+      });
+      this.gamepadBounce = Math.max(0, this.gamepadBounce - 5.4 * dt);
+    }
+  }
+
   private render(): void {
     const ctx = this.ctx,
       now = this.sched.now();
@@ -1024,37 +1154,29 @@ export class PurrlinEngine {
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
     const s = this.stage;
-    this.painter.draw(
-      ctx,
-      s,
-      {
-        layout: this.layout,
-        orientation: this.orientation,
-        whiteKeyboard: this.whiteKeyboard,
-        accent: this.accent[0],
-        accentSide: this.accent[1],
-        softShadows: soft,
-        picker: this.pickerLook(),
-      },
-      this.presses,
-      this.deskLift(),
-      scale,
-      this.isMacDesktop,
-    );
-    if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
-    if (this.mouseVisible && !this.tabletActive && !this.trackpad) {
-      const m = this.mousePos();
-      drawClassicMouse(ctx, {
-        x: m.x,
-        y: m.y,
-        left: this.buttons.left.amount,
-        right: this.buttons.right.amount,
-        middle: this.buttons.middle.amount,
-        leftColor: this.accent[0],
-        middleColor: this.accent[1],
-        rightColor: this.buttonColors().right,
-        softShadows: soft,
-      });
+    const pad = this.gamepadActive;
+    if (!pad)
+      this.painter.draw(
+        ctx,
+        s,
+        {
+          layout: this.layout,
+          orientation: this.orientation,
+          whiteKeyboard: this.whiteKeyboard,
+          accent: this.accent[0],
+          accentSide: this.accent[1],
+          softShadows: soft,
+          picker: this.pickerLook(),
+        },
+        this.presses,
+        this.deskLift(),
+        scale,
+        this.isMacDesktop,
+      );
+    if (pad) this.drawGamepadDevice(soft);
+    else {
+      if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
+      this.drawPointingDevice(now, soft);
     }
 
     const f = this.rigFrame();
@@ -1079,8 +1201,75 @@ export class PurrlinEngine {
           Math.min(1, this.privacyFade * 1.4),
         );
     }
+    if (!this.privacy && (this.crownVisible || this.santaHatVisible))
+      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
+    if (this.tabletActive && !pad) {
+      const m = tabletMetrics(s, 0);
+      const holding = this.typing.paws.left.mode === 'mouse';
+      drawStylus(ctx, m, holding ? tabletNib(m, this.pen) : null, this.buttons.left.down);
+    }
     drawBubbles(ctx, this.bubbles, now);
     drawMouseBadges(ctx, this.badges, now);
+  }
+
+  private drawPointingDevice(now: number, soft: boolean): void {
+    const ctx = this.ctx,
+      s = this.stage;
+    if (this.tabletActive) {
+      drawTablet(ctx, tabletMetrics(s, 0), this.pen, this.accent[0], this.buttons.left.down, now);
+      return;
+    }
+    if (this.trackpad) {
+      drawTrackpad(
+        ctx,
+        s,
+        (s.kbDepth - 12) / this.layout.totalRows,
+        (s.kbWidth - 14) / this.layout.totalUnits,
+        {
+          points: this.pad.points,
+          pressed: this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down),
+          mirrored: this.orientation === 'cat',
+          click: this.privacy ? null : this.pad.clickMark(now),
+          lift: this.deskLift(),
+        },
+      );
+      return;
+    }
+    if (!this.mouseVisible) return;
+    const m = this.mousePos();
+    const look = {
+      x: m.x,
+      y: m.y,
+      left: this.buttons.left.amount,
+      right: this.buttons.right.amount,
+      middle: this.buttons.middle.amount,
+      scroll: this.mouseScrollFlash,
+      leftColor: this.accent[0],
+      middleColor: this.accent[1],
+      rightColor: this.buttonColors().right,
+      softShadows: soft,
+    };
+    if (this.theme.mouse === 'milktea_rgb')
+      drawMilkteaMouse(ctx, look, this.themePhase, this.theme.badge);
+    else if (this.mouseStyle === 'critter') drawCritterMouse(ctx, look, this.critter);
+    else drawClassicMouse(ctx, { ...look, middle: Math.max(look.middle, look.scroll) });
+  }
+
+  private drawGamepadDevice(soft: boolean): void {
+    const s = this.stage;
+    const e = 0.048 * this.gamepadBounce;
+    drawGamepad(this.ctx, {
+      cx: s.catCenterX,
+      cy: s.kbCenterY - 8 + 0.216 * this.gamepadBounce,
+      sx: 1.12 * (1 + 0.32 * e),
+      sy: 1.12 * (1 - 0.65 * e),
+      pad: this.gamepadSmooth,
+      anim: this.gamepadAnim,
+      light: this.accent[0],
+      clock: this.themePhase / 0.85,
+      fade: 1,
+      softShadows: soft,
+    });
   }
 
   private pickerLook() {

@@ -121,7 +121,10 @@ export function earPaths(shape: string): { outer: Path2D; inner: Path2D | null }
         inner: new Path2D('M-7 16C-4 11 4 9 12 13C10 15 6 16 2 16Z'),
       };
     case 'floppy':
-      return { outer: new Path2D('M-14 20C-16 8-6 2 6 6C16 12 20 34 15 54C11 62 2 58 0 46Z'), inner: null };
+      return {
+        outer: new Path2D('M-14 20C-16 8-6 2 6 6C16 12 20 34 15 54C11 62 2 58 0 46Z'),
+        inner: null,
+      };
     default:
       return {
         outer: new Path2D('M-17 20C-18 4-14-10-5-21C0-17 9-6 16 6C17 11 17 16 16 20Z'),
@@ -155,7 +158,8 @@ export function earPlacement(look: Look, e: Expression, side: -1 | 1): EarPlacem
     (c.faceShape === 'oval' ? 3.5 : 0) +
     (shape === 'floppy' ? 11.5 : shape === 'folded' ? 5.5 : 0) +
     down;
-  const base = shape === 'wide' ? 0.28 : shape === 'folded' ? 0.34 : shape === 'floppy' ? 0.14 : 0.08;
+  const base =
+    shape === 'wide' ? 0.28 : shape === 'folded' ? 0.34 : shape === 'floppy' ? 0.14 : 0.08;
   const twitch = 0.12 * Math.sin(Math.PI * e.earTwitch) + e.earFlick + 0.44 * e.groomEarPress;
   return {
     x: side * (spread + back) + 0.18 * e.faceTurn,
@@ -165,7 +169,12 @@ export function earPlacement(look: Look, e: Expression, side: -1 | 1): EarPlacem
   };
 }
 
-function earFill(ctx: Ctx, colour: string, tip: string | null, fade: boolean): string | CanvasGradient {
+function earFill(
+  ctx: Ctx,
+  colour: string,
+  tip: string | null,
+  fade: boolean,
+): string | CanvasGradient {
   if (!fade) return colour;
   const g = ctx.createLinearGradient(0, -30, 0, 20);
   g.addColorStop(0, tip ?? colour);
@@ -341,11 +350,7 @@ export function eyeState(e: Expression): EyeState {
   if (e.privacyFade > 0.45 || e.sleep > 0.52) return 'sleeping';
   if (e.crossEyes > 0.04 || e.dizzy > 0.04) return 'open';
   const calmBlink = e.blink < 0.3;
-  if (
-    e.yawn > 0.48 ||
-    e.stretch > 0.52 ||
-    ((e.treatBliss > 0.36 || e.chin > 0.36) && calmBlink)
-  )
+  if (e.yawn > 0.48 || e.stretch > 0.52 || ((e.treatBliss > 0.36 || e.chin > 0.36) && calmBlink))
     return 'happy';
   if ((e.squint > 0.38 || e.groom > 0.48) && calmBlink) return 'squint';
   return 'open';
@@ -416,7 +421,14 @@ function star(ctx: Ctx, x: number, y: number, r: number): void {
   ctx.fill();
 }
 
-function drawCatchlights(ctx: Ctx, look: Look, e: Expression, x: number, y: number, pw: number): void {
+function drawCatchlights(
+  ctx: Ctx,
+  look: Look,
+  e: Expression,
+  x: number,
+  y: number,
+  pw: number,
+): void {
   const excite = Math.max(e.curiosity, 0.75 * e.scruff, 0.65 * e.crossEyes);
   const style = look.catchlight === 'none' && excite > 0.25 ? 'single' : look.catchlight;
   if (style === 'none') return;
@@ -454,7 +466,13 @@ function drawSpiral(ctx: Ctx, look: Look, e: Expression, w: number, v: number, s
   }
   ctx.stroke();
   ctx.fillStyle = '#ffffff';
-  ellipse(ctx, Math.cos(-2 * e.dizzyPhase) * r * 0.55, Math.sin(-2 * e.dizzyPhase) * r * 0.55, 1.4, 1.4);
+  ellipse(
+    ctx,
+    Math.cos(-2 * e.dizzyPhase) * r * 0.55,
+    Math.sin(-2 * e.dizzyPhase) * r * 0.55,
+    1.4,
+    1.4,
+  );
   ctx.fill();
   ctx.restore();
 }
@@ -786,13 +804,25 @@ function drawWhiskers(ctx: Ctx, look: Look, e: Expression, f: number): void {
 
 function drawBlush(ctx: Ctx, look: Look, e: Expression, f: number): void {
   const c = look.contour;
-  const g = Math.max(look.blushAlways ? 0.62 : 0, e.squint, 1.15 * e.chin, 0.85 * e.knead, 1.25 * e.treatBliss);
+  const g = Math.max(
+    look.blushAlways ? 0.62 : 0,
+    e.squint,
+    1.15 * e.chin,
+    0.85 * e.knead,
+    1.25 * e.treatBliss,
+  );
   const y = 13 + 6 * c.eyeOffsetY;
   if (look.blush) {
     if (g <= 0.12) return;
     ctx.fillStyle = withAlpha(look.blush, 0.42 * Math.min(1.25, g));
     for (const s of [-1, 1]) {
-      ellipse(ctx, f + s * 30 * (0.55 + 0.45 * c.eyeSpacing), y, 8.5 * c.blushScale, 4.6 * c.blushScale);
+      ellipse(
+        ctx,
+        f + s * 30 * (0.55 + 0.45 * c.eyeSpacing),
+        y,
+        8.5 * c.blushScale,
+        4.6 * c.blushScale,
+      );
       ctx.fill();
     }
     return;
@@ -805,7 +835,13 @@ function drawBlush(ctx: Ctx, look: Look, e: Expression, f: number): void {
   if (a <= 0) return;
   ctx.fillStyle = withAlpha('#ffa8ba', a);
   for (const s of [-1, 1]) {
-    ellipse(ctx, f + s * 30 * (0.55 + 0.45 * c.eyeSpacing), y, 7.5 * c.blushScale, 4 * c.blushScale);
+    ellipse(
+      ctx,
+      f + s * 30 * (0.55 + 0.45 * c.eyeSpacing),
+      y,
+      7.5 * c.blushScale,
+      4 * c.blushScale,
+    );
     ctx.fill();
   }
 }

@@ -6,6 +6,7 @@ import type { LayoutId } from '../models/keyboardLayouts';
 import { type CoatFrame, bodyFill, drawCoatMarkings, ruffPath } from './coat';
 import { colourAt, mixColour, withAlpha } from './colour';
 import { type Expression, drawEar, drawFace, restExpression } from './face';
+import { drawCrown, drawHeadsetBand, drawHeadsetCups, drawSantaHat } from './headwear';
 import { BLACK_LOOK, type Look, RAGDOLL_LOOK, lookFromSkin } from './looks';
 import { type Paw, type Point, type TailState, clamp, smoothstep } from './paws';
 import type { Stage } from './stage';
@@ -547,6 +548,7 @@ function inHeadSpace(ctx: Ctx, f: RigFrame, draw: () => void): void {
 function drawBody(ctx: Ctx, f: RigFrame): void {
   const look = f.look;
   inHeadSpace(ctx, f, () => {
+    drawHeadsetBand(ctx, f.pose.headset);
     drawEar(ctx, look, f.pose, -1, 'behind');
     drawEar(ctx, look, f.pose, 1, 'behind');
   });
@@ -597,6 +599,8 @@ function drawBody(ctx: Ctx, f: RigFrame): void {
     drawFace(ctx, look, f.pose);
     drawEar(ctx, look, f.pose, -1, 'front');
     drawEar(ctx, look, f.pose, 1, 'front');
+    const p = f.pose;
+    drawHeadsetCups(ctx, p.headset, p.faceTurn, p.elapsed, p.typingEnergy);
   });
 }
 
@@ -895,6 +899,19 @@ export function drawPrivacyCap(
     ctx.lineTo(dx, 13);
     ctx.stroke();
   }
+  ctx.restore();
+}
+
+/** The crown or the Santa hat at the crown point, turned with the head. */
+export function drawHeadwear(ctx: Ctx, f: RigFrame, kind: 'crown' | 'santa'): void {
+  const c = crownPoint(f),
+    tilt = f.pose.headTilt;
+  const up = kind === 'crown' ? 10 : 8;
+  ctx.save();
+  ctx.translate(c.x + Math.sin(tilt) * up, c.y - Math.cos(tilt) * up);
+  ctx.rotate(tilt);
+  if (kind === 'crown') drawCrown(ctx, 2.2 * f.pose.elapsed);
+  else drawSantaHat(ctx, f.pose.hatPhase);
   ctx.restore();
 }
 

@@ -114,7 +114,9 @@ describe('coat and contour', () => {
   });
 
   it('calico bands run patch, mask, patch', () => {
-    const stops = tailStops(look({ pattern: 'calico', maskColor: '#ea9446', calicoPatchColor: '#3c3634' }));
+    const stops = tailStops(
+      look({ pattern: 'calico', maskColor: '#ea9446', calicoPatchColor: '#3c3634' }),
+    );
     expect(colourAt(stops, 0.1)).toBe('#3c3634');
     expect(colourAt(stops, 0.35)).toBe('#ea9446');
     expect(colourAt(stops, 0.8)).toBe('#3c3634');
