@@ -20,6 +20,12 @@ export interface DeskLook {
   accent: string;
   accentSide: string;
   softShadows: boolean;
+  /** "foundation_rgb" restyles the keyboard (not the laptop one); anything else is the plain board. */
+  theme?: string;
+  /** Radians: the foundation theme's glow drift and pressed-key hues. */
+  themePhase?: number;
+  /** Radians the foundation knob has turned. */
+  knobAngle?: number;
   /** The tail-key picker: every key drawn live, selected keys marked. */
   picker: {
     selected: ReadonlySet<string>;
@@ -44,29 +50,33 @@ function laptopPalette(look: DeskLook) {
     : null;
 }
 
-/** The keyboard body: shadow, shell and plate, drawn in keyboard-local units. */
-function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
+/** The keyboard's rounded trapezoid outline, inset and shifted, in keyboard-local units. */
+function deskTrapezoid(s: Stage, inset: number, insetY: number, r: number, dy = 0): Path2D {
   const back = (s.kbWidth * deskScale(s, -s.kbDepth / 2)) / 2;
   const front = (s.kbWidth * deskScale(s, s.kbDepth / 2)) / 2;
   const d = s.kbDepth / 2;
-  const trapezoid = (inset: number, insetY: number, r: number, dy = 0) => {
-    const p = new Path2D();
-    const bx = back - inset,
-      fx = front - inset,
-      top = -d + insetY + dy,
-      bot = d - insetY + dy;
-    p.moveTo(-bx + r, top);
-    p.lineTo(bx - r, top);
-    p.quadraticCurveTo(bx, top, bx + (fx - bx) * (r / (bot - top)), top + r);
-    p.lineTo(fx - (fx - bx) * (r / (bot - top)), bot - r);
-    p.quadraticCurveTo(fx, bot, fx - r, bot);
-    p.lineTo(-fx + r, bot);
-    p.quadraticCurveTo(-fx, bot, -fx + (fx - bx) * (r / (bot - top)), bot - r);
-    p.lineTo(-bx - (fx - bx) * (r / (bot - top)), top + r);
-    p.quadraticCurveTo(-bx, top, -bx + r, top);
-    p.closePath();
-    return p;
-  };
+  const p = new Path2D();
+  const bx = back - inset,
+    fx = front - inset,
+    top = -d + insetY + dy,
+    bot = d - insetY + dy;
+  p.moveTo(-bx + r, top);
+  p.lineTo(bx - r, top);
+  p.quadraticCurveTo(bx, top, bx + (fx - bx) * (r / (bot - top)), top + r);
+  p.lineTo(fx - (fx - bx) * (r / (bot - top)), bot - r);
+  p.quadraticCurveTo(fx, bot, fx - r, bot);
+  p.lineTo(-fx + r, bot);
+  p.quadraticCurveTo(-fx, bot, -fx + (fx - bx) * (r / (bot - top)), bot - r);
+  p.lineTo(-bx - (fx - bx) * (r / (bot - top)), top + r);
+  p.quadraticCurveTo(-bx, top, -bx + r, top);
+  p.closePath();
+  return p;
+}
+
+/** The keyboard body: shadow, shell and plate, drawn in keyboard-local units. */
+function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
+  const trapezoid = (inset: number, insetY: number, r: number, dy = 0) =>
+    deskTrapezoid(s, inset, insetY, r, dy);
   const pal = laptopPalette(look);
   ctx.save();
   if (look.softShadows) {
@@ -87,8 +97,119 @@ function drawShell(ctx: Ctx, s: Stage, look: DeskLook): void {
   ctx.fill(trapezoid(5, 4, 3.5));
 }
 
+export function isFoundation(look: DeskLook): boolean {
+  return look.theme === 'foundation_rgb' && look.layout.id !== 'macbook';
+}
+
+const FOUNDATION_KNOB_KEYS = new Set(['ins', 'del', 'pgup', 'pgdn']);
+const RAINBOW = ['#a4f56b', '#ffc668', '#ff82c4', '#ba8aff', '#72c8ff'];
+
+/** The hue of a pressed foundation key: it runs across the board and drifts with the phase. */
+export function foundationHue(keyMiddle: number, totalUnits: number, phase: number): number {
+  return ((((keyMiddle / totalUnits) * 260 + 95 + 32 * phase) % 360) + 360) % 360;
+}
+
+function drawFoundationShell(ctx: Ctx, s: Stage, look: DeskLook): void {
+  const front = (s.kbWidth * deskScale(s, s.kbDepth / 2)) / 2;
+  const shape = (inset: number, dy = 0) => deskTrapezoid(s, inset, inset * 0.8, 6.5, dy);
+  const phase = look.themePhase ?? 0;
+  ctx.save();
+  if (look.softShadows) {
+    ctx.shadowColor = 'rgba(0, 0, 0, 0.3)';
+    ctx.shadowBlur = 11;
+    ctx.shadowOffsetY = 5;
+  }
+  ctx.fillStyle = '#d4bfa2';
+  ctx.fill(shape(0, 4));
+  ctx.restore();
+  const d = s.kbDepth / 2;
+  const body = ctx.createLinearGradient(0, -d, 0, d);
+  body.addColorStop(0, '#f5ead8');
+  body.addColorStop(0.5, '#eee0ca');
+  body.addColorStop(1, '#e3d0b5');
+  ctx.fillStyle = body;
+  ctx.fill(shape(0));
+  ctx.strokeStyle = look.picker ? look.picker.fill : '#d4bfa2';
+  ctx.lineWidth = look.picker ? 2 : 1.1;
+  ctx.stroke(shape(0));
+  // Rainbow under-glow band, its middle stops drifting.
+  const glow = ctx.createLinearGradient(-front, 0, front, 0);
+  RAINBOW.forEach((c, i) => {
+    const drift = i > 0 && i < RAINBOW.length - 1 ? 0.06 * Math.sin(phase + i) : 0;
+    glow.addColorStop(Math.min(1, Math.max(0, i / (RAINBOW.length - 1) + drift)), c);
+  });
+  ctx.save();
+  ctx.strokeStyle = glow;
+  ctx.lineWidth = 2.6;
+  ctx.shadowColor = 'rgba(255, 160, 220, 0.6)';
+  ctx.shadowBlur = 6;
+  ctx.stroke(shape(4.6));
+  ctx.restore();
+  ctx.fillStyle = '#e6d7c3';
+  ctx.fill(shape(6.2));
+}
+
+/** On "98" the four navigation keys give way to a small screen and a round knob. */
+function drawFoundationScreen(ctx: Ctx, s: Stage, look: DeskLook): void {
+  const keys = look.layout.keys.filter((k) => FOUNDATION_KNOB_KEYS.has(k.id));
+  if (keys.length === 0) return;
+  const rects = keys.map((k) => keyCapRect(s, look.layout, look.orientation, k));
+  const left = Math.min(...rects.map((r) => r.left)),
+    top = Math.min(...rects.map((r) => r.top)),
+    right = Math.max(...rects.map((r) => r.left + r.width)),
+    bottom = Math.max(...rects.map((r) => r.top + r.height));
+  const w = right - left,
+    h = bottom - top;
+  const screenW = w * 0.62;
+  roundRect(ctx, left, top, screenW, h, 2);
+  ctx.fillStyle = '#1d2230';
+  ctx.fill();
+  ctx.save();
+  ctx.translate(left + screenW / 2, top + h / 2);
+  if (look.orientation === 'cat') ctx.rotate(Math.PI);
+  ctx.fillStyle = '#a4f56b';
+  ctx.font = 'bold 3.6px sans-serif';
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  ctx.fillText('Win', -screenW * 0.18, -h * 0.18);
+  ctx.fillText('100%', screenW * 0.08, h * 0.22);
+  ctx.strokeStyle = '#a4f56b';
+  ctx.lineWidth = 0.5;
+  ctx.strokeRect(screenW * 0.12, -h * 0.3, 5, 2.6);
+  ctx.fillRect(screenW * 0.12 + 0.5, -h * 0.3 + 0.5, 3, 1.6);
+  ctx.restore();
+  const kx = left + screenW + (w - screenW) / 2,
+    ky = top + h / 2,
+    kr = Math.min(w - screenW, h) * 0.42;
+  ctx.beginPath();
+  ctx.arc(kx, ky, kr, 0, Math.PI * 2);
+  ctx.fillStyle = '#fdf9f2';
+  ctx.fill();
+  ctx.strokeStyle = '#c9b89f';
+  ctx.lineWidth = 0.6;
+  ctx.stroke();
+  const a = look.knobAngle ?? 0;
+  ctx.beginPath();
+  ctx.moveTo(kx, ky);
+  ctx.lineTo(kx + Math.sin(a) * kr * 0.8, ky - Math.cos(a) * kr * 0.8);
+  ctx.strokeStyle = '#8a7658';
+  ctx.lineWidth = 0.9;
+  ctx.stroke();
+}
+
 function capColors(key: KeyDef, press: KeyPress | undefined, look: DeskLook): [string, string] {
   if (look.picker?.selected.has(key.id)) return [look.picker.fill, look.picker.side];
+  if (isFoundation(look)) {
+    if (press && press.pressAmount > 0.14) {
+      const hue = foundationHue(
+        key.uStart + key.uWidth / 2,
+        look.layout.totalUnits,
+        look.themePhase ?? 0,
+      );
+      return [`hsl(${hue.toFixed(1)}, 92%, 86%)`, `hsl(${hue.toFixed(1)}, 70%, 70%)`];
+    }
+    return ['#fdf9f2', '#e6d7c3'];
+  }
   if (press && press.pressAmount > 0.14) return [look.accent, look.accentSide];
   const pal = laptopPalette(look);
   if (pal) return [pal.top, pal.side];
@@ -108,12 +229,13 @@ function drawCap(
   key: KeyDef,
   press: KeyPress | undefined,
 ): void {
+  if (isFoundation(look) && look.layout.id === '98' && FOUNDATION_KNOB_KEYS.has(key.id)) return;
   const r = keyCapRect(s, look.layout, look.orientation, key);
   const amount = press?.pressAmount ?? 0;
   const dy = 2 * amount;
   const pal = laptopPalette(look);
   if (amount > 0.01) {
-    ctx.fillStyle = pal ? pal.plate : '#d4d6d1';
+    ctx.fillStyle = isFoundation(look) ? '#e6d7c3' : pal ? pal.plate : '#d4d6d1';
     ctx.fillRect(r.left - 0.4, r.top - 0.4, r.width + 0.8, r.height + 2.2);
   }
   const [top, side] = capColors(key, press, look);
@@ -152,7 +274,11 @@ function drawCap(
   ctx.save();
   ctx.translate(cx, cy);
   if (look.orientation === 'cat') ctx.rotate(Math.PI);
-  ctx.fillStyle = pressed ? '#111214' : key.accent === 'orange' ? '#ffffff' : '#2c2f36';
+  ctx.fillStyle = pressed
+    ? '#111214'
+    : key.accent === 'orange' && !isFoundation(look)
+      ? '#ffffff'
+      : '#2c2f36';
   ctx.font = `bold ${legendSize(label, look.layout.id !== '65')}px sans-serif`;
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
@@ -192,7 +318,8 @@ export class KeyboardPainter {
     ctx.save();
     ctx.translate(s.kbCenterX, s.kbCenterY + lift);
     ctx.rotate(s.kbTilt);
-    const img = look.picker ? null : this.idleImage(s, look, viewScale, isMacDesktop);
+    const img =
+      look.picker || isFoundation(look) ? null : this.idleImage(s, look, viewScale, isMacDesktop);
     if (img) {
       ctx.drawImage(img.canvas, -img.w / 2, -img.h / 2, img.w, img.h);
       for (const key of look.layout.keys) {
@@ -200,8 +327,10 @@ export class KeyboardPainter {
         if (p && p.pressAmount > 0.01) drawCap(ctx, s, look, key, p);
       }
     } else {
-      drawShell(ctx, s, look);
+      if (isFoundation(look)) drawFoundationShell(ctx, s, look);
+      else drawShell(ctx, s, look);
       for (const key of look.layout.keys) drawCap(ctx, s, look, key, presses.get(key.id));
+      if (isFoundation(look) && look.layout.id === '98') drawFoundationScreen(ctx, s, look);
     }
     ctx.restore();
   }

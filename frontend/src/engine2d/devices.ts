@@ -137,7 +137,7 @@ export function drawMilkteaMouse(
   ctx.save();
   ctx.translate(m.x, m.y);
   ctx.rotate(-0.06);
-  ctx.scale(0.62, 0.62);
+  ctx.scale(0.8, 0.8);
   const body = new Path2D();
   body.roundRect(-w, -h, 2 * w, 2 * h, 18);
   ctx.save();
@@ -208,7 +208,13 @@ export interface TrackpadLook {
 }
 
 /** The pad: brushed-metal trapezoid, glass top, contact dots and the click ring. */
-export function drawTrackpad(ctx: Ctx, s: Stage, rowDepth: number, unitWidth: number, t: TrackpadLook): void {
+export function drawTrackpad(
+  ctx: Ctx,
+  s: Stage,
+  rowDepth: number,
+  unitWidth: number,
+  t: TrackpadLook,
+): void {
   const g = trackpadGeometry(s, null);
   const depth = 80 * (114.9 / 160) * (rowDepth / unitWidth);
   const cy = (depth - s.kbDepth) / 2;
@@ -308,7 +314,14 @@ export interface TabletPen {
   drawing: boolean;
 }
 
-export const newTabletPen = (): TabletPen => ({ x: 0, y: 0, tx: 0, ty: 0, strokes: [], drawing: false });
+export const newTabletPen = (): TabletPen => ({
+  x: 0,
+  y: 0,
+  tx: 0,
+  ty: 0,
+  strokes: [],
+  drawing: false,
+});
 
 /** One frame of the pen: follow the target, add a stroke point while drawing, drop old points. */
 export function stepTabletPen(p: TabletPen, drawing: boolean, now: number, dt: number): void {
@@ -322,7 +335,8 @@ export function stepTabletPen(p: TabletPen, drawing: boolean, now: number, dt: n
     const first = !p.drawing || !last;
     if (first || Math.hypot(u - last!.u, v - last!.v) >= 0.014) {
       p.strokes.push({ u, v, t: now, start: first });
-      if (p.strokes.length > MAX_STROKE_POINTS) p.strokes.splice(0, p.strokes.length - MAX_STROKE_POINTS);
+      if (p.strokes.length > MAX_STROKE_POINTS)
+        p.strokes.splice(0, p.strokes.length - MAX_STROKE_POINTS);
     }
   }
   p.drawing = drawing;
@@ -420,7 +434,12 @@ export function drawTablet(
 }
 
 /** The stylus: in the paw at the nib (lifted when not pressing), or lying beside the tablet. */
-export function drawStylus(ctx: Ctx, m: TabletMetrics, nib: { x: number; y: number } | null, pressing: boolean): void {
+export function drawStylus(
+  ctx: Ctx,
+  m: TabletMetrics,
+  nib: { x: number; y: number } | null,
+  pressing: boolean,
+): void {
   ctx.save();
   if (nib) {
     ctx.translate(nib.x, nib.y - (pressing ? 0 : 3));
@@ -474,7 +493,10 @@ export function clampGamepad(raw: Record<string, unknown>): GamepadState {
 
 export function gamepadLive(g: GamepadState): boolean {
   return (
-    g.buttons !== 0 || [g.lx, g.ly, g.rx, g.ry].some((v) => Math.abs(v) >= 0.04) || g.lt >= 0.04 || g.rt >= 0.04
+    g.buttons !== 0 ||
+    [g.lx, g.ly, g.rx, g.ry].some((v) => Math.abs(v) >= 0.04) ||
+    g.lt >= 0.04 ||
+    g.rt >= 0.04
   );
 }
 
@@ -673,9 +695,13 @@ export function gamepadLimbs(p: GamepadState, leftTap: number, rightTap: number)
   else if (dpad.length)
     right = {
       x: -19 + (7.2 * dpad.reduce((s, d) => s + d[1], 0)) / dpad.length,
-      y: 13 + (7.2 * dpad.reduce((s, d) => s + d[2], 0)) / dpad.length - 7.5 * Math.sin(Math.PI * rightTap),
+      y:
+        13 +
+        (7.2 * dpad.reduce((s, d) => s + d[2], 0)) / dpad.length -
+        7.5 * Math.sin(Math.PI * rightTap),
     };
-  else if (has(b, GamepadButton.LB)) right = { x: -38, y: -34.5 - 5.5 * Math.sin(Math.PI * rightTap) };
+  else if (has(b, GamepadButton.LB))
+    right = { x: -38, y: -34.5 - 5.5 * Math.sin(Math.PI * rightTap) };
   else if (p.lt > 0.18) right = { x: -38, y: -40.5 - 5.5 * Math.sin(Math.PI * rightTap) };
   else right = { x: -44, y: 14 };
   let left: { x: number; y: number };
@@ -684,7 +710,10 @@ export function gamepadLimbs(p: GamepadState, leftTap: number, rightTap: number)
     const off = faces.map(([, x, y]) => [x - 37, y + 5] as const);
     left = {
       x: 37 + (10.5 * off.reduce((s, o) => s + Math.sign(o[0]), 0)) / faces.length,
-      y: -5 + (10.5 * off.reduce((s, o) => s + Math.sign(o[1]), 0)) / faces.length - 8.5 * Math.sin(Math.PI * leftTap),
+      y:
+        -5 +
+        (10.5 * off.reduce((s, o) => s + Math.sign(o[1]), 0)) / faces.length -
+        8.5 * Math.sin(Math.PI * leftTap),
     };
   } else if (rMoved) left = { x: 19 + 6.8 * p.rx, y: 13 - 6.8 * p.ry };
   else if (has(b, GamepadButton.RB)) left = { x: 38, y: -34.5 - 5.5 * Math.sin(Math.PI * leftTap) };

@@ -41,8 +41,10 @@ import {
   tabletMetrics,
   tabletNib,
 } from './devices';
+import { Collar2D } from './collar';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
+import type { TagState } from '../models/nameTag';
 import {
   type Point,
   type RigContext,
@@ -205,11 +207,12 @@ export class PurrlinEngine {
   private gamepadAnim = new Array<number>(12).fill(0);
   private gamepadBounce = 0;
   private gamepadLastLiveAt = -Infinity;
-  private theme: { keyboard: string; mouse: string; badge: HTMLImageElement | null } = {
-    keyboard: '',
-    mouse: '',
-    badge: null,
-  };
+  private theme: {
+    keyboard: string;
+    mouse: string;
+    badge: HTMLImageElement | null;
+    badgeUrl: string;
+  } = { keyboard: '', mouse: '', badge: null, badgeUrl: '' };
   private themePhase = 0;
   private knobAngle = 0;
   private mouseOffset = { x: 0, y: 0 };
@@ -239,7 +242,7 @@ export class PurrlinEngine {
   private thinking = false;
   private crownVisible = false;
   private santaHatVisible = false;
-  private nameTag: unknown = null;
+  private readonly collar = new Collar2D();
   private screenGazeAnchor: Point | null = null;
   private cursorOverCat = false;
 
@@ -379,13 +382,18 @@ export class PurrlinEngine {
     this.loop.wakeAction();
   }
 
-  setNameTag(config: unknown): void {
-    this.nameTag = config;
-    this.loop.wakeAmbient();
+  setNameTag(config: Partial<TagState> | null): void {
+    this.collar.set(config);
+    this.loop.wakeAction();
   }
 
-  getNameTagConfig(): unknown {
-    return this.nameTag;
+  getNameTagConfig(): TagState {
+    return { ...this.collar.state };
+  }
+
+  hitTestNameTagAtClientPoint(x: number, y: number): boolean {
+    const p = this.clientToLogical(x, y);
+    return !!p && this.collar.hitTest(p.x, p.y);
   }
 
   setCrownVisible(on: boolean): void {
@@ -398,6 +406,34 @@ export class PurrlinEngine {
     this.santaHatVisible = !!on;
     if (on) this.crownVisible = false;
     this.loop.wakeAmbient();
+  }
+
+  /**
+   * A wardrobe sprite skin's record. Only its peripheral theme is drawn: the "foundation_rgb"
+   * keyboard and the "milktea_rgb" mouse with the skin's badge image.
+   */
+  setPlazaSprite2D(record: unknown): void {
+    const r = (record ?? {}) as { peripheralTheme?: Record<string, unknown> };
+    const t = r.peripheralTheme ?? {};
+    const keyboard = typeof t.keyboard === 'string' ? t.keyboard : '';
+    const mouse = typeof t.mouse === 'string' ? t.mouse : '';
+    const badgeUrl = typeof t.mouseBadgeDataUrl === 'string' ? t.mouseBadgeDataUrl : '';
+    if (keyboard !== this.theme.keyboard) this.painter.release();
+    const old = this.theme;
+    this.theme = { keyboard, mouse, badge: old.badgeUrl === badgeUrl ? old.badge : null, badgeUrl };
+    if (badgeUrl && old.badgeUrl !== badgeUrl && typeof Image !== 'undefined') {
+      const img = new Image();
+      img.decoding = 'async';
+      img.onload = () => {
+        // A newer record may have replaced this one while it loaded.
+        if (this.theme.badgeUrl !== badgeUrl) return;
+        this.theme.badge = img;
+        this.loop.wakeAction();
+      };
+      if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
+      img.src = badgeUrl;
+    }
+    this.loop.wakeAction();
   }
 
   setRenderScale(scale: number): void {
@@ -626,6 +662,8 @@ export class PurrlinEngine {
     press.lastHitAt = now;
     const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
     this.squash.vel += this.typing.squashKick;
+    if (!repeat && result.target)
+      this.collar.typingImpulse(result.target.x < this.stage.catCenterX ? -1 : 1);
     this.headTilt.vel += this.typing.headTiltKick;
     this.typing.squashKick = 0;
     this.typing.headTiltKick = 0;
@@ -1023,6 +1061,7 @@ export class PurrlinEngine {
     if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
     if (Math.abs(this.headset.v - (this.headphones ? 1 : 0)) > 0.002) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
+    if (this.collar.visible && this.collar.moving) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
     // The frame in which the paw leaves the idle mouse.
     const sinceMouse = now - this.lastMouseActivityAt;
@@ -1046,6 +1085,7 @@ export class PurrlinEngine {
     this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
+    if (this.collar.visible) this.collar.step(dt, spinePoint(this.rigFrame(), 0.38).x, 0, 0);
     this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
     if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
 
@@ -1166,6 +1206,9 @@ export class PurrlinEngine {
           accent: this.accent[0],
           accentSide: this.accent[1],
           softShadows: soft,
+          theme: this.theme.keyboard,
+          themePhase: this.themePhase,
+          knobAngle: this.knobAngle,
           picker: this.pickerLook(),
         },
         this.presses,
@@ -1183,6 +1226,9 @@ export class PurrlinEngine {
     drawTail(ctx, f, this.typing.tail, keyboardFarEdgeY(s));
     drawCatBody(ctx, f);
     const rc = this.rigContext(now);
+    // A paw over the face goes in front of the collar.
+    const pawsOverFace = this.privacyFade > 0.02;
+    if (pawsOverFace) this.drawCollar(f);
     const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
     for (const side of ['left', 'right'] as const) {
       const paw = this.typing.paws[side];
@@ -1201,6 +1247,7 @@ export class PurrlinEngine {
           Math.min(1, this.privacyFade * 1.4),
         );
     }
+    if (!pawsOverFace) this.drawCollar(f);
     if (!this.privacy && (this.crownVisible || this.santaHatVisible))
       drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
     if (this.tabletActive && !pad) {
@@ -1210,6 +1257,11 @@ export class PurrlinEngine {
     }
     drawBubbles(ctx, this.bubbles, now);
     drawMouseBadges(ctx, this.badges, now);
+  }
+
+  private drawCollar(f: RigFrame): void {
+    const neck = spinePoint(f, 0.38);
+    this.collar.draw(this.ctx, neck, 52 * f.look.contour.bodyChubbiness, 0.32 * f.pose.headTilt);
   }
 
   private drawPointingDevice(now: number, soft: boolean): void {
@@ -1275,11 +1327,13 @@ export class PurrlinEngine {
   private pickerLook() {
     if (!this.pickerActive) return null;
     const [fill, side] =
-      this.catId === 'fintoro'
-        ? ['#5cc8ff', '#2563eb']
-        : this.catId === 'ragdoll'
-          ? ['#7ac7ff', '#4690d8']
-          : ['#c8f538', '#8cb014'];
+      this.theme.keyboard === 'foundation_rgb'
+        ? ['#ff9ec2', '#d86e96']
+        : this.catId === 'fintoro'
+          ? ['#5cc8ff', '#2563eb']
+          : this.catId === 'ragdoll'
+            ? ['#7ac7ff', '#4690d8']
+            : ['#c8f538', '#8cb014'];
     return {
       selected: this.pickerSelection ?? this.tailKeyIds,
       hover: this.pickerHover,

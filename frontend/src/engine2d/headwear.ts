@@ -70,7 +70,13 @@ export function headsetLed(elapsed: number, energy: number): string {
 }
 
 /** The ear cups and microphone, in front of the face. */
-export function drawHeadsetCups(ctx: Ctx, h: number, faceTurn: number, elapsed: number, energy: number): void {
+export function drawHeadsetCups(
+  ctx: Ctx,
+  h: number,
+  faceTurn: number,
+  elapsed: number,
+  energy: number,
+): void {
   const fr = headsetFrame(h);
   if (!fr) return;
   const led = headsetLed(elapsed, energy);

@@ -3,6 +3,7 @@
 import type { PetController } from './controller';
 import type { CatRecord } from './types';
 import type { CatSkinConfig } from '../models/catModel';
+import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
 
 /** What both engines take from the settings besides the cat's look. */
 export interface EngineModesTarget {
@@ -26,6 +27,7 @@ export interface Engine2DSettingsTarget extends EngineModesTarget {
   syncPrivacyLabel(): void;
   setCatAppearance(catId: string, cat: CatSkinConfig | null): void;
   setHeadphones(on: boolean): void;
+  setNameTag?(state: TagState): void;
   setDisplaySleeping(on: boolean): void;
   setRenderScale(scale: number): void;
   resize(): void;
@@ -75,6 +77,7 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
   engine.setHeadphones(page.effectiveHeadphones());
+  engine.setNameTag?.(collarState(page, cat));
   applyModes(engine, page);
   engine.setDisplaySleeping(page.displayAsleep);
   if (!page.parts.menu.scaleSliderDragging()) engine.setRenderScale(s.scale);
@@ -95,6 +98,21 @@ export interface Engine3DSettingsTarget extends EngineModesTarget {
 
 const COLLARS = new Set(['red', 'blue', 'pink', 'green']);
 const SPECIAL = new Set(['fintoro', 'rivad']);
+
+/** The collar and tag the settings ask for; none on the special characters or under a neck accessory. */
+export function collarState(page: PetController, cat: CatRecord | null): TagState {
+  const s = page.settings;
+  const id = cat?.id ?? s.catBreed;
+  const neckWorn = !!(page.wardrobe.activeAccessories as { neck?: unknown } | undefined)?.neck;
+  return buildTagState({
+    catId: id,
+    catNameTags: s.catNameTags,
+    customCatName: cat?.name,
+    builtin: (cat as { builtin?: unknown } | null)?.builtin !== false,
+    locale: tagLocale(s.language),
+    collarColor: SPECIAL.has(id) || neckWorn ? 'none' : s.collarColor,
+  });
+}
 
 export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetController): void {
   const s = page.settings;

@@ -3,6 +3,7 @@
 import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
 import { ManualScheduler } from "../lib/manualScheduler";
 import { BUILTIN_CATS } from "../engine3d/cats";
+import { buildTagState } from "../../../frontend/src/models/nameTag";
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;
@@ -38,6 +39,9 @@ const api = {
   keyUp: (vk: number) => engine.onKeyUp(vk),
   setCat: (id: string, cfg: unknown) => engine.setCatAppearance(id, cfg as never),
   setLayout: (id: string, orientation = "viewer") => engine.setKeyboardConfig(id, orientation, false),
+  /** The collar in a colour with the cat's tag reading `name` in `material`, as the page derives it. */
+  collar: (collarColor: string, name: string, material: string) =>
+    engine.setNameTag(buildTagState({ catId, collarColor, catNameTags: { [catId]: { hidden: false, name, material } } })),
   /** Measures the time spent in each drawn frame (real clock mode). */
   startFrameTiming: () => {
     frameTimes = [];
