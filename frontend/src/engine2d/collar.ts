@@ -1,7 +1,13 @@
 // The drawn cat's collar: a strap or bead chain around the neck, a bell, and a
 // fish-shaped name tag that swings with the body and with each keystroke.
 
-import { DEFAULT_TAG_STATE, type TagState, TAG_SIZES, strapFor, tagMaterial } from '../models/nameTag';
+import {
+  DEFAULT_TAG_STATE,
+  type TagState,
+  TAG_SIZES,
+  strapFor,
+  tagMaterial,
+} from '../models/nameTag';
 import { drawPawIcon, fillPlate, fishPlatePath, fitText } from '../models/nameTagPaint';
 
 type Ctx = CanvasRenderingContext2D;
@@ -71,7 +77,8 @@ export class Collar2D {
   /** Whether anything still moves. */
   get moving(): boolean {
     return (
-      Math.abs(this.swing.v) + Math.abs(this.bell.v) > 0.004 || (this.glint >= -0.6 && this.glint < 1.8)
+      Math.abs(this.swing.v) + Math.abs(this.bell.v) > 0.004 ||
+      (this.glint >= -0.6 && this.glint < 1.8)
     );
   }
 
@@ -194,7 +201,17 @@ export class Collar2D {
     ctx.fillStyle = mat.text;
     ctx.fill();
     if (st.showPawIcon) drawPawIcon(ctx, 0.2 * w, 0.62 * h, 6 * size, mat.paw);
-    fitText(ctx, st.name || 'Nilo', 0.45 * w, 0.54 * h, 0.58 * w, 11.8 * size, 7.2 * size, st.fontStyle, mat);
+    fitText(
+      ctx,
+      st.name || 'Nilo',
+      0.45 * w,
+      0.54 * h,
+      0.58 * w,
+      11.8 * size,
+      7.2 * size,
+      st.fontStyle,
+      mat,
+    );
     if (this.glint >= -0.6 && this.glint < 1.8) {
       ctx.save();
       fishPlatePath(ctx, w, h);

@@ -50,13 +50,90 @@ const m = (
 });
 
 export const TAG_MATERIALS: readonly TagMaterial[] = [
-  m('gold', '香槟雾金', ['#fae8b2', '#e4c574', '#c6a24b'], '#b38e36', '#120a02', 'rgba(255, 248, 224, 0.68)', '#dfb14a', false, 'brushed', [0.38, 0.28, 44]),
-  m('silver', '拉丝钛钢银', ['#f8fbff', '#dce4ef', '#bcc6d6'], '#919db0', '#090d14', 'rgba(255, 255, 255, 0.84)', '#cfd8e4', false, 'brushed', [0.4, 0.3, 54]),
-  m('rose', '雾面玫瑰金', ['#f4d8d2', '#ddb2a9', '#bd8d83'], '#a8776d', '#180907', 'rgba(255, 242, 238, 0.68)', '#d9a499', false, 'brushed', [0.36, 0.26, 40]),
-  m('cobalt', '电镀宝石蓝', ['#3e6ee8', '#2349ba', '#15318a'], '#2950bd', '#ffffff', 'rgba(8, 20, 64, 0.85)', '#cfd8e4', true, 'brushed', [0.38, 0.28, 48]),
-  m('obsidian', '战术黑钛', ['#2c313b', '#1b1f27', '#101319'], '#565f70', '#f5f8ff', 'rgba(0, 0, 0, 0.90)', '#8d98ab', true, 'brushed', [0.34, 0.24, 34]),
-  m('cream', '奶油滴胶', ['#ffffff', '#fcf7ec', '#f2e8d4'], '#d8af54', '#120e0b', 'rgba(255, 255, 255, 0.88)', '#dfb44c', false, 'enamel', [0.35, 0.25, 38]),
-  m('crimson', '朱砂烤漆', ['#d63e32', '#b5251c', '#881611'], '#e5bc5c', '#fff8e2', 'rgba(64, 8, 6, 0.85)', '#e2b858', true, 'enamel', [0.36, 0.26, 42]),
+  m(
+    'gold',
+    '香槟雾金',
+    ['#fae8b2', '#e4c574', '#c6a24b'],
+    '#b38e36',
+    '#120a02',
+    'rgba(255, 248, 224, 0.68)',
+    '#dfb14a',
+    false,
+    'brushed',
+    [0.38, 0.28, 44],
+  ),
+  m(
+    'silver',
+    '拉丝钛钢银',
+    ['#f8fbff', '#dce4ef', '#bcc6d6'],
+    '#919db0',
+    '#090d14',
+    'rgba(255, 255, 255, 0.84)',
+    '#cfd8e4',
+    false,
+    'brushed',
+    [0.4, 0.3, 54],
+  ),
+  m(
+    'rose',
+    '雾面玫瑰金',
+    ['#f4d8d2', '#ddb2a9', '#bd8d83'],
+    '#a8776d',
+    '#180907',
+    'rgba(255, 242, 238, 0.68)',
+    '#d9a499',
+    false,
+    'brushed',
+    [0.36, 0.26, 40],
+  ),
+  m(
+    'cobalt',
+    '电镀宝石蓝',
+    ['#3e6ee8', '#2349ba', '#15318a'],
+    '#2950bd',
+    '#ffffff',
+    'rgba(8, 20, 64, 0.85)',
+    '#cfd8e4',
+    true,
+    'brushed',
+    [0.38, 0.28, 48],
+  ),
+  m(
+    'obsidian',
+    '战术黑钛',
+    ['#2c313b', '#1b1f27', '#101319'],
+    '#565f70',
+    '#f5f8ff',
+    'rgba(0, 0, 0, 0.90)',
+    '#8d98ab',
+    true,
+    'brushed',
+    [0.34, 0.24, 34],
+  ),
+  m(
+    'cream',
+    '奶油滴胶',
+    ['#ffffff', '#fcf7ec', '#f2e8d4'],
+    '#d8af54',
+    '#120e0b',
+    'rgba(255, 255, 255, 0.88)',
+    '#dfb44c',
+    false,
+    'enamel',
+    [0.35, 0.25, 38],
+  ),
+  m(
+    'crimson',
+    '朱砂烤漆',
+    ['#d63e32', '#b5251c', '#881611'],
+    '#e5bc5c',
+    '#fff8e2',
+    'rgba(64, 8, 6, 0.85)',
+    '#e2b858',
+    true,
+    'enamel',
+    [0.36, 0.26, 42],
+  ),
 ];
 
 export interface Strap {
@@ -91,10 +168,15 @@ export const STRAPS: readonly Strap[] = [
   },
 ];
 
-export const TAG_SIZES: Readonly<Record<string, number>> = { compact: 0.86, standard: 1, large: 1.18 };
+export const TAG_SIZES: Readonly<Record<string, number>> = {
+  compact: 0.86,
+  standard: 1,
+  large: 1.18,
+};
 
 export const TAG_FONTS: Readonly<Record<string, string>> = {
-  rounded: '"PingFang SC", "Microsoft YaHei UI", "Hiragino Sans GB", "Segoe UI", system-ui, sans-serif',
+  rounded:
+    '"PingFang SC", "Microsoft YaHei UI", "Hiragino Sans GB", "Segoe UI", system-ui, sans-serif',
   pixel: '"Consolas", "JetBrains Mono", "Courier New", monospace',
   serif: '"Noto Serif SC", "Songti SC", "SimSun", Georgia, serif',
   hand: '"YouYuan", "PingFang SC", "KaiTi", cursive, sans-serif',
@@ -174,7 +256,12 @@ export function tagLocale(setting: unknown): string {
   return '';
 }
 
-export function defaultTagName(catId: string, customName: unknown, builtin = true, locale = ''): string {
+export function defaultTagName(
+  catId: string,
+  customName: unknown,
+  builtin = true,
+  locale = '',
+): string {
   if (catId === 'fintoro') return '';
   const table = locale.toLowerCase().startsWith('zh') ? ZH_NAMES : EN_NAMES;
   if (catId in table) return table[catId]!;
@@ -203,7 +290,11 @@ export function tagEntry(
       name: sanitizeTagName(e.name ?? ''),
       material: normalizeTagMaterial(e.material),
     };
-  return { hidden: false, name: defaultTagName(catId, customName, builtin, locale), material: 'silver' };
+  return {
+    hidden: false,
+    name: defaultTagName(catId, customName, builtin, locale),
+    material: 'silver',
+  };
 }
 
 export interface TagStateInput {
@@ -222,7 +313,8 @@ const COLLARS = new Set(['red', 'blue', 'pink', 'green']);
 export function buildTagState(i: TagStateInput): TagState {
   const catId = i.catId ?? 'black';
   const entry = tagEntry(catId, i.catNameTags, i.customCatName, i.builtin ?? true, i.locale ?? '');
-  const collar = typeof i.collarColor === 'string' && COLLARS.has(i.collarColor) ? i.collarColor : null;
+  const collar =
+    typeof i.collarColor === 'string' && COLLARS.has(i.collarColor) ? i.collarColor : null;
   const collarEnabled = catId !== 'fintoro' && collar !== null;
   const name = typeof i.overrideName === 'string' ? sanitizeTagName(i.overrideName) : entry.name;
   return {

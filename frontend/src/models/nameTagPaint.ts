@@ -70,7 +70,8 @@ export function fitText(
 ): number {
   const family = TAG_FONTS[fontStyle] ?? TAG_FONTS.rounded!;
   let size = startSize;
-  const font = (s: number) => `${s < 32 ? Math.min(weight, 700) : Math.min(Math.max(weight, 800), 900)} ${s}px ${family}`;
+  const font = (s: number) =>
+    `${s < 32 ? Math.min(weight, 700) : Math.min(Math.max(weight, 800), 900)} ${s}px ${family}`;
   ctx.font = font(size);
   while (size > minSize && ctx.measureText(text).width > maxWidth) {
     size = Math.max(minSize, size - (size < 32 ? 0.5 : 2));
@@ -139,7 +140,18 @@ export function paintTagTexture(ctx: Ctx, state: TagState, w = 512, h = 288): vo
     ctx.stroke();
   }
   if (state.showPawIcon) drawPawIcon(ctx, 0.2 * w, 0.5 * h, 40, mat.paw);
-  fitText(ctx, state.name || 'Nilo', 0.43 * w, 0.53 * h, 0.59 * w, 142, 58, state.fontStyle, mat, 900);
+  fitText(
+    ctx,
+    state.name || 'Nilo',
+    0.43 * w,
+    0.53 * h,
+    0.59 * w,
+    142,
+    58,
+    state.fontStyle,
+    mat,
+    900,
+  );
 }
 
 /** A material sample for pickers: 256 x 144 with a paw. */

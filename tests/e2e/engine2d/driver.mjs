@@ -112,6 +112,48 @@ export const SCENES = {
 // Every built-in cat at rest.
 for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "rivad"])
   SCENES[`cat_${id}`] = { query: `?cat=${id}`, steps: (h) => h.advance(2000) };
+// Each desk device, the theme, the headwear, and the collar in each colour with an 8-character tag.
+Object.assign(SCENES, {
+  critter_mouse: {
+    query: "?cat=orange-tabby",
+    steps: (h) => { h.engine.setMouseStyle("critter"); h.advance(1000); h.engine.onGlobalMouseMove(0.9, 0.5); h.advance(120); h.engine.onMouseDown("left"); h.advance(40); },
+  },
+  milktea_mouse: {
+    query: "?cat=calico",
+    steps: (h) => { h.engine.setPlazaSprite2D({ peripheralTheme: { mouse: "milktea_rgb" } }); h.advance(1000); h.engine.onMouseDown("right"); h.advance(40); },
+  },
+  trackpad: {
+    query: "?cat=siamese",
+    steps: (h) => { h.engine.setTrackpad(true); h.advance(1000); h.engine.onTrackpad([{ id: 1, x: 0.3, y: 0.4 }, { id: 2, x: 0.6, y: 0.5 }]); h.advance(60); },
+  },
+  tablet: {
+    query: "?cat=tuxedo",
+    steps: (h) => {
+      h.engine.setTabletActive(true); h.advance(800); h.engine.onGlobalMouseMove(0.3, 0.3); h.advance(80); h.engine.onMouseDown("left");
+      for (let i = 0; i < 12; i++) { h.engine.onGlobalMouseMove(0.3 + i * 0.04, 0.3 + (i % 3) * 0.12); h.advance(50); }
+    },
+  },
+  gamepad: {
+    query: "?cat=ragdoll",
+    steps: (h) => { h.engine.setGamepadActive(true); h.advance(800); h.engine.onGamepadState({ buttons: 1 | 32 | 64, lx: 0.6, rt: 0.7 }); h.advance(200); },
+  },
+  foundation_98: {
+    query: "?cat=calico&layout=98",
+    steps: (h) => { h.engine.setPlazaSprite2D({ peripheralTheme: { keyboard: "foundation_rgb" } }); h.advance(1500); h.keyDown(70); h.advance(50); h.engine.onMouseWheel(1); h.advance(30); },
+  },
+  headwear: {
+    query: "?cat=black",
+    steps: (h) => { h.engine.setHeadphones(true); h.engine.setSantaHatVisible(true); h.advance(1500); },
+  },
+  crown: {
+    query: "?cat=tuxedo",
+    steps: (h) => { h.engine.setCrownVisible(true); h.advance(1500); },
+  },
+  collar_red: { query: "?cat=black", steps: (h) => { h.collar("red", "Nilo🐟喵喵喵!", "gold"); h.advance(3000); } },
+  collar_blue: { query: "?cat=calico", steps: (h) => { h.collar("blue", "花卷🌸Mochi", "cobalt"); h.advance(3000); } },
+  collar_pink: { query: "?cat=ragdoll", steps: (h) => { h.collar("pink", "朵朵😺Latte", "rose"); h.advance(3000); } },
+  collar_green: { query: "?cat=orange-tabby", steps: (h) => { h.collar("green", "Mango🍊大橘!", "crimson"); h.advance(3000); } },
+});
 // Sheets of the drawn cat's options and eye states (sheet.ts).
 for (const sheet of ["contour", "patterns", "eyes"])
   SCENES[`sheet_${sheet}`] = { page: "sheet.html", query: `?sheet=${sheet}`, viewport: { width: 900, height: 900 } };
