@@ -34,7 +34,9 @@ describe('tag names', () => {
     expect(defaultTagName('custom-1', '  Big   Tom the third ', false, 'en')).toBe('Big Tom ');
     expect(normalizeTagMaterial(' Gold ')).toBe('gold');
     expect(normalizeTagMaterial('platinum')).toBe('silver');
-    expect(tagEntry('calico', { calico: { name: 'x', material: 'bogus' } }, '', true, 'en')).toEqual({
+    expect(
+      tagEntry('calico', { calico: { name: 'x', material: 'bogus' } }, '', true, 'en'),
+    ).toEqual({
       hidden: false,
       name: 'x',
       material: 'silver',
@@ -47,8 +49,19 @@ describe('tag state from the settings', () => {
     [{ collarColor: 'none' }, false, false],
     [{ collarColor: 'purple' }, false, false],
     [{ collarColor: 'red' }, true, true],
-    [{ collarColor: 'red', catNameTags: { black: { hidden: false, name: '', material: 'gold' } } }, true, false],
-    [{ collarColor: 'blue', catNameTags: { black: { hidden: true, name: 'Nilo', material: 'gold' } } }, true, false],
+    [
+      { collarColor: 'red', catNameTags: { black: { hidden: false, name: '', material: 'gold' } } },
+      true,
+      false,
+    ],
+    [
+      {
+        collarColor: 'blue',
+        catNameTags: { black: { hidden: true, name: 'Nilo', material: 'gold' } },
+      },
+      true,
+      false,
+    ],
     [{ collarColor: 'green', catId: 'fintoro' }, false, false],
   ] as const)('%j: collar %s, tag %s', (input, collar, tag) => {
     const st = buildTagState({ locale: 'en', ...input });
@@ -69,6 +82,8 @@ describe('tag state from the settings', () => {
       true,
       'standard',
     ]);
-    expect(buildTagState({ catId: 'ragdoll', collarColor: 'pink', overrideName: '  Bo   Bo ' }).name).toBe('Bo Bo');
+    expect(
+      buildTagState({ catId: 'ragdoll', collarColor: 'pink', overrideName: '  Bo   Bo ' }).name,
+    ).toBe('Bo Bo');
   });
 });
