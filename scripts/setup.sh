@@ -7,6 +7,7 @@ DEB_PACKAGES=(
   build-essential cmake pkg-config ninja-build
   nlohmann-json3-dev libbrotli-dev brotli zlib1g-dev libpng-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev libxtst-dev
+  libevdev-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox picom xdotool x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11

@@ -1,16 +1,24 @@
 #include "app/input_wiring.h"
 
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/activity_commands.h"
+#include "app/dispatcher.h"
 #include "app/pause_guard.h"
+#include "core/clock.h"
 #include "core/event_names.h"
 #include "core/log.h"
 #include "input/activity_stats.h"
 #include "input/consumer.h"
 #include "input/desktop_source.h"
+#include "input/diagnosis.h"
+#include "input/gamepad.h"
+#include "input/hid_keyboard.h"
 #include "input/page_dispatch.h"
 #include "input/queue.h"
+#include "input/trackpad.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -19,10 +27,21 @@ namespace {
 
 constexpr std::string_view SKILL_HOST = "skill-host";
 
+// Whether the desktop's key and mouse source runs, and why not; the diagnosis reads it.
+struct KeySourceState {
+  std::mutex mu;
+  bool running = false;
+  std::string problem = "not started";
+};
+KeySourceState& key_source_state() {
+  static KeySourceState s;
+  return s;
+}
+
 class AppInputHost final : public input::InputHost {
  public:
-  explicit AppInputHost(App& app)
-      : app_(app), pet_page_(app.shell().has_window(window::PET_LABEL)) {}
+  AppInputHost(App& app, input::PadContacts* pad)
+      : app_(app), pet_page_(app.shell().has_window(window::PET_LABEL)), pad_(pad) {}
 
   // Without the pet window the consumer falls back to the "nilo-input" event.
   bool call_page(std::string_view global, std::string_view json) override {
@@ -43,16 +62,57 @@ class AppInputHost final : public input::InputHost {
   std::pair<int, int> main_display_size() override {
     return app_.platform.input->pointer_space().value_or(InputHost::main_display_size());
   }
+  void set_pad(input::PadContacts* pad) { pad_ = pad; }
+  std::optional<input::PadPoint> pad_click() override {
+    return pad_ ? pad_->click() : std::nullopt;
+  }
 
  private:
   App& app_;
   const bool pet_page_;
+  input::PadContacts* pad_;
 };
+
+Outcome reply_bool(bool b) {
+  return JsonReply{b ? "true" : "false"};
+}
+
+void show_input_diagnosis(App& app) {
+  bool running;
+  std::string problem;
+  {
+    auto& k = key_source_state();
+    std::lock_guard lock(k.mu);
+    running = k.running;
+    problem = k.problem;
+  }
+  auto report = input::diagnosis_report(
+      input::read_input_diagnosis(*app.platform.input, running, std::move(problem)));
+  app.shell().message_dialog(input::DIAGNOSIS_TITLE, report, input::DIAGNOSIS_BUTTON);
+}
+
+// The trackpad reader, before every other input thread: the surfaces' contacts (kept for the
+// process, the consumer asks them for click points) and the switch that follows the setting.
+input::PadContacts* start_trackpad_reader(App& app, const SpawnNamed& spawn,
+                                          input::InputHost& host) {
+  auto* pad = new input::PadContacts(*app.platform.input, [] { return clock::clock_ms(); });
+  auto* channel = new input::SwitchChannel();
+  app.state.settings.subscribe(
+      {"trackpadEnabled"}, [channel](const settings::AppSettings&, const settings::AppSettings& now,
+                                     settings::Origin) { channel->send(now.trackpadEnabled); });
+  bool enabled = app.state.settings.get().trackpadEnabled;
+  spawn("trackpad", [channel, pad, enabled, &host] {
+    input::run_trackpad_reader(*channel, *pad, enabled,
+                               input::trackpad_delivery(host, input::flags()),
+                               input::trackpad_unavailable_event(host));
+  });
+  return pad;
+}
 
 }  // namespace
 
-std::unique_ptr<input::InputHost> make_input_host(App& app) {
-  return std::make_unique<AppInputHost>(app);
+std::unique_ptr<input::InputHost> make_input_host(App& app, input::PadContacts* pad) {
+  return std::make_unique<AppInputHost>(app, pad);
 }
 
 void prepare_input(App& app, Dispatcher& dispatcher) {
@@ -60,6 +120,19 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
   // Counting runs only while a skill asks for it, and none can ask yet.
   input::set_activity_tracking(false);
   register_activity_commands(dispatcher);
+  dispatcher.set_body("trackpad_unavailable", [](const Args&) {
+    return reply_bool(input::flags().trackpad_unavailable.load());
+  });
+  dispatcher.set_body("get_gamepad_active",
+                      [](const Args&) { return reply_bool(input::flags().gamepad_active.load()); });
+  dispatcher.set_body("diagnose_macos_input", [&app](const Args&) {
+    try {
+      std::thread([&app] { show_input_diagnosis(app); }).detach();
+    } catch (const std::system_error&) {
+      fatal("failed to spawn thread");
+    }
+    return reply_null();
+  });
   auto& shell = app.shell();
   input::set_activity_tick_emitter([&shell](const std::string& snapshot) {
     if (shell.has_window(SKILL_HOST)) shell.emit(SKILL_HOST, events::ACTIVITY_TICK, snapshot);
@@ -67,19 +140,34 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
 }
 
 void start_input_pipeline(App& app, const SpawnNamed& spawn) {
+  // Page calls of the trackpad, the consumer and the gamepad reader; it lives as long as their
+  // threads, which run for the whole process.
+  auto* host = new AppInputHost(app, nullptr);
+  auto* pad = start_trackpad_reader(app, spawn, *host);
+  host->set_pad(pad);
+
   auto queue = input::InputQueue::create();
   input::publish_input_sender(queue->sender());
-  // Lives as long as the consumer thread, which runs for the whole process.
-  auto* host = make_input_host(app).release();
   spawn("input-consumer", [queue, host] { input::run_input_consumer(queue, *host); });
 
   // Kept to the end of the process; its reader thread is stopped and joined at exit.
   static std::unique_ptr<platform::InputSource> keys_and_mouse;
-  if (auto r = input::start_keys_and_mouse(*app.platform.input); !r) {
+  auto r = input::start_keys_and_mouse(*app.platform.input);
+  {
+    auto& k = key_source_state();
+    std::lock_guard lock(k.mu);
+    k.running = r.has_value();
+    k.problem = r ? "" : r.error();
+  }
+  if (!r) {
     log_line("no global keyboard and mouse input: " + r.error());
   } else {
     keys_and_mouse = std::move(*r);
   }
+
+  auto& input = *app.platform.input;
+  spawn("hid-keyboard", [&input] { input::run_hid_keyboard(input); });
+  input::start_gamepad_reader(input, *host);
 }
 
 }  // namespace purrlin::app

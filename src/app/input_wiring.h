@@ -8,23 +8,26 @@
 
 #include "app/app.h"
 #include "input/consumer.h"
+#include "input/trackpad.h"
 
 namespace purrlin::app {
 
 class Dispatcher;
 
 // Start-up, before the loop runs: loads the statistics, switches counting as the skills ask,
-// installs the activity commands, the flush on exit and the tick to the skill host.
+// installs the activity and input-device commands, the flush on exit and the tick to the skill
+// host.
 void prepare_input(App& app, Dispatcher& dispatcher);
 
 // The input consumer's view of the app. Page calls go to the pet window when it existed at
-// creation.
-std::unique_ptr<input::InputHost> make_input_host(App& app);
+// creation; click points come from `pad` when given.
+std::unique_ptr<input::InputHost> make_input_host(App& app, input::PadContacts* pad = nullptr);
 
 using SpawnNamed = std::function<void(std::string name, std::function<void()> body)>;
 
-// Setup, once the pet window exists: the page dispatch, the queue, the consumer thread, then the
-// platform's key and mouse source.
+// Setup, once the pet window exists, in this order: the trackpad reader, the queue and the
+// consumer thread, the platform's key and mouse source, the keyboard device channel and the
+// gamepad reader.
 void start_input_pipeline(App& app, const SpawnNamed& spawn);
 
 }  // namespace purrlin::app

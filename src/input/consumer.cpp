@@ -358,10 +358,14 @@ void InputConsumer::dispatch(const InputEvent& e) {
   if (const auto* k = std::get_if<ev::KeyDown>(&e); k && k->vk < KEY_CODES) delivered_.set(k->vk);
   if (const auto* k = std::get_if<ev::KeyUp>(&e); k && k->vk < KEY_CODES) delivered_.reset(k->vk);
   if (std::holds_alternative<ev::MouseMove>(e)) flags_.last_mouse_move_ms.store(clock::clock_ms());
+  deliver_input_event(host_, flags_, e);
+}
+
+void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e) {
   std::string text = serialize_input_event(e);
-  if (flags_.overlay_clients.load() > 0) host_.overlay_broadcast("input", text);
-  if (!host_.call_page("__niloDispatchInput", text)) host_.emit("main", events::INPUT, text);
-  if (flags_.live_window_open.load()) host_.emit("live", events::INPUT, text);
+  if (flags.overlay_clients.load() > 0) host.overlay_broadcast("input", text);
+  if (!host.call_page("__niloDispatchInput", text)) host.emit("main", events::INPUT, text);
+  if (flags.live_window_open.load()) host.emit("live", events::INPUT, text);
 }
 
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host) {

@@ -108,6 +108,9 @@ class InputConsumer {
   Clock::time_point display_read_;
 };
 
+// To the overlay, the pet page (or "nilo-input" to the pet window) and the live window.
+void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e);
+
 // The thread body: runs until every sending end of the queue is gone.
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host);
 

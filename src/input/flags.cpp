@@ -9,6 +9,7 @@ InputFlags& flags() {
 
 void reconnect_input_channels() {
   flags().input_generation.fetch_add(1);
+  flags().hid_restart.store(true);
 }
 
 }  // namespace purrlin::input

@@ -33,11 +33,23 @@ struct InputFlags {
   // Written by the key and mouse source.
   std::atomic<uint64_t> source_key_downs{0};
   std::atomic<uint64_t> last_mouse_ms{0};
+
+  // The keyboard device channel: a restart request (taken with an exchange), whether it reads,
+  // how many keyboards it reads and how many presses it has sent.
+  std::atomic<bool> hid_restart{false};
+  std::atomic<bool> hid_active{false};
+  std::atomic<int64_t> hid_device_count{0};
+  std::atomic<uint64_t> hid_key_downs{0};
+
+  // Written by the trackpad and gamepad readers.
+  std::atomic<bool> trackpad_unavailable{false};
+  std::atomic<bool> gamepad_active{false};
 };
 
 InputFlags& flags();
 
-// Adds one to the input generation so the consumer lets go of everything held.
+// Adds one to the input generation so the consumer lets go of everything held, and asks the
+// keyboard device channel to start again.
 void reconnect_input_channels();
 
 }  // namespace purrlin::input

@@ -9,17 +9,6 @@ namespace purrlin::input {
 
 namespace {
 
-// A 32-bit float written as the shortest text that reads back to the same float, so 0.1f is 0.1
-// rather than its widened double digits.
-std::string format_f32(float v) {
-  char buf[32];
-  for (int prec = 6; prec <= 9; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  return json::format_f64(std::strtod(buf, nullptr));
-}
-
 void append_member(std::string& out, std::string_view key) {
   out += ',';
   json::append_quoted(out, key);
@@ -40,6 +29,15 @@ void append_key(std::string& out, std::string_view kind, uint32_t vk, uint32_t s
 }
 
 }  // namespace
+
+std::string format_f32(float v) {
+  char buf[32];
+  for (int prec = 6; prec <= 9; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return json::format_f64(std::strtod(buf, nullptr));
+}
 
 std::string serialize_pad_point(const PadPoint& p) {
   return "{\"id\":" + std::to_string(p.id) + ",\"x\":" + format_f32(p.x) +

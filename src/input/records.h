@@ -92,6 +92,9 @@ struct PrivacyTyping {};
 using InputEvent = std::variant<ev::KeyDown, ev::KeyUp, ev::Trackpad, ev::MouseDown, ev::MouseUp,
                                 ev::MouseWheel, ev::MouseMove, ev::PrivacyTyping>;
 
+// A 32-bit float written as the shortest text that reads back to the same float, so 0.1f is 0.1
+// rather than its widened double digits.
+std::string format_f32(float v);
 // {"id":..,"x":..,"y":..}
 std::string serialize_pad_point(const PadPoint& p);
 // One JSON object, "kind" first, the other members in their fixed order.

@@ -179,7 +179,9 @@ class Shell {
   virtual std::expected<void, std::string> create_tray(TrayConfig config) = 0;
   virtual void set_tray_tooltip(std::string_view id, std::string_view tooltip) = 0;
   virtual void set_tray_item_label(std::string_view id, std::string_view label) = 0;
-  virtual void message_dialog(std::string_view title, std::string_view text) = 0;
+  // A modal message with one button; returns at once, the dialog runs on the main thread.
+  virtual void message_dialog(std::string_view title, std::string_view text,
+                              std::string_view button) = 0;
   virtual std::optional<std::string> read_clipboard() = 0;
   virtual void write_clipboard(std::string_view text) = 0;
   // Lets the web views give back cached memory; `deep` also drops their disk cache.

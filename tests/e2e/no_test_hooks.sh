@@ -4,7 +4,7 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 TEST_BIN=${PURRLIN_TEST_BIN:?}
-HOOKS=(PURRLIN_TEST_EVAL_DIR PURRLIN_INPUT_TRACE PURRLIN_TRACE purrlin-input-trace "loaded at unix-ms"
+HOOKS=(PURRLIN_TEST_EVAL_DIR PURRLIN_TEST_DEVICE_DIR PURRLIN_INPUT_TRACE PURRLIN_TRACE purrlin-input-trace "loaded at unix-ms"
   eval.js)
 has() { grep -qF -- "$2" <(strings -a "$1"); }
 
@@ -14,7 +14,7 @@ for f in "$BIN" "$(dirname "$BIN")/libpurrlin_desktop.so"; do
     ! has "$f" "$h" || { echo "FAIL: $f contains the test hook text \"$h\""; exit 1; }
   done
 done
-for h in PURRLIN_TEST_EVAL_DIR PURRLIN_INPUT_TRACE purrlin-input-trace "loaded at unix-ms"; do
+for h in PURRLIN_TEST_EVAL_DIR PURRLIN_TEST_DEVICE_DIR PURRLIN_INPUT_TRACE purrlin-input-trace "loaded at unix-ms"; do
   has "$(dirname "$TEST_BIN")/libpurrlin_desktop.so" "$h" || { echo "FAIL: the test build lacks \"$h\""; exit 1; }
 done
 echo "no test hooks in the shipped build: ok"

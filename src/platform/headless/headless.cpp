@@ -216,7 +216,15 @@ void HeadlessShell::click_tray(std::string_view id, Point physical) {
   }
   if (fn) fn(physical);
 }
-void HeadlessShell::message_dialog(std::string_view, std::string_view) {}
+void HeadlessShell::message_dialog(std::string_view title, std::string_view text,
+                                   std::string_view button) {
+  std::lock_guard lock(m_);
+  dialogs_.push_back({std::string(title), std::string(text), std::string(button)});
+}
+std::vector<std::array<std::string, 3>> HeadlessShell::dialogs() const {
+  std::lock_guard lock(m_);
+  return dialogs_;
+}
 std::optional<std::string> HeadlessShell::read_clipboard() {
   std::lock_guard lock(m_);
   return clipboard_;

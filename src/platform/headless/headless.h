@@ -2,6 +2,7 @@
 // delivered directly. Used by tests and by the app when no display is present.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -72,7 +73,8 @@ class HeadlessShell final : public ShellBase {
   std::expected<void, std::string> create_tray(TrayConfig config) override;
   void set_tray_tooltip(std::string_view id, std::string_view tooltip) override;
   void set_tray_item_label(std::string_view id, std::string_view label) override;
-  void message_dialog(std::string_view title, std::string_view text) override;
+  void message_dialog(std::string_view title, std::string_view text,
+                      std::string_view button) override;
   std::optional<std::string> read_clipboard() override;
   void write_clipboard(std::string_view text) override;
   void trim_memory(bool deep) override;
@@ -89,6 +91,8 @@ class HeadlessShell final : public ShellBase {
   std::optional<TrayConfig> tray(std::string_view id) const;
   // The `deep` flag of every trim so far.
   std::vector<bool> trims() const;
+  // Every message dialog shown: title, text, button.
+  std::vector<std::array<std::string, 3>> dialogs() const;
   // Puts a window on another workspace than the one shown, or back.
   void set_off_workspace(std::string_view label, bool off);
   // Runs the tray's click handler as the desktop would.
@@ -109,6 +113,7 @@ class HeadlessShell final : public ShellBase {
   std::vector<std::pair<std::string, std::string>> scripts_;
   std::map<std::string, TrayConfig, std::less<>> trays_;
   std::vector<bool> trims_;
+  std::vector<std::array<std::string, 3>> dialogs_;
   std::string clipboard_;
 };
 

@@ -79,7 +79,8 @@ class LinuxShell final : public ShellBase {
   void set_tray_item_label(std::string_view id, std::string_view label) override;
 
   // window/utilities.cpp
-  void message_dialog(std::string_view title, std::string_view text) override;
+  void message_dialog(std::string_view title, std::string_view text,
+                      std::string_view button) override;
   std::optional<std::string> read_clipboard() override;
   void write_clipboard(std::string_view text) override;
 

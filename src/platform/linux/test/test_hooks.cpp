@@ -1,8 +1,9 @@
 // The test build's hooks, for end-to-end runs and benchmarks:
 // - every page load is logged with the wall clock ("trace: page <label> loaded at unix-ms N");
 // - with PURRLIN_TEST_EVAL_DIR set, scripts dropped there run in a page (test/test_eval_hook.h);
-// - with PURRLIN_INPUT_TRACE set, every input record the pet page is handed is logged with the
-//   page's clock ("trace: input {...}").
+// - with PURRLIN_INPUT_TRACE set, every input record and gamepad snapshot the pet page is handed
+//   is logged with the page's clock ("trace: input {...}");
+// - with PURRLIN_TEST_DEVICE_DIR set, input devices come from that folder (test_device_watch.cpp).
 #include "platform/linux/test/test_hooks.h"
 
 #include <chrono>
@@ -48,13 +49,16 @@ void test_page_loaded(std::string_view label) {
       std::to_string(int64_t(unix_ms())));
 }
 
-// The pet page's input calls report back when the page ran them, and when they were handed over.
+// The pet page's input and gamepad calls report back when the page ran them, and when they were
+// handed over.
 std::string test_page_script(std::string_view label, std::string script) {
-  if (!input_trace || label != PET || script.find("__niloDispatchInput") == std::string::npos) {
-    return script;
-  }
+  if (!input_trace || label != PET) return script;
+  std::string global;
+  for (const char* g : {"__niloDispatchInput", "__niloDispatchGamepad"})
+    if (script.find(g) != std::string::npos) global = g;
+  if (global.empty()) return script;
   std::string s = "(()=>{const at=Date.now(),posted=" + std::to_string(unix_ms()) + ";";
-  s += "const seen=typeof window.__niloDispatchInput==='function';";
+  s += "const seen=typeof window." + global + "==='function';";
   s += script;
   s += ";if(seen)window.__purrlinIpc.invoke('plugin:event|emit',{event:'";
   s += TRACE_EVENT;

@@ -2,8 +2,11 @@
 // does nothing; the test build links test/test_hooks.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/linux/evdev/hub.h"
 
 namespace purrlin::platform::gtk {
 
@@ -15,5 +18,7 @@ void install_test_hooks(LinuxShell& shell);
 void test_page_loaded(std::string_view label);
 // The script the shell runs for eval() in a window's page.
 std::string test_page_script(std::string_view label, std::string script);
+// Where the devices of one kind come from instead of the system's; null for the system's.
+std::unique_ptr<evdev::DeviceWatch> test_device_watch(evdev::DeviceKind kind);
 
 }  // namespace purrlin::platform::gtk

@@ -1,5 +1,6 @@
-// Global key and mouse input on X11: XInput2 raw events of the whole screen, read on a thread with
-// its own connection so the pet sees input whatever window has focus.
+// Global input on Linux: keys and the pointer from XInput2 raw events of the whole screen, read on
+// a thread with its own X connection so the pet sees input whatever window has focus; keyboards,
+// touchpads and gamepads from their evdev devices (evdev/).
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ class LinuxInput final : public Input {
   std::optional<std::pair<int, int>> pointer_space() const override {
     return queries_->root_size();
   }
+  DeviceAccess device_access() const override;
 
  private:
   std::shared_ptr<XQueries> queries_;
