@@ -1,6 +1,5 @@
 #include "input/diagnosis.h"
 
-
 #include "input/flags.h"
 
 namespace purrlin::input {
@@ -33,10 +32,12 @@ std::string missing_hint(const InputDiagnosis& d) {
   } else if (a.known && a.unreadable > 0) {
     std::string user = a.user.empty() ? "$USER" : a.user;
     if (a.in_input_group)
-      add("用户 " + user + " 已在 input 组中，但当前登录会话尚未生效：请注销并重新登录后再打开 Purrlin。");
+      add("用户 " + user +
+          " 已在 input 组中，但当前登录会话尚未生效：请注销并重新登录后再打开 Purrlin。");
     else
-      add("无法读取 /dev/input/event*（" + std::to_string(a.unreadable) + " 个设备）：用户 " + user +
-          " 不在 input 组中。请运行「sudo usermod -aG input " + user + "」，然后注销并重新登录。");
+      add("无法读取 /dev/input/event*（" + std::to_string(a.unreadable) + " 个设备）：用户 " +
+          user + " 不在 input 组中。请运行「sudo usermod -aG input " + user +
+          "」，然后注销并重新登录。");
   }
   return out;
 }
@@ -61,12 +62,12 @@ InputDiagnosis read_input_diagnosis(const platform::Input& input, bool key_sourc
 std::string diagnosis_report(const InputDiagnosis& d) {
   const bool screen = d.key_source_running;
   const bool devices = devices_readable(d.devices);
-  std::string tap = screen
-                        ? "运行中（已收 " + std::to_string(d.key_source_key_downs) + " 次按键）"
-                        : std::string("未运行");
-  std::string hid = d.hid_active ? "运行中（已识别 " + std::to_string(d.hid_devices) +
-                                       " 台键盘，已收 " + std::to_string(d.hid_key_downs) + " 次按键）"
-                                 : std::string("未运行（需输入监控权限）");
+  std::string tap = screen ? "运行中（已收 " + std::to_string(d.key_source_key_downs) + " 次按键）"
+                           : std::string("未运行");
+  std::string hid = d.hid_active
+                        ? "运行中（已识别 " + std::to_string(d.hid_devices) + " 台键盘，已收 " +
+                              std::to_string(d.hid_key_downs) + " 次按键）"
+                        : std::string("未运行（需输入监控权限）");
   std::string hint;
   if (!screen || !devices)
     hint = missing_hint(d);

@@ -52,21 +52,25 @@ std::string serialize_gamepad_snapshot(const GamepadSnapshot& s) {
 
 ControllerProfile controller_profile(uint16_t vendor, uint16_t product) {
   switch (vendor) {
-    case 0x256F: return P::NotGamepad;  // 3D mice
-    case 0x046D: return product >= 0xC603 && product <= 0xC603 + 79 ? P::NotGamepad : P::Generic;
+    case 0x256F:
+      return P::NotGamepad;  // 3D mice
+    case 0x046D:
+      return product >= 0xC603 && product <= 0xC603 + 79 ? P::NotGamepad : P::Generic;
     case 0x054C:
       if (in(product, {0x0CE6, 0x0DF2})) return P::DualSense;
       if (in(product, {0x05C4, 0x09CC, 0x0BA0})) return P::DualShock4;
       return P::OtherSony;
-    case 0x057E: return product == 0x2009 ? P::SwitchPro : P::Generic;
+    case 0x057E:
+      return product == 0x2009 ? P::SwitchPro : P::Generic;
     case 0x045E:
       return in(product, {0x02E0, 0x02FD, 0x0B05, 0x0B0A, 0x0B13, 0x0B20, 0x0B22}) ? P::Xbox
-                                                                                  : P::Generic;
+                                                                                   : P::Generic;
     case 0x28DE:
       if (in(product, {0x1102, 0x1106, 0x1142, 0x1205})) return P::SteamA;
       if (product >= 0x1303 && product <= 0x1305) return P::SteamB;
       return P::Generic;
-    default: return P::Generic;
+    default:
+      return P::Generic;
   }
 }
 
@@ -89,8 +93,9 @@ float normalize_trigger(int32_t v, int32_t min, int32_t max) {
 }
 
 uint16_t hat_bits(int32_t value, int32_t min, int32_t max) {
-  constexpr uint16_t BITS[8] = {pad::UP,   pad::UP | pad::RIGHT,  pad::RIGHT, pad::DOWN | pad::RIGHT,
-                                pad::DOWN, pad::DOWN | pad::LEFT, pad::LEFT,  pad::UP | pad::LEFT};
+  constexpr uint16_t BITS[8] = {
+      pad::UP,   pad::UP | pad::RIGHT,  pad::RIGHT, pad::DOWN | pad::RIGHT,
+      pad::DOWN, pad::DOWN | pad::LEFT, pad::LEFT,  pad::UP | pad::LEFT};
   if (value < min || value > max) return 0;
   int64_t i = int64_t(value) - min;
   return i >= 0 && i < 8 ? BITS[i] : 0;
@@ -100,24 +105,31 @@ PadButton pad_button(ControllerProfile p, bool common, uint32_t n) {
   using namespace pad;
   if (!common && p == P::Xbox) {
     switch (n) {
-      case 1: return {A};
-      case 2: return {B};
-      case 4: return {X};
-      case 5: return {Y};
-      case 7: return {LB};
-      case 8: return {RB};
-      case 11: return {BACK};
-      case 12: return {START};
-      default: return {};
+      case 1:
+        return {A};
+      case 2:
+        return {B};
+      case 4:
+        return {X};
+      case 5:
+        return {Y};
+      case 7:
+        return {LB};
+      case 8:
+        return {RB};
+      case 11:
+        return {BACK};
+      case 12:
+        return {START};
+      default:
+        return {};
     }
   }
   if (!common && sony(p)) {
-    constexpr PadButton SONY[] = {{X},  {A},    {B},   {Y},    {LB},
-                                  {RB}, {0, 1}, {0, 2}, {BACK}, {START}};
+    constexpr PadButton SONY[] = {{X}, {A}, {B}, {Y}, {LB}, {RB}, {0, 1}, {0, 2}, {BACK}, {START}};
     return n >= 1 && n <= 10 ? SONY[n - 1] : PadButton{};
   }
-  constexpr PadButton OTHERS[] = {{A},  {B},    {X},   {Y},    {LB},
-                                  {RB}, {0, 1}, {0, 2}, {BACK}, {START}};
+  constexpr PadButton OTHERS[] = {{A}, {B}, {X}, {Y}, {LB}, {RB}, {0, 1}, {0, 2}, {BACK}, {START}};
   return n >= 1 && n <= 10 ? OTHERS[n - 1] : PadButton{};
 }
 
@@ -128,9 +140,15 @@ bool PadDevice::update(uint32_t page, uint32_t usage, int32_t v, int32_t min, in
   switch (page) {
     case 1:
       switch (usage) {
-        case 0x30: lx = normalize_stick(v, min, max, false); return true;
-        case 0x31: ly = normalize_stick(v, min, max, true); return true;
-        case 0x32: seen_z = true, z = normalize_stick(v, min, max, false); return true;
+        case 0x30:
+          lx = normalize_stick(v, min, max, false);
+          return true;
+        case 0x31:
+          ly = normalize_stick(v, min, max, true);
+          return true;
+        case 0x32:
+          seen_z = true, z = normalize_stick(v, min, max, false);
+          return true;
         case 0x33:
           seen_rx = true, rx_stick = normalize_stick(v, min, max, false);
           rx_trigger = normalize_trigger(v, min, max);
@@ -139,9 +157,14 @@ bool PadDevice::update(uint32_t page, uint32_t usage, int32_t v, int32_t min, in
           seen_ry = true, ry_stick = normalize_stick(v, min, max, true);
           ry_trigger = normalize_trigger(v, min, max);
           return true;
-        case 0x35: seen_rz = true, rz = normalize_stick(v, min, max, true); return true;
-        case 0x39: hat = hat_bits(v, min, max); return true;
-        default: return false;
+        case 0x35:
+          seen_rz = true, rz = normalize_stick(v, min, max, true);
+          return true;
+        case 0x39:
+          hat = hat_bits(v, min, max);
+          return true;
+        default:
+          return false;
       }
     case 2:
       if (usage == 0xC5) return seen_brake = true, brake = normalize_trigger(v, min, max), true;
@@ -159,7 +182,8 @@ bool PadDevice::update(uint32_t page, uint32_t usage, int32_t v, int32_t min, in
       set_bit(b.bit);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -198,9 +222,8 @@ bool snapshot_has_input(const GamepadSnapshot& s) {
 bool snapshot_changed(const GamepadSnapshot& a, const GamepadSnapshot& b) {
   auto stick = [](float x, float y) { return std::abs(x - y) >= 0.025f; };
   auto trigger = [](float x, float y) { return std::abs(x - y) >= 0.04f; };
-  return a.active != b.active || a.buttons != b.buttons || stick(a.lx, b.lx) ||
-         stick(a.ly, b.ly) || stick(a.rx, b.rx) || stick(a.ry, b.ry) || trigger(a.lt, b.lt) ||
-         trigger(a.rt, b.rt);
+  return a.active != b.active || a.buttons != b.buttons || stick(a.lx, b.lx) || stick(a.ly, b.ly) ||
+         stick(a.rx, b.rx) || stick(a.ry, b.ry) || trigger(a.lt, b.lt) || trigger(a.rt, b.rt);
 }
 
 bool gamepad_in_use(bool shows_input, std::optional<uint64_t> last, uint64_t now,
@@ -251,7 +274,8 @@ void GamepadState::on_record(const platform::RawInput& r, uint64_t now_ms, bool 
       if (changed) signal();
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -286,8 +310,7 @@ std::chrono::milliseconds GamepadReader::pass(uint64_t now_ms) {
     return 500ms;
   }
   GamepadSnapshot s = v.snapshot;
-  s.active = gamepad_in_use(snapshot_has_input(s), v.last_input_ms, now_ms,
-                            within_(TAKE_OVER_MS));
+  s.active = gamepad_in_use(snapshot_has_input(s), v.last_input_ms, now_ms, within_(TAKE_OVER_MS));
   if (snapshot_changed(s, last_sent_)) send(s);
   return s.active ? 16ms : 200ms;
 }
@@ -343,7 +366,8 @@ void start_gamepad_reader(platform::Input& input, InputHost& host) {
     set_thread_name("gamepad");
     auto& f = flags();
     GamepadReader reader(
-        *state, f.pause_guard, [&host, &f](const GamepadSnapshot& s) { deliver_gamepad(host, f, s); },
+        *state, f.pause_guard,
+        [&host, &f](const GamepadSnapshot& s) { deliver_gamepad(host, f, s); },
         [](uint64_t ms) { return clock::input_within_ms(ms); });
     for (;;) state->wait(reader.pass(clock::clock_ms()));
   }).detach();

@@ -22,9 +22,10 @@ constexpr uint64_t RECOUNT_MS = 20000;
 constexpr uint64_t RECENT_CONTACT_MS = 2000;
 
 bool same_points(const std::vector<PadPoint>& a, const std::vector<PadPoint>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PadPoint& p, const PadPoint& q) {
-    return p.id == q.id && p.x == q.x && p.y == q.y;
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const PadPoint& p, const PadPoint& q) {
+                      return p.id == q.id && p.x == q.x && p.y == q.y;
+                    });
 }
 
 }  // namespace
@@ -166,8 +167,7 @@ std::optional<std::chrono::milliseconds> TrackpadLoop::pass(uint64_t now, uint64
   }
   last_wall_ = wall;
 
-  const bool should_run =
-      enabled_ && !flags_.pause_guard.load() && !flags_.private_typing.load();
+  const bool should_run = enabled_ && !flags_.pause_guard.load() && !flags_.private_typing.load();
   if (!should_run && started_) {
     pad_.stop();
     started_ = false;

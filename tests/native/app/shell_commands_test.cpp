@@ -171,8 +171,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
       {"select_display_from_menu", "display selector"},
       {"get_cached_update_info", "updater"},
       {"get_tablet_active", "tablet detection"},
-      {"get_gamepad_active", "gamepad reader"},
-      {"trackpad_unavailable", "trackpad reader"},
   };
   for (const auto& c : cases) {
     auto a = call(c.command);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/linux/evdev/codes.h"
+
+#include <gtest/gtest.h>
 
 using namespace purrlin::platform;
 using namespace purrlin::platform::evdev;
@@ -11,14 +11,22 @@ TEST(EvdevCodes, KeysAsHidUsages) {
     std::optional<HidUsage> usage;
   };
   const Case cases[] = {
-      {KEY_A, HidUsage{7, 4}},          {KEY_Z, HidUsage{7, 29}},
-      {KEY_1, HidUsage{7, 30}},         {KEY_0, HidUsage{7, 39}},
-      {KEY_ENTER, HidUsage{7, 40}},     {KEY_KPENTER, HidUsage{7, 88}},
-      {KEY_F12, HidUsage{7, 69}},       {KEY_KP0, HidUsage{7, 98}},
-      {KEY_CAPSLOCK, HidUsage{7, 57}},  {KEY_RIGHTMETA, HidUsage{7, 231}},
-      {KEY_VOLUMEUP, HidUsage{12, 0xE9}}, {KEY_MUTE, HidUsage{12, 0xE2}},
-      {KEY_PLAYPAUSE, HidUsage{12, 0xCD}}, {KEY_SCALE, HidUsage{12, 0x29F}},
-      {KEY_POWER, std::nullopt},        {BTN_LEFT, std::nullopt},
+      {KEY_A, HidUsage{7, 4}},
+      {KEY_Z, HidUsage{7, 29}},
+      {KEY_1, HidUsage{7, 30}},
+      {KEY_0, HidUsage{7, 39}},
+      {KEY_ENTER, HidUsage{7, 40}},
+      {KEY_KPENTER, HidUsage{7, 88}},
+      {KEY_F12, HidUsage{7, 69}},
+      {KEY_KP0, HidUsage{7, 98}},
+      {KEY_CAPSLOCK, HidUsage{7, 57}},
+      {KEY_RIGHTMETA, HidUsage{7, 231}},
+      {KEY_VOLUMEUP, HidUsage{12, 0xE9}},
+      {KEY_MUTE, HidUsage{12, 0xE2}},
+      {KEY_PLAYPAUSE, HidUsage{12, 0xCD}},
+      {KEY_SCALE, HidUsage{12, 0x29F}},
+      {KEY_POWER, std::nullopt},
+      {BTN_LEFT, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(keyboard_usage(c.code), c.usage) << c.code;
 }
@@ -28,7 +36,7 @@ TEST(EvdevCodes, HatPositionsClockwiseFromUp) {
     int x, y;
     std::optional<int> pos;
   };
-  const Case cases[] = {{0, -1, 0}, {1, -1, 1}, {1, 0, 2},  {1, 1, 3},  {0, 1, 4},
+  const Case cases[] = {{0, -1, 0}, {1, -1, 1}, {1, 0, 2},   {1, 1, 3},           {0, 1, 4},
                         {-1, 1, 5}, {-1, 0, 6}, {-1, -1, 7}, {0, 0, std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(hat_position(c.x, c.y), c.pos) << c.x << "," << c.y;
 }
@@ -116,9 +124,13 @@ TEST(EvdevCodes, DroppedEventsStartTheTouchSurfaceFromNothing) {
   std::vector<RawInput> frames;
   auto sink = [&](const RawInput& r) { frames.push_back(r); };
   for (auto [t, code, v] : std::initializer_list<std::tuple<uint16_t, uint16_t, int32_t>>{
-           {EV_ABS, ABS_MT_TRACKING_ID, 4}, {EV_ABS, ABS_MT_POSITION_X, 50},
-           {EV_SYN, SYN_REPORT, 0}, {EV_SYN, SYN_DROPPED, 0}, {EV_ABS, ABS_MT_POSITION_X, 70},
-           {EV_SYN, SYN_REPORT, 0}, {EV_SYN, SYN_REPORT, 0}})
+           {EV_ABS, ABS_MT_TRACKING_ID, 4},
+           {EV_ABS, ABS_MT_POSITION_X, 50},
+           {EV_SYN, SYN_REPORT, 0},
+           {EV_SYN, SYN_DROPPED, 0},
+           {EV_ABS, ABS_MT_POSITION_X, 70},
+           {EV_SYN, SYN_REPORT, 0},
+           {EV_SYN, SYN_REPORT, 0}})
     d.feed(input_event{{}, t, code, v}, sink);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].values, (std::vector<double>{4, 4, 0.5, 0}));

@@ -61,13 +61,19 @@ TEST(Readers, GamepadPluggedMovedAndUnpluggedWithAButtonHeld) {
 
   int pad = plug(*rec.shared, "/dev/input/event7", gamepad_caps(0x054C, 0x0CE6));  // DualSense
   ASSERT_TRUE(eventually([&] { return state.view().devices == 1; }));
-  send(pad, {{EV_ABS, ABS_X, 32767}, {EV_ABS, ABS_RY, -32768}, {EV_ABS, ABS_Z, 255},
-             {EV_KEY, BTN_WEST, 1}, {EV_ABS, ABS_HAT0Y, -1}, {EV_SYN, SYN_REPORT, 0}});
-  ASSERT_TRUE(eventually([&] { return state.view().snapshot.buttons == (in::pad::X | in::pad::UP); }));
+  send(pad, {{EV_ABS, ABS_X, 32767},
+             {EV_ABS, ABS_RY, -32768},
+             {EV_ABS, ABS_Z, 255},
+             {EV_KEY, BTN_WEST, 1},
+             {EV_ABS, ABS_HAT0Y, -1},
+             {EV_SYN, SYN_REPORT, 0}});
+  ASSERT_TRUE(
+      eventually([&] { return state.view().snapshot.buttons == (in::pad::X | in::pad::UP); }));
   reader.pass(1200);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(in::serialize_gamepad_snapshot(sent[0]),
-            R"({"active":true,"lx":1.0,"ly":0.0,"rx":0.0,"ry":1.0,"lt":1.0,"rt":0.0,"buttons":68})");
+  EXPECT_EQ(
+      in::serialize_gamepad_snapshot(sent[0]),
+      R"({"active":true,"lx":1.0,"ly":0.0,"rx":0.0,"ry":1.0,"lt":1.0,"rt":0.0,"buttons":68})");
 
   close(pad);  // unplugged with the square button held
   ASSERT_TRUE(eventually([&] { return state.view().devices == 0; }));
@@ -91,10 +97,14 @@ TEST(Readers, TwoFingersTouchAndLift) {
   int fd = plug(*rec.shared, "/dev/input/event4", touchpad_caps());
   loop.pass(now, 1);
   ASSERT_TRUE(loop.started());
-  send(fd, {{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, 10},
-            {EV_ABS, ABS_MT_POSITION_X, 250}, {EV_ABS, ABS_MT_POSITION_Y, 150},
-            {EV_ABS, ABS_MT_SLOT, 1}, {EV_ABS, ABS_MT_TRACKING_ID, 11},
-            {EV_ABS, ABS_MT_POSITION_X, 750}, {EV_ABS, ABS_MT_POSITION_Y, 450},
+  send(fd, {{EV_ABS, ABS_MT_SLOT, 0},
+            {EV_ABS, ABS_MT_TRACKING_ID, 10},
+            {EV_ABS, ABS_MT_POSITION_X, 250},
+            {EV_ABS, ABS_MT_POSITION_Y, 150},
+            {EV_ABS, ABS_MT_SLOT, 1},
+            {EV_ABS, ABS_MT_TRACKING_ID, 11},
+            {EV_ABS, ABS_MT_POSITION_X, 750},
+            {EV_ABS, ABS_MT_POSITION_Y, 450},
             {EV_SYN, SYN_REPORT, 0}});
   ASSERT_TRUE(eventually([&] { return pad.snapshot().size() == 2; }));
   loop.pass(now, 2);
@@ -107,8 +117,11 @@ TEST(Readers, TwoFingersTouchAndLift) {
   EXPECT_FLOAT_EQ(sent[0][1].x, 0.75f);
   EXPECT_FLOAT_EQ(sent[0][1].y, 0.75f);
 
-  send(fd, {{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, -1}, {EV_ABS, ABS_MT_SLOT, 1},
-            {EV_ABS, ABS_MT_TRACKING_ID, -1}, {EV_SYN, SYN_REPORT, 0}});
+  send(fd, {{EV_ABS, ABS_MT_SLOT, 0},
+            {EV_ABS, ABS_MT_TRACKING_ID, -1},
+            {EV_ABS, ABS_MT_SLOT, 1},
+            {EV_ABS, ABS_MT_TRACKING_ID, -1},
+            {EV_SYN, SYN_REPORT, 0}});
   ASSERT_TRUE(eventually([&] { return pad.snapshot().empty(); }));
   loop.pass(now, 3);
   ASSERT_EQ(sent.size(), 2u);
@@ -141,9 +154,14 @@ TEST(Readers, VolumeKeyFromTheKeyboardChannel) {
       keys.push_back(*k);
     }
   }));
-  send(fd, {{EV_KEY, KEY_VOLUMEUP, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, KEY_VOLUMEUP, 2},
-            {EV_SYN, SYN_REPORT, 0}, {EV_KEY, KEY_VOLUMEUP, 0}, {EV_SYN, SYN_REPORT, 0},
-            {EV_KEY, KEY_KPENTER, 1}, {EV_SYN, SYN_REPORT, 0}});
+  send(fd, {{EV_KEY, KEY_VOLUMEUP, 1},
+            {EV_SYN, SYN_REPORT, 0},
+            {EV_KEY, KEY_VOLUMEUP, 2},
+            {EV_SYN, SYN_REPORT, 0},
+            {EV_KEY, KEY_VOLUMEUP, 0},
+            {EV_SYN, SYN_REPORT, 0},
+            {EV_KEY, KEY_KPENTER, 1},
+            {EV_SYN, SYN_REPORT, 0}});
   ASSERT_TRUE(eventually([&] {
     std::lock_guard lock(mu);
     return keys.size() == 3;
@@ -160,8 +178,12 @@ TEST(Readers, VolumeKeyFromTheKeyboardChannel) {
 
 TEST(Readers, WithoutReadAccessAReaderIsOffAndSaysWhy) {
   Recorded rec;
-  rec.shared->access = {.known = true, .present = true, .readable = 0, .unreadable = 3,
-                        .in_input_group = false, .user = "alice"};
+  rec.shared->access = {.known = true,
+                        .present = true,
+                        .readable = 0,
+                        .unreadable = 3,
+                        .in_input_group = false,
+                        .user = "alice"};
   auto source = rec.source(DeviceKind::Gamepad);
   auto r = source->start([](const RawInput&) {});
   ASSERT_FALSE(r);

@@ -22,11 +22,12 @@ InputDiagnosis all_readable() {
 }  // namespace
 
 TEST(InputDiagnosis, ReportOfWorkingChannels) {
-  EXPECT_EQ(diagnosis_report(all_readable()),
-            "辅助功能权限：已授权\n输入监控权限：已授权\nCGEventTap 通道：运行中（已收 12 次按键）\n"
-            "IOHIDManager 通道：运行中（已识别 2 台键盘，已收 9 次按键）\n"
-            "AppKit 备用通道：未运行（此系统没有这一通道）\n安全键盘输入状态：未锁定（正常）\n"
-            "累计全局按键：12 次\n\n键盘监听工作正常！");
+  EXPECT_EQ(
+      diagnosis_report(all_readable()),
+      "辅助功能权限：已授权\n输入监控权限：已授权\nCGEventTap 通道：运行中（已收 12 次按键）\n"
+      "IOHIDManager 通道：运行中（已识别 2 台键盘，已收 9 次按键）\n"
+      "AppKit 备用通道：未运行（此系统没有这一通道）\n安全键盘输入状态：未锁定（正常）\n"
+      "累计全局按键：12 次\n\n键盘监听工作正常！");
 }
 
 TEST(InputDiagnosis, HintSaysWhatIsMissing) {
@@ -41,7 +42,8 @@ TEST(InputDiagnosis, HintSaysWhatIsMissing) {
     return d;
   };
   const Case cases[] = {
-      {"no key typed yet", with([](auto& d) { d.accepted_key_presses = 0; }),
+      {"no key typed yet",
+       with([](auto& d) { d.accepted_key_presses = 0; }),
        {"累计全局按键：0 次", "权限均已生效！请先随便敲几下键盘测试；"}},
       {"not in the input group",
        with([](auto& d) {
@@ -57,7 +59,8 @@ TEST(InputDiagnosis, HintSaysWhatIsMissing) {
          d.devices.in_input_group = true;
        }),
        {"输入监控权限：未生效", "用户 alice 已在 input 组中，但当前登录会话尚未生效"}},
-      {"no device folder", with([](auto& d) { d.devices = {.known = true, .present = false}; }),
+      {"no device folder",
+       with([](auto& d) { d.devices = {.known = true, .present = false}; }),
        {"输入监控权限：未生效", "本机没有 /dev/input 设备目录"}},
       {"no X input",
        with([](auto& d) {

@@ -22,7 +22,7 @@ PlatformRecord removed(uint32_t device) {
   return r;
 }
 PlatformRecord usage(uint32_t device, uint32_t page, uint32_t u, int32_t v, int32_t min = 0,
-               int32_t max = 1) {
+                     int32_t max = 1) {
   PlatformRecord r{.kind = PlatformRecord::Kind::Usage};
   r.device = device;
   r.page = page;
@@ -54,14 +54,22 @@ TEST(Gamepad, ProfilesByVendorAndProduct) {
     P profile;
   };
   const Case cases[] = {
-      {0x256F, 0xC62E, P::NotGamepad}, {0x046D, 0xC603, P::NotGamepad},
-      {0x046D, 0xC603 + 79, P::NotGamepad}, {0x046D, 0xC603 + 80, P::Generic},
-      {0x054C, 0x0CE6, P::DualSense},  {0x054C, 0x0DF2, P::DualSense},
-      {0x054C, 0x09CC, P::DualShock4}, {0x054C, 0x0268, P::OtherSony},
-      {0x057E, 0x2009, P::SwitchPro},  {0x057E, 0x2006, P::Generic},
-      {0x045E, 0x0B13, P::Xbox},       {0x045E, 0x028E, P::Generic},
-      {0x28DE, 0x1142, P::SteamA},     {0x28DE, 0x1304, P::SteamB},
-      {0x28DE, 0x1306, P::Generic},    {0x1234, 0x0001, P::Generic},
+      {0x256F, 0xC62E, P::NotGamepad},
+      {0x046D, 0xC603, P::NotGamepad},
+      {0x046D, 0xC603 + 79, P::NotGamepad},
+      {0x046D, 0xC603 + 80, P::Generic},
+      {0x054C, 0x0CE6, P::DualSense},
+      {0x054C, 0x0DF2, P::DualSense},
+      {0x054C, 0x09CC, P::DualShock4},
+      {0x054C, 0x0268, P::OtherSony},
+      {0x057E, 0x2009, P::SwitchPro},
+      {0x057E, 0x2006, P::Generic},
+      {0x045E, 0x0B13, P::Xbox},
+      {0x045E, 0x028E, P::Generic},
+      {0x28DE, 0x1142, P::SteamA},
+      {0x28DE, 0x1304, P::SteamB},
+      {0x28DE, 0x1306, P::Generic},
+      {0x1234, 0x0001, P::Generic},
   };
   for (const auto& c : cases)
     EXPECT_EQ(controller_profile(c.vendor, c.product), c.profile) << c.vendor << ":" << c.product;
@@ -74,10 +82,9 @@ TEST(Gamepad, AxisNormalisation) {
     float stick;
   };
   const Case sticks[] = {
-      {128 + 13, 0, 255, false, 0},    // 10 % deflection is inside the dead zone
-      {255, 0, 255, false, 1},         {0, 0, 255, false, -1},
-      {0, 0, 255, true, 1},            {32767, -32768, 32767, false, 1},
-      {5, 5, 6, false, 0},             // a range of 1 reads nothing
+      {128 + 13, 0, 255, false, 0},  // 10 % deflection is inside the dead zone
+      {255, 0, 255, false, 1},          {0, 0, 255, false, -1}, {0, 0, 255, true, 1},
+      {32767, -32768, 32767, false, 1}, {5, 5, 6, false, 0},  // a range of 1 reads nothing
   };
   for (const auto& c : sticks)
     EXPECT_FLOAT_EQ(normalize_stick(c.v, c.min, c.max, c.inverted), c.stick) << c.v;
@@ -105,12 +112,12 @@ TEST(Gamepad, ButtonTablesByProfile) {
     int trigger;
   };
   const Case cases[] = {
-      {P::DualSense, false, 2, pad::A, 0},   {P::DualSense, false, 1, pad::X, 0},
-      {P::DualSense, false, 7, 0, 1},        {P::DualShock4, false, 10, pad::START, 0},
-      {P::Xbox, false, 4, pad::X, 0},        {P::Xbox, false, 12, pad::START, 0},
-      {P::Xbox, false, 3, 0, 0},             {P::Xbox, false, 7, pad::LB, 0},
-      {P::Generic, false, 3, pad::X, 0},     {P::SwitchPro, false, 8, 0, 2},
-      {P::Generic, false, 11, 0, 0},         {P::DualSense, true, 1, pad::A, 0},
+      {P::DualSense, false, 2, pad::A, 0}, {P::DualSense, false, 1, pad::X, 0},
+      {P::DualSense, false, 7, 0, 1},      {P::DualShock4, false, 10, pad::START, 0},
+      {P::Xbox, false, 4, pad::X, 0},      {P::Xbox, false, 12, pad::START, 0},
+      {P::Xbox, false, 3, 0, 0},           {P::Xbox, false, 7, pad::LB, 0},
+      {P::Generic, false, 3, pad::X, 0},   {P::SwitchPro, false, 8, 0, 2},
+      {P::Generic, false, 11, 0, 0},       {P::DualSense, true, 1, pad::A, 0},
   };
   for (const auto& c : cases) {
     auto b = pad_button(c.profile, c.common, c.n);
@@ -247,8 +254,15 @@ TEST(Gamepad, AStillPadNeverTakesOverTheOneInUse) {
 }
 
 TEST(Gamepad, SnapshotJson) {
-  GamepadSnapshot s{.active = true, .lx = 0.1f, .ly = -1, .rx = 0, .ry = 0.5f, .lt = 1, .rt = 0,
+  GamepadSnapshot s{.active = true,
+                    .lx = 0.1f,
+                    .ly = -1,
+                    .rx = 0,
+                    .ry = 0.5f,
+                    .lt = 1,
+                    .rt = 0,
                     .buttons = 1024 + 1};
-  EXPECT_EQ(serialize_gamepad_snapshot(s),
-            R"({"active":true,"lx":0.1,"ly":-1.0,"rx":0.0,"ry":0.5,"lt":1.0,"rt":0.0,"buttons":1025})");
+  EXPECT_EQ(
+      serialize_gamepad_snapshot(s),
+      R"({"active":true,"lx":0.1,"ly":-1.0,"rx":0.0,"ry":0.5,"lt":1.0,"rt":0.0,"buttons":1025})");
 }

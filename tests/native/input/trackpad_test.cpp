@@ -17,7 +17,8 @@ struct Surfaces : platform::Input {
   struct Source : platform::InputSource {
     Surfaces& s;
     explicit Source(Surfaces& s) : s(s) {}
-    std::expected<void, std::string> start(std::function<void(const PlatformRecord&)> sink) override {
+    std::expected<void, std::string> start(
+        std::function<void(const PlatformRecord&)> sink) override {
       s.sink = std::move(sink);
       for (const auto& r : s.present) s.sink(r);
       return {};
@@ -87,10 +88,10 @@ TEST(Trackpad, ContactFilter) {
   const Case cases[] = {
       {4, 0.25f, 0.75f, std::pair{0.25f, 0.25f}},
       {3, 0.5f, 0.5f, std::pair{0.5f, 0.5f}},
-      {2, 0.5f, 0.5f, std::nullopt},            // hovering
-      {4, 0.5f, 1.1f, std::pair{0.5f, 0.0f}},   // clamped after flipping
+      {2, 0.5f, 0.5f, std::nullopt},           // hovering
+      {4, 0.5f, 1.1f, std::pair{0.5f, 0.0f}},  // clamped after flipping
       {4, -0.2f, 0.5f, std::pair{0.0f, 0.5f}},
-      {4, -0.3f, 0.5f, std::nullopt},           // off the surface
+      {4, -0.3f, 0.5f, std::nullopt},  // off the surface
       {4, 0.5f, 1.3f, std::nullopt},
       {4, NAN, 0.5f, std::nullopt},
   };
@@ -105,10 +106,10 @@ TEST(Trackpad, ContactFilter) {
 }
 
 TEST(Trackpad, UsableSurfaces) {
-  EXPECT_TRUE(is_usable_pad(true, 50, 100));   // built in: always
-  EXPECT_FALSE(is_usable_pad(false, 50, 100)); // a mouse's touch surface, taller than wide
+  EXPECT_TRUE(is_usable_pad(true, 50, 100));    // built in: always
+  EXPECT_FALSE(is_usable_pad(false, 50, 100));  // a mouse's touch surface, taller than wide
   EXPECT_TRUE(is_usable_pad(false, 100, 100));
-  EXPECT_TRUE(is_usable_pad(false, 0, 0));     // size unknown
+  EXPECT_TRUE(is_usable_pad(false, 0, 0));  // size unknown
 }
 
 TEST(Trackpad, ClickPointWithinTheLiftWindow) {

@@ -21,10 +21,14 @@ constexpr const char* DEV_DIR = "/dev/input";
 // The device database's own verdict, where udev has classified the device.
 const char* udev_property(DeviceKind kind) {
   switch (kind) {
-    case DeviceKind::Keyboard: return "ID_INPUT_KEY";
-    case DeviceKind::Touchpad: return "ID_INPUT_TOUCHPAD";
-    case DeviceKind::Gamepad: return "ID_INPUT_JOYSTICK";
-    default: return nullptr;
+    case DeviceKind::Keyboard:
+      return "ID_INPUT_KEY";
+    case DeviceKind::Touchpad:
+      return "ID_INPUT_TOUCHPAD";
+    case DeviceKind::Gamepad:
+      return "ID_INPUT_JOYSTICK";
+    default:
+      return nullptr;
   }
 }
 
@@ -87,8 +91,10 @@ class UdevWatch final : public DeviceWatch {
       const char* node = udev_device_get_devnode(d);
       std::string_view action = udev_device_get_action(d) ? udev_device_get_action(d) : "";
       if (is_event_node(node)) {
-        if (action == "remove") removed.emplace_back(node);
-        else if ((action == "add" || action == "change") && wanted(d)) added.emplace_back(node);
+        if (action == "remove")
+          removed.emplace_back(node);
+        else if ((action == "add" || action == "change") && wanted(d))
+          added.emplace_back(node);
       }
       udev_device_unref(d);
     }
@@ -145,7 +151,7 @@ std::unique_ptr<DeviceWatch> make_udev_watch(DeviceKind kind) {
 DeviceAccess scan_access(const std::string& dir) {
   DeviceAccess a;
   a.known = true;
-  struct stat st{};
+  struct stat st {};
   a.present = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   glob_t g{};
   if (a.present && glob((dir + "/event*").c_str(), 0, nullptr, &g) == 0) {

@@ -23,10 +23,14 @@ using evdev::DeviceKind;
 
 std::string_view prefix(DeviceKind k) {
   switch (k) {
-    case DeviceKind::Keyboard: return "keyboard";
-    case DeviceKind::Touchpad: return "touchpad";
-    case DeviceKind::Gamepad: return "gamepad";
-    default: return "";
+    case DeviceKind::Keyboard:
+      return "keyboard";
+    case DeviceKind::Touchpad:
+      return "touchpad";
+    case DeviceKind::Gamepad:
+      return "gamepad";
+    default:
+      return "";
   }
 }
 
