@@ -10,7 +10,7 @@ DEB_PACKAGES=(
   libevdev-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox picom xdotool x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11
+  xvfb xauth openbox picom xdotool xclip x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11
   chromium curl
   # The pages show Chinese, Japanese and Korean (the smallest Debian font that covers all three)
   # and emoji inside their texts.

@@ -67,6 +67,10 @@ std::string mcp_config_text(const std::string& exe) {
   return json::write_pretty(doc);
 }
 
+std::string obs_url_for(uint32_t port) {
+  return "http://127.0.0.1:" + std::to_string(port == 0 ? 27421 : port) + "/obs";
+}
+
 uint32_t update_banner_height(bool open, std::optional<double> height_log) {
   if (!open) return 54;
   double h = std::round(height_log.value_or(54.0));
@@ -173,6 +177,9 @@ void register_shell_commands(App& app, Dispatcher& d) {
   });
   d.set_body("get_mcp_config", [](const Args&) {
     return reply_text(mcp_config_text(agent::running_executable_path()));
+  });
+  d.set_body("get_obs_url", [&](const Args&) {
+    return reply_text(obs_url_for(state.settings.read([](const auto& s) { return s.obsPort; })));
   });
   d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
   d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });

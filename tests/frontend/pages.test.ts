@@ -38,7 +38,7 @@ const IDS: Record<Page, string[]> = {
     words(`context-menu menu-header btn-header-admin btn-header-mute btn-header-lock btn-close-menu
     tab-btn-interact tab-label-interact tab-fishing-live-dot pet-status-banner pet-status-text
     btn-pet-status-restore menu-tab-body btn-footer-admin footer-admin-label btn-check-update update-hint
-    btn-update-changelog
+    btn-update-changelog menu-save-error
     breed-card btn-breed-collapse breed-count breed-active-preview sw-switch-animation builtin-breeds-wrap
     btn-builtin-breeds-collapse builtin-breeds-count builtin-breeds-summary breed-pills
     inline-imported-skins-wrap btn-inline-skins-collapse inline-imported-skins-count
@@ -104,7 +104,8 @@ const HIDDEN: Record<Page, string[]> = {
   'menu.html':
     words(`btn-header-admin tab-fishing-live-dot pet-status-banner inline-imported-skins-wrap
     inline-plaza-acc-section inline-skills-section sys-admin-banner display-select-row btn-open-tail-picker
-    autostart-admin-wrap obs-port-pill obs-card-body live-card-body btn-footer-admin btn-update-changelog`),
+    autostart-admin-wrap obs-port-pill obs-card-body live-card-body btn-footer-admin btn-update-changelog
+    menu-save-error`),
   'wardrobe.html': [],
   'obs.html': words('obs-canvas-3d live-toolbar agent-bubble'),
   'skill-host.html': [],

@@ -1,22 +1,20 @@
+// The menu window's script: the control panel over the native side, or, opened in a plain
+// browser, a preview staged by the address's query.
 import * as i18n from '../i18n';
-import { followLanguage } from '../i18n/pageLanguage';
-import { byId } from '../pages/dom';
 import { shellBridge } from '../pet/bridge';
+import { MenuPage } from './page';
 
-export const panel = byId('context-menu');
+let storage: Storage | null = null;
+try {
+  storage = window.localStorage;
+} catch {
+  storage = null;
+}
 
-const bridge = shellBridge();
-let version: string | null = null;
-const showVersion = () => {
-  if (version)
-    byId('update-hint').textContent = i18n.translateText('menu.check_update', { ver: version });
-};
-void bridge.invoke<unknown>('get_app_version').then(
-  (v) => {
-    if (typeof v === 'string') version = v;
-    showVersion();
-  },
-  () => {},
-);
-// Without the native side (a plain browser) the page follows the browser's language and hears no events.
-void followLanguage(bridge, i18n, document, showVersion).catch(() => {});
+export const menu = new MenuPage(shellBridge(), i18n, {
+  document,
+  window,
+  storage,
+  console,
+});
+void menu.start(window.location.search);

@@ -428,3 +428,16 @@ export function acceptsSlot(catId: string, slot: string): boolean {
   if (catId === 'rivad') return slot === 'headTop' || slot === 'face';
   return (ACCESSORY_SLOTS as readonly string[]).includes(slot);
 }
+
+const HIDDEN_BUILTIN_CATS = new Set(['silver-shaded', 'maodie', 'banana-cat', 'doge']);
+
+/** Drops the built-in cats the pages never offer; a custom cat of the same id stays. */
+export function filterCats(list: unknown): CatSkinConfig[] | null {
+  if (!Array.isArray(list) || list.length === 0) return null;
+  return list.filter(
+    (c): c is CatSkinConfig =>
+      typeof c === 'object' &&
+      c !== null &&
+      !((c as CatSkinConfig).builtin !== false && HIDDEN_BUILTIN_CATS.has((c as CatSkinConfig).id)),
+  );
+}

@@ -4,7 +4,9 @@
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
-import { deepCopy, FALLBACK_CATS } from '../models/catModel';
+import { deepCopy, FALLBACK_CATS, filterCats } from '../models/catModel';
+
+export { filterCats };
 import { DEFAULT_SETTINGS } from '../models/records.gen';
 import { normalizeVolume } from '../sound/engine';
 import { EVENTS, type EventName } from '../shell/events';
@@ -30,7 +32,6 @@ export interface Translator {
 
 type EventHandler = readonly [EventName, (payload: unknown) => void];
 
-const HIDDEN_BUILTIN_CATS = new Set(['silver-shaded', 'maodie', 'banana-cat', 'doge']);
 const SPECIAL_CATS = new Set(['fintoro', 'rivad']);
 const SNAPSHOT_POSES = new Set(['sleep', 'happy', 'current']);
 export const FISHING_STORAGE_KEY = 'purrlin_fishing_v1';
@@ -58,17 +59,6 @@ export function defaultWardrobe(): WardrobeState {
     importedSkins: [],
     importedAccessories: [],
   };
-}
-
-/** Drops the built-in cats this page never offers; a custom cat of the same id stays. */
-export function filterCats(list: unknown): CatRecord[] | null {
-  if (!Array.isArray(list) || list.length === 0) return null;
-  return list.filter(
-    (c): c is CatRecord =>
-      typeof c === 'object' &&
-      c !== null &&
-      !((c as CatRecord).builtin !== false && HIDDEN_BUILTIN_CATS.has((c as CatRecord).id)),
-  );
 }
 
 export interface ControllerEnv {

@@ -40,7 +40,7 @@ describe('locale documents', () => {
   it('English carries every key, section by section', () => {
     const sizes = {
       meta: 2,
-      menu: 309,
+      menu: 310,
       privacy: 2,
       breeds: 8,
       toast: 27,
@@ -52,7 +52,7 @@ describe('locale documents', () => {
     };
     for (const [section, size] of Object.entries(sizes))
       expect([section, sectionSize('en-US', section)]).toEqual([section, size]);
-    expect(english.size).toBe(556);
+    expect(english.size).toBe(557);
   });
 
   it.each(LOCALE_CODES)(

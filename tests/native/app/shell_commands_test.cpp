@@ -241,3 +241,13 @@ TEST(ShellCommandRules, AddressesAndHeights) {
             "{\n  \"mcpServers\": {\n    \"purrlin\": {\n      \"args\": [\n        \"--mcp\"\n"
             "      ],\n      \"command\": \"/opt/purrlin\"\n    }\n  }\n}");
 }
+
+TEST_F(ShellCommands, OverlayAddressFollowsThePort) {
+  EXPECT_EQ(call("get_obs_url").body, R"("http://127.0.0.1:27421/obs")");
+  auto s = settings::load_settings();
+  auto patch = settings::settings_to_json_value(s);
+  patch["obsPort"] = 28123;
+  ASSERT_TRUE(call("update_settings", R"({"patch":)" + json::write_compact(patch) + "}").ok);
+  EXPECT_EQ(call("get_obs_url").body, R"("http://127.0.0.1:28123/obs")");
+  EXPECT_EQ(app::obs_url_for(0), "http://127.0.0.1:27421/obs");
+}
