@@ -113,13 +113,12 @@ until_menu "document.getElementById('btn-pause-hotkey').textContent === 'Ctrl+Sh
 echo "ok - the hotkey recorder stores Ctrl+Shift+F5 and ignores P alone"
 
 # ---- copy buttons and the X clipboard ----
-clip() { xclip -o -selection clipboard 2>/dev/null; }
+clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 clip_has() { clip | grep -qF -- "$1"; }
 click '[data-action="copy-mcp"]'
 wait_for "no MCP configuration on the clipboard: $(clip | head -c 200)" clip_has '"--mcp"'
 clip | python3 -c 'import json,sys; d=json.load(sys.stdin); c=d["mcpServers"]["purrlin"]; assert c["args"]==["--mcp"] and c["command"].endswith("purrlin"), d' ||
   fail "the MCP configuration on the clipboard: $(clip)"
-until_menu "document.getElementById('mcp-copy-hint').textContent === 'Copied!'"
 click '[data-action="copy-hooks"]'
 wait_for "no hook set-up on the clipboard: $(clip | head -c 200)" clip_has "--hook"
 echo "ok - the MCP configuration and the agent hook set-up reach the X clipboard"

@@ -43,7 +43,8 @@ function keyName(code: string): string | null {
 }
 
 // Keys that make a hotkey on their own.
-const alone = (key: string) => /^F([1-9]|1[0-2])$/.test(key) || key === 'Pause' || key === 'ScrollLock';
+const alone = (key: string) =>
+  /^F([1-9]|1[0-2])$/.test(key) || key === 'Pause' || key === 'ScrollLock';
 
 export function hotkeyFromKeyPress(e: KeyPress): string | null {
   const key = keyName(e.code);

@@ -215,7 +215,8 @@ export const SEGMENTS: readonly Segment[] = [
   },
   {
     attr: 'treatflavor',
-    read: (s) => (s.treatFlavor === 'salmon' || s.treatFlavor === 'lobster' ? s.treatFlavor : 'chicken'),
+    read: (s) =>
+      s.treatFlavor === 'salmon' || s.treatFlavor === 'lobster' ? s.treatFlavor : 'chicken',
     write: (v) => ({ treatFlavor: v }),
   },
 ];
@@ -249,7 +250,12 @@ export const TOGGLES: readonly Toggle[] = [
     key: 'oskelHandover',
     onUnlessFalse: true,
   },
-  { action: 'toggle-privacy', switchId: 'sw-privacy', key: 'privacyPasswordGuard', onUnlessFalse: true },
+  {
+    action: 'toggle-privacy',
+    switchId: 'sw-privacy',
+    key: 'privacyPasswordGuard',
+    onUnlessFalse: true,
+  },
   { action: 'toggle-bubbles', switchId: 'sw-bubbles', key: 'showKeyBubbles' },
   { action: 'toggle-lock', switchId: 'sw-lock', key: 'clickThroughLocked', closeAlways: true },
   { action: 'toggle-sound', switchId: 'sw-sound', key: 'soundEnabled' },
@@ -291,6 +297,12 @@ export function toggleChange(t: Toggle, s: AppSettings): Partial<AppSettings> {
 export function menuDefaults(): AppSettings {
   return { ...deepCopy(DEFAULT_SETTINGS), treatFlavor: 'chicken' };
 }
+
+// A record from outside, over the defaults: a missing field never breaks a control.
+const whole = (record: unknown): AppSettings => ({
+  ...menuDefaults(),
+  ...(record as Partial<AppSettings>),
+});
 
 const CAT_EMOJI: Record<string, string> = { rivad: '🐸', fintoro: '🐳' };
 const catEmoji = (c: CatRecord) =>
@@ -387,11 +399,13 @@ export class MenuPage {
 
     const opt = <T>(p: Promise<T>, fallback: T) => p.catch(() => fallback);
     const inv = <T>(cmd: string) => this.bridge.invoke<T>(cmd);
+    const FAILED = Symbol('failed');
+    const needed = <T>(p: Promise<T>) => p.catch((): typeof FAILED => FAILED);
     const [settings, cats, , version, info, locale, admin, runtime, displays] = await Promise.all([
-      inv<AppSettings>('get_settings').catch(() => null),
-      inv<unknown>('get_cats').catch(() => null),
+      needed(inv<AppSettings>('get_settings')),
+      needed(inv<unknown>('get_cats')),
       opt(inv<unknown>('get_wardrobe_state'), null),
-      inv<string>('get_app_version').catch(() => null),
+      needed(inv<string>('get_app_version')),
       opt(inv<UpdateInfo | null>('get_cached_update_info'), null),
       opt(inv<string>('get_resolved_locale'), ''),
       opt(inv<AdminStatus>('get_admin_status'), { supported: false, elevated: false }),
@@ -402,14 +416,14 @@ export class MenuPage {
         displays: [],
       }),
     ]);
-    if (settings === null || cats === null || version === null) {
+    if (typeof version === 'string') this.update.version = version;
+    if (settings === FAILED || cats === FAILED || version === FAILED) {
       this.inIpc = false;
       this.env.console.warn('Menu runs outside the app shell: preview mode, nothing is saved');
       this.applyPreview(search);
     } else {
-      if (typeof settings === 'object') this.settings = settings;
+      if (settings && typeof settings === 'object') this.settings = whole(settings);
       this.cats = filterCats(cats) ?? this.cats;
-      if (typeof version === 'string') this.update.version = version;
       if (info && typeof info === 'object') this.update.info = info;
       if (admin && typeof admin === 'object') this.admin = admin;
       if (runtime && typeof runtime === 'object') this.runtime = runtime;
@@ -431,7 +445,8 @@ export class MenuPage {
           this.trackpadUnavailable = p === true;
           this.render();
         });
-        this.trackpadUnavailable = (await opt(inv<boolean>('trackpad_unavailable'), false)) === true;
+        this.trackpadUnavailable =
+          (await opt(inv<boolean>('trackpad_unavailable'), false)) === true;
       }
       await this.listenToEvents();
     }
@@ -468,7 +483,7 @@ export class MenuPage {
       on(EVENTS.settings, (p) => {
         if (!p || typeof p !== 'object') return;
         const before = this.settings.displayId;
-        this.settings = p as AppSettings;
+        this.settings = whole(p);
         this.render();
         if ((p as AppSettings).displayId !== before) void this.refreshDisplays();
       }),
@@ -520,7 +535,7 @@ export class MenuPage {
         inv<PetRuntimeStatus>('get_pet_runtime_status'),
         inv<DisplaySelectorState>('get_display_selector_state').catch(() => this.displays),
       ]);
-      if (settings && typeof settings === 'object') this.settings = settings;
+      if (settings && typeof settings === 'object') this.settings = whole(settings);
       this.cats = filterCats(cats) ?? this.cats;
       this.update.info = info && typeof info === 'object' ? info : null;
       if (typeof locale === 'string' && locale !== this.resolvedLocale) {
@@ -558,7 +573,7 @@ export class MenuPage {
         changed: keys,
       });
       if (seq === this.seq && stored && typeof stored === 'object') {
-        this.settings = stored;
+        this.settings = whole(stored);
         this.render();
       }
     } catch (e) {
@@ -686,7 +701,9 @@ export class MenuPage {
     const breed = target.closest<HTMLElement>('[data-breed]');
     if (breed) {
       const id = breed.dataset.breed ?? '';
-      void this.sendSettingsChange(id === 'rivad' ? { catBreed: id, renderMode: '3d' } : { catBreed: id });
+      void this.sendSettingsChange(
+        id === 'rivad' ? { catBreed: id, renderMode: '3d' } : { catBreed: id },
+      );
       return;
     }
     const tagmat = target.closest<HTMLElement>('[data-tagmat]');
@@ -712,8 +729,7 @@ export class MenuPage {
       const change = toggleChange(toggle, this.settings);
       void this.sendSettingsChange(change);
       const turnedOn = (change as Record<string, unknown>)[toggle.key as string] === true;
-      if (toggle.closeAlways || (toggle.closeWhenOn && turnedOn))
-        this.closeMenu();
+      if (toggle.closeAlways || (toggle.closeWhenOn && turnedOn)) this.closeMenu();
       return;
     }
     switch (action) {
@@ -843,27 +859,42 @@ export class MenuPage {
   }
 
   private async copy(cmd: string, hintId: string, ms: number, failure: string): Promise<void> {
+    const text = this.bridge
+      .invoke<unknown>(cmd)
+      .then((t) => (typeof t === 'string' ? t : String(t)));
     try {
-      const text = await this.bridge.invoke<string>(cmd);
-      await this.writeClipboard(typeof text === 'string' ? text : String(text));
+      await this.writeClipboard(text);
       this.showHint(hintId, this.t('menu.copied_hint'), ms);
     } catch (e) {
       this.env.console.error(failure, e);
     }
   }
 
-  private async writeClipboard(text: string): Promise<void> {
-    const clip = this.env.window.navigator?.clipboard;
+  // Called while the click is still being handled: the web view lets a page write the clipboard
+  // only then, so the text goes in as a promise that the native answer fulfils.
+  private async writeClipboard(text: Promise<string>): Promise<void> {
+    const w = this.env.window as Window & { ClipboardItem?: typeof ClipboardItem };
+    const clip = w.navigator?.clipboard;
+    if (clip?.write && w.ClipboardItem) {
+      const blob = text.then((t) => new Blob([t], { type: 'text/plain' }));
+      try {
+        await clip.write([new w.ClipboardItem({ 'text/plain': blob })]);
+        return;
+      } catch {
+        // Fall through to the other ways.
+      }
+    }
+    const value = await text;
     if (clip?.writeText) {
       try {
-        await clip.writeText(text);
+        await clip.writeText(value);
         return;
       } catch {
         // Fall through to the copy command.
       }
     }
     const area = this.doc.createElement('textarea');
-    area.value = text;
+    area.value = value;
     area.setAttribute('readonly', '');
     area.style.cssText = 'position:fixed;left:-9999px;top:0;opacity:0';
     this.doc.body.appendChild(area);
@@ -961,14 +992,19 @@ export class MenuPage {
     slider(
       'scale-slider',
       'scale',
-      (v) => void this.bridge.invoke('preview_scale', { scale: clamp(v / 100, 0.2, 1.5) }).catch(() => {}),
+      (v) =>
+        void this.bridge
+          .invoke('preview_scale', { scale: clamp(v / 100, 0.2, 1.5) })
+          .catch(() => {}),
       (v) => void this.sendSettingsChange({ scale: clamp(v / 100, 0.2, 1.5) }),
     );
     slider(
       'opacity-slider',
       'opacity',
       (v) =>
-        void this.bridge.invoke('preview_opacity', { opacity: clamp(v / 100, 0.2, 1) }).catch(() => {}),
+        void this.bridge
+          .invoke('preview_opacity', { opacity: clamp(v / 100, 0.2, 1) })
+          .catch(() => {}),
       (v) => void this.sendSettingsChange({ opacity: clamp(v / 100, 0.2, 1) }),
     );
     slider(
@@ -1073,7 +1109,10 @@ export class MenuPage {
     if (isSpecialCharacter(this.settings.catBreed)) return;
     const name = sanitizeTagName(text);
     if (name === this.currentTag().name) return;
-    this.setTagEntry({ name }, name !== '' && this.collar() === 'none' ? { collarColor: 'red' } : {});
+    this.setTagEntry(
+      { name },
+      name !== '' && this.collar() === 'none' ? { collarColor: 'red' } : {},
+    );
   }
 
   private collar(): string {
@@ -1197,8 +1236,7 @@ export class MenuPage {
       const r = await this.bridge.invoke<UpdateInfo>('check_for_update');
       this.update.busy = false;
       if (r && typeof r === 'object') this.update.info = r;
-      if (!this.knownUpdate())
-        this.flashUpdate(`✓ v${r?.currentVersion || this.update.version}`);
+      if (!this.knownUpdate()) this.flashUpdate(`✓ v${r?.currentVersion || this.update.version}`);
     } catch {
       this.update.busy = false;
       this.flashUpdate(this.t('menu.update_retry'));
@@ -1228,7 +1266,8 @@ export class MenuPage {
     if (info && typeof info === 'object') this.update.info = info;
     if (stage === 'downloading' || stage === 'verifying' || stage === 'installing')
       this.update.busy = true;
-    if (stage === 'available' || stage === 'up_to_date' || stage === 'error') this.update.busy = false;
+    if (stage === 'available' || stage === 'up_to_date' || stage === 'error')
+      this.update.busy = false;
     this.render();
   }
 
@@ -1335,7 +1374,11 @@ export class MenuPage {
 
   private renderHeader(cat: CatRecord): void {
     const header = this.el('menu-header');
-    const name = this.i18n.breedLabel(cat.id, typeof cat.name === 'string' ? cat.name : cat.id, cat.builtin);
+    const name = this.i18n.breedLabel(
+      cat.id,
+      typeof cat.name === 'string' ? cat.name : cat.id,
+      cat.builtin,
+    );
     const emoji = this.doc.createElement('span');
     emoji.className = 'menu-header-emoji';
     emoji.textContent = catEmoji(cat);
@@ -1348,7 +1391,9 @@ export class MenuPage {
 
   private renderBreeds(): void {
     const s = this.settings;
-    const list = this.cats.filter((c) => !(c.id === 'rivad' && choice(s.renderMode, ['3d', '2d']) === '2d'));
+    const list = this.cats.filter(
+      (c) => !(c.id === 'rivad' && choice(s.renderMode, ['3d', '2d']) === '2d'),
+    );
     const pills = this.el('breed-pills');
     const current = this.currentCat();
     const make = (c: CatRecord) => {
@@ -1360,7 +1405,8 @@ export class MenuPage {
       const sw = this.doc.createElement('span');
       sw.className = 'breed-swatch';
       const fur = typeof c.furColor === 'string' && c.furColor ? c.furColor : '';
-      sw.style.background = fur || (typeof c.accentColor === 'string' && c.accentColor) || DEFAULT_ACCENT;
+      sw.style.background =
+        fur || (typeof c.accentColor === 'string' && c.accentColor) || DEFAULT_ACCENT;
       const label = this.doc.createElement('span');
       label.textContent = `${catEmoji(c)} ${this.i18n.breedLabel(c.id, typeof c.name === 'string' ? c.name : c.id, c.builtin)}`;
       b.append(sw, label);
@@ -1412,7 +1458,13 @@ export class MenuPage {
 
   private renderStyleRows(special: boolean): void {
     const s = this.settings;
-    for (const id of ['render-mode-row', 'render-mode-divider', 'collar-row', 'headphone-row', 'tablet-row'])
+    for (const id of [
+      'render-mode-row',
+      'render-mode-divider',
+      'collar-row',
+      'headphone-row',
+      'tablet-row',
+    ])
       this.hide(this.el(id), special);
     this.hide(this.el('eye-gaze-row'), s.catBreed === 'fintoro');
     this.hide(this.el('eye-gaze-divider'), s.catBreed === 'fintoro');
@@ -1444,7 +1496,9 @@ export class MenuPage {
     const custom = choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off']) === 'custom';
     this.hide(this.el('btn-open-tail-picker'), !custom);
     const count = Array.isArray(s.tailKeyIds) ? s.tailKeyIds.length : 0;
-    this.el('tail-keys-count').textContent = custom ? this.t('menu.tail_keys_count', { count }) : '';
+    this.el('tail-keys-count').textContent = custom
+      ? this.t('menu.tail_keys_count', { count })
+      : '';
     this.el('tail-mode-badge').textContent = this.t(
       `menu.tail_badge_${choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off'])}`,
     );
@@ -1557,7 +1611,9 @@ export class MenuPage {
     pill(
       'companion-summary-pill',
       'companion',
-      this.t(s.privacyPasswordGuard !== false ? 'menu.summary_privacy_on' : 'menu.summary_privacy_off'),
+      this.t(
+        s.privacyPasswordGuard !== false ? 'menu.summary_privacy_on' : 'menu.summary_privacy_off',
+      ),
     );
     const startup = this.runtime.pausedGuard
       ? 'menu.summary_startup_paused'
@@ -1584,7 +1640,9 @@ export class MenuPage {
     const changelog = this.el('btn-update-changelog');
     this.hide(changelog, !info);
     changelog.title = info
-      ? [this.t('menu.update_changelog_title', { ver }), this.notes(info)].filter(Boolean).join('\n')
+      ? [this.t('menu.update_changelog_title', { ver }), this.notes(info)]
+          .filter(Boolean)
+          .join('\n')
       : '';
   }
 

@@ -44,10 +44,38 @@ describe('name-tag entry', () => {
     ['black', {}, '', true, 'zh-CN', { hidden: false, name: 'Nilo', material: 'silver' }],
     ['ragdoll', {}, '', true, 'zh-CN', { hidden: false, name: '朵朵', material: 'silver' }],
     ['ragdoll', {}, '', true, 'de-DE', { hidden: false, name: 'Latte', material: 'silver' }],
-    ['my-cat', {}, '  Sir   Fluffington ', false, 'en-US', { hidden: false, name: 'Sir Fluf', material: 'silver' }],
-    ['siamese', { siamese: { hidden: true, name: ' 🐟🐟 fish ', material: 'GOLD' } }, '', true, 'en-US', { hidden: true, name: '🐟🐟 fish', material: 'gold' }],
-    ['tuxedo', { tuxedo: { hidden: false, name: 'x', material: 'plastic' } }, '', true, 'en-US', { hidden: false, name: 'x', material: 'silver' }],
-    ['fintoro', { fintoro: { hidden: false, name: 'Fin', material: 'gold' } }, '', true, 'en-US', { hidden: false, name: '', material: 'silver' }],
+    [
+      'my-cat',
+      {},
+      '  Sir   Fluffington ',
+      false,
+      'en-US',
+      { hidden: false, name: 'Sir Fluf', material: 'silver' },
+    ],
+    [
+      'siamese',
+      { siamese: { hidden: true, name: ' 🐟🐟 fish ', material: 'GOLD' } },
+      '',
+      true,
+      'en-US',
+      { hidden: true, name: '🐟🐟 fish', material: 'gold' },
+    ],
+    [
+      'tuxedo',
+      { tuxedo: { hidden: false, name: 'x', material: 'plastic' } },
+      '',
+      true,
+      'en-US',
+      { hidden: false, name: 'x', material: 'silver' },
+    ],
+    [
+      'fintoro',
+      { fintoro: { hidden: false, name: 'Fin', material: 'gold' } },
+      '',
+      true,
+      'en-US',
+      { hidden: false, name: '', material: 'silver' },
+    ],
   ] as const)('%s with %o', (id, tags, custom, builtin, locale, want) => {
     expect(tagEntry(id, tags as never, custom, builtin, locale)).toEqual(want);
   });

@@ -26,7 +26,8 @@ function nativeLike(initial: AppSettings) {
   bridge.answers.set('get_settings', () => structuredClone(record));
   bridge.answers.set('update_settings', (a?: Record<string, unknown>) => {
     const patch = a?.patch as Record<string, unknown>;
-    for (const k of a?.changed as string[]) (record as unknown as Record<string, unknown>)[k] = patch[k];
+    for (const k of a?.changed as string[])
+      (record as unknown as Record<string, unknown>)[k] = patch[k];
     return structuredClone(record);
   });
   bridge.answers.set('get_cats', CATS);
@@ -35,7 +36,12 @@ function nativeLike(initial: AppSettings) {
   bridge.answers.set('get_pet_runtime_status', { visible: true, pausedGuard: false });
   bridge.answers.set('get_pause_hotkey_status', 'active');
   bridge.answers.set('get_cached_update_info', null);
-  for (const c of ['preview_scale', 'preview_opacity', 'preview_sound_volume', 'close_context_menu'])
+  for (const c of [
+    'preview_scale',
+    'preview_opacity',
+    'preview_sound_volume',
+    'close_context_menu',
+  ])
     bridge.answers.set(c, null);
   return {
     bridge,
@@ -93,9 +99,9 @@ describe('menu page', { timeout: 30_000 }, () => {
     const { bridge } = nativeLike(stored({ catBreed: 'ragdoll', alwaysOnTop: false }));
     const page = await open(bridge);
     expect(page.inIpc).toBe(true);
-    expect([...doc.querySelectorAll<HTMLElement>('[data-breed]')].map((b) => b.dataset.breed)).toEqual(
-      ['black', 'ragdoll', 'rivad'],
-    );
+    expect(
+      [...doc.querySelectorAll<HTMLElement>('[data-breed]')].map((b) => b.dataset.breed),
+    ).toEqual(['black', 'ragdoll', 'rivad']);
     expect($('[data-breed="ragdoll"]').classList.contains('active')).toBe(true);
     expect($('#sw-top').classList.contains('is-on')).toBe(false);
     expect($('#sw-mcp').classList.contains('is-on')).toBe(true);
@@ -108,7 +114,11 @@ describe('menu page', { timeout: 30_000 }, () => {
     ['toggle-expression-hotkeys', { expressionHotkeys: false }, { expressionHotkeys: true }],
     ['toggle-switch-animation', {}, { oskelHandover: false }],
     ['toggle-mcp', {}, { mcpEnabled: false }],
-    ['toggle-obs', { obsEnabled: true, obsHidePet: true }, { obsEnabled: false, obsHidePet: false }],
+    [
+      'toggle-obs',
+      { obsEnabled: true, obsHidePet: true },
+      { obsEnabled: false, obsHidePet: false },
+    ],
     ['toggle-obs', {}, { obsEnabled: true }],
     [
       'toggle-live-capture',
@@ -241,7 +251,9 @@ describe('menu page', { timeout: 30_000 }, () => {
     const { bridge, record } = nativeLike(stored());
     const page = await open(bridge);
     const key = (code: string, mods: Partial<KeyboardEventInit> = {}) =>
-      win.dispatchEvent(new KeyboardEvent('keydown', { code, key: code, cancelable: true, ...mods }));
+      win.dispatchEvent(
+        new KeyboardEvent('keydown', { code, key: code, cancelable: true, ...mods }),
+      );
     click('#btn-pause-hotkey');
     expect($('#btn-pause-hotkey').textContent).toBe('Press keys…');
     key('KeyP');
@@ -285,7 +297,9 @@ describe('menu page', { timeout: 30_000 }, () => {
     expect(page.tab).toBe('appearance');
     expect($('#sw-top').classList.contains('is-on')).toBe(false);
     expect($('#pet-status-banner').classList.contains('hidden')).toBe(false);
-    expect($('#pet-status-text').textContent).toBe('Paused: input watching is off and the pet is hidden');
+    expect($('#pet-status-text').textContent).toBe(
+      'Paused: input watching is off and the pet is hidden',
+    );
     expect(page.hotkeyStatus).toBe('disabled');
 
     click('.menu-tab[data-tab="system"]');
@@ -310,7 +324,14 @@ describe('menu page', { timeout: 30_000 }, () => {
   });
 
   it('collapsed cards show their summaries', async () => {
-    const { bridge } = nativeLike(stored({ keyboardLayout: '98', keyboardOrientation: 'viewer', tailKeyMode: 'custom', tailKeyIds: ['a', 'b'] }));
+    const { bridge } = nativeLike(
+      stored({
+        keyboardLayout: '98',
+        keyboardOrientation: 'viewer',
+        tailKeyMode: 'custom',
+        tailKeyIds: ['a', 'b'],
+      }),
+    );
     await open(bridge);
     expect($('#kb-summary-pill').textContent).toBe('98% · My View');
     expect($('#peripherals-summary-pill').textContent).toBe('Custom · 2 keys');
