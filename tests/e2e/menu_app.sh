@@ -67,6 +67,19 @@ click() {
   read -r x y < <(python3 -c 'import json,sys; a=json.loads(sys.argv[1]); print(a[0], a[1])' "$at")
   xdotool mousemove $((MX + x)) $((MY + y)) click 1
 }
+# drag SELECTOR FROM TO: presses at FROM of the element's width, moves to TO in steps, releases.
+drag() {
+  local at x0 x1 y x
+  at=$(menu "const e = document.querySelector('$1');
+    e.scrollIntoView({ block: 'center' });
+    const r = e.getBoundingClientRect();
+    return [Math.round(r.x + r.width * $2), Math.round(r.x + r.width * $3), Math.round(r.y + r.height / 2)]")
+  menu_geometry
+  read -r x0 x1 y < <(python3 -c 'import json,sys; print(*json.loads(sys.argv[1]))' "$at")
+  xdotool mousemove $((MX + x0)) $((MY + y)) mousedown 1
+  for x in $(seq "$x0" 8 "$x1") "$x1"; do xdotool mousemove $((MX + x)) $((MY + y)); done
+  xdotool mouseup 1
+}
 tab() { click ".menu-tab[data-tab=\"$1\"]"; until_menu "document.querySelector('[data-tab-panel=$1]').classList.contains('hidden') === false"; }
 # Opens a collapsed card by its head.
 open_card() {
@@ -87,17 +100,17 @@ wait_for "the pet window is still kept above" not_above
 until_menu "!document.getElementById('sw-top').classList.contains('is-on')"
 echo "ok - the always-on-top switch: settings.json and the pet window"
 
-# ---- the scale slider: the file and the pet window's size ----
+# ---- dragging the scale slider: the file and the pet window's size ----
 W0=$W
 tab appearance
-click '#scale-slider' 0.9
+drag '#scale-slider' 0.62 0.9
 scaled() { python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1]))["scale"] > 1.2 else 1)' "$SETTINGS"; }
 wait_for "the scale never reached settings.json ($(stored scale))" scaled
 grown() { pet_geometry; [ "$W" -gt $((W0 * 6 / 5)) ]; }
 wait_for "the pet window did not grow from $W0 (now $W)" grown
 menu_true "/^1[2-5][0-9]%$/.test(document.getElementById('scale-value').textContent)" ||
   fail "scale label $(menu "return document.getElementById('scale-value').textContent")"
-echo "ok - the scale slider: settings.json $(stored scale), pet window $W0 -> $W px wide"
+echo "ok - dragging the scale slider: settings.json $(stored scale), pet window $W0 -> $W px wide"
 
 # ---- the pause-hotkey recorder ----
 tab system
@@ -115,17 +128,25 @@ echo "ok - the hotkey recorder stores Ctrl+Shift+F5 and ignores P alone"
 # ---- copy buttons and the X clipboard ----
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 clip_has() { clip | grep -qF -- "$1"; }
+# What the page asked of the web view's clipboard, for the failure messages.
+menu 'window.__clipLog = []; const c = navigator.clipboard;
+  for (const f of ["write", "writeText"]) {
+    const o = c[f].bind(c);
+    c[f] = (x) => { const p = o(x); p.then(() => __clipLog.push(f + " ok"), (e) => __clipLog.push(f + " " + e)); return p; };
+  }
+  return 0' >/dev/null
+clip_log() { menu 'return window.__clipLog'; }
 click '[data-action="copy-mcp"]'
-wait_for "no MCP configuration on the clipboard: $(clip | head -c 200)" clip_has '"--mcp"'
+eventually clip_has '"--mcp"' || fail "no MCP configuration on the clipboard ($(clip_log)): $(clip | head -c 200)"
 clip | python3 -c 'import json,sys; d=json.load(sys.stdin); c=d["mcpServers"]["purrlin"]; assert c["args"]==["--mcp"] and c["command"].endswith("purrlin"), d' ||
   fail "the MCP configuration on the clipboard: $(clip)"
 click '[data-action="copy-hooks"]'
-wait_for "no hook set-up on the clipboard: $(clip | head -c 200)" clip_has "--hook"
+eventually clip_has "--hook" || fail "no hook set-up on the clipboard ($(clip_log)): $(clip | head -c 200)"
 echo "ok - the MCP configuration and the agent hook set-up reach the X clipboard"
 click '[data-action="toggle-obs"]'
 wait_for "obsEnabled never reached settings.json" stored_is obsEnabled true
 click '[data-action="copy-obs"]'
-wait_for "no overlay address on the clipboard: $(clip)" clip_has "http://127.0.0.1:27421/obs"
+eventually clip_has "http://127.0.0.1:27421/obs" || fail "no overlay address on the clipboard ($(clip_log)): $(clip)"
 echo "ok - the overlay address reaches the X clipboard"
 
 # ---- an MCP change while the menu is open ----

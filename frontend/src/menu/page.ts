@@ -315,6 +315,8 @@ const catAccent = (c: CatRecord) =>
       : DEFAULT_ACCENT;
 
 type Hint = { el: HTMLElement; timer: ReturnType<typeof setTimeout> | null };
+const COPY_COMMANDS = ['get_mcp_config', 'get_agent_hooks_config', 'get_obs_url'] as const;
+type CopyCommand = (typeof COPY_COMMANDS)[number];
 
 export class MenuPage {
   settings: AppSettings = menuDefaults();
@@ -345,6 +347,8 @@ export class MenuPage {
   private scrolledBreedList = false;
   private shownLanguage: string | null = null;
   private hints = new Map<string, Hint>();
+  private copyTexts = new Map<CopyCommand, string>();
+  private copyTextsKey = '';
   private flashTimer: ReturnType<typeof setTimeout> | null = null;
   private saveFailedTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly doc: Document;
@@ -519,6 +523,7 @@ export class MenuPage {
   /** The window was shown again: everything is read afresh. */
   async reopen(): Promise<void> {
     this.tabChosenSinceOpen = false;
+    this.copyTextsKey = '';
     this.stopRecording();
     if (this.nameTimer) clearTimeout(this.nameTimer);
     this.nameTimer = null;
@@ -858,10 +863,31 @@ export class MenuPage {
     void this.sendSettingsChange({ soundVolume: v, soundMuted: false });
   }
 
-  private async copy(cmd: string, hintId: string, ms: number, failure: string): Promise<void> {
+  private fetchCopyText(cmd: CopyCommand): Promise<string> {
     const text = this.bridge
       .invoke<unknown>(cmd)
       .then((t) => (typeof t === 'string' ? t : String(t)));
+    void text.then(
+      (t) => this.copyTexts.set(cmd, t),
+      () => this.copyTexts.delete(cmd),
+    );
+    return text;
+  }
+
+  // The texts depend on the ports and the language; they are read ahead so that a click can put
+  // them on the clipboard at once.
+  private prefetchCopyTexts(): void {
+    if (!this.inIpc) return;
+    const s = this.settings;
+    const key = `${s.mcpPort}|${s.obsPort}|${s.language}`;
+    if (key === this.copyTextsKey) return;
+    this.copyTextsKey = key;
+    for (const cmd of COPY_COMMANDS) void this.fetchCopyText(cmd).catch(() => {});
+  }
+
+  private async copy(cmd: CopyCommand, hintId: string, ms: number, failure: string): Promise<void> {
+    const cached = this.copyTexts.get(cmd);
+    const text = cached !== undefined ? Promise.resolve(cached) : this.fetchCopyText(cmd);
     try {
       await this.writeClipboard(text);
       this.showHint(hintId, this.t('menu.copied_hint'), ms);
@@ -1356,6 +1382,7 @@ export class MenuPage {
     this.renderCards(special);
     this.renderUpdate();
     this.renderHeaderButtons();
+    this.prefetchCopyTexts();
   }
 
   private syncLanguage(): void {
