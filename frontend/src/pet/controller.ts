@@ -1,6 +1,7 @@
 // The pet page controller: the settings mirror and page-wide state, start-up, settings changes
 // and the native events. The input path lives in input.ts and shares this state.
 
+import { applyPetInteraction } from '../agent';
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
@@ -144,6 +145,18 @@ export class PetController {
     if (this.settings.gamepadMode === 'on') return true;
     if (this.settings.gamepadMode === 'off') return false;
     return this.gamepadActive;
+  }
+  /** Sounds on, not muted and audible. */
+  soundAllowed(): boolean {
+    const s = this.settings;
+    return (
+      s.soundEnabled !== false && s.soundMuted !== true && normalizeVolume(s.soundVolume) > 0.001
+    );
+  }
+  /** Fishing, treat feeding or the café have the paws: the cat does not type along. */
+  activityOwnsPaws(): boolean {
+    const a = this.parts.activities;
+    return a.fishingActive() || a.treatMode() || a.cafeActive();
   }
   applyGamepadMode(): void {
     for (const e of this.bothEngines()) {
@@ -413,7 +426,7 @@ export class PetController {
           EVENTS.petInteraction,
           (p) => {
             if (this.privacy || p == null) return;
-            this.parts.bubbles.applyPetInteraction(p, this.activeEngine());
+            applyPetInteraction(this.activeEngine(), this.is3DShown(), p);
           },
         ],
         [EVENTS.captureCatSnapshot, (p) => void this.captureSnapshot(p)],

@@ -10,7 +10,8 @@ import {
   type Engine2DSettingsTarget,
   type Engine3DSettingsTarget,
 } from './look';
-import { closedMenu, idleActivities, quietBubbles, textNotices } from './parts';
+import { petAgentBubbles } from './agentBubbles';
+import { closedMenu, idleActivities, textNotices } from './parts';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
 
@@ -35,12 +36,13 @@ const engines = new PetEngines(
 const lockedText = (): string =>
   window.innerWidth < 260 ? '🔒' : `🔒 ${i18n.translateText('toast.locked_macos')}`;
 
-const controller = new PetController(
+const controller: PetController = new PetController(
   shellBridge(),
   {
     engines,
     sound: soundEngine,
-    bubbles: quietBubbles,
+    // The bubbles reach back to the controller only once events arrive, after it exists.
+    bubbles: petAgentBubbles((): PetController => controller, document, i18n.translateText),
     keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
     activities: idleActivities(),
     menu: closedMenu(),

@@ -83,13 +83,15 @@ export const silentSound: SoundEngine = {
   setMasterVolume: noop,
   setMuted: noop,
   onSystemResume: noop,
+  playAgentNotice: noop,
 };
 
 export const quietBubbles: BubbleController = {
   notifyRealUserInput: noop,
   setPrivacyMode: noop,
   handleEvent: noop,
-  applyPetInteraction: noop,
+  syncExternalActivityState: noop,
+  getActiveSessionCount: () => 0,
 };
 
 export function idleActivities(): Activities {

@@ -114,13 +114,17 @@ export interface SoundEngine {
   setMasterVolume(volume: number): void;
   setMuted(on: boolean): void;
   onSystemResume(): void;
+  playAgentNotice(kind: string): void;
 }
 
+/** The agent bubbles (frontend/src/agent), as the page drives them. */
 export interface BubbleController {
   notifyRealUserInput(): void;
   setPrivacyMode(on: boolean): void;
   handleEvent(event: unknown): void;
-  applyPetInteraction(interaction: unknown, engine: PetEngine | null): void;
+  /** An activity took the paws or gave them back. */
+  syncExternalActivityState(): void;
+  getActiveSessionCount(): number;
 }
 
 export interface KeyboardModel {

@@ -89,6 +89,7 @@ const ENGINE_CALLS = [
   'setTailPickerHover',
   'onDesktopStageCancelled',
   'capturePoseDataUrl',
+  'applyRemoteTap',
 ] as const;
 export type FakeEngine = Record<(typeof ENGINE_CALLS)[number], Mock>;
 
@@ -241,7 +242,6 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
       notifyRealUserInput: vi.fn(),
       setPrivacyMode: vi.fn(),
       handleEvent: vi.fn(),
-      applyPetInteraction: vi.fn(),
     },
     keyboard: {
       keyForCode: (vk: number) =>

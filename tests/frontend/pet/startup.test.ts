@@ -330,11 +330,11 @@ describe('native events', () => {
   it('hands agent events and pet interactions on, except interactions under privacy', async () => {
     const page = await started();
     page.bridge.emit('nilo-agent-event', { kind: 'status' });
-    page.bridge.emit('nilo-pet-interaction', { kind: 'tap' });
+    page.bridge.emit('nilo-pet-interaction', { kind: 'tap', zone: 'nose' });
     page.bridge.emit('nilo-privacy', true);
-    page.bridge.emit('nilo-pet-interaction', { kind: 'tap' });
+    page.bridge.emit('nilo-pet-interaction', { kind: 'tap', zone: 'tail' });
     expect(page.parts.bubbles.handleEvent).toHaveBeenCalledWith({ kind: 'status' });
-    expect(page.parts.bubbles.applyPetInteraction).toHaveBeenCalledTimes(1);
+    expect(page.engine.applyRemoteTap.mock.calls).toEqual([['nose']]);
   });
 
   it('clamps a scale preview and sets peek edges', async () => {
