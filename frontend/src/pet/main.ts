@@ -11,7 +11,8 @@ import {
   type Engine3DSettingsTarget,
 } from './look';
 import { petAgentBubbles } from './agentBubbles';
-import { closedMenu, idleActivities, textNotices } from './parts';
+import { petNotices } from './pageNotices';
+import { closedMenu, idleActivities } from './parts';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
 
@@ -33,24 +34,26 @@ const engines = new PetEngines(
   console,
 );
 
-const lockedText = (): string =>
-  window.innerWidth < 260 ? '🔒' : `🔒 ${i18n.translateText('toast.locked_macos')}`;
+// The parts reach back to the controller only once events arrive, after it exists.
+const page = (): PetController => controller;
+const storage = safeStorage();
+const notices = petNotices(page, window, storage, i18n.translateText);
 
 const controller: PetController = new PetController(
   shellBridge(),
   {
     engines,
     sound: soundEngine,
-    // The bubbles reach back to the controller only once events arrive, after it exists.
-    bubbles: petAgentBubbles((): PetController => controller, document, i18n.translateText),
+    bubbles: petAgentBubbles(page, document, i18n.translateText),
     keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
     activities: idleActivities(),
     menu: closedMenu(),
-    notices: textNotices(document, lockedText),
+    notices,
   },
   i18n,
-  { window, document, storage: safeStorage(), console },
+  { window, document, storage, console },
 );
+notices.install();
 engines.bind(controller);
 engines.watchCanvas();
 void controller.start();

@@ -133,29 +133,6 @@ export function closedMenu(): MenuPart {
   };
 }
 
-/** Notices as plain text in the page's notice bar. */
-export function textNotices(doc: Document, lockedText: () => string): Notices {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const show = (text: string, ms: number): void => {
-    const bar = doc.getElementById('update-toast');
-    const label = doc.getElementById('update-toast-text');
-    if (!bar || !label) return;
-    clearTimeout(timer);
-    label.textContent = text;
-    bar.classList.remove('hidden');
-    timer = setTimeout(() => bar.classList.add('hidden'), ms);
-  };
-  return {
-    showLocked: (ms) => show(lockedText(), ms),
-    showText: show,
-    onUpdateStatus: noop,
-    onCachedUpdate: noop,
-    layoutBubbles: noop,
-    onHeadroomReset: noop,
-    onHeadroomSync: noop,
-  };
-}
-
 /** Holds one 2D engine on the page and nothing else. */
 export function singleEngineHost(
   engine: PetEngine | null,
