@@ -16,10 +16,12 @@
 #include "core/process.h"
 #include "core/text.h"
 #include "input/flags.h"
+#include "platform/main_thread.h"
 #include "settings/autostart.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
 #include "settings/page_update.h"
+#include "window/bubble_headroom.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -205,6 +207,28 @@ void register_shell_commands(App& app, Dispatcher& d) {
   d.set_body("set_treat_active", [&](const Args& a) {
     state.treat_active = a.boolean("active");
     return reply_null();
+  });
+  d.set_body("set_agent_bubble_headroom", [&app](const Args& a) -> Outcome {
+    // A drag moves the window under the page's feet: its wish is answered as overtaken.
+    if (app.state.dragging)
+      return JsonReply{window::insets_log_json(window::stale_log(app.headroom))};
+    double top = a.number("requestedLog");
+    double side = a.opt_number("requestedHorizLog").value_or(0);
+    auto epoch = a.opt_uint("expectedEpoch");
+    bool stage_active = false;
+    {
+      std::lock_guard lock(app.stage.m);
+      stage_active = app.stage.active;
+    }
+    using Result = std::expected<window::BubbleInsetsLog, std::string>;
+    auto result = platform::run_on_main_and_wait<Result>(
+        app.shell(), std::function<Result()>([&app, epoch, top, side, stage_active] {
+          return window::apply_bubble_headroom(app.windows, app.headroom, epoch, top, side,
+                                               !stage_active);
+        }));
+    if (!result) return std::unexpected(std::string("Failed to apply macOS bubble headroom"));
+    if (!*result) return std::unexpected((*result).error());
+    return JsonReply{window::insets_log_json(**result)};
   });
   d.set_body("set_headroom_banner_open", [&](const Args& a) {
     state.headroom_banner_open = a.boolean("open");

@@ -1,5 +1,5 @@
 // The window subsystem's two managed states: the hand-over stage and the speech-bubble headroom.
-// Their operations land with the stage and headroom work; start-up creates them before AppState.
+// Start-up creates them before AppState; the headroom's operations are in bubble_headroom.h.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,19 @@ struct HandoverStage {
   uint64_t lastRequestedId = 0;
 };
 
-struct BubbleInsets {
-  double top = 0, left = 0, right = 0;
+// The headroom above the cat: the command's answer and the "nilo-bubble-headroom-sync" payload.
+struct BubbleInsetsLog {
+  double top = 0, left = 0, right = 0;   // logical points
+  double baseWidth = 0, baseHeight = 0;  // the cat's area without the insets
+  uint64_t epoch = 0;
+  bool stale = false;
 };
 
 struct BubbleHeadroom {
   std::mutex m;
   uint64_t epoch = 0;
-  std::optional<BubbleInsets> last_log;
-  BubbleInsets applied_px;
+  BubbleInsetsLog last;
+  int32_t px_top = 0, px_left = 0, px_right = 0;  // `last` in device pixels
 };
 
 }  // namespace purrlin::window

@@ -180,6 +180,19 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
   }
 }
 
+TEST_F(ShellCommands, BubbleHeadroomGrowsThePetAndAnswersAnOldEpochAsStale) {
+  auto grown = call("set_agent_bubble_headroom", R"({"requestedLog":30,"expectedEpoch":0})");
+  ASSERT_TRUE(grown.ok) << grown.body;
+  EXPECT_EQ(
+      grown.body,
+      R"({"top":30.0,"left":0.0,"right":0.0,"baseWidth":420.0,"baseHeight":440.0,"epoch":0,"stale":false})");
+  auto old = call("set_agent_bubble_headroom", R"({"requestedLog":0,"expectedEpoch":7})");
+  ASSERT_TRUE(old.ok) << old.body;
+  EXPECT_EQ(
+      old.body,
+      R"({"top":30.0,"left":0.0,"right":0.0,"baseWidth":420.0,"baseHeight":440.0,"epoch":0,"stale":true})");
+}
+
 TEST_F(ShellCommands, PauseGuardFromTheMenu) {
   auto on = call("toggle_pause_guard_from_menu");
   EXPECT_EQ(on.body, R"({"visible":false,"pausedGuard":true})");

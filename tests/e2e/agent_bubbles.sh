@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Agent speech bubbles in the app: Claude-shaped hook payloads piped into `purrlin --hook` show
+# their bubbles over the cat (the bubbles' screen against a golden; UPDATE_GOLDEN=1 rewrites it),
+# a permission request and the stops follow, the window grows for the bubbles while the cat keeps
+# its place on screen and shrinks back once they are gone, and markup in a text stays text.
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+APP_BIN=${PURRLIN_TEST_BIN:?}  # the test build: the checks read the pet page through its hook
+ROOT=${PURRLIN_ROOT:?}
+GOLDEN=$ROOT/tests/e2e/golden/app_agent_bubbles.png
+source "$(dirname "$0")/lib/xsession.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_x_session
+export HOME=$WORK
+port=$(free_port)
+# A small cat (252 × 264): narrower than the bubbles want, with little room above its head.
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":0.6,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":false,"language":"en-US","renderMode":"2d","mcpEnabled":true,"mcpPort":%s}' \
+  "$port" >"$WORK/data/purrlin-pet/settings.json"
+enable_page_eval
+BIN=$APP_BIN start_app
+wait_page_loaded
+until_page "typeof window.__niloDispatchCursor === 'function' && document.documentElement.lang === 'en-US'"
+wait_for "no server on port $port" curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$port/health"
+pet_geometry
+X0=$X Y0=$Y W0=$W H0=$H
+echo "pet window: $W0 x $H0 at $X0,$Y0"
+
+HOOK_DATA=$WORK/hook
+mkdir -p "$HOOK_DATA/purrlin-pet"
+hook() { XDG_DATA_HOME=$HOOK_DATA "$BIN" --hook --source claude --port "$port" "$@" >/dev/null; }
+A=3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f
+B=7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d
+lines() { page 'return [...document.querySelectorAll("#agent-bubble .agent-bubble:not(.leaving) .agent-bubble-text")].map((e) => e.textContent)'; }
+
+echo "{\"hook_event_name\":\"PreToolUse\",\"session_id\":\"$A\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\"make\"}}" | hook
+until_page 'document.querySelector("#agent-bubble .agent-bubble") !== null'
+lines | grep -q '💻 claude · Running a command…' || fail "working bubble: $(lines)"
+echo "{\"hook_event_name\":\"PermissionRequest\",\"session_id\":\"$B\",\"tool_name\":\"Write\"}" | hook
+until_page 'document.querySelectorAll("#agent-bubble .agent-bubble").length === 2'
+lines | grep -q '⏳ claude · Waiting for your confirmation' || fail "permission bubble: $(lines)"
+
+# The window has grown around the cat: same bottom edge, the cat's area where it was.
+until_page 'window.innerWidth >= 280 && window.innerHeight > '"$H0"
+pet_geometry
+GRANT=$(page 'const s = getComputedStyle(document.documentElement);
+  return [s.getPropertyValue("--bubble-headroom"), s.getPropertyValue("--bubble-pad-left")].map((v) => parseFloat(v) || 0)')
+read -r TOP LEFT < <(tr -d '[]' <<<"$GRANT" | tr ',' ' ')
+echo "grown to $W x $H at $X,$Y (top $TOP, left $LEFT)"
+[ $((Y + H)) -eq $((Y0 + H0)) ] || fail "the bottom edge moved: $Y0+$H0 -> $Y+$H"
+python3 -c "import sys; sys.exit(0 if abs($X + $LEFT - $X0) < 1 and abs($Y + $TOP - $Y0) < 1 else 1)" ||
+  fail "the cat moved: window $X,$Y with insets $LEFT,$TOP, was $X0,$Y0"
+page 'const r = document.getElementById("pet-stage").getBoundingClientRect(); return [r.width, r.height]' |
+  grep -q "\[$W0,$H0\]" || fail "the stage changed size: $(page 'const r = document.getElementById("pet-stage").getBoundingClientRect(); return [r.width, r.height]')"
+
+# The bubbles' screen, once their entry has played.
+sleep 0.5
+STACK=$(page 'const r = document.getElementById("agent-bubble").getBoundingClientRect();
+  return [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.width), Math.ceil(r.height)]')
+read -r SX SY SW SH < <(tr -d '[]' <<<"$STACK" | tr ',' ' ')
+cp "$FB" "$WORK/bubbles.xwd"
+CROP=($((X + SX - 4)) $((Y + SY - 4)) $((SW + 8)) $((SH + 8)))
+if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+  $XWD png "$WORK/bubbles.xwd" "$GOLDEN" "${CROP[@]}"
+  echo "golden written: $GOLDEN"
+else
+  [ -f "$GOLDEN" ] || fail "no golden at $GOLDEN (UPDATE_GOLDEN=1 writes it)"
+  share=$($XWD golden "$WORK/bubbles.xwd" "${CROP[@]}" "$GOLDEN" 40)
+  echo "bubbles: $share of the pixels differ from the golden"
+  python3 -c "import sys; sys.exit(0 if $share <= 0.02 else 1)" || {
+    $XWD png "$WORK/bubbles.xwd" "${E2E_DIFF_DIR:-/tmp}/app_agent_bubbles.png" "${CROP[@]}"
+    fail "the bubbles differ from their golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_agent_bubbles.png)"
+  }
+fi
+
+# Markup in an agent's text is shown as it is written.
+hook --status working --session e2e-markup --text '<img src=x onerror="window.__xss=1">'
+until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].some((e) => e.textContent.includes("<img src=x"))'
+[ "$(page 'return document.querySelector("#agent-bubble img") === null && window.__xss === undefined')" = true ] ||
+  fail "the text became markup"
+hook --status idle --session e2e-markup
+
+# The stops: both bubbles turn done, then go, and the window returns to the cat's size.
+echo "{\"hook_event_name\":\"Stop\",\"session_id\":\"$A\"}" | hook
+echo "{\"hook_event_name\":\"Stop\",\"session_id\":\"$B\"}" | hook
+until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].filter((e) => e.textContent.startsWith("✅")).length >= 1'
+lines | grep -q '✅ claude ×2 · Task complete!' || fail "done bubbles: $(lines)"
+until_page 'document.querySelectorAll("#agent-bubble .agent-bubble").length === 0'
+until_page "window.innerWidth === $W0 && window.innerHeight === $H0"
+pet_geometry
+[ "$X $Y $W $H" = "$X0 $Y0 $W0 $H0" ] || fail "the window did not come back: $X $Y $W $H, was $X0 $Y0 $W0 $H0"
+echo "agent bubbles e2e: ok"
