@@ -29,10 +29,17 @@ for i in $(seq 1 "$N"); do
   start=$(date +%s%3N)
   XDG_DATA_HOME=$WORK/hook "$HOOK_BIN" --hook --source bench --session bench --status working \
     --text "bench $i" --port "$port" >/dev/null
+  echo "$i $start" >>"$WORK/starts.txt"
   wait_for "event $i never painted" page_true "window.__painted[$i] !== undefined"
-  painted=$(page "return window.__painted[$i]")
-  echo $((painted - start)) >>"$WORK/latency.txt"
 done
+page 'return window.__painted' >"$WORK/painted.json"
+python3 - "$WORK/starts.txt" "$WORK/painted.json" >"$WORK/latency.txt" <<'EOF'
+import json, sys
+painted = json.load(open(sys.argv[2]))
+for line in open(sys.argv[1]):
+    i, start = line.split()
+    print(painted[i] - int(start))
+EOF
 python3 - "$WORK/latency.txt" <<'EOF'
 import sys
 v = sorted(int(l) for l in open(sys.argv[1]) if l.strip())

@@ -4,8 +4,8 @@
 # a permission request and the stops follow, the window grows for the bubbles while the cat keeps
 # its place on screen and shrinks back once they are gone, and markup in a text stays text.
 set -euo pipefail
-BIN=${PURRLIN_BIN:?}
-APP_BIN=${PURRLIN_TEST_BIN:?}  # the test build: the checks read the pet page through its hook
+HOOK_BIN=${PURRLIN_BIN:?}
+BIN=${PURRLIN_TEST_BIN:?}  # the test build: the checks read the pet page through its hook
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden/app_agent_bubbles.png
 source "$(dirname "$0")/lib/xsession.sh"
@@ -19,7 +19,7 @@ mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":0.6,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":false,"language":"en-US","renderMode":"2d","mcpEnabled":true,"mcpPort":%s}' \
   "$port" >"$WORK/data/purrlin-pet/settings.json"
 enable_page_eval
-BIN=$APP_BIN start_app
+start_app
 wait_page_loaded
 until_page "typeof window.__niloDispatchCursor === 'function' && document.documentElement.lang === 'en-US'"
 wait_for "no server on port $port" curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$port/health"
@@ -29,7 +29,7 @@ echo "pet window: $W0 x $H0 at $X0,$Y0"
 
 HOOK_DATA=$WORK/hook
 mkdir -p "$HOOK_DATA/purrlin-pet"
-hook() { XDG_DATA_HOME=$HOOK_DATA "$BIN" --hook --source claude --port "$port" "$@" >/dev/null; }
+hook() { XDG_DATA_HOME=$HOOK_DATA "$HOOK_BIN" --hook --source claude --port "$port" "$@" >/dev/null; }
 A=3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f
 B=7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d
 lines() { page 'return [...document.querySelectorAll("#agent-bubble .agent-bubble:not(.leaving) .agent-bubble-text")].map((e) => e.textContent)'; }
@@ -51,8 +51,8 @@ echo "grown to $W x $H at $X,$Y (top $TOP, left $LEFT)"
 [ $((Y + H)) -eq $((Y0 + H0)) ] || fail "the bottom edge moved: $Y0+$H0 -> $Y+$H"
 python3 -c "import sys; sys.exit(0 if abs($X + $LEFT - $X0) < 1 and abs($Y + $TOP - $Y0) < 1 else 1)" ||
   fail "the cat moved: window $X,$Y with insets $LEFT,$TOP, was $X0,$Y0"
-page 'const r = document.getElementById("pet-stage").getBoundingClientRect(); return [r.width, r.height]' |
-  grep -q "\[$W0,$H0\]" || fail "the stage changed size: $(page 'const r = document.getElementById("pet-stage").getBoundingClientRect(); return [r.width, r.height]')"
+STAGE=$(page 'const r = document.getElementById("pet-stage").getBoundingClientRect(); return [r.width, r.height]')
+[ "$STAGE" = "[$W0, $H0]" ] || fail "the stage changed size: $STAGE"
 
 # The bubbles' screen, once their entry has played.
 sleep 0.5

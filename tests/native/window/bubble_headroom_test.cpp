@@ -65,8 +65,9 @@ TEST(HeadroomFit, KeepsTheWindowWhenNothingChangesAndHasNoRoomWithoutAScreen) {
 
 TEST(HeadroomFit, InsetsLeavingLessThan32PointsCountAsNone) {
   EXPECT_EQ(checked_insets({60, 10, 10}, 420, 440), (Insets{60, 10, 10}));
-  EXPECT_EQ(checked_insets({409, 0, 0}, 420, 440), (Insets{409, 0, 0}));
-  EXPECT_EQ(checked_insets({408, 0, 0}, 420, 440), (Insets{408, 0, 0}));
+  EXPECT_EQ(checked_insets({407, 0, 0}, 420, 440), (Insets{407, 0, 0}));
+  EXPECT_EQ(checked_insets({408, 0, 0}, 420, 440), Insets{});
+  EXPECT_EQ(checked_insets({0, 200, 187}, 420, 440), (Insets{0, 200, 187}));
   EXPECT_EQ(checked_insets({0, 200, 188}, 420, 440), Insets{});
   EXPECT_EQ(checked_insets({420, 0, 0}, 420, 440), Insets{});
   constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
