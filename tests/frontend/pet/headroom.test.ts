@@ -8,7 +8,13 @@ import {
   type HeadroomHost,
 } from '../../../frontend/src/pet/headroom';
 
-const petPage = readFileSync(resolve(import.meta.dirname, '../../../frontend/index.html'), 'utf8');
+// The pet page's body without the in-window menu's template, parsed once.
+const petBody = (() => {
+  const html = readFileSync(resolve(import.meta.dirname, '../../../frontend/index.html'), 'utf8');
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  doc.getElementById('context-menu-tpl')?.remove();
+  return doc.body.innerHTML;
+})();
 
 interface Call {
   args: Record<string, unknown>;
@@ -18,10 +24,7 @@ interface Call {
 
 /** The pet page's elements, a window of 240 × 200 and a native side that answers when told. */
 function setup() {
-  document.documentElement.innerHTML = new DOMParser().parseFromString(
-    petPage,
-    'text/html',
-  ).documentElement.innerHTML;
+  document.body.innerHTML = petBody;
   document.documentElement.removeAttribute('style');
   const calls: Call[] = [];
   const heights = { agent: 0, knit: 0 };

@@ -3,13 +3,16 @@ import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { NoticeBar, type UpdateInfo } from '../../../frontend/src/pet/notices';
 
-const petPage = readFileSync(resolve(import.meta.dirname, '../../../frontend/index.html'), 'utf8');
+// The pet page's body without the in-window menu's template, parsed once.
+const petBody = (() => {
+  const html = readFileSync(resolve(import.meta.dirname, '../../../frontend/index.html'), 'utf8');
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  doc.getElementById('context-menu-tpl')?.remove();
+  return doc.body.innerHTML;
+})();
 
 function setup(answers: Record<string, (args?: Record<string, unknown>) => unknown> = {}) {
-  document.documentElement.innerHTML = new DOMParser().parseFromString(
-    petPage,
-    'text/html',
-  ).documentElement.innerHTML;
+  document.body.innerHTML = petBody;
   // The in-window menu's update line, as the menu puts it on the page.
   document.body.insertAdjacentHTML('beforeend', '<span id="update-hint"></span>');
   const calls: { command: string; args?: Record<string, unknown> }[] = [];
