@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 DEB_PACKAGES=(
   build-essential cmake pkg-config ninja-build
   nlohmann-json3-dev libbrotli-dev brotli zlib1g-dev libpng-dev libssl-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev libxtst-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
   libevdev-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox picom xdotool xclip x11-apps x11-utils libgl1-mesa-dri dbus dbus-x11
+  xvfb xauth openbox picom xdotool xclip x11-apps x11-utils x11-xserver-utils
+  xserver-xorg-core xserver-xorg-video-dummy libgl1-mesa-dri dbus dbus-x11
   chromium curl
   # The pages show Chinese, Japanese and Korean (the smallest Debian font that covers all three)
   # and emoji inside their texts.

@@ -33,8 +33,6 @@ struct AppState {
   std::atomic<bool> treat_active{false};
   std::atomic<bool> fishing_active{false};
   std::atomic<bool> paused{false};
-  Guarded<std::string> peek_edge{"none"};
-  Guarded<std::string> pending_peek_edge{"none"};
   Guarded<std::optional<json::Value>> fishing_snapshot;
   Guarded<std::optional<json::Value>> knitting_snapshot;
   // Set once by prepare_app_exit and never cleared; long-running threads end when they see it.

@@ -2,7 +2,9 @@
 
 #include "app/i18n.h"
 #include "cats/cat_store.h"
+#include "platform/main_thread.h"
 #include "window/menu_window.h"
+#include "window/pet_placement.h"
 
 namespace purrlin::app {
 
@@ -10,6 +12,20 @@ namespace {
 
 std::string item_label(std::string_view language) {
   return translate(language, "tray.open_menu");
+}
+
+constexpr std::string_view RESET_ITEM = "reset_pos";
+
+void on_tray_item(App& app, const std::string& id) {
+  auto& w = app.windows;
+  if (id == RESET_ITEM) {
+    window::reset_pet_position(w);
+  } else if (id == window::DISPLAY_ITEM_FREE) {
+    platform::run_on_main(app.shell(), [&w] { window::select_display(w, std::nullopt); });
+  } else if (id.starts_with(window::DISPLAY_ITEM_PREFIX)) {
+    std::string display = id.substr(window::DISPLAY_ITEM_PREFIX.size());
+    platform::run_on_main(app.shell(), [&w, display] { window::select_display(w, display); });
+  }
 }
 
 }  // namespace
@@ -23,8 +39,15 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
   c.on_click = [&app](platform::Point click) {
     run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
   };
+  c.items = {{std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt}};
+  c.submenus = {{std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
+                 std::nullopt}};
+  c.on_item = [&app](std::string id) { on_tray_item(app, id); };
   app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
-  return app.shell().create_tray(std::move(c));
+  if (auto r = app.shell().create_tray(std::move(c)); !r) return r;
+  app.windows.tray_id.set(std::string(TRAY_ID));
+  platform::run_on_main(app.shell(), [&app] { window::refresh_display_menu_items(app.windows); });
+  return {};
 }
 
 void refresh_tray_tooltip(App& app) {
@@ -65,7 +88,9 @@ void run_menu_task_toggle(App& app, std::optional<Anchor> anchor) {
     case MenuToggle::Ignore:
       break;
     case MenuToggle::Show:
-      (void)window::show_menu_window(app.windows, anchor);
+      (void)window::show_menu_window(
+          app.windows,
+          {.tray = true, .anchor = anchor, .fishing = app.state.fishing_active.load()});
       break;
   }
 }

@@ -41,16 +41,20 @@ void follow_settings(App& app) {
                                                                const AppSettings& now, Origin) {
     window::apply_always_on_top(app.windows, now.alwaysOnTop, now.yieldOnFullscreen);
   });
-  // A page's resize of a pet on no pinned display keeps the window's new place.
+  // The resized pet's origin is kept; a pet on no pinned display also keeps its new position.
   store.subscribe({"scale", "keyboardLayout"},
                   [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
                     if (!settings::resize_needed(old, now, origin)) return;
-                    auto pos = window::apply_pet_scale(app.windows, now.keyboardLayout, now.scale);
-                    if (!pos || origin != Origin::Page || now.displayId) return;
+                    auto r = window::apply_pet_scale(app.windows, now.keyboardLayout, now.scale);
+                    if (!r) return;
                     (void)app.state.settings.apply(
                         [&](AppSettings& s) -> std::expected<void, std::string> {
-                          s.x = pos->first;
-                          s.y = pos->second;
+                          s.macOriginX = r->origin.x;
+                          s.macOriginY = r->origin.y;
+                          if (!s.displayId) {
+                            s.x = r->x;
+                            s.y = r->y;
+                          }
                           return {};
                         },
                         Origin::App);

@@ -24,6 +24,7 @@
 #include "mcp/http_server.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
+#include "window/pet_placement.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -45,19 +46,16 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   win.pet_yield_on_fullscreen = s.yieldOnFullscreen;
 
   window::apply_pet_window_behaviour(win, s.alwaysOnTop, s.yieldOnFullscreen);
-  auto pos = window::start_position(app.desktop().screens(), s.x, s.y, w, h);
-  shell.set_window_position(label, pos);
-  int32_t x = static_cast<int32_t>(std::lround(pos.x));
-  int32_t y = static_cast<int32_t>(std::lround(pos.y));
-  if (app.state.settings.read([&](const auto& cur) { return cur.x != x || cur.y != y; })) {
-    (void)app.state.settings.apply(
-        [&](settings::AppSettings& cur) -> std::expected<void, std::string> {
-          cur.x = x;
-          cur.y = y;
-          return {};
-        },
-        settings::Origin::App);
-  }
+  window::StartPlacement p;
+  p.display_id = s.displayId;
+  if (s.macOriginX && s.macOriginY) p.saved_origin = platform::Point{*s.macOriginX, *s.macOriginY};
+  if (s.x && s.y) p.saved_xy = std::pair{*s.x, *s.y};
+  p.bring_to_front = win.pet_visible;
+  p.size = platform::Size{double(w), double(h)};
+  if (auto r = window::initial_pet_placement(win, p)) window::store_placement(win, *r);
+  app.desktop().on_session_event([&win](platform::SessionEvent e) {
+    if (e == platform::SessionEvent::ScreensChanged) window::apply_saved_origin_on_main(win);
+  });
 }
 
 // Starts a background thread with its name; a thread that cannot start ends the process.

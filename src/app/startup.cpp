@@ -14,6 +14,7 @@
 #include "app/run_events.h"
 #include "app/settings_effects.h"
 #include "app/setup.h"
+#include "app/window_commands.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/process.h"
@@ -115,6 +116,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* dispatcher = new Dispatcher(*runtime);
   follow_settings(*app);
   register_shell_commands(*app, *dispatcher);
+  register_window_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
 
   auto& shell = app->shell();

@@ -106,6 +106,13 @@ using AssetSource = std::function<std::expected<Asset, std::string>(std::string_
 
 enum class RunEvent { Ready, ExitRequested, Exit, Reopen };
 
+// One entry of the tray's menu; with `checked` set it is a check item.
+struct TrayItem {
+  std::string id;
+  std::string label;
+  std::optional<bool> checked;
+};
+
 struct TrayConfig {
   std::string id;
   std::string png;  // icon bytes
@@ -114,6 +121,10 @@ struct TrayConfig {
   // the icon does.
   std::string item_label;
   std::function<void(Point /*click, physical*/)> on_click;
+  // Items after the click item, then submenus (id and title) whose items the app sets later.
+  std::vector<TrayItem> items;
+  std::vector<TrayItem> submenus;
+  std::function<void(std::string /*item id*/)> on_item;
 };
 
 enum class WindowEvent { Moved, Resized, Focused, Unfocused, CloseRequested, Destroyed };
@@ -179,6 +190,9 @@ class Shell {
   virtual std::expected<void, std::string> create_tray(TrayConfig config) = 0;
   virtual void set_tray_tooltip(std::string_view id, std::string_view tooltip) = 0;
   virtual void set_tray_item_label(std::string_view id, std::string_view label) = 0;
+  // Replaces the items of a submenu the tray was created with.
+  virtual void set_tray_submenu(std::string_view id, std::string_view submenu,
+                                std::vector<TrayItem> items) = 0;
   // A modal message with one button; returns at once, the dialog runs on the main thread.
   virtual void message_dialog(std::string_view title, std::string_view text,
                               std::string_view button) = 0;

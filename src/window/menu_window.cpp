@@ -1,20 +1,159 @@
 #include "window/menu_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 
 #include "core/event_names.h"
+#include "core/json.h"
 #include "core/log.h"
+#include "platform/main_thread.h"
 #include "window/pet_window.h"
+#include "window/placement.h"
 
 namespace purrlin::window {
 
-platform::WindowConfig menu_window_config() {
+namespace {
+
+constexpr double MARGIN = 10;
+constexpr double BOTTOM_KEEP = 46;
+constexpr double HEIGHT_TRIM = 24;
+constexpr int64_t MIN_AVAIL = 320;
+constexpr double MIN_CAT_SPAN = 120;
+constexpr double FISHING_SHARE = 0.64;
+constexpr double FALLBACK_W = 1920, FALLBACK_H = 1030;
+constexpr double TRAY_HALF_WIDTH = 149, TRAY_GAP = 6, MENU_BAR = 28;
+constexpr double TRAY_MIN_HEIGHT = 240;
+
+int64_t r64(double v) {
+  return round_i32(v);
+}
+
+int64_t clamp64(int64_t v, int64_t lo, int64_t hi) {
+  return std::min(std::max(v, lo), hi);
+}
+
+}  // namespace
+
+std::optional<VisualBounds> visual_bounds_from_json(const std::string& text) {
+  auto v = json::Value::parse(text, nullptr, false);
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+    return VisualBounds{v[0].get<double>(), v[1].get<double>()};
+  if (v.is_object() && v.contains("left") && v.contains("right") && v["left"].is_number() &&
+      v["right"].is_number())
+    return VisualBounds{v["left"].get<double>(), v["right"].get<double>()};
+  return std::nullopt;
+}
+
+PopupGeometry popup_geometry(const PopupInputs& in) {
+  const double m = in.scale;
+  int64_t X = r64(in.pet.x + in.inset_left), Y = r64(in.pet.y + in.inset_top);
+  int64_t Wp = std::max<int64_t>(r64(in.pet.width - in.inset_left - in.inset_right), 1);
+  int64_t Hp = std::max<int64_t>(r64(in.pet.height - in.inset_top), 1);
+  if (in.base_width) Wp = std::max<int64_t>(r64(*in.base_width), 1);
+
+  int64_t wx = 0, wy = 0, ww = r64(FALLBACK_W * m), wh = r64(FALLBACK_H * m);
+  int64_t avail = wh;
+  if (in.work_area) {
+    wx = r64(in.work_area->x);
+    wy = r64(in.work_area->y);
+    ww = r64(in.work_area->width);
+    wh = r64(in.work_area->height);
+    avail = std::max(wh - r64(BOTTOM_KEEP * m), MIN_AVAIL);
+  }
+
+  int64_t c = X, d = Wp;
+  const auto& b = in.bounds;
+  if (b && std::isfinite(b->left) && std::isfinite(b->right) && b->right > b->left + 20) {
+    int64_t D = r64(MIN_CAT_SPAN * m);
+    int64_t l = clamp64(r64(b->left * m), 0, std::max<int64_t>(Wp - D, 0));
+    // A pet narrower than the span still gets the whole span.
+    int64_t r = clamp64(r64(b->right * m), l + D, std::max(Wp, l + D));
+    c = X + l;
+    d = std::max(r - l, D);
+  } else if (in.fishing) {
+    int64_t span = r64(std::max(double(r64(FISHING_SHARE * double(Wp))), MIN_CAT_SPAN * m));
+    d = std::min(span, Wp);
+  }
+
+  double hl =
+      std::clamp(double(avail) / std::max(m, 0.5) - HEIGHT_TRIM, MENU_MIN_HEIGHT, MENU_MAX_HEIGHT);
+  int64_t H = r64(MENU_WIDTH * m), J = r64(hl * m), E = r64(MARGIN * m);
+  int64_t F = wx + E, L = std::max(F, wx + ww - H - E);
+  int64_t K = wy + E, V = std::max(K, wy + avail - J - E);
+
+  int64_t x = 0, y = 0;
+  int64_t bottoms = clamp64(Y + Hp - J, K, V);
+  if (c - F - E >= H) {
+    x = clamp64(c - H - E, F, L);
+    y = bottoms;
+  } else if ((wx + ww) - (c + d) - 2 * E >= H) {
+    x = clamp64(c + d + E, F, L);
+    y = bottoms;
+  } else if (Y - E - K >= J) {
+    x = clamp64(c + (d - H) / 2, F, L);
+    y = clamp64(Y - J - E, K, V);
+  } else {
+    x = (c - F - E) < ((wx + ww) - (c + d) - E) ? L : F;
+    y = bottoms;
+  }
+  return {double(MENU_WIDTH),
+          hl,
+          round_i32(double(x)),
+          round_i32(double(y)),
+          round_i32(double(std::max<int64_t>(H, 1))),
+          round_i32(double(std::max<int64_t>(J, 1)))};
+}
+
+std::optional<PopupInputs> popup_inputs(Windows& w, std::optional<VisualBounds> bounds,
+                                        bool fishing) {
+  auto pet = w.shell.window_frame(PET_LABEL);
+  if (!pet) return std::nullopt;
+  PopupInputs in;
+  in.scale = w.shell.scale_factor(PET_LABEL);
+  if (!(in.scale > 0)) in.scale = 1;
+  // The frame's size is logical; the popup works in device pixels.
+  in.pet = {pet->x, pet->y, pet->width * in.scale, pet->height * in.scale};
+  in.bounds = bounds;
+  in.fishing = fishing;
+  auto screens = w.desktop.screens();
+  double cx = (in.pet.x + in.pet.width / 2) / in.scale,
+         cy = (in.pet.y + in.pet.height / 2) / in.scale;
+  const platform::Screen* at = nullptr;
+  for (auto& s : screens) {
+    const auto& f = s.frame;
+    if (cx >= f.x && cx < f.x + f.width && cy >= f.y && cy < f.y + f.height) {
+      at = &s;
+      break;
+    }
+  }
+  if (!at && !screens.empty()) at = &screens.front();
+  if (at) {
+    double k = at->scale > 0 ? at->scale : 1;
+    in.work_area =
+        Rect{at->visible.x * k, at->visible.y * k, at->visible.width * k, at->visible.height * k};
+  }
+  return in;
+}
+
+Rect tray_popup_frame(const Rect& f, const Rect& v, double ax, double ay) {
+  double top = std::min({ay, v.y + v.height, f.y + f.height - MENU_BAR});
+  double t = top - TRAY_GAP;
+  double height = std::min(std::clamp(t - (v.y + MARGIN), MENU_MIN_HEIGHT, MENU_MAX_HEIGHT),
+                           std::max(top - v.y - MARGIN, TRAY_MIN_HEIGHT));
+  double x = std::clamp(ax - TRAY_HALF_WIDTH, v.x + MARGIN,
+                        std::max(v.x + MARGIN, v.x + v.width - MENU_WIDTH - MARGIN));
+  double y = std::clamp(t - height, v.y + MARGIN, std::max(v.y + MARGIN, top - height));
+  return {x, y, double(MENU_WIDTH), height};
+}
+
+platform::WindowConfig menu_window_config(double height) {
   platform::WindowConfig c;
   c.label = std::string(MENU_LABEL);
   c.url = "menu.html";
   c.title = "Purrlin Menu";
   c.width = MENU_WIDTH;
-  c.height = MENU_HEIGHT;
+  c.height = height;
   c.visible = false;
   c.resizable = false;
   c.decorations = false;
@@ -25,84 +164,178 @@ platform::WindowConfig menu_window_config() {
   return c;
 }
 
-platform::Point menu_window_position(const platform::Rect& pet, const platform::Size& menu,
-                                     const platform::Rect& screen) {
-  double left = pet.x - MENU_GAP - menu.width;
-  double x = left >= screen.x ? left : pet.x + pet.width + MENU_GAP;
-  double max_x = std::max(screen.x, screen.x + screen.width - menu.width);
-  double max_y = std::max(screen.y, screen.y + screen.height - menu.height);
-  return {std::clamp(x, screen.x, max_x), std::clamp(pet.y, screen.y, max_y)};
-}
-
 namespace {
 
-const platform::Screen* screen_of(const std::vector<platform::Screen>& screens,
-                                  const platform::Rect& r) {
-  for (auto& s : screens) {
-    auto f = s.frame;
-    double cx = r.x / s.scale, cy = r.y / s.scale;
-    if (cx >= f.x && cx < f.x + f.width && cy >= f.y && cy < f.y + f.height) return &s;
-  }
-  return screens.empty() ? nullptr : &screens.front();
+bool within_grace(Windows& w) {
+  return std::chrono::steady_clock::now() - w.menu_opened_at.get() < MENU_BLUR_GRACE;
 }
 
 void on_menu_event(Windows& w, platform::WindowEvent e) {
-  if (e == platform::WindowEvent::Focused) {
-    w.wardrobe_keep_open = false;
-    return;
+  switch (e) {
+    case platform::WindowEvent::Focused:
+      w.menu_focused = true;
+      w.wardrobe_keep_open = false;
+      return;
+    case platform::WindowEvent::Unfocused:
+      w.menu_focused = false;
+      if (w.wardrobe_keep_open || within_grace(w)) return;
+      w.shell.post([&w] { dismiss_menu_window(w); });
+      return;
+    case platform::WindowEvent::CloseRequested:
+      w.shell.post([&w] {
+        bool keep = w.wardrobe_keep_open;
+        hide_menu_window(w);
+        w.wardrobe_keep_open = keep;
+      });
+      return;
+    default:
+      return;
   }
-  if (e != platform::WindowEvent::Unfocused) return;
-  if (w.wardrobe_keep_open) return;
-  if (std::chrono::steady_clock::now() - w.menu_opened_at.get() < MENU_BLUR_GRACE) return;
-  w.shell.post([&w] {
-    if (w.menu_open && !w.wardrobe_keep_open) hide_menu_window(w);
-  });
+}
+
+// Places the popup (under the tray anchor when there is one) and shows it (main thread).
+void place_popup_on_main(Windows& w, std::string_view label,
+                         std::optional<std::pair<int32_t, int32_t>> anchor) {
+  configure_popup_window(w, label);
+  if (anchor) {
+    auto screens = w.desktop.screens();
+    auto frames = screen_frames(screens);
+    if (auto s = screen_at_point(frames, anchor->first, anchor->second)) {
+      Rect r = tray_popup_frame(s->frame, s->visibleFrame, anchor->first, anchor->second);
+      Rect tl = from_flipped(r, flip_of(screens));
+      double k = w.shell.scale_factor(label);
+      w.shell.set_window_size(label, {r.width, r.height});
+      w.shell.set_window_position(label,
+                                  {double(round_i32(tl.x * k)), double(round_i32(tl.y * k))});
+    }
+  }
+  show_popup_window(w, label);
+  (label == WARDROBE_LABEL ? w.wardrobe_opened_at : w.menu_opened_at)
+      .set(std::chrono::steady_clock::now());
+}
+
+struct PopupState {
+  std::string_view label;
+  std::atomic<bool>& open;
+  std::atomic<bool>& creating;
+  std::atomic<uint64_t>& generation;
+};
+
+PopupState menu_state(Windows& w) {
+  return {MENU_LABEL, w.menu_open, w.menu_window_creating, w.menu_generation};
+}
+PopupState wardrobe_state(Windows& w) {
+  return {WARDROBE_LABEL, w.wardrobe_open, w.wardrobe_window_creating, w.wardrobe_generation};
+}
+
+bool release_if_due(Windows& w, const PopupState& p, uint64_t g) {
+  auto due = [&] { return !p.open && !p.creating && p.generation == g; };
+  if (!due()) return false;
+  auto done = platform::run_on_main_and_wait<bool>(w.shell, std::function<bool()>([&w, p, due] {
+                                                     if (!due() || !w.shell.has_window(p.label))
+                                                       return false;
+                                                     w.shell.destroy_window(p.label);
+                                                     return true;
+                                                   }),
+                                                   POPUP_RELEASE_DELAY);
+  return done.value_or(false);
+}
+
+// A hidden popup gives its web view back after a while unless it is opened again meanwhile.
+void spawn_release_timer(Windows& w, bool menu) {
+  PopupState p = menu ? menu_state(w) : wardrobe_state(w);
+  uint64_t g = ++p.generation;
+  auto gate = w.timers;
+  try {
+    std::thread([&w, gate, menu, g] {
+      bool released = false;
+      gate->after(POPUP_RELEASE_DELAY, [&] {
+        released = menu ? release_menu_if_due(w, g) : release_wardrobe_if_due(w, g);
+      });
+      if (released && menu) gate->after(POPUP_TRIM_DELAY, [&w] { w.shell.trim_memory(true); });
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without the timer the hidden window simply stays.
+  }
 }
 
 }  // namespace
 
-std::expected<void, std::string> show_menu_window(
-    Windows& w, std::optional<std::pair<int32_t, int32_t>> anchor) {
+bool release_menu_if_due(Windows& w, uint64_t g) {
+  return release_if_due(w, menu_state(w), g);
+}
+
+bool release_wardrobe_if_due(Windows& w, uint64_t g) {
+  return release_if_due(w, wardrobe_state(w), g);
+}
+
+std::expected<void, std::string> show_menu_window(Windows& w, const MenuOrigin& origin) {
+  if (w.wardrobe_open || w.shell.has_window(WARDROBE_LABEL)) hide_wardrobe_window(w);
+  std::optional<PopupGeometry> geo;
+  if (!origin.tray || !origin.anchor) {
+    auto in = popup_inputs(w, origin.bounds, origin.fishing);
+    if (in) geo = popup_geometry(*in);
+    if (!geo && !origin.tray) return std::unexpected(std::string("menu_geometry returned None"));
+  }
+  ++w.menu_generation;
   auto& shell = w.shell;
   const std::string label(MENU_LABEL);
-  ++w.menu_generation;
   if (!shell.has_window(label)) {
-    if (auto r = shell.create_window(menu_window_config()); !r) {
-      log_line("open_context_menu: failed to build menu window: " + r.error());
-      return r;
+    bool expected = false;
+    if (!w.menu_window_creating.compare_exchange_strong(expected, true)) return {};
+    if (!shell.has_window(label)) {
+      auto r = shell.create_window(menu_window_config(geo ? geo->height : MENU_MAX_HEIGHT));
+      if (!r) {
+        w.menu_window_creating = false;
+        log_line("open_context_menu: failed to build menu window: " + r.error());
+        return r;
+      }
+      shell.on_window_event(label, [&w](platform::WindowEvent e) { on_menu_event(w, e); });
     }
-    shell.on_window_event(label, [&w](platform::WindowEvent e) { on_menu_event(w, e); });
+    w.menu_window_creating = false;
   }
   w.menu_opened_at.set(std::chrono::steady_clock::now());
-  w.menu_from_tray = anchor.has_value();
+  w.menu_from_tray = origin.tray;
   w.menu_open = true;
   w.menu_window_shown = true;
-
-  if (auto pet = shell.window_frame(PET_LABEL)) {
-    auto screens = w.desktop.screens();
-    if (auto* s = screen_of(screens, *pet)) {
-      double k = s->scale;
-      platform::Rect usable{s->visible.x * k, s->visible.y * k, s->visible.width * k,
-                            s->visible.height * k};
-      shell.set_window_position(
-          label, menu_window_position(*pet, {MENU_WIDTH * k, MENU_HEIGHT * k}, usable));
-    }
+  if (geo) {
+    shell.set_window_size(label, {geo->width, geo->height});
+    shell.set_window_position(label, {double(geo->x), double(geo->y)});
   }
-  shell.show_window(label);
-  shell.focus_window(label);
-  reapply_pet_window_level(w);
-  shell.emit(label, events::MENU_OPENED, "null");
+  auto anchor = origin.tray ? origin.anchor : std::nullopt;
+  platform::run_on_main(shell, [&w, anchor] { place_popup_on_main(w, MENU_LABEL, anchor); });
+  shell.emit("", events::MENU_OPENED, "null");
   return {};
 }
 
+void dismiss_menu_window(Windows& w) {
+  if (!w.menu_open || w.wardrobe_keep_open) return;
+  if (within_grace(w) || w.menu_focused) return;
+  w.shell.hide_window(MENU_LABEL);
+  w.menu_hidden_at.set(std::chrono::steady_clock::now());
+  w.menu_open = false;
+  w.menu_window_shown = false;
+  reapply_pet_window_level(w);
+  spawn_release_timer(w, true);
+}
+
 void hide_menu_window(Windows& w) {
-  auto& shell = w.shell;
-  shell.hide_window(MENU_LABEL);
+  if (w.shell.has_window(MENU_LABEL)) w.shell.hide_window(MENU_LABEL);
   w.menu_hidden_at.set(std::chrono::steady_clock::now());
   w.menu_open = false;
   w.menu_window_shown = false;
   w.wardrobe_keep_open = false;
   reapply_pet_window_level(w);
+  spawn_release_timer(w, true);
+}
+
+void hide_wardrobe_window(Windows& w) {
+  if (w.shell.has_window(WARDROBE_LABEL)) w.shell.hide_window(WARDROBE_LABEL);
+  w.wardrobe_open = false;
+  w.wardrobe_window_shown = false;
+  w.wardrobe_keep_open = false;
+  reapply_pet_window_level(w);
+  spawn_release_timer(w, false);
 }
 
 }  // namespace purrlin::window

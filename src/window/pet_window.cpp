@@ -5,6 +5,7 @@
 
 #include "core/event_names.h"
 #include "platform/main_thread.h"
+#include "window/pet_placement.h"
 
 namespace purrlin::window {
 
@@ -137,6 +138,18 @@ void set_pet_window_flags(Windows& w, bool always_on_top, bool yield_on_fullscre
   });
 }
 
+void configure_popup_window(Windows& w, std::string_view label) {
+  w.shell.set_keep_above(label, true);
+  w.shell.set_all_workspaces(label, true);
+}
+
+void show_popup_window(Windows& w, std::string_view label) {
+  apply_window_level(w, LevelMode::PopupBeingShown);
+  configure_popup_window(w, label);
+  w.shell.show_window(label);
+  w.shell.focus_window(label);
+}
+
 void raise_open_popups(Windows& w) {
   struct Popup {
     std::string_view label;
@@ -151,13 +164,7 @@ void raise_open_popups(Windows& w) {
     }
     p.opened_at.set(std::chrono::steady_clock::now());
     std::string label(p.label);
-    platform::run_on_main(w.shell, [&w, label] {
-      apply_window_level(w, LevelMode::PopupBeingShown);
-      w.shell.set_keep_above(label, true);
-      w.shell.set_all_workspaces(label, true);
-      w.shell.show_window(label);
-      w.shell.focus_window(label);
-    });
+    platform::run_on_main(w.shell, [&w, label] { show_popup_window(w, label); });
   }
 }
 
@@ -169,6 +176,10 @@ void set_pet_visibility(Windows& w, bool visible) {
     if (visible) {
       platform::run_on_main(shell, [&shell, label] { shell.show_window(label); });
       w.pet_visible = true;
+      using Placed = std::optional<PlacementResult>;
+      auto placed = platform::run_on_main_and_wait<Placed>(
+          shell, std::function<Placed()>([&w] { return place_pet_on_show(w, true); }));
+      if (placed && *placed) store_placement(w, **placed);
       set_pet_window_flags(w, s.alwaysOnTop, s.yieldOnFullscreen);
       raise_open_popups(w);
     } else {
@@ -185,44 +196,16 @@ void apply_always_on_top(Windows& w, bool always_on_top, bool yield_on_fullscree
   if (always_on_top) raise_open_popups(w);
 }
 
-std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(Windows& w, std::string_view layout,
-                                                           double scale) {
-  auto& shell = w.shell;
-  auto [width, h] = size_for_scale(layout, scale);
-  const std::string label(PET_LABEL);
-  using Pos = std::optional<std::pair<int32_t, int32_t>>;
-  auto pos = platform::run_on_main_and_wait<Pos>(
-      shell, std::function<Pos()>([&shell, label, width, h]() -> Pos {
-        auto frame = shell.window_frame(label);
-        if (!frame) return std::nullopt;
-        double k = shell.scale_factor(label);
-        // The bottom-left corner stays where it is.
-        double bottom = frame->y + frame->height;
-        platform::Point p{frame->x, bottom - h * k};
-        shell.set_window_size(label, {double(width), double(h)});
-        shell.set_window_position(label, p);
-        return std::pair{int32_t(std::lround(p.x)), int32_t(std::lround(p.y))};
+std::optional<PlacementResult> apply_pet_scale(Windows& w, std::string_view layout, double scale) {
+  auto [width, height] = size_for_scale(layout, scale);
+  std::string edge = w.peek_edge.get();
+  // After a time-out the late resize may still happen; its origin is then not stored.
+  auto r = platform::run_on_main_and_wait<std::optional<PlacementResult>>(
+      w.shell, std::function<std::optional<PlacementResult>()>([&w, edge, width, height] {
+        return resize_pet_window(w, edge, width, height);
       }));
-  if (!pos || !*pos) return std::nullopt;
-  return **pos;
-}
-
-platform::Point start_position(const std::vector<platform::Screen>& screens,
-                               std::optional<int32_t> x, std::optional<int32_t> y, int width,
-                               int height) {
-  if (x && y) {
-    for (auto& s : screens) {
-      double l = s.frame.x * s.scale, t = s.frame.y * s.scale;
-      double r = l + s.frame.width * s.scale, b = t + s.frame.height * s.scale;
-      if (*x >= l && *x < r && *y >= t && *y < b) return {double(*x), double(*y)};
-    }
-  }
-  if (screens.empty()) return {0, 0};
-  const auto& s = screens.front();
-  const auto& vf = s.visible;
-  double lx = std::max(vf.x, vf.x + vf.width - width - 28);
-  double ly = vf.y + vf.height - 16 - height;
-  return {std::round(lx * s.scale), std::round(ly * s.scale)};
+  if (!r || !*r) return std::nullopt;
+  return **r;
 }
 
 }  // namespace purrlin::window

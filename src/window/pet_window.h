@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "window/pet_placement.h"
 #include "window/windows.h"
 
 namespace purrlin::window {
@@ -49,17 +50,13 @@ void reapply_pet_window_level(Windows& w);
 void apply_pet_window_behaviour(Windows& w, bool always_on_top, bool yield_on_fullscreen);
 void set_pet_window_flags(Windows& w, bool always_on_top, bool yield_on_fullscreen);
 void raise_open_popups(Windows& w);
+// Popups stay above everything on every workspace; showing one drops the pet a level (main thread).
+void configure_popup_window(Windows& w, std::string_view label);
+void show_popup_window(Windows& w, std::string_view label);
 void set_pet_visibility(Windows& w, bool visible);
 void apply_always_on_top(Windows& w, bool always_on_top, bool yield_on_fullscreen);
-// Resizes the pet keeping its bottom-left corner; the new physical top-left position.
-std::optional<std::pair<int32_t, int32_t>> apply_pet_scale(Windows& w, std::string_view layout,
-                                                           double scale);
-
-// Where the pet stands at start: the saved physical position when it lies on a screen, else the
-// home corner of the primary screen (28 points from the right, 16 above the bottom of its usable
-// area). Physical pixels, top-left origin.
-platform::Point start_position(const std::vector<platform::Screen>& screens,
-                               std::optional<int32_t> x, std::optional<int32_t> y, int width,
-                               int height);
+// Resizes the pet for the layout and scale, keeping the edge it peeks from (else its right and
+// bottom edges) and keeping it on screen.
+std::optional<PlacementResult> apply_pet_scale(Windows& w, std::string_view layout, double scale);
 
 }  // namespace purrlin::window

@@ -5,7 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "core/guarded.h"
 #include "platform/desktop.h"
@@ -20,8 +25,24 @@ inline constexpr int LEVEL_NORMAL = 0;
 inline constexpr int LEVEL_FLOATING = 3;
 inline constexpr int LEVEL_STATUS = 25;
 
+// Delayed work of the subsystem (popup release timers) runs on its own threads; closing the gate
+// cancels what still waits and lets running work finish first.
+class TimerGate {
+ public:
+  // Waits `delay` and then runs `work`, unless the gate closes first. False when it was closed.
+  bool after(std::chrono::milliseconds delay, const std::function<void()>& work);
+  void close();
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool closed_ = false;
+  int busy_ = 0;
+};
+
 struct Windows {
   Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings);
+  ~Windows();
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
 
@@ -36,6 +57,9 @@ struct Windows {
   std::atomic<bool> menu_window_shown{false};
   std::atomic<bool> wardrobe_window_shown{false};
   std::atomic<bool> wardrobe_keep_open{false};
+  std::atomic<bool> menu_window_creating{false};
+  std::atomic<bool> wardrobe_window_creating{false};
+  std::atomic<bool> menu_focused{false};
   std::atomic<uint64_t> menu_generation{0};
   std::atomic<uint64_t> wardrobe_generation{0};
   // Start ten seconds in the past, so the first click after start is never taken for a repeat.
@@ -51,6 +75,14 @@ struct Windows {
   std::atomic<bool> pet_visible{false};
   std::atomic<int> pet_level{LEVEL_STATUS};
   std::atomic<uint64_t> pet_behaviour{0};
+
+  // The edge the pet peeks from ("left", "right" or "none"), and the one a drag previews.
+  Guarded<std::string> peek_edge{"none"};
+  Guarded<std::string> peek_preview{"none"};
+  // The tray whose display submenu follows the displays; empty until the tray exists.
+  Guarded<std::string> tray_id;
+
+  std::shared_ptr<TimerGate> timers = std::make_shared<TimerGate>();
 };
 
 }  // namespace purrlin::window

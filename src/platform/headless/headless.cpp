@@ -208,6 +208,26 @@ void HeadlessShell::set_tray_item_label(std::string_view id, std::string_view la
   std::lock_guard lock(m_);
   if (auto it = trays_.find(id); it != trays_.end()) it->second.item_label = label;
 }
+void HeadlessShell::set_tray_submenu(std::string_view id, std::string_view submenu,
+                                     std::vector<TrayItem> items) {
+  std::lock_guard lock(m_);
+  if (!trays_.contains(id)) return;
+  tray_submenus_[std::string(id) + "/" + std::string(submenu)] = std::move(items);
+}
+std::vector<TrayItem> HeadlessShell::tray_submenu(std::string_view id,
+                                                  std::string_view submenu) const {
+  std::lock_guard lock(m_);
+  auto it = tray_submenus_.find(std::string(id) + "/" + std::string(submenu));
+  return it == tray_submenus_.end() ? std::vector<TrayItem>{} : it->second;
+}
+void HeadlessShell::pick_tray_item(std::string_view id, std::string_view item) {
+  std::function<void(std::string)> fn;
+  {
+    std::lock_guard lock(m_);
+    if (auto it = trays_.find(id); it != trays_.end()) fn = it->second.on_item;
+  }
+  if (fn) fn(std::string(item));
+}
 void HeadlessShell::click_tray(std::string_view id, Point physical) {
   std::function<void(Point)> fn;
   {

@@ -73,6 +73,8 @@ class HeadlessShell final : public ShellBase {
   std::expected<void, std::string> create_tray(TrayConfig config) override;
   void set_tray_tooltip(std::string_view id, std::string_view tooltip) override;
   void set_tray_item_label(std::string_view id, std::string_view label) override;
+  void set_tray_submenu(std::string_view id, std::string_view submenu,
+                        std::vector<TrayItem> items) override;
   void message_dialog(std::string_view title, std::string_view text,
                       std::string_view button) override;
   std::optional<std::string> read_clipboard() override;
@@ -95,6 +97,9 @@ class HeadlessShell final : public ShellBase {
   std::vector<std::array<std::string, 3>> dialogs() const;
   // Puts a window on another workspace than the one shown, or back.
   void set_off_workspace(std::string_view label, bool off);
+  std::vector<TrayItem> tray_submenu(std::string_view id, std::string_view submenu) const;
+  // Runs the tray's item handler as a click on a menu item would.
+  void pick_tray_item(std::string_view id, std::string_view item);
   // Runs the tray's click handler as the desktop would.
   void click_tray(std::string_view id, Point physical);
   bool running() const;
@@ -112,6 +117,7 @@ class HeadlessShell final : public ShellBase {
   std::vector<EmittedEvent> events_;
   std::vector<std::pair<std::string, std::string>> scripts_;
   std::map<std::string, TrayConfig, std::less<>> trays_;
+  std::map<std::string, std::vector<TrayItem>, std::less<>> tray_submenus_;
   std::vector<bool> trims_;
   std::vector<std::array<std::string, 3>> dialogs_;
   std::string clipboard_;

@@ -167,8 +167,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
       {"get_admin_status", "administrator mode"},
       {"restart_as_admin", "administrator mode"},
       {"wait_linux_drag_end", "drag tracking"},
-      {"get_display_selector_state", "display selector"},
-      {"select_display_from_menu", "display selector"},
       {"get_cached_update_info", "updater"},
       {"get_tablet_active", "tablet detection"},
   };
@@ -191,6 +189,29 @@ TEST_F(ShellCommands, BubbleHeadroomGrowsThePetAndAnswersAnOldEpochAsStale) {
   EXPECT_EQ(
       old.body,
       R"({"top":30.0,"left":0.0,"right":0.0,"baseWidth":420.0,"baseHeight":440.0,"epoch":0,"stale":true})");
+}
+
+TEST_F(ShellCommands, DisplaySelectorPinsThePetAndTheTailPickerSaves) {
+  const char* listed = R"({"supported":true,"selectedId":null,"displays":[)"
+                       R"({"id":"0","name":"headless","index":1,"primary":true}]})";
+  EXPECT_EQ(call("get_display_selector_state").body, listed);
+  auto pinned = call("select_display_from_menu", R"({"displayId":"0"})");
+  EXPECT_EQ(pinned.body,
+            std::string(listed).replace(std::string(listed).find("null"), 4, R"("0")"));
+  EXPECT_EQ(settings::load_settings().displayId, "0");
+  // The home corner of the 1920 x 1080 screen.
+  EXPECT_EQ(shell_->window("main")->position, (platform::Point{1920 - 420 - 28, 1080 - 16 - 440}));
+  EXPECT_EQ(call("select_display_from_menu", R"({"displayId":null})").body, listed);
+  EXPECT_FALSE(settings::load_settings().displayId);
+
+  auto saved = call("save_tail_picker_selection", R"({"keyIds":["Space"," space ","KeyA",""]})");
+  ASSERT_TRUE(saved.ok) << saved.body;
+  auto stored = settings::load_settings();
+  EXPECT_EQ(stored.tailKeyMode, "custom");
+  EXPECT_EQ(stored.tailKeyIds, (settings::TextList{"space", "keya"}));
+  EXPECT_EQ(settings::parse_settings_json(saved.body)->tailKeyIds, stored.tailKeyIds);
+  ASSERT_TRUE(call("save_tail_picker_selection", R"({"keyIds":[]})").ok);
+  EXPECT_TRUE(settings::load_settings().tailKeyIds.empty());
 }
 
 TEST_F(ShellCommands, PauseGuardFromTheMenu) {

@@ -71,24 +71,6 @@ TEST(TrayClickAnchor, PointerBecomesBottomLeftPoints) {
   }
 }
 
-TEST(MenuWindowPosition, BesideThePetInsideTheScreen) {
-  const Rect screen{0, 0, 1280, 770};
-  const platform::Size menu{298, 608};
-  struct Case {
-    const char* name;
-    Rect pet;
-    Point want;
-  } cases[] = {
-      {"room on the left", {832, 100, 420, 440}, {524, 100}},
-      {"no room on the left: right of it", {100, 100, 420, 440}, {530, 100}},
-      {"low pet: kept above the bottom", {832, 330, 420, 440}, {524, 162}},
-      {"pet above the screen: top edge", {832, -50, 420, 440}, {524, 0}},
-      {"no room either side: right edge", {0, 0, 1200, 440}, {982, 0}},
-  };
-  for (auto& c : cases)
-    EXPECT_EQ(window::menu_window_position(c.pet, menu, screen), c.want) << c.name;
-}
-
 namespace {
 
 struct TrayApp : HeadlessApp {
@@ -112,12 +94,15 @@ TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
   ASSERT_TRUE(f.menu_shown());
   auto w = f.shell().window(window::MENU_LABEL);
   EXPECT_EQ(w->config.url, "menu.html");
-  EXPECT_EQ(w->position, (Point{832 - 10 - 298, 100}));
+  // Under the anchor on the 1920 x 1080 screen: 149 points left of it, 28 below the top and 6
+  // more, 608 high.
+  EXPECT_EQ(w->position, (Point{1000 - 149, 28 + 6}));
+  EXPECT_EQ(w->size, (platform::Size{298, 608}));
   EXPECT_TRUE(f.windows.menu_open);
   EXPECT_TRUE(f.windows.menu_from_tray);
   auto ev = f.shell().events();
   ASSERT_FALSE(ev.empty());
-  EXPECT_EQ(ev.back().target, "menu");
+  EXPECT_EQ(ev.back().target, "");
   EXPECT_EQ(ev.back().event, "nilo-menu-opened");
 
   f.click();
@@ -140,7 +125,7 @@ TEST(TrayClick, AClickRightAfterTheMenuHidItselfIsIgnored) {
 
 TEST(TrayClick, AMenuOpenedFromThePetReopensAtOnce) {
   TrayApp f;
-  ASSERT_TRUE(window::show_menu_window(f.app.windows, std::nullopt));
+  ASSERT_TRUE(window::show_menu_window(f.app.windows, {}));
   EXPECT_FALSE(f.windows.menu_from_tray);
   window::hide_menu_window(f.app.windows);
   f.click();

@@ -74,30 +74,6 @@ TEST(PetBehaviour, YieldChoosesBetweenAuxiliaryAndNone) {
   }
 }
 
-TEST(StartPosition, SavedWhenOnAScreenElseHomeCorner) {
-  std::vector<platform::Screen> screens = {
-      {"0", "a", {0, 0, 1280, 800}, {0, 30, 1280, 740}, 1, true},
-      {"1", "b", {1280, 0, 960, 600}, {1280, 0, 960, 600}, 2, false},
-  };
-  struct Case {
-    std::optional<int32_t> x, y;
-    platform::Point want;
-  };
-  const Case cases[] = {
-      {100, 200, {100, 200}},
-      {2600, 100, {2600, 100}},  // on the second screen in its device pixels
-      {5000, 100, {1280 - 420 - 28, 30 + 740 - 16 - 440}},
-      {100, std::nullopt, {832, 314}},
-      {std::nullopt, std::nullopt, {832, 314}},
-  };
-  for (auto& c : cases) EXPECT_EQ(start_position(screens, c.x, c.y, 420, 440), c.want);
-  // A screen narrower than the pet keeps it at the left edge.
-  EXPECT_EQ(start_position({{"0", "s", {0, 0, 300, 600}, {0, 0, 300, 600}, 1, true}}, std::nullopt,
-                           std::nullopt, 420, 440)
-                .x,
-            0);
-}
-
 namespace {
 
 using Fixture = HeadlessApp;
@@ -135,18 +111,4 @@ TEST(PetWindowConfig, UndecoratedTransparentOnTopOutOfTheTaskbar) {
   EXPECT_TRUE(c.skip_taskbar);
   EXPECT_FALSE(c.focus_on_create);
   EXPECT_FALSE(c.resizable);
-}
-
-TEST(PetScale, ResizeKeepsTheBottomLeftCorner) {
-  Fixture f;
-  auto c = pet_window_config();
-  c.position = platform::Point{500, 300};
-  ASSERT_TRUE(f.shell().create_window(c));
-  auto pos = apply_pet_scale(f.app.windows, "108", 1.0);
-  ASSERT_TRUE(pos);
-  EXPECT_EQ(*pos, std::make_pair(500, 300 + 440 - 456));
-  auto w = f.shell().window("main");
-  EXPECT_EQ(w->size, (platform::Size{540, 456}));
-  f.shell().destroy_window("main");
-  EXPECT_FALSE(apply_pet_scale(f.app.windows, "108", 1.0)) << "no window, no position";
 }

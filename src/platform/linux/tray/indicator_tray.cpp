@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 namespace purrlin::platform::gtk {
 
@@ -13,6 +14,8 @@ struct IndicatorTray::Impl {
   GtkWidget* menu = nullptr;
   GtkWidget* item = nullptr;
   std::function<void()> on_activate;
+  std::function<void(std::string)> on_item;
+  std::map<std::string, GtkWidget*, std::less<>> submenus;
   std::filesystem::path icon_dir;
 };
 
@@ -28,6 +31,27 @@ bool png_decodes(std::string_view png) {
   if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
   g_object_unref(loader);
   return ok;
+}
+
+// Made with its state before the handler is connected: setting a check item's state activates it.
+GtkWidget* make_item(IndicatorTray::Impl& im, const TrayItem& t) {
+  GtkWidget* item = nullptr;
+  if (t.checked) {
+    item = gtk_check_menu_item_new_with_label(t.label.c_str());
+    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), TRUE);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), *t.checked);
+  } else {
+    item = gtk_menu_item_new_with_label(t.label.c_str());
+  }
+  g_object_set_data_full(G_OBJECT(item), "purrlin-id", g_strdup(t.id.c_str()), g_free);
+  g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer p) {
+                     auto* impl = static_cast<IndicatorTray::Impl*>(p);
+                     auto* id =
+                         static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "purrlin-id"));
+                     if (impl->on_item && id) impl->on_item(id);
+                   }),
+                   &im);
+  return item;
 }
 
 }  // namespace
@@ -67,6 +91,15 @@ std::expected<std::unique_ptr<IndicatorTray>, std::string> IndicatorTray::create
                    }),
                    &im);
   gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), im.item);
+  im.on_item = std::move(c.on_item);
+  for (auto& t : c.items) gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), make_item(im, t));
+  for (auto& sm : c.submenus) {
+    GtkWidget* head = gtk_menu_item_new_with_label(sm.label.c_str());
+    GtkWidget* sub = gtk_menu_new();
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(head), sub);
+    gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), head);
+    im.submenus[sm.id] = sub;
+  }
   gtk_widget_show_all(im.menu);
   app_indicator_set_menu(im.indicator, GTK_MENU(im.menu));
   app_indicator_set_secondary_activate_target(im.indicator, im.item);
@@ -84,6 +117,20 @@ IndicatorTray::~IndicatorTray() {
 
 void IndicatorTray::set_tooltip(std::string_view tooltip) {
   app_indicator_set_title(impl_->indicator, std::string(tooltip).c_str());
+}
+
+void IndicatorTray::set_submenu(std::string_view submenu, const std::vector<TrayItem>& items) {
+  auto it = impl_->submenus.find(submenu);
+  if (it == impl_->submenus.end()) return;
+  GtkWidget* sub = it->second;
+  GList* old = gtk_container_get_children(GTK_CONTAINER(sub));
+  for (GList* l = g_list_last(old); l; l = l->prev) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(old);
+  for (auto& t : items) {
+    GtkWidget* item = make_item(*impl_, t);
+    gtk_menu_shell_append(GTK_MENU_SHELL(sub), item);
+    gtk_widget_show(item);
+  }
 }
 
 void IndicatorTray::set_item_label(std::string_view label) {

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/shell.h"
 
 namespace purrlin::platform::gtk {
 
@@ -20,16 +23,20 @@ class IndicatorTray {
     std::string tooltip;
     std::string item_label;
     std::function<void()> on_activate;
+    std::vector<TrayItem> items;
+    std::vector<TrayItem> submenus;
+    std::function<void(std::string)> on_item;
   };
   // Fails only when the icon does not decode or its file cannot be written.
   static std::expected<std::unique_ptr<IndicatorTray>, std::string> create(Config config);
   ~IndicatorTray();
   void set_tooltip(std::string_view tooltip);
   void set_item_label(std::string_view label);
+  void set_submenu(std::string_view submenu, const std::vector<TrayItem>& items);
+  struct Impl;
 
  private:
   IndicatorTray() = default;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -17,9 +17,13 @@ std::expected<void, std::string> LinuxShell::create_tray(TrayConfig c) {
                                      .png = c.png,
                                      .tooltip = c.tooltip,
                                      .item_label = c.item_label,
-                                     .on_activate = [on_click] {
-                                       if (on_click) on_click(pointer_physical());
-                                     }});
+                                     .on_activate =
+                                         [on_click] {
+                                           if (on_click) on_click(pointer_physical());
+                                         },
+                                     .items = c.items,
+                                     .submenus = c.submenus,
+                                     .on_item = c.on_item});
   if (!tray) return std::unexpected(tray.error());
   trays_[c.id] = std::move(*tray);
   return {};
@@ -29,6 +33,14 @@ void LinuxShell::set_tray_tooltip(std::string_view id, std::string_view tooltip)
   std::string i(id), t(tooltip);
   on_main([this, i, t] {
     if (auto it = trays_.find(i); it != trays_.end()) it->second->set_tooltip(t);
+  });
+}
+
+void LinuxShell::set_tray_submenu(std::string_view id, std::string_view submenu,
+                                  std::vector<TrayItem> items) {
+  std::string i(id), sm(submenu);
+  on_main([this, i, sm, items = std::move(items)] {
+    if (auto it = trays_.find(i); it != trays_.end()) it->second->set_submenu(sm, items);
   });
 }
 

@@ -1,0 +1,78 @@
+#include "app/window_commands.h"
+
+#include "core/event_names.h"
+#include "core/json.h"
+#include "platform/main_thread.h"
+#include "settings/normalize.h"
+#include "settings/settings.h"
+#include "window/menu_window.h"
+#include "window/pet_placement.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+namespace {
+
+// The selector's answer from the main thread, or from the settings when it does not answer.
+Outcome selector_state(window::Windows& w, std::function<void()> before) {
+  auto r = platform::run_on_main_and_wait<std::string>(
+      w.shell, std::function<std::string()>([&w, before = std::move(before)] {
+        if (before) before();
+        return window::display_selector_state(w);
+      }));
+  return JsonReply{r ? *r : window::display_selector_fallback(w)};
+}
+
+}  // namespace
+
+void register_window_commands(App& app, Dispatcher& d) {
+  auto& w = app.windows;
+  d.set_body("save_window_pos", [&w](const Args&) {
+    w.shell.post([&w] { window::save_pet_position(w); });
+    return reply_null();
+  });
+  d.set_body("reset_position", [&w](const Args&) {
+    window::reset_pet_position(w);
+    return reply_null();
+  });
+  d.set_body("get_display_selector_state", [&w](const Args&) { return selector_state(w, {}); });
+  d.set_body("select_display_from_menu", [&w](const Args& a) {
+    auto id = a.opt_text("displayId");
+    return selector_state(w, [&w, id] { window::select_display(w, id); });
+  });
+
+  d.set_body("open_context_menu", [&app](const Args& a) -> Outcome {
+    std::optional<window::VisualBounds> bounds;
+    if (a.has("visualBounds"))
+      bounds = window::visual_bounds_from_json(json::write_compact(a.value("visualBounds")));
+    auto r = window::show_menu_window(
+        app.windows, {.bounds = bounds, .fishing = app.state.fishing_active.load()});
+    if (!r) return std::unexpected(r.error());
+    return reply_null();
+  });
+  d.set_body("close_context_menu", [&w](const Args&) {
+    window::hide_menu_window(w);
+    return reply_null();
+  });
+  d.set_body("open_tail_picker_from_menu", [&w](const Args&) {
+    window::hide_menu_window(w);
+    window::set_pet_visibility(w, true);
+    w.shell.emit("", events::OPEN_TAIL_PICKER, "null");
+    return reply_null();
+  });
+  d.set_body("save_tail_picker_selection", [&app](const Args& a) -> Outcome {
+    auto ids = settings::normalize_tail_key_ids(a.texts("keyIds"));
+    auto r = app.state.settings.apply(
+        [&](settings::AppSettings& s) -> std::expected<void, std::string> {
+          s.tailKeyMode = "custom";
+          s.tailKeyIds = ids;
+          return {};
+        },
+        settings::Origin::Page);
+    if (!r) return std::unexpected("保存自定义尾巴按键失败: " + r.error());
+    if (r->write_error) return std::unexpected("保存自定义尾巴按键失败: " + *r->write_error);
+    return JsonReply{settings::serialize_settings_compact(r->now)};
+  });
+}
+
+}  // namespace purrlin::app
