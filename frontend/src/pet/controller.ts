@@ -179,6 +179,7 @@ export class PetController {
     if (!this.parts.menu.opacitySliderDragging()) this.input.applyOpacity();
     this.applySoundSettings();
     this.parts.engines.refresh();
+    this.parts.menu.refresh?.();
   }
 
   private applySoundSettings(): void {

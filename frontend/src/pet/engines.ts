@@ -242,6 +242,10 @@ export class PetEngines implements EngineHost {
     }
   }
 
+  ensure2D(): Promise<PetEngine | null> {
+    return this.load2D();
+  }
+
   private load2D(): Promise<ManagedEngine | null> {
     if (this.e2d) return Promise.resolve(this.e2d);
     if (!this.loading2d) {

@@ -12,7 +12,9 @@ import {
 } from './look';
 import { petAgentBubbles } from './agentBubbles';
 import { petNotices } from './pageNotices';
-import { closedMenu, idleActivities } from './parts';
+import { ContextMenu } from './contextMenu';
+import { idleActivities } from './parts';
+import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
 
@@ -39,6 +41,11 @@ const page = (): PetController => controller;
 const storage = safeStorage();
 const notices = petNotices(page, window, storage, i18n.translateText);
 
+const tailPicker = new TailPicker(document);
+const menu = new ContextMenu(document, {
+  catLabel: (cat) => i18n.breedLabel(cat.id, String(cat.name ?? cat.id), cat.builtin),
+});
+
 const controller: PetController = new PetController(
   shellBridge(),
   {
@@ -46,8 +53,15 @@ const controller: PetController = new PetController(
     sound: soundEngine,
     bubbles: petAgentBubbles(page, document, i18n.translateText),
     keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
-    activities: idleActivities(),
-    menu: closedMenu(),
+    activities: {
+      ...idleActivities(),
+      tailPickerOpen: () => tailPicker.isOpen(),
+      tailPickerSaving: () => tailPicker.isSaving(),
+      openTailPicker: () => void tailPicker.openPicker(),
+      closeTailPicker: () => tailPicker.close(),
+      toggleTailKey: (id: string) => tailPicker.toggle(id),
+    },
+    menu,
     notices,
   },
   i18n,
@@ -55,6 +69,8 @@ const controller: PetController = new PetController(
 );
 notices.install();
 engines.bind(controller);
+tailPicker.bind(controller);
+menu.bind(controller);
 engines.watchCanvas();
 void controller.start();
 

@@ -12,6 +12,8 @@ export interface EngineHost {
   refresh(): void;
   /** The user picked 3D: a past WebGL failure no longer keeps the page in 2D. */
   clearUnavailable?(): void;
+  /** The 2D engine, loaded when it is not yet. */
+  ensure2D?(): Promise<PetEngine | null>;
 }
 
 export interface Activities {
@@ -48,6 +50,8 @@ export interface MenuPart {
   clearOpacityPreview(): void;
   previewOpacity(value: unknown): void;
   showVersion(version: string): void;
+  /** Shows the settings in the page's own menu, when it has one. */
+  refresh?(): void;
 }
 
 export interface Notices {

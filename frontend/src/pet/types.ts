@@ -98,6 +98,8 @@ export interface PetEngine {
   cancelHandover?(): void;
   onNameTagPointerMove?(x: number, y: number): void;
   setTailPickerHover?(id: string | null): void;
+  setTailPickerActive?(on: boolean, selection?: Set<string> | null): void;
+  getKeyboardClientBounds?(): { left: number; top: number; right: number; bottom: number };
   onDesktopStageCancelled?(stageId: unknown): void;
   capturePoseDataUrl?(pose: string, width?: number, height?: number): string | Promise<string>;
   onInteractionSync?: ((interaction: Interaction) => void) | null;
