@@ -86,7 +86,8 @@ eventually in_german || fail "item not in German: $(label)"
 gdbus call --session --dest "$svc" --object-path "$path" \
   --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
 wait_for "the menu window did not open" menu_viewable
-item="$(label | sed -nE 's/.*\[<\(([0-9]+), .*/\1/p')"
+# The item that does what a click on the icon does (the display items and the reset follow it).
+item="$(label | grep -oP "\(\K[0-9]+(?=, \{[^{}]*'label': <'\Q$want\E'>)" | head -1)"
 [ -n "$item" ] || fail "menu layout $(label)"
 gdbus call --session --dest "$svc" --object-path "$path/Menu" \
   --method com.canonical.dbusmenu.Event "$item" clicked '<"">' 0 >/dev/null

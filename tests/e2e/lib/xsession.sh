@@ -142,3 +142,22 @@ start_server_app() {
 # agent_events_at_least N: the page has had N agent events.
 agent_events_at_least() { page_true "window.__agentEvents.length >= $1"; }
 
+
+# match_golden GOLDEN.png DUMP X Y W H MAX-SHARE: the crop of DUMP against a golden screen, with at
+# most MAX-SHARE of its pixels off by more than 40 in a channel; UPDATE_GOLDEN=1 writes the golden
+# instead. A failing crop is kept in E2E_DIFF_DIR (default /tmp).
+match_golden() {
+  local golden=$1 dump=$2 name share
+  name=$(basename "$golden")
+  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    $XWD png "$dump" "$golden" "$3" "$4" "$5" "$6"
+    echo "golden written: ${name%.png}"
+    return
+  fi
+  share=$($XWD golden "$dump" "$3" "$4" "$5" "$6" "$golden" 40)
+  echo "${name%.png}: $share of the pixels differ from the golden"
+  python3 -c "import sys; sys.exit(0 if $share <= $7 else 1)" || {
+    $XWD png "$dump" "${E2E_DIFF_DIR:-/tmp}/$name" "$3" "$4" "$5" "$6"
+    fail "${name%.png} differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/$name)"
+  }
+}

@@ -27,9 +27,17 @@ def load(path):
     h = struct.unpack(">25I", data[:100])
     header_size, width, height = h[0], h[4], h[5]
     byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
+    off = header_size + ncolors * 12
+    if bpp == 24:  # packed pixels (xwd of a 24-bit server): widened to the 32-bit layout
+        px = bytearray()
+        pad = b"\0" if byte_order == 0 else b""
+        for y in range(height):
+            row = data[off + y * bpl : off + y * bpl + width * 3]
+            for x in range(0, width * 3, 3):
+                px += row[x : x + 3] + pad if byte_order == 0 else b"\0" + row[x : x + 3]
+        return width, height, width * 4, byte_order, bytes(px)
     if bpp != 32:
         raise SystemExit(f"unsupported bits per pixel {bpp}")
-    off = header_size + ncolors * 12
     return width, height, bpl, byte_order, data[off:]
 
 
