@@ -122,7 +122,10 @@ menu_geometry() {
 beside() { menu_geometry; [ "$MX,$MW" = "$((X - 10 - 298)),298" ] && [ $((MY + MH)) -le 712 ]; }
 eventually beside || fail "menu at $MX,$MY $MW x $MH, pet at $X,$Y"
 eventually file_has "$WORK/app.log" "page menu loaded" || fail "the menu page never loaded"
-sleep 1  # the menu page fades in
+menu_true() { [ "$(page "return !!($1)" 0 menu)" = true ]; }
+# In the chosen language, with its opening transitions over.
+wait_for "the menu page never showed English" menu_true 'document.documentElement.lang === "en-US"'
+wait_for "the menu page never came to rest" menu_true 'document.getAnimations().length === 0'
 shot menu "$MX" "$MY" "$MW" "$MH"
 # A click on another window takes the focus, and the menu goes.
 xdotool mousemove 250 200 click 1
@@ -135,7 +138,7 @@ invoke '"open_tail_picker_from_menu"' >/dev/null
 until_page '!document.getElementById("tail-picker-bar").classList.contains("hidden")'
 until_page 'document.getElementById("tail-picker-title").textContent.includes("selected")'
 pet_geometry
-sleep 1  # the bar slides in
+until_page 'document.getElementById("tail-picker-bar").getAnimations().length === 0'
 shot picker "$X" "$Y" "$W" "$H"
 click_in_page() {  # CSS selector: a real click at the element's centre
   local c

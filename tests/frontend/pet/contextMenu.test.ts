@@ -65,7 +65,7 @@ describe('clicks', () => {
   it('a tag material is not set for a special cat', () => {
     expect(clickChange(el({ tagmat: 'gold' }), s({ catBreed: 'fintoro' }))).toBeNull();
     expect(
-      clickChange(el({ tagmat: 'gold' }), s({ catBreed: 'black' }))!.patch.catNameTags!.black
+      clickChange(el({ tagmat: 'gold' }), s({ catBreed: 'black' }))!.patch.catNameTags!.black!
         .material,
     ).toBe('gold');
   });
@@ -169,7 +169,7 @@ describe('opening the menu', () => {
     await settle();
     const pills = [...document.querySelectorAll<HTMLElement>('.breed-pill')];
     expect(pills.map((b) => b.dataset.breed)).toEqual(['black']);
-    expect(pills[0].textContent).toBe('🐱 black');
+    expect(pills[0]!.textContent).toBe('🐱 black');
   });
 });
 
@@ -184,7 +184,7 @@ describe('the name tag', () => {
     vi.advanceTimersByTime(100);
     await settle();
     const patch = p.bridge.called('update_settings').at(-1)!.args!.patch as AppSettings;
-    expect(patch.catNameTags.black.name).toBe('Mister W');
+    expect(patch.catNameTags.black!.name).toBe('Mister W');
     expect(patch.collarColor).toBe('red');
   });
 });

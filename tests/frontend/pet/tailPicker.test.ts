@@ -21,7 +21,7 @@ describe('presets', () => {
       rows.set(row, [...(rows.get(row) ?? []), k.id]);
     }
     const rowYs = [...rows.keys()].sort((a, b) => a - b);
-    for (const id of rows.get(rowYs[0])!) expect(edge).toContain(id);
+    for (const id of rows.get(rowYs[0]!)!) expect(edge).toContain(id);
     for (const k of layout.keys) {
       if (k.uStart === 0) expect(edge).toContain(k.id);
       if (k.uStart + k.uWidth >= layout.totalUnits - 0.001) expect(edge).toContain(k.id);
@@ -124,7 +124,7 @@ describe('the picker', () => {
     const stored = { ...baseSettings(), tailKeyMode: 'custom', tailKeyIds: ['a'] };
     p.bridge.answers.set('save_tail_picker_selection', stored);
     await picker.done();
-    expect(p.bridge.called('save_tail_picker_selection')[0].args).toEqual({ keyIds: ['a'] });
+    expect(p.bridge.called('save_tail_picker_selection')[0]!.args).toEqual({ keyIds: ['a'] });
     expect(picker.isOpen()).toBe(false);
     expect(p.controller.settings.tailKeyMode).toBe('custom');
     expect(p.bridge.called('set_tail_picker_bounds').at(-1)!.args).toEqual({ bounds: null });
