@@ -8,6 +8,7 @@
 #include "agent/plugin_package.h"
 #include "agent/stale_hooks.h"
 #include "app/app_tray.h"
+#include "app/cursor_loop.h"
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/instance.h"
@@ -128,6 +129,7 @@ std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
     prepare_pet_window(app, s);
     start_idle_trim(app);
     install_system_observers(app);
+    spawn_named("cursor-loop", [&app] { run_cursor_loop(app); });
   }
   if (auto r = build_tray_icon(app, s.language); !r) return r;
 

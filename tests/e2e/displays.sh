@@ -79,6 +79,7 @@ enable_page_eval
 start_app
 wait_page_loaded
 until_page "typeof window.__niloDispatchCursor === 'function'"
+hook_cursor
 # Nothing saved: the home corner of the primary screen.
 eventually at "832,344" || fail "first place $X,$Y"
 
@@ -111,7 +112,8 @@ echo "ok - a scale change keeps the pet on its screen"
 xlogo -geometry 300x200+100+100 >/dev/null 2>&1 & PIDS+=($!)
 LOGO=$(wait_window --class xlogo)
 pet_geometry
-xdotool mousemove $((X + W / 2)) $((Y + H * 55 / 100)) click 3
+point_at $((X + W / 2)) $((Y + H * 55 / 100))
+xdotool click 3
 MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
 menu_geometry() {
   local g; g=$(xwininfo -id "$MENU")
@@ -144,7 +146,8 @@ click_in_page() {  # CSS selector: a real click at the element's centre
   local c
   c=$(page "const r = document.querySelector('$1').getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]")
   read -r CX CY < <(python3 -c 'import json,sys; print(*json.loads(sys.argv[1]))' "$c")
-  xdotool mousemove $((X + CX)) $((Y + CY)) click 1
+  point_at $((X + CX)) $((Y + CY))
+  xdotool click 1
 }
 click_in_page '[data-tailpreset="clear"]'
 until_page 'document.getElementById("tail-picker-title").textContent.includes("(0 ")'

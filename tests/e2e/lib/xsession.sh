@@ -161,3 +161,16 @@ match_golden() {
     fail "${name%.png} differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/$name)"
   }
 }
+
+# hook_cursor: the pet page keeps the cursor loop's last report in window.__cursor.
+hook_cursor() {
+  page 'const f = window.__niloDispatchCursor; window.__cursor = null;
+        window.__niloDispatchCursor = (c) => { window.__cursor = c; return f(c); }; return 0' >/dev/null
+}
+# point_at PX PY: moves the pointer there and waits until the cursor loop has seen it (so the pet
+# window takes or passes clicks as the place wants); needs hook_cursor and pet_geometry.
+point_at() {
+  xdotool mousemove "$1" "$2"
+  until_page "window.__cursor && Math.abs(window.__cursor.relX - ($1 - $X) / $W) < 0.01 &&
+              Math.abs(window.__cursor.relY - ($2 - $Y) / $H) < 0.01"
+}
