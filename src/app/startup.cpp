@@ -11,6 +11,7 @@
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/instance.h"
+#include "app/native_drag.h"
 #include "app/run_events.h"
 #include "app/settings_effects.h"
 #include "app/setup.h"
@@ -117,6 +118,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   follow_settings(*app);
   register_shell_commands(*app, *dispatcher);
   register_window_commands(*app, *dispatcher);
+  register_drag_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
 
   auto& shell = app->shell();

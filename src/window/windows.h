@@ -76,6 +76,9 @@ struct Windows {
   std::atomic<int> pet_level{LEVEL_STATUS};
   std::atomic<uint64_t> pet_behaviour{0};
 
+  // A drag loop runs; the last drag from a press already settled the peek edge.
+  std::atomic<bool> native_drag_active{false};
+  std::atomic<bool> native_drag_settled{false};
   // The edge the pet peeks from ("left", "right" or "none"), and the one a drag previews.
   Guarded<std::string> peek_edge{"none"};
   Guarded<std::string> peek_preview{"none"};

@@ -31,6 +31,9 @@ struct Win {
   bool click_through = false;
   bool focusable = true;
   bool resizable = true;
+  // A move asked for and not yet reported by the window manager: the window's place meanwhile.
+  std::optional<Point> requested_pos;
+  int configures_since_request = 0;
   std::vector<std::function<void(WindowEvent)>> handlers;
 };
 

@@ -166,7 +166,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
   } cases[] = {
       {"get_admin_status", "administrator mode"},
       {"restart_as_admin", "administrator mode"},
-      {"wait_linux_drag_end", "drag tracking"},
       {"get_cached_update_info", "updater"},
       {"get_tablet_active", "tablet detection"},
   };

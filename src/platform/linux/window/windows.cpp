@@ -151,7 +151,10 @@ void LinuxShell::set_min_size(std::string_view label, Size s) {
 void LinuxShell::set_window_position(std::string_view label, Point p) {
   act(label, [p](Win& w) {
     double k = gtk_widget_get_scale_factor(w.window);
-    gtk_window_move(GTK_WINDOW(w.window), int(std::lround(p.x / k)), int(std::lround(p.y / k)));
+    int x = int(std::lround(p.x / k)), y = int(std::lround(p.y / k));
+    gtk_window_move(GTK_WINDOW(w.window), x, y);
+    w.requested_pos = Point{x * k, y * k};
+    w.configures_since_request = 0;
   });
 }
 
@@ -164,6 +167,9 @@ std::optional<Rect> LinuxShell::window_frame(std::string_view label) const {
         gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
         gtk_window_get_size(GTK_WINDOW(w->window), &wd, &ht);
         double k = gtk_widget_get_scale_factor(w->window);
+        // The window manager moves the window a moment later; until then it stands where asked.
+        if (w->requested_pos)
+          return Rect{w->requested_pos->x, w->requested_pos->y, double(wd), double(ht)};
         return Rect{x * k, y * k, double(wd), double(ht)};
       },
       std::nullopt);
@@ -285,7 +291,17 @@ gboolean LinuxShell::on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
 }
 
 gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
-  static_cast<LinuxShell*>(self)->window_event(widget, WindowEvent::Moved);
+  auto* shell = static_cast<LinuxShell*>(self);
+  if (Win* w = shell->win_of_widget(widget); w && w->requested_pos) {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    double k = gtk_widget_get_scale_factor(widget);
+    // The move arrived, or the window manager placed the window elsewhere: its report stands.
+    if ((x * k == w->requested_pos->x && y * k == w->requested_pos->y) ||
+        ++w->configures_since_request >= 2)
+      w->requested_pos.reset();
+  }
+  shell->window_event(widget, WindowEvent::Moved);
   return FALSE;
 }
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Dragging the pet with the mouse: the window follows the pointer, the new place is saved in
+# settings.json and kept over a restart; dropped past the right edge of the screen, the pet
+# peeks from it, flush with that edge.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
+source "$(dirname "$0")/lib/xsession.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_x_session
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"clickThroughLocked":false,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false}' \
+  >"$WORK/data/purrlin-pet/settings.json"
+stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2]))' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
+boot() {
+  start_app
+  wait_page_loaded
+  until_page "typeof window.__niloDispatchCursor === 'function'"
+  hook_cursor
+  page 'window.__previews = []; window.__edges = [];
+        await window.__purrlinIpc.listen("nilo-peek-preview", (e) => window.__previews.push(e.payload));
+        await window.__purrlinIpc.listen("nilo-peek-edge", (e) => window.__edges.push(e.payload));
+        return 0' >/dev/null
+}
+at() { pet_geometry; [ "$X,$Y" = "$1" ]; }
+# drag DX DY: presses on the cat, waits until the pet follows the pointer, then moves on in steps
+# (the button stays down).
+drag() {
+  pet_geometry
+  local x0=$X cx=$((X + W * 48 / 100)) cy=$((Y + H * 49 / 100)) i
+  point_at "$cx" "$cy"
+  xdotool mousedown 1
+  STEP=0
+  # shellcheck disable=SC2317
+  following() { STEP=$((STEP + 4)); xdotool mousemove $((cx + STEP)) "$cy"; pet_geometry; [ "$X" != "$x0" ]; }
+  eventually following || fail "the pet never followed the pointer"
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((cx + STEP + $1 * i / 5)) $((cy + $2 * i / 5))
+  done
+}
+
+enable_page_eval
+boot
+eventually at "832,344" || fail "first place $X,$Y"
+
+# A drag up and to the left; the pet follows and its place is saved.
+drag -300 -150
+xdotool mouseup 1
+moved() { pet_geometry; [ "$X" -lt 650 ] && [ "$Y" -lt 300 ]; }
+eventually moved || fail "the pet did not follow the drag: $X,$Y"
+saved() { pet_geometry; [ "$(stored x),$(stored y)" = "$X,$Y" ]; }
+wait_for "the new place was not saved: $(stored x),$(stored y)" saved
+DROPPED="$X,$Y"
+echo "ok - a drag moves the pet to $DROPPED and saves it"
+
+kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
+boot
+eventually at "$DROPPED" || fail "restarted at $X,$Y, not at $DROPPED"
+echo "ok - a restart keeps the dragged place"
+
+# Dropped past the right edge: the preview shows "right", and the pet peeks flush with the edge.
+pet_geometry
+drag $((1280 - X)) 0
+until_page 'window.__previews.includes("right")'
+xdotool mouseup 1
+until_page 'window.__edges.includes("right")'
+eventually at "860,$Y" || fail "not flush with the right edge: $X,$Y"
+wait_for "the peeking place was not saved: $(stored x)" saved
+echo "ok - a drop past the right edge peeks from it"
+kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
+echo "ok"
