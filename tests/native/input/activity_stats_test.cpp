@@ -1,6 +1,7 @@
 #include "input/activity_stats.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -229,8 +230,7 @@ TEST_F(StatsTest, StreakWalksBackOverMonthEnds) {
 TEST_F(StatsTest, HistoryIsNewestFirstWithinItsLimit) {
   ActivityDiskData d;
   for (int i = 1; i <= 28; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "2025-02-%02d", i);
+    std::string key = "2025-02-" + std::string(i < 10 ? "0" : "") + std::to_string(i);
     d.days[key].hourly_keys[0] = static_cast<uint32_t>(i);
   }
   d.days["2025-02-15"] = {};  // inactive: left out
