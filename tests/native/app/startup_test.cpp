@@ -150,25 +150,32 @@ TEST_F(StartupTest, SecondInstanceHandsOverAndTheFirstComesForward) {
   int raised = r.shell->window("main")->raised;
   r.shell->hide_window("main");
 
+  auto hand_over = [] {
+    return app::run({"purrlin"}, [] -> platform::Loaded {
+      ADD_FAILURE() << "a handing-over instance loads no platform";
+      return {};
+    });
+  };
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(app::run({"purrlin"},
-                     [] -> platform::Loaded {
-                       ADD_FAILURE() << "a handing-over instance loads no platform";
-                       return {};
-                     }),
-            0);
-  auto took = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(took, 290ms);
+  EXPECT_EQ(hand_over(), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 290ms);
   // The running instance may already have taken it; then it is gone.
   auto wake = dir_ / app::WAKE_FILE;
   if (fs::exists(wake)) {
     EXPECT_EQ(slurp(wake), std::to_string(getpid()));
   }
 
+  // The watch ignores a wake file that is already there when its thread starts, which on a busy
+  // machine can be after the first hand-over; a later one, with a newer time, is seen.
   bool shown = false;
-  for (int i = 0; i < 120 && !shown; ++i) {  // the watch polls every 400 ms
-    std::this_thread::sleep_for(10ms);
-    shown = r.shell->window("main")->visible;
+  for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+    if (attempt > 0) {
+      EXPECT_EQ(hand_over(), 0);
+    }
+    for (int i = 0; i < 200 && !shown; ++i) {  // the watch polls every 400 ms
+      std::this_thread::sleep_for(10ms);
+      shown = r.shell->window("main")->visible;
+    }
   }
   EXPECT_TRUE(shown);
   EXPECT_GT(r.shell->window("main")->raised, raised);

@@ -1,7 +1,6 @@
 #include "input/activity_stats.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
