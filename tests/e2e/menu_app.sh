@@ -140,9 +140,13 @@ click '[data-action="copy-mcp"]'
 eventually clip_has '"--mcp"' || fail "no MCP configuration on the clipboard ($(clip_log)): $(clip | head -c 200)"
 clip | python3 -c 'import json,sys; d=json.load(sys.stdin); c=d["mcpServers"]["purrlin"]; assert c["args"]==["--mcp"] and c["command"].endswith("purrlin"), d' ||
   fail "the MCP configuration on the clipboard: $(clip)"
+# The "Copied!" hint can wrap the button's text and move the buttons below: click the next one
+# once it has gone.
+until_menu "document.getElementById('mcp-copy-hint').textContent === ''"
 click '[data-action="copy-hooks"]'
 eventually clip_has "--hook" || fail "no hook set-up on the clipboard ($(clip_log)): $(clip | head -c 200)"
 echo "ok - the MCP configuration and the agent hook set-up reach the X clipboard"
+until_menu "document.getElementById('hooks-copy-hint').textContent === ''"
 click '[data-action="toggle-obs"]'
 wait_for "obsEnabled never reached settings.json" stored_is obsEnabled true
 click '[data-action="copy-obs"]'
