@@ -23,6 +23,7 @@ import {
   drawMouseBadges,
   rightButtonColor,
 } from './desk';
+import { drawCrown, drawSantaHat } from './headwear';
 import {
   type CritterTail,
   type GamepadState,
@@ -42,6 +43,7 @@ import {
   tabletNib,
 } from './devices';
 import { Collar2D } from './collar';
+import { Fintoro, type FintoroEnv } from './fintoro';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
@@ -243,6 +245,7 @@ export class PurrlinEngine {
   private crownVisible = false;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
+  private fintoro: Fintoro | null = null;
   private screenGazeAnchor: Point | null = null;
   private cursorOverCat = false;
 
@@ -372,6 +375,12 @@ export class PurrlinEngine {
       const skin = resolveSkin(cat);
       this.look = lookFromSkin(skin);
       this.accent = [skin.accentColor, skin.accentSideColor];
+    }
+    if (catId === 'fintoro') this.fintoro ??= new Fintoro(this.sched.now());
+    else {
+      // Switching away frees the whale's portraits.
+      this.fintoro?.release();
+      this.fintoro = null;
     }
     if (this.look.tailHidden) this.dropTail();
     this.rederiveStage();
@@ -664,6 +673,8 @@ export class PurrlinEngine {
     this.squash.vel += this.typing.squashKick;
     if (!repeat && result.target)
       this.collar.typingImpulse(result.target.x < this.stage.catCenterX ? -1 : 1);
+    if (this.fintoro && !repeat && result.target)
+      this.fintoro.keyDown(vk, result.target, result.byTail, this.fintoroEnv(now), now);
     this.headTilt.vel += this.typing.headTiltKick;
     this.typing.squashKick = 0;
     this.typing.headTiltKick = 0;
@@ -680,6 +691,7 @@ export class PurrlinEngine {
   onKeyUp(vk: number): void {
     const now = this.sched.now();
     const keyId = this.typing.keyUp(vk, now);
+    this.fintoro?.keyUp(vk, now);
     if (!this.privacy) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
     this.loop.wakeAction(now);
   }
@@ -948,6 +960,7 @@ export class PurrlinEngine {
 
   private rederiveStage(): void {
     this.stage = deriveStage(this.layoutId, {
+      sprite: this.catId === 'fintoro',
       mouseVisible: this.mouseVisible,
       tablet: this.tabletActive,
       trackpad: this.trackpad,
@@ -1062,6 +1075,7 @@ export class PurrlinEngine {
     if (Math.abs(this.headset.v - (this.headphones ? 1 : 0)) > 0.002) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (this.collar.visible && this.collar.moving) return true;
+    if (this.fintoro?.isAnimating(now)) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
     // The frame in which the paw leaves the idle mouse.
     const sinceMouse = now - this.lastMouseActivityAt;
@@ -1085,6 +1099,7 @@ export class PurrlinEngine {
     this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
+    this.fintoro?.update(dt, now, this.fintoroEnv(now));
     if (this.collar.visible) this.collar.step(dt, spinePoint(this.rigFrame(), 0.38).x, 0, 0);
     this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
     if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
@@ -1223,33 +1238,46 @@ export class PurrlinEngine {
     }
 
     const f = this.rigFrame();
-    drawTail(ctx, f, this.typing.tail, keyboardFarEdgeY(s));
-    drawCatBody(ctx, f);
-    const rc = this.rigContext(now);
-    // A paw over the face goes in front of the collar.
-    const pawsOverFace = this.privacyFade > 0.02;
-    if (pawsOverFace) this.drawCollar(f);
-    const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
-    for (const side of ['left', 'right'] as const) {
-      const paw = this.typing.paws[side];
-      drawArm(ctx, f, {
-        paw,
-        shoulder: this.typing.shoulder(rc, paw),
-        curled: this.typing.curledTarget(rc, paw),
-        mouseDip: paw.mode === 'mouse' ? dip : 0,
-      });
-      if (paw.mode === 'privacy')
-        drawPrivacyCap(
-          ctx,
-          f,
-          paw.pos,
-          side === 'left' ? -1 : 1,
-          Math.min(1, this.privacyFade * 1.4),
-        );
+    if (this.fintoro) {
+      const env = this.fintoroEnv(now);
+      this.fintoro.draw(ctx, now, env);
+      if (!this.privacy && (this.crownVisible || this.santaHatVisible)) {
+        const a = this.fintoro.crownAnchor(env, now);
+        ctx.save();
+        ctx.translate(a.x, a.y - (this.crownVisible ? 14 : 8));
+        if (this.crownVisible) drawCrown(ctx, 2.2 * this.pose.elapsed);
+        else drawSantaHat(ctx, this.pose.hatPhase);
+        ctx.restore();
+      }
+    } else {
+      drawTail(ctx, f, this.typing.tail, keyboardFarEdgeY(s));
+      drawCatBody(ctx, f);
+      const rc = this.rigContext(now);
+      // A paw over the face goes in front of the collar.
+      const pawsOverFace = this.privacyFade > 0.02;
+      if (pawsOverFace) this.drawCollar(f);
+      const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
+      for (const side of ['left', 'right'] as const) {
+        const paw = this.typing.paws[side];
+        drawArm(ctx, f, {
+          paw,
+          shoulder: this.typing.shoulder(rc, paw),
+          curled: this.typing.curledTarget(rc, paw),
+          mouseDip: paw.mode === 'mouse' ? dip : 0,
+        });
+        if (paw.mode === 'privacy')
+          drawPrivacyCap(
+            ctx,
+            f,
+            paw.pos,
+            side === 'left' ? -1 : 1,
+            Math.min(1, this.privacyFade * 1.4),
+          );
+      }
+      if (!pawsOverFace) this.drawCollar(f);
+      if (!this.privacy && (this.crownVisible || this.santaHatVisible))
+        drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
     }
-    if (!pawsOverFace) this.drawCollar(f);
-    if (!this.privacy && (this.crownVisible || this.santaHatVisible))
-      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
     if (this.tabletActive && !pad) {
       const m = tabletMetrics(s, 0);
       const holding = this.typing.paws.left.mode === 'mouse';
@@ -1257,6 +1285,27 @@ export class PurrlinEngine {
     }
     drawBubbles(ctx, this.bubbles, now);
     drawMouseBadges(ctx, this.badges, now);
+  }
+
+  private fintoroEnv(now: number): FintoroEnv {
+    const s = this.stage;
+    const down = Object.values(this.buttons).some((b) => b.down);
+    return {
+      layoutId: this.layoutId,
+      stageW: s.w,
+      kbCenterX: s.kbCenterX,
+      kbCenterY: s.kbCenterY,
+      kbWidth: s.kbWidth,
+      kbDepth: s.kbDepth,
+      mouse: this.mousePos(),
+      mouseActive:
+        !this.privacy &&
+        !this.gamepadActive &&
+        this.mouseVisible &&
+        (down || now - this.lastMouseActivityAt < 900),
+      mouseX01: this.lastGlobal?.x ?? 0.5,
+      privacy: this.privacy,
+    };
   }
 
   private drawCollar(f: RigFrame): void {

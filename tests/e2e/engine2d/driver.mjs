@@ -110,10 +110,20 @@ export const SCENES = {
 };
 
 // Every built-in cat at rest.
-for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "rivad"])
+for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro", "rivad"])
   SCENES[`cat_${id}`] = { query: `?cat=${id}`, steps: (h) => h.advance(2000) };
 // Each desk device, the theme, the headwear, and the collar in each colour with an 8-character tag.
 Object.assign(SCENES, {
+  // The whale typing fast enough to turn happy, its tail slapping Enter.
+  fintoro_typing: {
+    query: "?cat=fintoro",
+    steps: (h) => {
+      h.advance(1000);
+      const keys = [65, 83, 68, 70, 74, 75, 76, 72, 71, 85];
+      for (let i = 0; i < 40; i++) { h.keyDown(keys[i % 10]); h.advance(60); h.keyUp(keys[i % 10]); h.advance(65); }
+      h.keyDown(70); h.advance(50); h.keyDown(13); h.advance(80);
+    },
+  },
   critter_mouse: {
     query: "?cat=orange-tabby",
     steps: (h) => { h.engine.setMouseStyle("critter"); h.advance(1000); h.engine.onGlobalMouseMove(0.9, 0.5); h.advance(120); h.engine.onMouseDown("left"); h.advance(40); },

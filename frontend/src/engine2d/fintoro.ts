@@ -1,0 +1,411 @@
+// The whale character: drawn from four portraits instead of the cat rig, with a
+// typing heat that turns it shy and then happy, blinks and blush, a body that
+// leans toward the typing hand, hoodie arms on the keys and a whale tail that
+// slaps tail keys.
+
+import type { LayoutId } from '../models/keyboardLayouts';
+import { type FintoroPose, SPRITE_H, SPRITE_W, makeFintoroSprites } from './fintoroArt';
+
+type Ctx = CanvasRenderingContext2D;
+
+interface Placement {
+  cx: number;
+  baseY: number;
+  width: number;
+  mouseShiftTyping: number;
+  mouseShiftIdle: number;
+  typingShift: number;
+  mouseReach: number;
+}
+
+export function fintoroPlacement(id: LayoutId): Placement {
+  if (id === '108')
+    return { cx: 268, baseY: 366, width: 268, mouseShiftTyping: -88, mouseShiftIdle: -125, typingShift: 22, mouseReach: 96 };
+  if (id === '98')
+    return { cx: 232, baseY: 365, width: 265, mouseShiftTyping: -64, mouseShiftIdle: -84, typingShift: 18, mouseReach: 92 };
+  return { cx: 192, baseY: 364, width: 262, mouseShiftTyping: -38, mouseShiftIdle: -38, typingShift: 13, mouseReach: 88 };
+}
+
+export interface MoodState {
+  heat: number;
+  tier: 0 | 1 | 2;
+  tierAt: number;
+}
+
+const HEAT_WINDOW_MS = 2800;
+
+/** One step of the typing heat and the mood tier (0 calm, 1 shy, 2 happy). */
+export function stepMood(m: MoodState, keyTimes: readonly number[], now: number, dt: number, privacy: boolean): void {
+  const recent = keyTimes.filter((t) => now - t < HEAT_WINDOW_MS).length;
+  const rate = recent / 2.8;
+  const target = privacy ? 0 : Math.min(1, Math.max(0, (rate - 2.4) / 5.4));
+  const k = 1 - Math.exp(-(target > m.heat ? 2.2 : 0.65) * dt);
+  m.heat += (target - m.heat) * k;
+  const dwell = now - m.tierAt;
+  if (m.tier === 0 && m.heat >= 0.4 && dwell >= 1400) Object.assign(m, { tier: 1, tierAt: now });
+  else if (m.tier === 1 && m.heat >= 0.78 && dwell >= 1800) Object.assign(m, { tier: 2, tierAt: now });
+  else if (m.tier === 1 && m.heat < 0.22 && dwell >= 2200) Object.assign(m, { tier: 0, tierAt: now });
+  else if (m.tier === 2 && m.heat < 0.55 && dwell >= 2200) Object.assign(m, { tier: 1, tierAt: now });
+}
+
+interface Hand {
+  x: number;
+  y: number;
+  tx: number;
+  ty: number;
+  lastActive: number;
+  squash: number;
+  held: Set<number>;
+}
+
+interface Spring {
+  v: number;
+  vel: number;
+  target: number;
+}
+
+function stepSpring(s: Spring, k: number, c: number, dt: number): void {
+  const n = Math.max(1, Math.ceil(dt * 240));
+  const h = dt / n;
+  for (let i = 0; i < n; i++) {
+    s.vel += (-k * (s.v - s.target) - c * s.vel) * h;
+    s.v += s.vel * h;
+  }
+}
+
+export interface FintoroEnv {
+  layoutId: LayoutId;
+  stageW: number;
+  kbCenterX: number;
+  kbCenterY: number;
+  kbWidth: number;
+  kbDepth: number;
+  mouse: { x: number; y: number };
+  mouseActive: boolean;
+  mouseX01: number;
+  privacy: boolean;
+}
+
+interface Particle {
+  x: number;
+  y: number;
+  vy: number;
+  life: number;
+  glyph: string;
+}
+
+const approach = (v: number, t: number, rate: number, dt: number) => v + (t - v) * (1 - Math.exp(-rate * dt));
+
+export class Fintoro {
+  private sprites: Record<FintoroPose, HTMLCanvasElement> | null = null;
+  readonly mood: MoodState = { heat: 0, tier: 0, tierAt: 0 };
+  private keyTimes: number[] = [];
+  private lastKeyAt = -Infinity;
+  private blush = 0;
+  private nextBlinkAt: number;
+  private blinkEnd = -Infinity;
+  private readonly shift: Spring = { v: 0, vel: 0, target: 0 };
+  private readonly tilt: Spring = { v: 0, vel: 0, target: 0 };
+  private dive = 0;
+  private bob = 0;
+  private keyLean = { shift: 0, tilt: 0 };
+  private readonly hands: Record<'left' | 'right', Hand>;
+  private tail = { phase: 0, x: 0, y: 0, slapAt: -Infinity, releaseAt: -Infinity, held: new Set<number>(), target: { x: 0, y: 0 }, wag: 0 };
+  private particles: Particle[] = [];
+  private snapped = false;
+
+  constructor(now: number, private readonly random: () => number = Math.random) {
+    this.nextBlinkAt = now + 3600 + random() * 2600;
+    const hand = (): Hand => ({ x: 0, y: 0, tx: 0, ty: 0, lastActive: -Infinity, squash: 0, held: new Set() });
+    this.hands = { left: hand(), right: hand() };
+  }
+
+  /** Frees the portraits (they are painted again on next use). */
+  release(): void {
+    this.sprites = null;
+  }
+
+  get loaded(): boolean {
+    return this.sprites !== null;
+  }
+
+  private geometry(env: FintoroEnv, now: number) {
+    const p = fintoroPlacement(env.layoutId);
+    const w = p.width,
+      h = (w * SPRITE_H) / SPRITE_W;
+    const baseY = p.baseY + 2.2 * Math.sin(0.0034 * now) + 3.8 * this.bob + this.dive;
+    const pivot = { x: p.cx + this.shift.v, y: baseY - 48 };
+    const at = (u: number, v: number) => {
+      const x = (u - 0.5) * w,
+        y = v * h - h + 48;
+      const c = Math.cos(this.tilt.v),
+        s = Math.sin(this.tilt.v);
+      return { x: pivot.x + x * c - y * s, y: pivot.y + x * s + y * c };
+    };
+    return { p, w, h, pivot, at };
+  }
+
+  typing(now: number): boolean {
+    return now - this.lastKeyAt < 550 || this.hands.left.held.size + this.hands.right.held.size + this.tail.held.size > 0;
+  }
+
+  keyDown(vk: number, key: { x: number; y: number }, byTail: boolean, env: FintoroEnv, now: number): void {
+    if (env.privacy) return;
+    this.keyTimes.push(now);
+    this.lastKeyAt = now;
+    this.bob = Math.min(1.1, this.bob + 0.72);
+    const p = fintoroPlacement(env.layoutId);
+    const u = Math.max(-1, Math.min(1, (key.x - env.kbCenterX) / (0.46 * env.kbWidth)));
+    if (byTail) {
+      this.tail.held.add(vk);
+      this.tail.slapAt = now;
+      this.tail.target = { ...key };
+      for (let i = 0; i < 3; i++)
+        this.particles.push({ x: key.x + (i - 1) * 8, y: key.y - 6, vy: -30 - 10 * i, life: 1, glyph: '💧' });
+      if (!env.mouseActive) this.keyLean = key.x > env.kbCenterX ? { shift: -7, tilt: -0.075 } : { shift: 8, tilt: 0.055 };
+      return;
+    }
+    let side: 'left' | 'right';
+    let x: number;
+    if (env.mouseActive) {
+      side = 'right';
+      const mx = p.cx + p.mouseShiftTyping;
+      x = Math.max(mx - 10, Math.min(mx + 92, key.x));
+    } else {
+      this.keyLean = { shift: u * p.typingShift, tilt: 0.095 * u };
+      side = key.x < p.cx + this.shift.v - 2 ? 'left' : 'right';
+      x = p.cx + this.shift.v + Math.max(-76, Math.min(76, 0.78 * (key.x - p.cx)));
+    }
+    const hand = this.hands[side];
+    hand.tx = x;
+    hand.ty = Math.min(env.kbCenterY + 10, key.y);
+    hand.lastActive = now;
+    hand.squash = 1;
+    hand.held.add(vk);
+  }
+
+  keyUp(vk: number, now: number): void {
+    this.hands.left.held.delete(vk);
+    this.hands.right.held.delete(vk);
+    if (this.tail.held.delete(vk) && this.tail.held.size === 0) this.tail.releaseAt = now;
+  }
+
+  update(dt: number, now: number, env: FintoroEnv): void {
+    this.keyTimes = this.keyTimes.filter((t) => now - t < HEAT_WINDOW_MS);
+    stepMood(this.mood, this.keyTimes, now, dt, env.privacy);
+    const m = this.mood;
+    const happy = m.tier === 2;
+    const blushTarget = Math.max(0.92 * m.heat, env.privacy ? 0.46 : 0, m.tier === 1 ? 0.55 : 0, happy ? 0.85 : 0);
+    this.blush = approach(this.blush, blushTarget, 3.2, dt);
+    if (now >= this.nextBlinkAt) {
+      this.blinkEnd = now + 135;
+      this.nextBlinkAt = now + 4500 + this.random() * 2700;
+    }
+    if (happy && this.random() < 0.025) {
+      const g = this.geometry(env, now).at(0.5 + (this.random() - 0.5) * 0.5, 0.18);
+      this.particles.push({ x: g.x, y: g.y, vy: -26, life: 1, glyph: this.random() < 0.5 ? '💙' : '💧' });
+    }
+    // Body.
+    const p = fintoroPlacement(env.layoutId);
+    const typing = !env.privacy && this.typing(now);
+    let shift = 0,
+      tilt = 0,
+      dive = 0;
+    if (env.privacy) tilt = 0.032 * Math.sin(0.0042 * now);
+    else if (env.mouseActive) {
+      shift = p.mouseShiftIdle + 12 * (env.mouseX01 - 0.5);
+      tilt = -0.1;
+      dive = 8;
+    } else if (typing) ({ shift, tilt } = this.keyLean);
+    this.shift.target = shift;
+    this.tilt.target = tilt;
+    stepSpring(this.shift, 160, 18, dt);
+    stepSpring(this.tilt, 180, 17, dt);
+    this.dive = approach(this.dive, dive, dive > this.dive ? 10 : 9.5, dt);
+    this.bob = approach(this.bob, 0, 12, dt);
+    // Hands.
+    const g = this.geometry(env, now);
+    for (const side of ['left', 'right'] as const) {
+      const hand = this.hands[side];
+      const s = side === 'left' ? -1 : 1;
+      const shoulder = g.at(side === 'left' ? 0.39 : 0.61, 0.653);
+      if (env.privacy) {
+        const eye = g.at(side === 'left' ? 0.39 : 0.598, 0.476);
+        hand.tx = eye.x;
+        hand.ty = eye.y + 1.4 * Math.sin(now / 90);
+      } else if (happy) {
+        hand.tx = shoulder.x + s * 14;
+        hand.ty = shoulder.y + 4 + 5 * Math.sin(0.016 * now);
+      } else if (env.mouseActive && side === 'left') {
+        hand.tx = env.mouse.x;
+        hand.ty = env.mouse.y - 8;
+      } else if (!(hand.held.size > 0 || now - hand.lastActive < 380)) {
+        hand.tx = shoulder.x + s * 15;
+        hand.ty = shoulder.y + 34;
+      }
+      if (!this.snapped) {
+        hand.x = hand.tx;
+        hand.y = hand.ty;
+      }
+      hand.x = approach(hand.x, hand.tx, 26, dt);
+      hand.y = approach(hand.y, hand.ty, 26, dt);
+      hand.squash = Math.max(0, hand.squash - 14 * dt);
+    }
+    this.snapped = true;
+    // Tail: slaps toward its key, returns 260 ms after the slap or the release.
+    const root = g.at(0.56, 0.785);
+    const slapping =
+      this.tail.held.size > 0 || now - this.tail.slapAt < 260 || now - this.tail.releaseAt < 0;
+    const want = slapping ? 1 : 0;
+    const rate = want ? 1 / 0.065 : 1 / 0.22;
+    this.tail.phase = Math.max(0, Math.min(1, this.tail.phase + Math.sign(want - this.tail.phase) * rate * dt));
+    this.tail.wag += dt * 1000 * (happy ? 0.015 : m.heat > 0.45 ? 0.014 : typing ? 0.0082 : 0.0042);
+    const amp = happy ? 0.34 : 0.16 + 0.16 * m.heat;
+    const restX = root.x + Math.max(54, Math.min(86, env.stageW - 26 - root.x)) + 9 * Math.sin(this.tail.wag) * amp * 3;
+    const restY = root.y - 36 + 7 * Math.cos(this.tail.wag * 0.8) * amp * 3;
+    const tx = restX + (this.tail.target.x - restX) * this.tail.phase,
+      ty = restY + (this.tail.target.y - restY) * this.tail.phase;
+    this.tail.x = approach(this.tail.x || tx, tx, 36, dt);
+    this.tail.y = approach(this.tail.y || ty, ty, 36, dt);
+    // Particles.
+    this.particles = this.particles
+      .map((q) => ({ ...q, y: q.y + q.vy * dt, life: q.life - 0.022 * 60 * dt }))
+      .filter((q) => q.life > 0);
+  }
+
+  isAnimating(now: number): boolean {
+    return this.typing(now) || this.tail.phase > 0.001 || this.particles.length > 0 || Math.abs(this.shift.vel) + Math.abs(this.tilt.vel) > 0.02 || this.bob > 0.01;
+  }
+
+  pose(now: number, privacy: boolean): FintoroPose {
+    if (privacy) return 'blink';
+    if (this.mood.tier === 2) return 'happy';
+    if (this.mood.tier === 1) return 'shy';
+    if (now < this.blinkEnd) return 'blink';
+    return 'idle';
+  }
+
+  draw(ctx: Ctx, now: number, env: FintoroEnv): void {
+    this.sprites ??= makeFintoroSprites();
+    const g = this.geometry(env, now);
+    const root = g.at(0.56, 0.785);
+    ctx.save();
+    // Everything above the keyboard's far edge.
+    ctx.beginPath();
+    ctx.rect(0, 0, env.stageW, env.kbCenterY - 0.36 * env.kbDepth);
+    ctx.clip();
+    if (this.tail.phase < 0.12) this.drawTail(ctx, root);
+    ctx.save();
+    ctx.translate(g.pivot.x, g.pivot.y);
+    ctx.rotate(this.tilt.v);
+    ctx.scale(1 + 0.022 * this.bob, 1 - 0.018 * this.bob);
+    const img = this.sprites?.[this.pose(now, env.privacy)];
+    if (img) ctx.drawImage(img, -g.w / 2, -g.h + 48, g.w, g.h);
+    ctx.restore();
+    if (this.blush > 0.08) {
+      for (const u of [0.372, 0.616]) {
+        const c = g.at(u, 0.562);
+        const b = this.blush;
+        const grd = ctx.createRadialGradient(c.x, c.y, 0, c.x, c.y, 11.5 + 4.5 * b);
+        grd.addColorStop(0, `rgba(255, 110, 148, ${0.45 * b})`);
+        grd.addColorStop(1, 'rgba(255, 110, 148, 0)');
+        ctx.fillStyle = grd;
+        ctx.beginPath();
+        ctx.ellipse(c.x, c.y, 11.5 + 4.5 * b, 6.2 + 2.2 * b, this.tilt.v, 0, Math.PI * 2);
+        ctx.fill();
+      }
+    }
+    ctx.restore();
+    if (this.tail.phase >= 0.12) this.drawTail(ctx, root);
+    for (const side of ['left', 'right'] as const) {
+      const shoulder = g.at(side === 'left' ? 0.39 : 0.61, 0.653);
+      this.drawArm(ctx, shoulder, this.hands[side], side === 'left' ? -1 : 1, env);
+    }
+    ctx.save();
+    ctx.font = '14px sans-serif';
+    ctx.textAlign = 'center';
+    for (const q of this.particles) {
+      ctx.globalAlpha = Math.max(0, Math.min(1, q.life));
+      ctx.fillText(q.glyph, q.x, q.y);
+    }
+    ctx.restore();
+  }
+
+  /** Where a hat or crown sits (8 units above the crown anchor for the hat, 14 for the crown). */
+  crownAnchor(env: FintoroEnv, now: number): { x: number; y: number } {
+    return this.geometry(env, now).at(0.5, 0.165);
+  }
+
+  private drawTail(ctx: Ctx, root: { x: number; y: number }): void {
+    const tip = { x: this.tail.x, y: this.tail.y };
+    const mid = { x: (root.x + tip.x) / 2 + 10, y: Math.min(root.y, tip.y) - 18 };
+    ctx.save();
+    ctx.lineCap = 'round';
+    ctx.strokeStyle = '#23306b';
+    ctx.lineWidth = 15;
+    ctx.beginPath();
+    ctx.moveTo(root.x, root.y);
+    ctx.quadraticCurveTo(mid.x, mid.y, tip.x, tip.y);
+    ctx.stroke();
+    ctx.strokeStyle = '#2f3f86';
+    ctx.lineWidth = 6;
+    ctx.stroke();
+    // The fluke: two lobes across the tip.
+    const a = Math.atan2(tip.y - mid.y, tip.x - mid.x);
+    ctx.translate(tip.x, tip.y);
+    ctx.rotate(a);
+    ctx.fillStyle = '#23306b';
+    for (const s of [-1, 1]) {
+      ctx.beginPath();
+      ctx.moveTo(-2, 0);
+      ctx.quadraticCurveTo(6, s * 6, 4, s * 17);
+      ctx.quadraticCurveTo(12, s * 10, 10, 0);
+      ctx.closePath();
+      ctx.fill();
+    }
+    ctx.restore();
+  }
+
+  private drawArm(ctx: Ctx, sh: { x: number; y: number }, hand: Hand, s: number, env: FintoroEnv): void {
+    let hx = hand.x,
+      hy = hand.y;
+    const reach = env.mouseActive && s < 0 ? fintoroPlacement(env.layoutId).mouseReach : 72;
+    const d = Math.hypot(hx - sh.x, hy - sh.y);
+    if (d > reach) {
+      hx = sh.x + ((hx - sh.x) * reach) / d;
+      hy = sh.y + ((hy - sh.y) * reach) / d;
+    }
+    ctx.save();
+    ctx.lineCap = 'round';
+    const bow = { x: (sh.x + hx) / 2 + s * 8, y: (sh.y + hy) / 2 + 4 };
+    ctx.beginPath();
+    ctx.moveTo(sh.x, sh.y);
+    ctx.quadraticCurveTo(bow.x, bow.y, hx, hy);
+    ctx.strokeStyle = '#18214f';
+    ctx.lineWidth = 17;
+    ctx.stroke();
+    ctx.strokeStyle = '#23306b';
+    ctx.lineWidth = 14;
+    ctx.stroke();
+    // White cuff with five bumps, then the peach paw.
+    const a = Math.atan2(hy - bow.y, hx - bow.x);
+    ctx.translate(hx, hy);
+    ctx.rotate(a);
+    ctx.fillStyle = '#f6f7fb';
+    for (let i = 0; i < 5; i++) {
+      ctx.beginPath();
+      ctx.arc(-4, -6 + i * 3, 2.6, 0, Math.PI * 2);
+      ctx.fill();
+    }
+    const sq = hand.squash;
+    ctx.beginPath();
+    ctx.ellipse(3, 0, 7.5 * (1 + 0.12 * sq), 7 * (1 - 0.1 * sq), 0, 0, Math.PI * 2);
+    ctx.fillStyle = '#fde7df';
+    ctx.fill();
+    ctx.strokeStyle = 'rgba(120, 80, 70, 0.45)';
+    ctx.lineWidth = 1;
+    ctx.stroke();
+    ctx.restore();
+  }
+}
+
