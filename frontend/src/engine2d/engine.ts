@@ -44,6 +44,7 @@ import {
 } from './devices';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
+import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
@@ -142,7 +143,7 @@ export class PurrlinEngine {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
   onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;
-  onTreatUpdate: ((status: unknown) => void) | null = null;
+  onTreatUpdate: ((status: TreatStatus) => void) | null = null;
   onAfterRender: (() => void) | null = null;
   onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null =
     null;
@@ -246,6 +247,7 @@ export class PurrlinEngine {
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
   private fintoro: Fintoro | null = null;
+  private readonly treat = new TreatFeeder();
   private screenGazeAnchor: Point | null = null;
   private cursorOverCat = false;
 
@@ -376,14 +378,58 @@ export class PurrlinEngine {
       this.look = lookFromSkin(skin);
       this.accent = [skin.accentColor, skin.accentSideColor];
     }
-    if (catId === 'fintoro') this.fintoro ??= new Fintoro(this.sched.now());
-    else {
+    if (catId === 'fintoro') {
+      this.fintoro ??= new Fintoro(this.sched.now());
+      // Sprite characters take no treats.
+      this.treat.stop(this.sched.now());
+    } else {
       // Switching away frees the whale's portraits.
       this.fintoro?.release();
       this.fintoro = null;
     }
     if (this.look.tailHidden) this.dropTail();
     this.rederiveStage();
+  }
+
+  // --- treat feeding ------------------------------------------------------------------
+
+  private mouthPoint(): Point {
+    const h = headPoint(this.rigFrame());
+    return { x: h.x + 0.72 * this.pose.faceTurn, y: h.y + 19 };
+  }
+
+  startTreatMode(flavor?: unknown): void {
+    if (this.fintoro) return;
+    this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
+    this.treat.start(flavor, this.mouthPoint(), this.sched.now());
+    this.loop.wakeAction();
+  }
+
+  stopTreatMode(): void {
+    this.treat.stop(this.sched.now());
+    this.loop.wakeAction();
+  }
+
+  setTreatFlavor(flavor: unknown): void {
+    this.treat.setFlavor(flavor, this.sched.now());
+  }
+
+  setTreatPointer(clientX: number, clientY: number, squeezing: boolean): void {
+    const p = this.clientToLogical(clientX, clientY);
+    if (!p) return;
+    this.treat.setPointer(p, !!squeezing);
+    if (this.treat.active) this.loop.wakeAction();
+  }
+
+  setTreatAutoDemo(on: boolean): void {
+    if (this.fintoro) return;
+    this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
+    this.treat.setAutoDemo(!!on, this.mouthPoint(), this.sched.now());
+    this.loop.wakeAction();
+  }
+
+  getTreatStatus(): TreatStatus {
+    return this.treat.status();
   }
 
   setHeadphones(on: boolean): void {
@@ -1076,6 +1122,7 @@ export class PurrlinEngine {
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (this.collar.visible && this.collar.moving) return true;
     if (this.fintoro?.isAnimating(now)) return true;
+    if (this.treat.active || this.treat.pop > 0.01) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
     // The frame in which the paw leaves the idle mouse.
     const sinceMouse = now - this.lastMouseActivityAt;
@@ -1100,6 +1147,10 @@ export class PurrlinEngine {
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
+    if (this.treat.active && this.privacy) this.treat.stop(now);
+    this.treat.step(dt, now, this.mouthPoint(), this.stage);
+    this.squash.vel += this.treat.squashKick;
+    this.treat.squashKick = 0;
     if (this.collar.visible) this.collar.step(dt, spinePoint(this.rigFrame(), 0.38).x, 0, 0);
     this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
     if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
@@ -1120,16 +1171,21 @@ export class PurrlinEngine {
     this.breathPhase += 2.1 * dt;
     const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
     const k = idleFor > 2400 ? 0 : t.hunch;
-    const gx = k * clamp(0.55 * t.sway + 0.32 * t.lastKeyBias, -1, 1);
-    const gy = 0.72 * k;
+    let gx = k * clamp(0.55 * t.sway + 0.32 * t.lastKeyBias, -1, 1);
+    let gy = 0.72 * k;
+    let turn = this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k;
+    if (this.treat.active) {
+      // Eyes and face follow the pouch.
+      const head = headPoint(this.rigFrame());
+      const dx = this.treat.tip.x - head.x,
+        dy = this.treat.tip.y - head.y;
+      gx = clamp(dx / 60, -1, 1);
+      gy = clamp(dy / 50, -1, 1);
+      turn = 10.5 * Math.tanh(dx / 88);
+    }
     p.gazeX = approach(p.gazeX, clamp(gx, -1.05, 1.05), 14, dt);
     p.gazeY = approach(p.gazeY, clamp(gy, -1.05, 1.05), 14, dt);
-    p.faceTurn = approach(
-      p.faceTurn,
-      this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k,
-      10,
-      dt,
-    );
+    p.faceTurn = approach(p.faceTurn, turn, 10, dt);
     if (this.blinkProgress < 0 && now >= this.nextBlinkAt) this.blinkProgress = 0;
     if (this.blinkProgress >= 0) {
       this.blinkProgress += 12 * dt;
@@ -1154,6 +1210,10 @@ export class PurrlinEngine {
       hatPhase: p.hatPhase + 2.2 * dt,
       privacyFade: this.privacyFade,
       elapsed: (now - this.startedAt) / 1000,
+      lick: this.treat.lick,
+      treatBliss: this.treat.bliss,
+      treatImpatience: this.treat.impatience,
+      curiosity: this.treat.active && this.treat.phase !== 'licking' ? 0.6 * this.treat.pop : 0,
     });
 
     for (const b of this.bubbles) {
@@ -1254,8 +1314,9 @@ export class PurrlinEngine {
       drawCatBody(ctx, f);
       const rc = this.rigContext(now);
       // A paw over the face goes in front of the collar.
-      const pawsOverFace = this.privacyFade > 0.02;
+      const pawsOverFace = this.privacyFade > 0.02 || this.treat.active;
       if (pawsOverFace) this.drawCollar(f);
+      drawPouch(ctx, this.treat, this.mouthPoint());
       const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
       for (const side of ['left', 'right'] as const) {
         const paw = this.typing.paws[side];

@@ -20,10 +20,34 @@ interface Placement {
 
 export function fintoroPlacement(id: LayoutId): Placement {
   if (id === '108')
-    return { cx: 268, baseY: 366, width: 268, mouseShiftTyping: -88, mouseShiftIdle: -125, typingShift: 22, mouseReach: 96 };
+    return {
+      cx: 268,
+      baseY: 366,
+      width: 268,
+      mouseShiftTyping: -88,
+      mouseShiftIdle: -125,
+      typingShift: 22,
+      mouseReach: 96,
+    };
   if (id === '98')
-    return { cx: 232, baseY: 365, width: 265, mouseShiftTyping: -64, mouseShiftIdle: -84, typingShift: 18, mouseReach: 92 };
-  return { cx: 192, baseY: 364, width: 262, mouseShiftTyping: -38, mouseShiftIdle: -38, typingShift: 13, mouseReach: 88 };
+    return {
+      cx: 232,
+      baseY: 365,
+      width: 265,
+      mouseShiftTyping: -64,
+      mouseShiftIdle: -84,
+      typingShift: 18,
+      mouseReach: 92,
+    };
+  return {
+    cx: 192,
+    baseY: 364,
+    width: 262,
+    mouseShiftTyping: -38,
+    mouseShiftIdle: -38,
+    typingShift: 13,
+    mouseReach: 88,
+  };
 }
 
 export interface MoodState {
@@ -35,7 +59,13 @@ export interface MoodState {
 const HEAT_WINDOW_MS = 2800;
 
 /** One step of the typing heat and the mood tier (0 calm, 1 shy, 2 happy). */
-export function stepMood(m: MoodState, keyTimes: readonly number[], now: number, dt: number, privacy: boolean): void {
+export function stepMood(
+  m: MoodState,
+  keyTimes: readonly number[],
+  now: number,
+  dt: number,
+  privacy: boolean,
+): void {
   const recent = keyTimes.filter((t) => now - t < HEAT_WINDOW_MS).length;
   const rate = recent / 2.8;
   const target = privacy ? 0 : Math.min(1, Math.max(0, (rate - 2.4) / 5.4));
@@ -43,9 +73,12 @@ export function stepMood(m: MoodState, keyTimes: readonly number[], now: number,
   m.heat += (target - m.heat) * k;
   const dwell = now - m.tierAt;
   if (m.tier === 0 && m.heat >= 0.4 && dwell >= 1400) Object.assign(m, { tier: 1, tierAt: now });
-  else if (m.tier === 1 && m.heat >= 0.78 && dwell >= 1800) Object.assign(m, { tier: 2, tierAt: now });
-  else if (m.tier === 1 && m.heat < 0.22 && dwell >= 2200) Object.assign(m, { tier: 0, tierAt: now });
-  else if (m.tier === 2 && m.heat < 0.55 && dwell >= 2200) Object.assign(m, { tier: 1, tierAt: now });
+  else if (m.tier === 1 && m.heat >= 0.78 && dwell >= 1800)
+    Object.assign(m, { tier: 2, tierAt: now });
+  else if (m.tier === 1 && m.heat < 0.22 && dwell >= 2200)
+    Object.assign(m, { tier: 0, tierAt: now });
+  else if (m.tier === 2 && m.heat < 0.55 && dwell >= 2200)
+    Object.assign(m, { tier: 1, tierAt: now });
 }
 
 interface Hand {
@@ -94,7 +127,8 @@ interface Particle {
   glyph: string;
 }
 
-const approach = (v: number, t: number, rate: number, dt: number) => v + (t - v) * (1 - Math.exp(-rate * dt));
+const approach = (v: number, t: number, rate: number, dt: number) =>
+  v + (t - v) * (1 - Math.exp(-rate * dt));
 
 export class Fintoro {
   private sprites: Record<FintoroPose, HTMLCanvasElement> | null = null;
@@ -110,13 +144,33 @@ export class Fintoro {
   private bob = 0;
   private keyLean = { shift: 0, tilt: 0 };
   private readonly hands: Record<'left' | 'right', Hand>;
-  private tail = { phase: 0, x: 0, y: 0, slapAt: -Infinity, releaseAt: -Infinity, held: new Set<number>(), target: { x: 0, y: 0 }, wag: 0 };
+  private tail = {
+    phase: 0,
+    x: 0,
+    y: 0,
+    slapAt: -Infinity,
+    releaseAt: -Infinity,
+    held: new Set<number>(),
+    target: { x: 0, y: 0 },
+    wag: 0,
+  };
   private particles: Particle[] = [];
   private snapped = false;
 
-  constructor(now: number, private readonly random: () => number = Math.random) {
+  constructor(
+    now: number,
+    private readonly random: () => number = Math.random,
+  ) {
     this.nextBlinkAt = now + 3600 + random() * 2600;
-    const hand = (): Hand => ({ x: 0, y: 0, tx: 0, ty: 0, lastActive: -Infinity, squash: 0, held: new Set() });
+    const hand = (): Hand => ({
+      x: 0,
+      y: 0,
+      tx: 0,
+      ty: 0,
+      lastActive: -Infinity,
+      squash: 0,
+      held: new Set(),
+    });
     this.hands = { left: hand(), right: hand() };
   }
 
@@ -146,10 +200,19 @@ export class Fintoro {
   }
 
   typing(now: number): boolean {
-    return now - this.lastKeyAt < 550 || this.hands.left.held.size + this.hands.right.held.size + this.tail.held.size > 0;
+    return (
+      now - this.lastKeyAt < 550 ||
+      this.hands.left.held.size + this.hands.right.held.size + this.tail.held.size > 0
+    );
   }
 
-  keyDown(vk: number, key: { x: number; y: number }, byTail: boolean, env: FintoroEnv, now: number): void {
+  keyDown(
+    vk: number,
+    key: { x: number; y: number },
+    byTail: boolean,
+    env: FintoroEnv,
+    now: number,
+  ): void {
     if (env.privacy) return;
     this.keyTimes.push(now);
     this.lastKeyAt = now;
@@ -161,8 +224,16 @@ export class Fintoro {
       this.tail.slapAt = now;
       this.tail.target = { ...key };
       for (let i = 0; i < 3; i++)
-        this.particles.push({ x: key.x + (i - 1) * 8, y: key.y - 6, vy: -30 - 10 * i, life: 1, glyph: '💧' });
-      if (!env.mouseActive) this.keyLean = key.x > env.kbCenterX ? { shift: -7, tilt: -0.075 } : { shift: 8, tilt: 0.055 };
+        this.particles.push({
+          x: key.x + (i - 1) * 8,
+          y: key.y - 6,
+          vy: -30 - 10 * i,
+          life: 1,
+          glyph: '💧',
+        });
+      if (!env.mouseActive)
+        this.keyLean =
+          key.x > env.kbCenterX ? { shift: -7, tilt: -0.075 } : { shift: 8, tilt: 0.055 };
       return;
     }
     let side: 'left' | 'right';
@@ -195,7 +266,12 @@ export class Fintoro {
     stepMood(this.mood, this.keyTimes, now, dt, env.privacy);
     const m = this.mood;
     const happy = m.tier === 2;
-    const blushTarget = Math.max(0.92 * m.heat, env.privacy ? 0.46 : 0, m.tier === 1 ? 0.55 : 0, happy ? 0.85 : 0);
+    const blushTarget = Math.max(
+      0.92 * m.heat,
+      env.privacy ? 0.46 : 0,
+      m.tier === 1 ? 0.55 : 0,
+      happy ? 0.85 : 0,
+    );
     this.blush = approach(this.blush, blushTarget, 3.2, dt);
     if (now >= this.nextBlinkAt) {
       this.blinkEnd = now + 135;
@@ -203,7 +279,13 @@ export class Fintoro {
     }
     if (happy && this.random() < 0.025) {
       const g = this.geometry(env, now).at(0.5 + (this.random() - 0.5) * 0.5, 0.18);
-      this.particles.push({ x: g.x, y: g.y, vy: -26, life: 1, glyph: this.random() < 0.5 ? '💙' : '💧' });
+      this.particles.push({
+        x: g.x,
+        y: g.y,
+        vy: -26,
+        life: 1,
+        glyph: this.random() < 0.5 ? '💙' : '💧',
+      });
     }
     // Body.
     const p = fintoroPlacement(env.layoutId);
@@ -258,10 +340,16 @@ export class Fintoro {
       this.tail.held.size > 0 || now - this.tail.slapAt < 260 || now - this.tail.releaseAt < 0;
     const want = slapping ? 1 : 0;
     const rate = want ? 1 / 0.065 : 1 / 0.22;
-    this.tail.phase = Math.max(0, Math.min(1, this.tail.phase + Math.sign(want - this.tail.phase) * rate * dt));
+    this.tail.phase = Math.max(
+      0,
+      Math.min(1, this.tail.phase + Math.sign(want - this.tail.phase) * rate * dt),
+    );
     this.tail.wag += dt * 1000 * (happy ? 0.015 : m.heat > 0.45 ? 0.014 : typing ? 0.0082 : 0.0042);
     const amp = happy ? 0.34 : 0.16 + 0.16 * m.heat;
-    const restX = root.x + Math.max(54, Math.min(86, env.stageW - 26 - root.x)) + 9 * Math.sin(this.tail.wag) * amp * 3;
+    const restX =
+      root.x +
+      Math.max(54, Math.min(86, env.stageW - 26 - root.x)) +
+      9 * Math.sin(this.tail.wag) * amp * 3;
     const restY = root.y - 36 + 7 * Math.cos(this.tail.wag * 0.8) * amp * 3;
     const tx = restX + (this.tail.target.x - restX) * this.tail.phase,
       ty = restY + (this.tail.target.y - restY) * this.tail.phase;
@@ -274,7 +362,13 @@ export class Fintoro {
   }
 
   isAnimating(now: number): boolean {
-    return this.typing(now) || this.tail.phase > 0.001 || this.particles.length > 0 || Math.abs(this.shift.vel) + Math.abs(this.tilt.vel) > 0.02 || this.bob > 0.01;
+    return (
+      this.typing(now) ||
+      this.tail.phase > 0.001 ||
+      this.particles.length > 0 ||
+      Math.abs(this.shift.vel) + Math.abs(this.tilt.vel) > 0.02 ||
+      this.bob > 0.01
+    );
   }
 
   pose(now: number, privacy: boolean): FintoroPose {
@@ -366,7 +460,13 @@ export class Fintoro {
     ctx.restore();
   }
 
-  private drawArm(ctx: Ctx, sh: { x: number; y: number }, hand: Hand, s: number, env: FintoroEnv): void {
+  private drawArm(
+    ctx: Ctx,
+    sh: { x: number; y: number },
+    hand: Hand,
+    s: number,
+    env: FintoroEnv,
+  ): void {
     let hx = hand.x,
       hy = hand.y;
     const reach = env.mouseActive && s < 0 ? fintoroPlacement(env.layoutId).mouseReach : 72;
@@ -408,4 +508,3 @@ export class Fintoro {
     ctx.restore();
   }
 }
-

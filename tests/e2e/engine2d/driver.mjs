@@ -124,6 +124,10 @@ Object.assign(SCENES, {
       h.keyDown(70); h.advance(50); h.keyDown(13); h.advance(80);
     },
   },
+  // The treat demo: the pouch circling near the mouth, licked, and the afterglow once it is empty.
+  treat_tracking: { query: "?cat=calico", steps: (h) => { h.advance(500); h.engine.setTreatAutoDemo(true); h.advance(500); } },
+  treat_licking: { query: "?cat=calico", steps: (h) => { h.advance(500); h.engine.setTreatAutoDemo(true); h.advance(3000); } },
+  treat_afterglow: { query: "?cat=calico", steps: (h) => { h.advance(500); h.engine.setTreatAutoDemo(true); h.advance(6000); } },
   critter_mouse: {
     query: "?cat=orange-tabby",
     steps: (h) => { h.engine.setMouseStyle("critter"); h.advance(1000); h.engine.onGlobalMouseMove(0.9, 0.5); h.advance(120); h.engine.onMouseDown("left"); h.advance(40); },
