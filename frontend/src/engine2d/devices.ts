@@ -4,6 +4,7 @@
 
 import { GamepadButton, type PadPoint, drawClickRing } from '../models/inputModels';
 import { withAlpha } from './colour';
+import type { KeyboardLayout } from '../models/keyboardLayouts';
 import { type Stage, deskScale, localToWorld, trackpadGeometry } from './stage';
 
 type Ctx = CanvasRenderingContext2D;
@@ -208,16 +209,10 @@ export interface TrackpadLook {
 }
 
 /** The pad: brushed-metal trapezoid, glass top, contact dots and the click ring. */
-export function drawTrackpad(
-  ctx: Ctx,
-  s: Stage,
-  rowDepth: number,
-  unitWidth: number,
-  t: TrackpadLook,
-): void {
-  const g = trackpadGeometry(s, null);
-  const depth = 80 * (114.9 / 160) * (rowDepth / unitWidth);
-  const cy = (depth - s.kbDepth) / 2;
+export function drawTrackpad(ctx: Ctx, s: Stage, layout: KeyboardLayout, t: TrackpadLook): void {
+  const g = trackpadGeometry(s, layout);
+  const depth = g.depth,
+    cy = g.centerY;
   const travel = t.pressed ? 0.8 : 0;
   ctx.save();
   ctx.translate(s.kbCenterX, s.kbCenterY + t.lift);
@@ -278,15 +273,14 @@ export function drawTrackpad(
 /** World point of a pad point (0 ... 1 each) on the drawn trackpad. */
 export function trackpadWorldPoint(
   s: Stage,
-  rowDepth: number,
-  unitWidth: number,
+  layout: KeyboardLayout,
   p: PadPoint,
   mirrored: boolean,
   pressed: boolean,
 ): { x: number; y: number } {
-  const g = trackpadGeometry(s, null);
-  const depth = 80 * (114.9 / 160) * (rowDepth / unitWidth);
-  const cy = (depth - s.kbDepth) / 2;
+  const g = trackpadGeometry(s, layout);
+  const depth = g.depth,
+    cy = g.centerY;
   const m = mirrored ? -1 : 1;
   const ly = (p.y - 0.5) * depth * 0.9 * m;
   const lx = (p.x - 0.5) * 72 * m * deskScale(s, cy + ly) + g.shear * ly;

@@ -41,6 +41,7 @@ import {
   stepTabletPen,
   tabletMetrics,
   tabletNib,
+  trackpadWorldPoint,
 } from './devices';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
@@ -1048,10 +1049,12 @@ export class PurrlinEngine {
         Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
       mouseHeld:
         Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
-      mousePawTarget: {
-        x: m.x + 1.2 + 6.4 * (l - r),
-        y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount),
-      },
+      mousePawTarget: this.trackpad
+        ? this.trackpadPawTarget(now)
+        : {
+            x: m.x + 1.2 + 6.4 * (l - r),
+            y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount),
+          },
       privacyFade: this.privacyFade,
       attenuation: smallStageAttenuation(drawnWidth),
       tailHidden: this.look.tailHidden,
@@ -1348,6 +1351,20 @@ export class PurrlinEngine {
     drawMouseBadges(ctx, this.badges, now);
   }
 
+  /** The pad point the paw rests on: the contacts, the click, or the pointer's stand-in. */
+  private trackpadPawTarget(now: number): Point {
+    const target = this.pad.getTarget(now) ?? { id: -1, x: 0.5, y: 0.5 };
+    const pressed = this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down);
+    const p = trackpadWorldPoint(
+      this.stage,
+      this.layout,
+      target,
+      this.orientation === 'cat',
+      pressed,
+    );
+    return { x: p.x, y: p.y - 4 };
+  }
+
   private fintoroEnv(now: number): FintoroEnv {
     const s = this.stage;
     const down = Object.values(this.buttons).some((b) => b.down);
@@ -1382,19 +1399,13 @@ export class PurrlinEngine {
       return;
     }
     if (this.trackpad) {
-      drawTrackpad(
-        ctx,
-        s,
-        (s.kbDepth - 12) / this.layout.totalRows,
-        (s.kbWidth - 14) / this.layout.totalUnits,
-        {
-          points: this.pad.points,
-          pressed: this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down),
-          mirrored: this.orientation === 'cat',
-          click: this.privacy ? null : this.pad.clickMark(now),
-          lift: this.deskLift(),
-        },
-      );
+      drawTrackpad(ctx, s, this.layout, {
+        points: this.pad.points,
+        pressed: this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down),
+        mirrored: this.orientation === 'cat',
+        click: this.privacy ? null : this.pad.clickMark(now),
+        lift: this.deskLift(),
+      });
       return;
     }
     if (!this.mouseVisible) return;

@@ -6,6 +6,7 @@ import {
   type KeyDef,
   type KeyboardLayout,
   type LayoutId,
+  getLayout,
   keyRowY,
 } from '../models/keyboardLayouts';
 
@@ -100,7 +101,7 @@ export function deriveStage(layoutId: LayoutId, o: StageOptions = {}): Stage {
     s.catCenterX = sprite ? s.w / 2 : s.w / 2 - 6;
   } else if (o.trackpad && !o.tablet) {
     s.kbCenterX += 24;
-    const pad = trackpadGeometry(s, null);
+    const pad = trackpadGeometry(s, getLayout(layoutId));
     const c = localToWorld(s, pad.centerX, pad.centerY);
     s.mouseBaseX = c.x;
     s.mouseBaseY = c.y;

@@ -119,7 +119,8 @@ export class TreatFeeder {
 
   setAutoDemo(on: boolean, mouth: Pt, now: number): void {
     this.autoDemo = on;
-    if (on && (!this.active || this.phase === 'idle' || this.phase === 'afterglow')) this.start(undefined, mouth, now);
+    if (on && (!this.active || this.phase === 'idle' || this.phase === 'afterglow'))
+      this.start(undefined, mouth, now);
     else this.report(now, true);
   }
 
@@ -142,7 +143,10 @@ export class TreatFeeder {
       } else if (t < 1.25) {
         const k = smooth((t - 0.85) / 0.4);
         const from = { x: mouth.x + 92 + 18, y: mouth.y - 12 };
-        this.goal = { x: from.x + (mouth.x + 4 - from.x) * k, y: from.y + (mouth.y + 4 - from.y) * k };
+        this.goal = {
+          x: from.x + (mouth.x + 4 - from.x) * k,
+          y: from.y + (mouth.y + 4 - from.y) * k,
+        };
         squeezing = false;
       } else {
         this.goal = { x: mouth.x + 3 + 3 * Math.sin(this.lickPhase / 4), y: mouth.y + 4 };
@@ -210,7 +214,12 @@ export class TreatFeeder {
     this.lick = approach(this.lick, licking ? 1 : 0, licking ? 18 : 12, dt);
     this.bliss = approach(this.bliss, licking || this.phase === 'afterglow' ? 1 : 0, 12, dt);
     this.impatience = approach(this.impatience, this.phase === 'impatient' ? 1 : 0, 16, dt);
-    this.pop = approach(this.pop, this.phase === 'afterglow' ? 0 : 1, this.phase === 'afterglow' ? 14 : 18, dt);
+    this.pop = approach(
+      this.pop,
+      this.phase === 'afterglow' ? 0 : 1,
+      this.phase === 'afterglow' ? 14 : 18,
+      dt,
+    );
     this.tip.x = approach(this.tip.x, this.goal.x, licking ? 24 : 20, dt);
     this.tip.y = approach(this.tip.y, this.goal.y, licking ? 24 : 20, dt);
     if (now < this.swatEnd) {
@@ -220,7 +229,14 @@ export class TreatFeeder {
   }
 }
 
-function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
+function roundRect(
+  ctx: CanvasRenderingContext2D,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  r: number,
+): void {
   ctx.beginPath();
   ctx.roundRect(x, y, w, h, Math.min(r, w / 2, h / 2));
 }
@@ -236,7 +252,11 @@ export function drawPouch(ctx: CanvasRenderingContext2D, t: TreatFeeder, mouth: 
   ctx.rotate(t.tip.x < mouth.x - 20 ? Math.PI - 0.56 : 0.56);
   // Purée blob at the open end (toward -x after the turn, i.e. up-left).
   const blob =
-    t.phase === 'licking' ? 1.02 + 0.2 * (0.5 + 0.5 * Math.sin(t.lickPhase)) : t.squeezing ? 1.14 : 0.86;
+    t.phase === 'licking'
+      ? 1.02 + 0.2 * (0.5 + 0.5 * Math.sin(t.lickPhase))
+      : t.squeezing
+        ? 1.14
+        : 0.86;
   ctx.beginPath();
   ctx.ellipse(-6, 0, 6.5 * blob, 5.2 * blob, 0, 0, Math.PI * 2);
   ctx.fillStyle = f.pureeColor;
