@@ -35,7 +35,8 @@ describe('treat feeding', () => {
     const swats = sounds.swats;
     expect(swats[0]).toBeGreaterThanOrEqual(2980);
     expect(swats[0]).toBeLessThan(3200);
-    for (let i = 1; i < swats.length; i++) expect(swats[i]! - swats[i - 1]!).toBeGreaterThanOrEqual(2340);
+    for (let i = 1; i < swats.length; i++)
+      expect(swats[i]! - swats[i - 1]!).toBeGreaterThanOrEqual(2340);
     expect(swats.length).toBeGreaterThanOrEqual(3);
   });
 
