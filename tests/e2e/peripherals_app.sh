@@ -35,12 +35,23 @@ differs_from() {  # PNG...: the screen now differs from each by more than 0.4 % 
   done
 }
 
+settled() {  # the screen barely changes between two looks: the device has dropped in
+  cp "$FB" "$WORK/a.xwd"
+  $XWD png "$WORK/a.xwd" "$WORK/a.png" "$X" "$Y" "$W" "$H"
+  sleep 0.25
+  cp "$FB" "$WORK/b.xwd"
+  local share
+  share=$($XWD golden "$WORK/b.xwd" "$X" "$Y" "$W" "$H" "$WORK/a.png" 40)
+  python3 -c "import sys; sys.exit(0 if $share < 0.006 else 1)"
+}
+
 check() {  # name, settings patch (JSON object)
   local name=$1 patch=$2 golden=$GOLDEN/app_$1.png f share best=1
   page "const s = await window.__purrlinIpc.invoke('get_settings');
         await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, ...$patch } }); return 0" >/dev/null
   # The drawing has changed once the screen is unlike both the plain desk and the case before.
   wait_for "$name never reached the drawing" differs_from "$WORK/plain.png" "$WORK/last.png"
+  wait_for "$name never came to rest" settled
   for i in 1 2 3 4 5 6; do cp "$FB" "$WORK/$name$i.xwd"; sleep 0.15; done
   $XWD png "$WORK/${name}6.xwd" "$WORK/last.png" "$X" "$Y" "$W" "$H"
   if [ "${UPDATE_GOLDEN:-}" = 1 ]; then

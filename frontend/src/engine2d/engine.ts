@@ -865,7 +865,10 @@ export class PurrlinEngine {
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
-    if (!this.pickerActive && (this.privacy || this.gamepadActive || this.dragging)) return null;
+    // Parked at a screen edge the keyboard is mostly off screen: no key takes a click.
+    const peeking = this.peekEdge !== 'none';
+    if (!this.pickerActive && (this.privacy || this.gamepadActive || this.dragging || peeking))
+      return null;
     if (this.canvas.width < 2 || this.canvas.height < 2) return null;
     const p = this.clientToLogical(x, y);
     if (!p) return null;

@@ -62,6 +62,22 @@ const builds = await page.evaluate(() => {
 console.log(`keyboard image builds (start, after typing, after a layout change): ${builds.join(", ")}`);
 if (builds[0] !== 1 || builds[1] !== 1 || builds[2] !== 2) { console.log("FAIL keyboard image rebuilt by key presses"); failed++; }
 
+// A key takes a click, but not while the cat peeks from a screen edge, unless the tail picker is open.
+const gate = await page.evaluate(() => {
+  const h = window.__e2d;
+  const r = h.engine.getKeyboardClientBounds();
+  const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  const hit = () => h.engine.hitTestKeyAtClientPoint(x, y)?.id ?? null;
+  const plain = hit();
+  h.engine.setPeekEdge("left");
+  h.advance(50);
+  const peeking = hit();
+  h.engine.setTailPickerActive(true, null);
+  return [plain, peeking, hit()];
+});
+console.log(`key under the keyboard's middle (plain, peeking, peeking with the picker): ${gate.join(", ")}`);
+if (!gate[0] || gate[1] !== null || gate[2] !== gate[0]) { console.log("FAIL the peek gate on key clicks"); failed++; }
+
 await browser.close();
 server.close();
 if (errors.length) { console.log("page errors:", errors); failed++; }
