@@ -51,16 +51,44 @@ json::Node parse_or_empty(std::string_view text) {
   return parsed ? std::move(*parsed) : empty_object();
 }
 
-// Up to `limit` bytes; a read error ends the reading and keeps what came before it.
-std::string read_up_to(int fd, size_t limit) {
+// Whether `text` starts with a whole JSON object or array (white space before it allowed).
+bool holds_whole_container(std::string_view text) {
+  size_t depth = 0;
+  bool in_string = false, escaped = false, started = false;
+  for (char c : text) {
+    if (!started) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+      if (c != '{' && c != '[') return false;  // a bare value ends with the input
+      started = true;
+    }
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    if (c == '{' || c == '[') ++depth;
+    if ((c == '}' || c == ']') && --depth == 0) return true;
+  }
+  return false;
+}
+
+// Up to `limit` bytes, until a whole object or array has come or the deadline passes; a read
+// error ends the reading and keeps what came before it.
+std::string read_payload(int fd, size_t limit) {
+  const auto deadline = std::chrono::steady_clock::now() + HOOK_STDIN_DEADLINE;
   std::string out;
   out.resize(limit);
   size_t got = 0;
   while (got < limit) {
-    ssize_t n = ::read(fd, out.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
+    long n = net::read_by(fd, out.data() + got, limit - got, deadline);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    if (holds_whole_container(std::string_view(out.data(), got))) break;
   }
   out.resize(got);
   return out;
@@ -71,7 +99,7 @@ std::string read_up_to(int fd, size_t limit) {
 json::Node read_hook_payload(const HookOptions& options, int stdin_fd) {
   if (options.json_argument) return parse_or_empty(*options.json_argument);
   if (options.event || ::isatty(stdin_fd)) return empty_object();
-  return parse_or_empty(read_up_to(stdin_fd, MAX_HOOK_STDIN));
+  return parse_or_empty(read_payload(stdin_fd, MAX_HOOK_STDIN));
 }
 
 std::string_view hook_reply_text(const std::optional<std::string>& source,

@@ -2,6 +2,7 @@
 // agent expects on standard output. It never waits for the app and never fails the agent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +18,9 @@ namespace purrlin::agent {
 
 inline constexpr uint16_t DEFAULT_MCP_PORT = 27420;
 inline constexpr size_t MAX_HOOK_STDIN = 524288;
+// The agent waits on the bridge: standard input is read for at most this long, so that input left
+// open (or trickled) never holds it.
+inline constexpr std::chrono::milliseconds HOOK_STDIN_DEADLINE{300};
 
 inline constexpr std::string_view LEGACY_HOOK_REPLY =
     "{\"decision\":\"ask\",\"reason\":\"Purrlin: legacy PreToolUse hook detected. Please remove "
@@ -36,8 +40,9 @@ struct HookOptions {
 // Reads the options from the whole argument list (index 0 is the program and is skipped).
 HookOptions parse_hook_options(std::span<const std::string> args);
 
-// The payload: the JSON argument, else standard input (at most 512 KiB) unless an event was given
-// or it is a terminal; an empty object whenever nothing usable was read.
+// The payload: the JSON argument, else standard input (at most 512 KiB, until a whole object or
+// array has come, the input ends or HOOK_STDIN_DEADLINE passes) unless an event was given or it is
+// a terminal; an empty object whenever nothing usable was read.
 json::Node read_hook_payload(const HookOptions& options, int stdin_fd);
 
 // {"continue":true} for Cursor's prompt hook, the legacy answer for an old PreToolUse hook, else

@@ -76,8 +76,9 @@ LockAttempts lock_attempts(const StartOptions& opts) {
 LockOutcome take_instance_lock(const fs::path& dir, LockAttempts attempts) {
   auto path = dir / LOCK_FILE;
   for (int i = 0; i < attempts.count; ++i) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return LockOutcome::Unavailable;
+    auto opened = files::open_lock_file(path);
+    if (!opened) return LockOutcome::Unavailable;
+    int fd = *opened;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       auto& h = lock_holder();
       std::lock_guard lock(h.m);

@@ -88,6 +88,9 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
     return 0;
   }
 
+  // Only the instance holding the lock clears what crashed writers left behind.
+  files::remove_stale_temporaries(dir);
+
   const bool first_run = !fs::exists(settings::settings_path(), ec);
   (void)mark_first_run(dir, !first_run);
 

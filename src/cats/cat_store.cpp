@@ -35,13 +35,14 @@ std::expected<files::FileLock, std::string> take_cats_lock() {
 struct ReadResult {
   std::vector<CatSkinConfig> cats;
   std::optional<std::string> unreadable;  // why a file that exists could not be used
+  bool transient = false;                 // the reading failed; the file may be good
 };
 
 ReadResult read_custom_cats() {
   auto bytes = files::read_file(cats_path());
   if (!bytes) {
     if (bytes.error().kind == files::ReadError::Missing) return {};
-    return {{}, bytes.error().message};
+    return {{}, bytes.error().message, bytes.error().kind == files::ReadError::Failed};
   }
   if (!files::is_valid_utf8(*bytes)) return {{}, "not UTF-8"};
   auto doc = json::parse_strict(*bytes);
@@ -66,7 +67,7 @@ std::expected<std::vector<CatSkinConfig>, std::string> read_for_change() {
   auto read = read_custom_cats();
   if (!read.unreadable) return std::move(read.cats);
   std::error_code ec;
-  if (!fs::is_regular_file(cats_path(), ec))
+  if (read.transient || !fs::is_regular_file(cats_path(), ec))
     return std::unexpected("cats.json cannot be read (" + *read.unreadable + ")");
   if (!files::set_aside_corrupt(cats_path(), *read.unreadable))
     return std::unexpected("cats.json cannot be read (" + *read.unreadable +

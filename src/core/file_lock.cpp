@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/files.h"
+
 namespace purrlin::files {
 
 std::expected<FileLock, std::string> FileLock::take(std::mutex& mutex,
@@ -17,8 +19,9 @@ std::expected<FileLock, std::string> FileLock::take(std::mutex& mutex,
   std::error_code ec;
   std::filesystem::create_directories(lock_path.parent_path(), ec);
   if (ec) return std::unexpected(ec.message());
-  lock.fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock.fd_ < 0) return std::unexpected(std::string(std::strerror(errno)));
+  auto fd = open_lock_file(lock_path);
+  if (!fd) return std::unexpected(fd.error());
+  lock.fd_ = *fd;
   while (::flock(lock.fd_, LOCK_EX) != 0) {
     if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
   }

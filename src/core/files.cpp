@@ -1,9 +1,11 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -65,12 +67,37 @@ fs::path app_data_dir() {
   return base / ".local" / "share" / "purrlin-pet";
 }
 
-std::expected<std::string, ReadFailure> read_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+ReadFailure not_stored(const struct stat& st, size_t max_bytes) {
+  if (!S_ISREG(st.st_mode)) return {ReadError::Unreadable, "not a regular file"};
+  return {ReadError::Unreadable, "larger than " + std::to_string(max_bytes) + " bytes"};
+}
+bool fits(const struct stat& st, size_t max_bytes) {
+  return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= max_bytes;
+}
+}  // namespace
+
+std::expected<std::string, ReadFailure> read_file(const fs::path& path, size_t max_bytes) {
+  // Looked at before opening, so that a device or a FIFO is never opened at all.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    int err = errno;
+    ReadError kind = err == ENOENT  ? ReadError::Missing
+                     : err == ELOOP ? ReadError::Unreadable
+                                    : ReadError::Failed;
+    return std::unexpected(ReadFailure{kind, errno_text(err)});
+  }
+  if (!fits(st, max_bytes)) return std::unexpected(not_stored(st, max_bytes));
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int err = errno;
     return std::unexpected(
-        ReadFailure{err == ENOENT ? ReadError::Missing : ReadError::Unreadable, errno_text(err)});
+        ReadFailure{err == ENOENT ? ReadError::Missing : ReadError::Failed, errno_text(err)});
+  }
+  // The path may have been replaced between the two looks.
+  if (::fstat(fd, &st) != 0 || !fits(st, max_bytes)) {
+    ::close(fd);
+    return std::unexpected(not_stored(st, max_bytes));
   }
   std::string out;
   char buf[65536];
@@ -80,13 +107,53 @@ std::expected<std::string, ReadFailure> read_file(const fs::path& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return std::unexpected(ReadFailure{ReadError::Unreadable, errno_text(err)});
+      return std::unexpected(ReadFailure{ReadError::Failed, errno_text(err)});
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (out.size() > max_bytes) {  // grew while being read
+      ::close(fd);
+      st.st_size = static_cast<off_t>(out.size());
+      return std::unexpected(not_stored(st, max_bytes));
+    }
   }
   ::close(fd);
   return out;
+}
+
+std::expected<int, std::string> open_lock_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(errno_text(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(path.filename().string() + " is not a regular file");
+  }
+  return fd;
+}
+
+namespace {
+// A new file under a name of its own: never an existing file, never through a symlink.
+std::expected<std::pair<int, fs::path>, std::string> create_temporary(
+    const fs::path& target, std::atomic<uint64_t>& counter) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path tmp = target;
+    tmp += "." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::pair{fd, tmp};
+    if (errno != EEXIST) return std::unexpected(errno_text(errno));
+  }
+  return std::unexpected(errno_text(EEXIST));
+}
+}  // namespace
+
+void copy_to_backup(const fs::path& target) {
+  static std::atomic<uint64_t> counter{0};
+  auto bytes = read_file(target);
+  if (!bytes) return;
+  fs::path bak = target;
+  bak += ".bak";
+  (void)atomic_write(bak, *bytes, {.counter = &counter, .keep_backup = false, .sync = false});
 }
 
 std::expected<void, std::string> atomic_write(const fs::path& target, std::string_view bytes,
@@ -97,13 +164,9 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
     fs::create_directories(dir, ec);
     if (ec) return std::unexpected(ec.message());
   }
-  auto& counter = opts.counter ? *opts.counter : g_default_counter;
-  uint64_t seq = counter.fetch_add(1);
-  fs::path tmp = target;
-  tmp += "." + std::to_string(::getpid()) + "." + std::to_string(seq) + ".tmp";
-
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(errno_text(errno));
+  auto created = create_temporary(target, opts.counter ? *opts.counter : g_default_counter);
+  if (!created) return std::unexpected(created.error());
+  auto [fd, tmp] = *created;
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -127,17 +190,45 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
     ::unlink(tmp.c_str());
     return std::unexpected(errno_text(err));
   }
-  if (opts.keep_backup && fs::exists(target, ec)) {
-    fs::path bak = target;
-    bak += ".bak";
-    fs::copy_file(target, bak, fs::copy_options::overwrite_existing, ec);  // best effort
-  }
+  if (opts.keep_backup) copy_to_backup(target);
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
     return std::unexpected(errno_text(err));
   }
   return {};
+}
+
+namespace {
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+}
+// The writer's pid of "<name>.<pid>.<seq>.tmp", or 0 when the name is not one of ours.
+pid_t temporary_owner(std::string_view name) {
+  if (!name.ends_with(".tmp")) return 0;
+  name.remove_suffix(4);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || !all_digits(name.substr(dot + 1))) return 0;
+  name = name.substr(0, dot);
+  dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  auto pid = name.substr(dot + 1);
+  if (!all_digits(pid) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+}  // namespace
+
+size_t remove_stale_temporaries(const fs::path& dir) {
+  size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    pid_t pid = temporary_owner(it->path().filename().string());
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still runs, or not ours to judge
+    if (fs::is_directory(it->symlink_status(ec))) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::optional<fs::path> set_aside_corrupt(const fs::path& path, std::string_view why) {

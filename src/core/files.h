@@ -18,13 +18,20 @@ namespace fs = std::filesystem;
 // to the working directory). Read afresh on every call.
 fs::path app_data_dir();
 
-enum class ReadError { Missing, Unreadable };
+// Missing: nothing at the path. Unreadable: something that is no stored file (a FIFO, a device, a
+// directory, or more than the size cap); it may be set aside. Failed: the reading failed for a
+// reason of the moment (too many open files, no permission, an I/O error); the file is left alone.
+enum class ReadError { Missing, Unreadable, Failed };
 struct ReadFailure {
   ReadError kind;
   std::string message;
 };
-// The whole file as bytes.
-std::expected<std::string, ReadFailure> read_file(const fs::path& path);
+// Stored files are small; this bounds what one read may take.
+inline constexpr size_t STORED_FILE_MAX = 16 * 1024 * 1024;
+// The whole file as bytes: a regular file of at most `max_bytes` bytes, opened without blocking
+// (a FIFO never stalls the caller).
+std::expected<std::string, ReadFailure> read_file(const fs::path& path,
+                                                  size_t max_bytes = STORED_FILE_MAX);
 
 // Whether `bytes` is valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);
@@ -43,6 +50,17 @@ struct AtomicWriteOptions {
 // error is the operating system's message.
 std::expected<void, std::string> atomic_write(const fs::path& target, std::string_view bytes,
                                               const AtomicWriteOptions& opts = {});
+
+// Opens (creating it when missing) a lock file for flock: never through a symlink, and only when it
+// is a regular file. The descriptor, or the reason it could not be opened.
+std::expected<int, std::string> open_lock_file(const fs::path& path);
+
+// Copies `target` to "<target>.bak" the way atomic_write replaces a file. Best effort.
+void copy_to_backup(const fs::path& target);
+
+// Removes "<name>.<pid>.<seq>.tmp" files in `dir` whose writing process no longer runs: what a
+// crash in the middle of atomic_write leaves. Returns how many were removed.
+size_t remove_stale_temporaries(const fs::path& dir);
 
 // Moves an unreadable file out of the way as "<name>.corrupt-<unix-ms>" and says so with one
 // "[purrlin]" line. Returns the new path, or nothing when the file could not be moved.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace purrlin::net {
@@ -37,6 +38,45 @@ bool write_all(int fd, std::string_view bytes) {
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+// Waits until `fd` is ready for `events`; false on an error or when the deadline passed.
+bool wait_ready(int fd, short events, Deadline deadline) {
+  for (;;) {
+    auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    int rc = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc > 0) return true;  // readable, writable, or hung up: the next call says which
+  }
+}
+
+}  // namespace
+
+long read_by(int fd, char* buf, size_t cap, Deadline deadline) {
+  for (;;) {
+    if (!wait_ready(fd, POLLIN, deadline)) return -1;
+    ssize_t n = ::recv(fd, buf, cap, MSG_DONTWAIT);
+    if (n < 0 && errno == ENOTSOCK) n = ::read(fd, buf, cap);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+  }
+}
+
+bool write_all_by(int fd, std::string_view bytes, Deadline deadline) {
+  while (!bytes.empty()) {
+    if (!wait_ready(fd, POLLOUT, deadline)) return false;
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));

@@ -37,6 +37,14 @@ using std::chrono::milliseconds;
 // write time-out included).
 bool write_all(int fd, std::string_view bytes);
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+// One read of a socket or a pipe that gives up at `deadline`: the count read, 0 at end of stream,
+// -1 on an error or when the deadline passed.
+long read_by(int fd, char* buf, size_t cap, Deadline deadline);
+// Writes every byte by `deadline`; false on an error or when it passed (a peer that does not read).
+bool write_all_by(int fd, std::string_view bytes, Deadline deadline);
+
 // Read and write time-outs of a blocking socket (zero leaves one unset). Failures are ignored.
 void set_timeouts(int fd, milliseconds read, milliseconds write);
 

@@ -320,7 +320,7 @@ std::string os_error() {
 }
 
 std::expected<void, std::string> write_direct(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(os_error());
   bool ok = write_all(fd, bytes);
   std::string err = ok ? "" : os_error();
@@ -341,7 +341,7 @@ std::expected<void, std::string> write_activity_stats(const fs::path& path,
   }
   fs::path tmp = path;
   tmp += "." + std::to_string(::getpid()) + "." + std::to_string(g_write_seq.fetch_add(1)) + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected("Failed to create tmp: " + os_error());
   if (!write_all(fd, bytes)) {
     std::string err = os_error();
@@ -351,11 +351,7 @@ std::expected<void, std::string> write_activity_stats(const fs::path& path,
   }
   ::fsync(fd);
   ::close(fd);
-  if (fs::exists(path, ec)) {
-    fs::path bak = path;
-    bak += ".bak";
-    fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
-  }
+  files::copy_to_backup(path);
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     auto direct = write_direct(path, bytes);
     ::unlink(tmp.c_str());

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +22,8 @@ namespace purrlin::mcp {
 namespace {
 
 constexpr std::string_view JSON_PLAIN = "application/json";
+const std::string REPLY_TOO_LARGE =
+    "Internal error: the batch's answers pass " + std::to_string(MAX_REPLY_BYTES) + " bytes";
 
 Response json_response(std::string status, const json::Value& body) {
   return Response{
@@ -146,16 +151,42 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     return json_response("400 Bad Request", err);
   }
   ToolHooks hooks{ctx.settings, ctx.cats_changed, ctx.sink};
-  auto handle = [&](const json::Value& r) {
-    return ctx.handle_mcp ? ctx.handle_mcp(r) : handle_mcp_request(r, hooks);
+  auto handle = [&](const json::Value& r) -> std::optional<json::Value> {
+    try {
+      return ctx.handle_mcp ? ctx.handle_mcp(r) : handle_mcp_request(r, hooks);
+    } catch (const std::bad_alloc&) {
+      return request_error(r, INTERNAL_ERROR, "Internal error: out of memory");
+    }
   };
   json::Value request = json::to_value(*parsed);
+  *parsed = json::Node{};  // the generic copy is all that is needed from here
   if (request.is_array()) {
-    json::Value responses = json::Value::array();
-    for (const auto& item : request)
-      if (auto r = handle(item)) responses.push_back(std::move(*r));
-    if (responses.empty()) return accepted();
-    return json_response("200 OK", responses);
+    if (request.size() > MAX_BATCH_ITEMS)
+      return json_response("200 OK", rpc_error(nullptr, INVALID_REQUEST,
+                                               "Invalid Request: a batch holds at most " +
+                                                   std::to_string(MAX_BATCH_ITEMS) + " requests"));
+    // The answers are written one by one so that the reply's size is known as it grows; past
+    // the cap the rest are not run.
+    std::string body = "[";
+    bool any = false, full = false;
+    for (const auto& item : request) {
+      std::optional<json::Value> r =
+          full ? request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE) : handle(item);
+      if (!r) continue;
+      std::string answer = json::write_compact(*r);
+      if (!full && body.size() + answer.size() > MAX_REPLY_BYTES) {
+        full = true;
+        answer =
+            json::write_compact(request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE)
+                                    .value_or(rpc_error(nullptr, INTERNAL_ERROR, REPLY_TOO_LARGE)));
+      }
+      if (any) body += ',';
+      body += answer;
+      any = true;
+    }
+    if (!any) return accepted();
+    body += ']';
+    return Response{"200 OK", "application/json; charset=utf-8", {}, std::move(body)};
   }
   if (auto r = handle(request)) return json_response("200 OK", *r);
   return accepted();
@@ -211,10 +242,39 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
 
 // ---- the listener ----
 
+namespace {
+struct Connection {
+  explicit Connection(int f) : fd(f) {}
+  int fd;
+  // Blocked on the client: reading its request or waiting for it to take the answer.
+  std::atomic<bool> waiting{false};
+  bool dropped = false;  // under Shared::lock
+};
+}  // namespace
+
 struct McpHttpServer::Shared {
   ServerContext context;
   uint16_t port = 0;
-  std::atomic<size_t> live{0};
+  std::mutex lock;
+  std::condition_variable ended;      // a connection ended
+  std::list<Connection> connections;  // oldest first
+  size_t live = 0;                    // those not dropped
+
+  // With the lock held: room for one more, making it when needed by dropping the oldest connection
+  // that waits on its client. Dropped ones still on their way out count against a second budget,
+  // so that a flood of reconnections cannot pile up threads.
+  bool make_room() {
+    if (connections.size() >= 2 * MAX_CONNECTIONS) return false;
+    if (live < MAX_CONNECTIONS) return true;
+    for (auto& c : connections) {
+      if (c.dropped || !c.waiting.load()) continue;
+      c.dropped = true;
+      --live;
+      ::shutdown(c.fd, SHUT_RDWR);  // wakes its thread, which closes it
+      return true;
+    }
+    return false;
+  }
 };
 
 McpHttpServer::McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared)
@@ -235,7 +295,8 @@ std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext 
 }
 
 size_t McpHttpServer::live_connections() const {
-  return shared_->live.load();
+  std::lock_guard lock(shared_->lock);
+  return shared_->live;
 }
 
 void McpHttpServer::stop() {
@@ -246,8 +307,31 @@ void McpHttpServer::stop() {
 
 namespace {
 
-void write_response(int fd, const Response& r) {
-  net::write_all(fd, http::format_response(r.status, r.content_type, r.extra_headers, r.body));
+// Reads the request and writes the answer on one connection; `self` is its entry.
+void handle_connection(const ServerContext& context, uint16_t port, int fd, Connection& self) {
+  using clock = std::chrono::steady_clock;
+  // Read through a duplicate handle, answer through the first one.
+  net::Fd reading(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!reading.valid()) return;
+  const auto read_by = clock::now() + REQUEST_DEADLINE;
+  http::BufferedReader reader([&, rfd = reading.get()](char* buf, size_t cap) -> long {
+    self.waiting = true;
+    long n = net::read_by(rfd, buf, cap, read_by);
+    self.waiting = false;
+    return n;
+  });
+  std::optional<Response> response;
+  try {
+    response = handle_request(reader, context, port);
+  } catch (const std::exception&) {
+    return;  // out of memory, say: this request fails, the server goes on
+  }
+  if (!response) return;
+  std::string bytes = http::format_response(response->status, response->content_type,
+                                            response->extra_headers, response->body);
+  response.reset();
+  self.waiting = true;
+  net::write_all_by(fd, bytes, clock::now() + WRITE_DEADLINE);
 }
 
 }  // namespace
@@ -260,27 +344,35 @@ void McpHttpServer::serve() {
       continue;
     }
     net::Fd conn(raw);
-    if (shared_->live.fetch_add(1) >= MAX_CONNECTIONS) {
-      shared_->live.fetch_sub(1);
-      continue;  // closed without an answer
+    std::list<Connection>::iterator entry;
+    {
+      // Every slot busy with a request: the new one waits for one to end or to wait on its client.
+      std::unique_lock lock(shared_->lock);
+      while (!shared_->make_room() && !stopping_.load())
+        shared_->ended.wait_for(lock, std::chrono::milliseconds(10));
+      if (stopping_.load()) break;
+      entry = shared_->connections.emplace(shared_->connections.end(), raw);
+      ++shared_->live;
     }
+    auto forget = [](Shared& shared, std::list<Connection>::iterator e) {
+      std::lock_guard lock(shared.lock);
+      if (!e->dropped) --shared.live;
+      shared.connections.erase(e);
+      shared.ended.notify_all();
+    };
     try {
-      std::thread([shared = shared_, conn = std::move(conn)]() mutable {
-        net::set_timeouts(conn.get(), READ_TIMEOUT, std::chrono::milliseconds(0));
-        // Read through a duplicate handle, answer through the first one.
-        net::Fd reading(::fcntl(conn.get(), F_DUPFD_CLOEXEC, 0));
-        if (reading.valid()) {
-          http::BufferedReader reader = net::socket_reader(reading.get());
-          if (auto response = handle_request(reader, shared->context, shared->port))
-            write_response(conn.get(), *response);
+      std::thread([shared = shared_, conn = std::move(conn), entry, forget]() mutable {
+        try {
+          handle_connection(shared->context, shared->port, conn.get(), *entry);
+        } catch (...) {
+          // Nothing a client sends may end the process.
         }
-        reading.reset();
+        forget(*shared, entry);  // before the close: nobody shuts down a reused descriptor
         conn.reset();
-        shared->live.fetch_sub(1);
       }).detach();
     } catch (const std::system_error&) {
       // The thread could not be started: the connection is closed with `conn` going out of scope.
-      shared_->live.fetch_sub(1);
+      forget(*shared_, entry);
     }
   }
 }

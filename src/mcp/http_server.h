@@ -1,5 +1,8 @@
 // The loopback HTTP server of MCP clients and agent hooks: "/health", "/hook", "/agent/event" and
-// "/mcp" on 127.0.0.1, one request per connection, one thread per connection.
+// "/mcp" on 127.0.0.1, one request per connection, one thread per connection. Any local process
+// can connect, so no client may hold the server: a request is read within one deadline, an answer
+// written within another, and when every slot is taken a new connection pushes out the oldest one
+// that is waiting on its client.
 #pragma once
 
 #include <atomic>
@@ -23,7 +26,13 @@ inline constexpr std::string_view SERVER_VERSION = "5.2.3";
 inline constexpr size_t MAX_CONNECTIONS = 64;
 inline constexpr uint64_t HOOK_BODY_LIMIT = 524288;
 inline constexpr uint64_t MCP_BODY_LIMIT = 2097152;
-inline constexpr std::chrono::milliseconds READ_TIMEOUT{5000};
+// The whole request (head and body) must arrive within this, however it trickles in.
+inline constexpr std::chrono::milliseconds REQUEST_DEADLINE{5000};
+// The whole answer must be taken within this.
+inline constexpr std::chrono::milliseconds WRITE_DEADLINE{5000};
+// A batch may hold this many requests; its answers together at most MAX_REPLY_BYTES.
+inline constexpr size_t MAX_BATCH_ITEMS = 64;
+inline constexpr size_t MAX_REPLY_BYTES = 4 * 1024 * 1024;
 
 // Answers one JSON-RPC request, or nothing for a notification.
 using McpRequestHandler = std::function<std::optional<json::Value>(const json::Value& request)>;
@@ -56,7 +65,9 @@ class McpHttpServer {
   ~McpHttpServer();
 
   uint16_t port() const { return port_; }
-  // Accepts connections until stop(); each one is handled on a thread of its own.
+  // Accepts connections until stop(); each one is handled on a thread of its own. With
+  // MAX_CONNECTIONS being handled, a new one is taken when an older one is waiting on its client
+  // (that one is dropped, oldest first), else as soon as one ends.
   void serve();
   // Ends serve(); connections in progress finish on their own threads.
   void stop();

@@ -69,10 +69,24 @@ std::optional<json::Value> handle_mcp_request(const json::Value& request, const 
   return response;
 }
 
+json::Value rpc_error(const json::Value& id, int code, std::string message) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", error_object(code, std::move(message))}};
+}
+
+std::optional<json::Value> request_error(const json::Value& request, int code,
+                                         std::string message) {
+  if (!request.is_object()) return std::nullopt;
+  auto id = request.find("id");
+  if (id == request.end()) return std::nullopt;
+  if (auto m = request.find("method");
+      m != request.end() && m->is_string() &&
+      m->get_ref<const std::string&>().starts_with("notifications/"))
+    return std::nullopt;
+  return rpc_error(*id, code, std::move(message));
+}
+
 json::Value parse_error_response(std::string_view why) {
-  return {{"jsonrpc", "2.0"},
-          {"id", nullptr},
-          {"error", error_object(PARSE_ERROR, "Parse error: " + std::string(why))}};
+  return rpc_error(nullptr, PARSE_ERROR, "Parse error: " + std::string(why));
 }
 
 }  // namespace purrlin::mcp

@@ -21,10 +21,17 @@ inline constexpr std::string_view MCP_INSTRUCTIONS =
 
 inline constexpr int PARSE_ERROR = -32700;
 inline constexpr int METHOD_NOT_FOUND = -32601;
+inline constexpr int INVALID_REQUEST = -32600;
+inline constexpr int INTERNAL_ERROR = -32603;
 
 // The answer to one request, or nothing for a notification (no "id", or a "notifications/"
 // method). Non-objects have no id and are never answered.
 std::optional<json::Value> handle_mcp_request(const json::Value& request, const ToolHooks& hooks);
+
+// An error answer with `id`.
+json::Value rpc_error(const json::Value& id, int code, std::string message);
+// The error answer to `request`, or nothing when the request gets no answer (a notification).
+std::optional<json::Value> request_error(const json::Value& request, int code, std::string message);
 
 // {"error":{"code":-32700,"message":"Parse error: <why>"},"id":null,"jsonrpc":"2.0"}
 json::Value parse_error_response(std::string_view why);

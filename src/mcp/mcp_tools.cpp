@@ -248,10 +248,11 @@ bool read_setting_arg(const json::Value& a, const settings::SettingsField& f, Ap
           if (!v->is_string()) return false;
           dst = v->get<std::string>();
         } else if constexpr (std::is_same_v<T, uint16_t>) {
-          // A non-negative integer without a fraction, cut to its low 16 bits.
+          // A non-negative integer without a fraction; a larger one stays out of range instead of
+          // wrapping onto an allowed value (65596 is not 60).
           auto n = uint_arg(a, f.key);
           if (!n) return false;
-          dst = static_cast<uint16_t>(*n);
+          dst = static_cast<uint16_t>(std::min<uint64_t>(*n, UINT16_MAX));
         } else if constexpr (std::is_same_v<T, settings::TextList>) {
           if (!v->is_array()) return false;
           dst = string_items(*v);

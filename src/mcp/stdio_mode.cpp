@@ -14,6 +14,9 @@ namespace purrlin::mcp {
 
 namespace {
 
+const std::string LINE_TOO_LONG =
+    "Invalid Request: a line holds at most " + std::to_string(MAX_STDIO_LINE) + " bytes";
+
 void write_line(int fd, const json::Value& response) {
   std::string line = json::write_compact(response);
   line += '\n';
@@ -32,15 +35,18 @@ bool is_tools_call(const json::Value& request) {
   return m != request.end() && m->is_string() && *m == "tools/call";
 }
 
-// One line of input; false when the loop must end.
-bool answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
-  if (!files::is_valid_utf8(raw)) return false;
+// One line of input.
+void answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
+  if (!files::is_valid_utf8(raw)) {
+    write_line(out_fd, parse_error_response("invalid UTF-8"));
+    return;
+  }
   std::string_view line = text::trim(raw);
-  if (line.empty()) return true;
+  if (line.empty()) return;
   auto parsed = json::parse_strict(line);
   if (!parsed) {
     write_line(out_fd, parse_error_response(parsed.error()));
-    return true;
+    return;
   }
   json::Value request = json::to_value(*parsed);
   // Switching MCP off in the app takes effect at an already running process's next tool call.
@@ -50,36 +56,49 @@ bool answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
                  {{"jsonrpc", "2.0"},
                   {"id", *id},
                   {"result", tool_error_result(std::string(MCP_DISABLED_TOOL_TEXT)).to_json()}});
-    return true;
+    return;
   }
   if (auto response = handle_mcp_request(request, hooks)) write_line(out_fd, *response);
-  return true;
 }
 
 }  // namespace
 
 int run_mcp_stdio(int in_fd, int out_fd, const ToolHooks& hooks) {
   std::string pending;
+  bool skipping = false;  // inside a line that was too long, until its end
   char buf[65536];
+  auto take = [&](std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    try {
+      answer_line(line, out_fd, hooks);
+    } catch (const std::bad_alloc&) {
+      write_line(out_fd, rpc_error(nullptr, INTERNAL_ERROR, "Internal error: out of memory"));
+    }
+  };
   while (true) {
     ssize_t n = ::read(in_fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    pending.append(buf, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-      std::string_view line(pending.data() + start, nl - start);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (!answer_line(line, out_fd, hooks)) return 0;
+    std::string_view chunk(buf, static_cast<size_t>(n));
+    while (!chunk.empty()) {
+      size_t nl = chunk.find('\n');
+      std::string_view piece = chunk.substr(0, nl);
+      chunk = nl == std::string_view::npos ? std::string_view() : chunk.substr(nl + 1);
+      if (!skipping) pending.append(piece);
+      if (!skipping && pending.size() > MAX_STDIO_LINE) {
+        write_line(out_fd, rpc_error(nullptr, INVALID_REQUEST, LINE_TOO_LONG));
+        pending.clear();
+        pending.shrink_to_fit();
+        skipping = true;
+      }
+      if (nl == std::string_view::npos) break;
+      if (!skipping) take(pending);
+      pending.clear();
+      skipping = false;
     }
-    pending.erase(0, start);
   }
   // A last line without its "\n".
-  if (!pending.empty()) {
-    std::string_view line = pending;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    answer_line(line, out_fd, hooks);
-  }
+  if (!skipping && !pending.empty()) take(pending);
   return 0;
 }
 

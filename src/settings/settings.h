@@ -51,15 +51,22 @@ json::Value settings_to_json_value(const AppSettings& s);
 
 // ---- the file ----
 std::filesystem::path settings_path();
-// Never fails: a missing or unreadable file gives the defaults. A file that exists but cannot be
-// read is set aside as "settings.json.corrupt-<unix-ms>" first, so no later save loses it.
+// Never fails: a missing or unreadable file gives the defaults. A file that was read but does not
+// parse is set aside as "settings.json.corrupt-<unix-ms>" first, so no later save loses it; a file
+// that could not be read at the moment is left where it is.
 AppSettings load_settings();
 // The same without touching the file or printing anything: for the headless modes, which run in a
 // coding agent's process and leave the app's files to the app.
 AppSettings peek_settings();
+// Why "settings.json" gave no record. `transient`: the reading failed for a reason of the moment
+// (no permission, too many open files); the file may be good and is never set aside for that.
+struct SettingsFileError {
+  std::string why;
+  bool transient = false;
+};
 // The file's record, normalised as the loader does; the defaults when there is no file; the reason
 // when the file is there but does not read whole. Touches nothing.
-std::expected<AppSettings, std::string> read_settings_file();
+std::expected<AppSettings, SettingsFileError> read_settings_file();
 // The loader's normalisation of a parsed record.
 void normalize_loaded(AppSettings& s);
 std::expected<void, std::string> write_settings_file(const AppSettings& s);

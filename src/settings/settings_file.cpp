@@ -22,7 +22,7 @@ namespace {
 // file that does not read holds anything (an empty one does not).
 struct Read {
   std::optional<AppSettings> record;
-  std::string why;
+  SettingsFileError error;
   bool worth_keeping = false;
 };
 
@@ -30,12 +30,13 @@ Read read(const std::filesystem::path& path) {
   auto text = files::read_file(path);
   if (!text) {
     if (text.error().kind == files::ReadError::Missing) return {default_app_settings()};
-    return {std::nullopt, text.error().message, true};
+    bool transient = text.error().kind == files::ReadError::Failed;
+    return {std::nullopt, {text.error().message, transient}, true};
   }
   bool worth_keeping = !text::trim(*text).empty();
-  if (!files::is_valid_utf8(*text)) return {std::nullopt, "not UTF-8", worth_keeping};
+  if (!files::is_valid_utf8(*text)) return {std::nullopt, {"not UTF-8"}, worth_keeping};
   auto parsed = parse_settings_json(*text);
-  if (!parsed) return {std::nullopt, parsed.error(), worth_keeping};
+  if (!parsed) return {std::nullopt, {parsed.error()}, worth_keeping};
   normalize_loaded(*parsed);
   return {std::move(*parsed)};
 }
@@ -44,15 +45,22 @@ AppSettings load(bool set_aside) {
   auto path = settings_path();
   auto r = read(path);
   if (r.record) return std::move(*r.record);
-  // Anything that does not read is kept aside so that the next save cannot destroy it.
-  if (set_aside && r.worth_keeping) files::set_aside_corrupt(path, r.why);
+  if (r.error.transient) {
+    if (set_aside) log_line("settings.json could not be read (" + r.error.why + "); left as it is");
+  } else if (set_aside && r.worth_keeping) {
+    // Anything that does not read is kept aside so that the next save cannot destroy it.
+    files::set_aside_corrupt(path, r.error.why);
+  }
   return default_app_settings();
 }
 }  // namespace
 
-std::expected<AppSettings, std::string> read_settings_file() {
+std::expected<AppSettings, SettingsFileError> read_settings_file() {
   auto r = read(settings_path());
-  if (!r.record) return std::unexpected(r.why.empty() ? std::string("empty") : r.why);
+  if (!r.record) {
+    if (r.error.why.empty()) r.error.why = "empty";
+    return std::unexpected(r.error);
+  }
   return std::move(*r.record);
 }
 

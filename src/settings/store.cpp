@@ -61,8 +61,17 @@ std::optional<files::FileLock> Store::take_flock() {
   return std::optional<files::FileLock>(std::move(*taken));
 }
 
+namespace {
+// A file that start-up could not read is not known yet: the next look takes it in.
+std::optional<FileIdentity> startup_identity() {
+  auto id = file_identity(settings_path());
+  if (auto r = read_settings_file(); !r && r.error().transient) return std::nullopt;
+  return id;
+}
+}  // namespace
+
 Store::Store(AppSettings initial)
-    : memory_(true), record_(std::move(initial)), known_(file_identity(settings_path())) {}
+    : memory_(true), record_(std::move(initial)), known_(startup_identity()) {}
 
 Store::Store(OverFile) : memory_(false) {}
 
@@ -96,7 +105,10 @@ Store::FileState Store::take_foreign_file(AppSettings& record) {
   auto id = file_identity(settings_path());
   if (id == known_) return FileState::Known;
   auto read = read_settings_file();
-  if (!read) return FileState::Unreadable;
+  if (!read) {
+    failure_ = read.error().why;
+    return read.error().transient ? FileState::Failed : FileState::Unreadable;
+  }
   record = std::move(*read);
   known_ = id;
   return FileState::Taken;
@@ -116,15 +128,24 @@ std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin)
   if (memory_) {
     old = get();
     base = old;
-    if (take_foreign_file(base) == FileState::Unreadable) {
-      // The app owns the file: what does not read is kept aside, then replaced below.
-      files::set_aside_corrupt(settings_path(), "not a settings record");
+    switch (take_foreign_file(base)) {
+      case FileState::Unreadable:
+        // The app owns the file: what does not read is kept aside, then replaced below.
+        files::set_aside_corrupt(settings_path(), "not a settings record");
+        break;
+      case FileState::Failed:
+        // The file may be good: neither replaced nor moved.
+        return std::unexpected("Failed to save settings: settings.json could not be read (" +
+                               failure_ + ")");
+      case FileState::Known:
+      case FileState::Taken:
+        break;
     }
   } else {
     auto read = read_settings_file();
     if (!read)
       return std::unexpected("Failed to save settings: settings.json does not read (" +
-                             read.error() + "); the app keeps it as it is");
+                             read.error().why + "); the app keeps it as it is");
     old = base = std::move(*read);
   }
 
@@ -163,6 +184,7 @@ Store::Reload Store::reload_foreign() {
   AppSettings now = old;
   switch (take_foreign_file(now)) {
     case FileState::Known:
+    case FileState::Failed:  // looked at again at the next poll
       return Reload::Unchanged;
     case FileState::Unreadable:
       return Reload::Unreadable;
@@ -180,7 +202,7 @@ bool Store::restore_unreadable_file() {
   if (!memory_) return false;
   std::unique_lock guard(apply_mutex_);
   auto flock = take_flock();
-  if (read_settings_file()) return false;
+  if (auto r = read_settings_file(); r || r.error().transient) return false;
   if (!files::set_aside_corrupt(settings_path(), "not a settings record")) return false;
   if (write_settings_file(get())) known_ = file_identity(settings_path());
   return true;

@@ -81,7 +81,8 @@ class Store {
   enum class Reload { Unchanged, Applied, Unreadable };
   // Takes in "settings.json" when another process wrote it since this store last wrote or read
   // it: a missing file gives the defaults, a file that does not read whole is left alone
-  // (Unreadable). The whole record is replaced; no field of the old one survives.
+  // (Unreadable), a file that could not be read at the moment is looked at again next time. The
+  // whole record is replaced; no field of the old one survives.
   Reload reload_foreign();
   // When "settings.json" still does not read: sets it aside and writes the record back.
   bool restore_unreadable_file();
@@ -92,7 +93,7 @@ class Store {
     Callback callback;
   };
   // With the apply lock held: the file's record when another process wrote it, else nothing.
-  enum class FileState { Known, Taken, Unreadable };
+  enum class FileState { Known, Taken, Unreadable, Failed };
   FileState take_foreign_file(AppSettings& record);
   std::optional<files::FileLock> take_flock();
   void set_record(const AppSettings& s);
@@ -104,6 +105,7 @@ class Store {
   std::mutex apply_mutex_;
   std::mutex flock_mutex_;
   std::optional<FileIdentity> known_;
+  std::string failure_;  // why the file last failed to read
   std::vector<Subscriber> subscribers_;
 };
 

@@ -50,7 +50,10 @@ got=$(printf '%s\n' '{"id":7,"method":"tools/call","params":{"name":"get_setting
 sed -n 2p <<<"$got" | grep -q '^{"id":8,"jsonrpc":"2.0","result":{"tools":\[{"description"' ||
   { echo "tools/list while disabled: $got"; exit 1; }
 
-# Invalid UTF-8 ends the process, with status 0 and nothing more answered.
+# Invalid UTF-8 is a parse error; the lines after it are answered.
 got=$(printf '{"id":1,"method":"ping"}\n\xff\n{"id":2,"method":"ping"}\n' | stdio)
-[ "$got" = '{"id":1,"jsonrpc":"2.0","result":{}}' ] || { echo "after invalid UTF-8: $got"; exit 1; }
+want='{"id":1,"jsonrpc":"2.0","result":{}}
+{"error":{"code":-32700,"message":"Parse error: invalid UTF-8"},"id":null,"jsonrpc":"2.0"}
+{"id":2,"jsonrpc":"2.0","result":{}}'
+[ "$got" = "$want" ] || { echo "after invalid UTF-8: $got"; exit 1; }
 echo "mcp e2e: ok"

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -165,4 +166,50 @@ TEST(HookBridge, RepliesWhateverHappensToTheEvent) {
                         R"(x{"hook_event_name":"beforeSubmitPrompt"})"},
                        "not json", {false, closed}),
             "{}\n");
+}
+
+// Standard input left open after the payload, or trickled without end, never holds the agent.
+TEST(HookBridge, InputLeftOpenNeverHoldsTheBridge) {
+  std::signal(SIGPIPE, SIG_IGN);
+  uint16_t closed;
+  {
+    auto l = net::listen_loopback(0);
+    closed = net::local_port(l.get());
+  }
+  struct Case {
+    std::string payload;
+    bool trickle_forever;
+    std::string reply;
+  } cases[] = {
+      {R"({"hook_event_name":"beforeSubmitPrompt","p":"}{"})", false, "{\"continue\":true}\n"},
+      {"  [1] ", false, "{}\n"},
+      {R"({"hook_event_name":"beforeSubmitPrompt")", true, "{}\n"},
+  };
+  for (const auto& c : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    net::write_all(in[1], c.payload);
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {
+      while (c.trickle_forever && !done) {
+        net::write_all(in[1], " ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    run_hook_bridge(
+        std::vector<std::string>{"p", "--hook", "--source", "cursor"},
+        [&] {
+          return BridgeSettings{true, closed};
+        },
+        in[0], out[1]);
+    done = true;
+    trickler.join();
+    ::close(out[1]);
+    std::string printed;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, n);
+    EXPECT_EQ(printed, c.reply) << c.payload;
+    for (int fd : {in[0], in[1], out[0]}) ::close(fd);
+  }
 }

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <mutex>
+#include <vector>
+
+#include "core/file_lock.h"
 #include "core/text.h"
+#include "no_free_descriptors.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -60,4 +68,100 @@ TEST(Text, TrimCaseAndCharacterCuts) {
             (std::vector<std::string>{"Tom", "and", "Jerry"}));
   EXPECT_FALSE(files::is_valid_utf8("\xC3"));
   EXPECT_TRUE(files::is_valid_utf8("\xC3\xA9"));
+}
+
+// What cannot be a stored file is Unreadable at once (no blocking, no endless read); a read that
+// fails for a reason of the moment is Failed, so that no caller takes a good file for a bad one.
+TEST(Files, ReadTellsJunkFromFailuresAndNeverBlocks) {
+  TempDir tmp;
+  auto fifo = tmp / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto zero = tmp / "zero.json";
+  fs::create_symlink("/dev/zero", zero);
+  auto big = tmp / "big.json";
+  ASSERT_TRUE(files::atomic_write(big, std::string(2049, 'x')));
+  auto loop = tmp / "loop.json";
+  fs::create_symlink(loop, loop);
+  fs::create_directory(tmp / "dir.json");
+
+  struct Case {
+    fs::path path;
+    files::ReadError kind;
+    std::string message;
+  } cases[] = {
+      {fifo, files::ReadError::Unreadable, "not a regular file"},
+      {zero, files::ReadError::Unreadable, "not a regular file"},
+      {tmp / "dir.json", files::ReadError::Unreadable, "not a regular file"},
+      {big, files::ReadError::Unreadable, "larger than 2048 bytes"},
+      {loop, files::ReadError::Unreadable, ""},
+      {tmp / "none.json", files::ReadError::Missing, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = files::read_file(c.path, 2048);
+    ASSERT_FALSE(r) << c.path;
+    EXPECT_EQ(r.error().kind, c.kind) << c.path;
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.error().message, c.message) << c.path;
+    }
+  }
+  EXPECT_EQ(files::read_file(big, 2049).value_or(""), std::string(2049, 'x'));
+
+  std::expected<std::string, files::ReadFailure> starved = std::string();
+  {
+    NoFreeDescriptors none;
+    starved = files::read_file(big, 4096);
+  }
+  ASSERT_FALSE(starved);
+  EXPECT_EQ(starved.error().kind, files::ReadError::Failed);
+}
+
+// A symlink planted under the name of a temporary, backup or lock file never leads a write out.
+TEST(Files, PlantedSymlinksAreNeverFollowed) {
+  TempDir tmp;
+  auto victim = tmp / "victim";
+  ASSERT_TRUE(files::atomic_write(victim, "precious"));
+  auto dir = tmp / "data";
+  fs::create_directories(dir);
+  auto target = dir / "settings.json";
+  std::string pid = std::to_string(::getpid());
+  for (int seq = 0; seq < 3; ++seq)
+    fs::create_symlink(victim, dir / ("settings.json." + pid + "." + std::to_string(seq) + ".tmp"));
+  fs::create_symlink(victim, dir / "settings.json.bak");
+  fs::create_symlink(victim, dir / "settings.json.lock");
+
+  std::atomic<uint64_t> counter{0};
+  ASSERT_TRUE(files::atomic_write(target, "one", {.counter = &counter}));
+  ASSERT_TRUE(files::atomic_write(target, "two", {.counter = &counter, .keep_backup = true}));
+  EXPECT_EQ(files::read_file(target).value_or(""), "two");
+  EXPECT_EQ(files::read_file(dir / "settings.json.bak").value_or(""), "one");
+  EXPECT_FALSE(fs::is_symlink(dir / "settings.json.bak"));
+
+  std::mutex m;
+  EXPECT_FALSE(files::FileLock::take(m, dir / "settings.json.lock"));
+  fs::create_symlink(tmp / "made-elsewhere", dir / "cats.json.lock");  // dangling
+  EXPECT_FALSE(files::FileLock::take(m, dir / "cats.json.lock"));
+  EXPECT_FALSE(fs::exists(tmp / "made-elsewhere"));
+  EXPECT_TRUE(files::FileLock::take(m, dir / "fresh.lock"));
+
+  EXPECT_EQ(files::read_file(victim).value_or(""), "precious");
+}
+
+// Temporary files of writers that died are cleared; a live writer's and other files stay.
+TEST(Files, StaleTemporariesOfDeadWritersAreRemoved) {
+  TempDir tmp;
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  std::string d = std::to_string(dead), me = std::to_string(::getpid());
+  const std::vector<std::string> gone = {"settings.json." + d + ".0.tmp",
+                                         "cats.json." + d + ".17.tmp"};
+  const std::vector<std::string> kept = {
+      "settings.json", "settings.json." + me + ".3.tmp", "settings.json.1.0.tmp", "x." + d + ".tmp",
+      "notes.tmp",     "settings.json." + d + ".x.tmp"};
+  for (const auto& n : gone) ASSERT_TRUE(files::atomic_write(tmp / n, "t"));
+  for (const auto& n : kept) ASSERT_TRUE(files::atomic_write(tmp / n, "t"));
+  EXPECT_EQ(files::remove_stale_temporaries(tmp.path()), gone.size());
+  for (const auto& n : gone) EXPECT_FALSE(fs::exists(tmp / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(tmp / n)) << n;
 }

@@ -1,9 +1,13 @@
 #include "mcp/http_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -238,9 +242,12 @@ TEST(McpServer, HookRoutes) {
 }
 
 namespace {
-std::string exchange(uint16_t port, std::string_view bytes) {
+// One request and its answer; with `patience`, a client that gives up when the answer is late.
+std::string exchange(uint16_t port, std::string_view bytes,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(0)) {
   net::Fd c = net::connect_loopback(port, std::chrono::milliseconds(1000));
   EXPECT_TRUE(c.valid());
+  net::set_timeouts(c.get(), patience, patience);
   net::write_all(c.get(), bytes);
   std::string out;
   char buf[4096];
@@ -271,21 +278,109 @@ TEST(McpServerSockets, ServesSlowClientsAndCapsConnections) {
     EXPECT_NE(out.find("\"dispatched\":true"), std::string::npos);
   }
 
-  // 64 idle connections hold every slot; the 65th is closed without an answer.
+  // 64 idle connections hold every slot; the 65th is answered and the oldest idle one dropped.
   std::vector<net::Fd> held;
-  for (size_t i = 0; i < MAX_CONNECTIONS; ++i)
+  for (size_t i = 0; i < MAX_CONNECTIONS; ++i) {
     held.push_back(net::connect_loopback(server->port(), std::chrono::milliseconds(1000)));
-  for (int i = 0; i < 200 && server->live_connections() < MAX_CONNECTIONS; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // One at a time, so that their order is the order they were accepted in.
+    for (int k = 0; k < 200 && server->live_connections() <= i; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_EQ(server->live_connections(), MAX_CONNECTIONS);
-  EXPECT_EQ(exchange(server->port(), req("GET", "/health", host)), "");
-  // One ends; a new connection is served again.
-  held.pop_back();
-  for (int i = 0; i < 200 && server->live_connections() >= MAX_CONNECTIONS; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(exchange(server->port(), req("GET", "/health", host)).ends_with(HEALTH));
+  char byte;
+  EXPECT_EQ(::recv(held.front().get(), &byte, 1, 0), 0);  // closed by the server
+  net::set_timeouts(held.back().get(), std::chrono::milliseconds(50), {});
+  EXPECT_EQ(::recv(held.back().get(), &byte, 1, 0), -1);  // still open, waiting for its request
   held.clear();
 
+  server->stop();
+  serving.join();
+}
+
+namespace {
+
+// A hostile local process: `count` connections that hold the server the way it asks.
+enum class Attack { Trickle, Reconnect, NeverRead };
+
+class Attacker {
+ public:
+  Attacker(uint16_t port, Attack kind, size_t count) : port_(port), kind_(kind) {
+    for (size_t i = 0; i < count; ++i) open_one();
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Attacker() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void open_one() {
+    net::Fd c;
+    if (kind_ == Attack::NeverRead) {
+      // A small receive buffer that is never emptied: the answer cannot be written whole.
+      c = net::Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+      int small = 4096;
+      ::setsockopt(c.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_port = htons(port_);
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(c.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+      std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+      net::write_all(c.get(), req("POST", "/mcp", host + JSON_CT,
+                                  R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"));
+    } else {
+      c = net::connect_loopback(port_, std::chrono::milliseconds(1000));
+      if (!c.valid()) return;
+      net::write_all(c.get(), "G");
+    }
+    fds_.push_back(std::move(c));
+  }
+  void run() {
+    while (!stop_) {
+      for (auto& c : fds_) {
+        if (kind_ == Attack::Trickle || kind_ == Attack::Reconnect) {
+          if (!net::write_all(c.get(), "E")) c.reset();
+        }
+        if (kind_ == Attack::Reconnect) {
+          pollfd p{c.get(), POLLIN, 0};
+          if (c.valid() && ::poll(&p, 1, 0) > 0) c.reset();  // dropped: come back at once
+        }
+      }
+      if (kind_ == Attack::Reconnect) {
+        size_t dropped = std::erase_if(fds_, [](const net::Fd& c) { return !c.valid(); });
+        for (size_t i = 0; i < dropped; ++i) open_one();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  uint16_t port_;
+  Attack kind_;
+  std::vector<net::Fd> fds_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Slow, reconnecting and non-reading clients holding every slot never lock a client out.
+TEST(McpServerSockets, AnswersUnderAttack) {
+  Fixture f;
+  auto server = McpHttpServer::bind(0, f.ctx);
+  ASSERT_TRUE(server);
+  std::thread serving([&] { server->serve(); });
+  std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+  for (Attack kind : {Attack::Trickle, Attack::Reconnect, Attack::NeverRead}) {
+    Attacker attacker(server->port(), kind, MAX_CONNECTIONS);
+    for (int i = 0; i < 200 && server->live_connections() < MAX_CONNECTIONS; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int answered = 0;
+    for (int i = 0; i < 10; ++i)
+      answered += exchange(server->port(), req("GET", "/health", host), std::chrono::seconds(1))
+                      .ends_with(HEALTH);
+    EXPECT_EQ(answered, 10) << "attack " << int(kind);
+  }
   server->stop();
   serving.join();
 }

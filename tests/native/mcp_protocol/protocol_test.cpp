@@ -139,11 +139,23 @@ TEST_F(StdioLoop, LinesInAnswersOut) {
                                 "\n");
 }
 
-TEST_F(StdioLoop, InvalidUtf8EndsTheLoop) {
-  EXPECT_EQ(run("{\"id\":1,\"method\":\"ping\"}\n"
-                "{\"id\":2,\"method\":\"\xff\"}\n"
-                "{\"id\":3,\"method\":\"ping\"}\n"),
-            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+// A broken line is answered with an error and the loop goes on; an overlong one is not kept.
+TEST_F(StdioLoop, BrokenLinesAreAnsweredAndPassed) {
+  const std::string ping3 = "{\"id\":3,\"method\":\"ping\"}\n";
+  const std::string pong3 = "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n";
+  struct Case {
+    std::string line;
+    std::string answer;
+  } cases[] = {
+      {"{\"id\":2,\"method\":\"\xff\"}\n",
+       R"({"error":{"code":-32700,"message":"Parse error: invalid UTF-8"},"id":null,"jsonrpc":"2.0"})"
+       "\n"},
+      {"{\"id\":2,\"pad\":\"" + std::string(MAX_STDIO_LINE, 'x') + "\"}\n",
+       R"({"error":{"code":-32600,"message":"Invalid Request: a line holds at most 2097152 bytes"},)"
+       R"("id":null,"jsonrpc":"2.0"})"
+       "\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.line + ping3), c.answer + pong3);
 }
 
 TEST_F(StdioLoop, DisabledServerRefusesOnlyToolCalls) {

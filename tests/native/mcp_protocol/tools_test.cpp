@@ -191,7 +191,8 @@ TEST_F(Tools, UpdateSettingsValues) {
        }},
       {R"({"fpsCap":60})", R"({"fpsCap":45})", [](const S& s) { EXPECT_EQ(s.fpsCap, 0); }},
       {R"({"fpsCap":60})", R"({"fpsCap":30.0})", [](const S& s) { EXPECT_EQ(s.fpsCap, 60); }},
-      {R"({"fpsCap":60})", R"({"fpsCap":65566})", [](const S& s) { EXPECT_EQ(s.fpsCap, 30); }},
+      {R"({"fpsCap":60})", R"({"fpsCap":65566})", [](const S& s) { EXPECT_EQ(s.fpsCap, 0); }},
+      {R"({"fpsCap":30})", R"({"fpsCap":65596})", [](const S& s) { EXPECT_EQ(s.fpsCap, 0); }},
       {R"({"fpsCap":60})", R"({"fpsCap":-30})", [](const S& s) { EXPECT_EQ(s.fpsCap, 60); }},
       {R"({"catBreed":"rivad"})", R"({"renderMode":"2D"})",
        [](const S& s) {

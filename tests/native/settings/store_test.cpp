@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+
+#include "no_free_descriptors.h"
 
 using namespace purrlin;
 using namespace purrlin::settings;
@@ -155,4 +158,55 @@ TEST_F(StoreTest, OverTheFileAnUnreadableFileIsLeftAlone) {
   EXPECT_TRUE(app.restore_unreadable_file());
   EXPECT_EQ(set_aside().size(), 1u);
   EXPECT_EQ(load_settings(), default_app_settings());
+}
+
+// A good file that could not be read at the moment is neither set aside nor written over: the
+// change fails, the file stays, and the app takes it in once it reads again.
+TEST_F(StoreTest, AFileThatFailsToReadIsLeftAlone) {
+  AppSettings own = default_app_settings();
+  own.scale = 1.3;
+  own.mcpPort = 31337;
+  const std::string good = serialize_settings_pretty(own);
+  write_raw(good);
+  std::unique_ptr<Store> started;
+  {
+    NoFreeDescriptors none;
+    started = std::make_unique<Store>(load_settings());
+  }
+  Store& app = *started;
+  EXPECT_EQ(app.get(), default_app_settings());
+  {
+    NoFreeDescriptors none;
+    auto r = app.apply(set_scale(0.7), Origin::Tool);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("Failed to save settings: ")) << r.error();
+    EXPECT_EQ(app.reload_foreign(), Store::Reload::Unchanged);
+    EXPECT_FALSE(app.restore_unreadable_file());
+  }
+  EXPECT_TRUE(set_aside().empty());
+  std::ifstream in(settings_path(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+  EXPECT_EQ(app.reload_foreign(), Store::Reload::Applied);
+  EXPECT_EQ(app.get(), own);
+}
+
+// A file garbled while the app runs: a change starts from the running record, not the defaults.
+TEST_F(StoreTest, AGarbledFileGivesWayToTheRunningRecord) {
+  AppSettings running = default_app_settings();
+  running.scale = 1.4;
+  running.mcpPort = 31338;
+  Store app(running);
+  ASSERT_TRUE(app.apply(set_scale(1.5), Origin::Page));
+  write_raw("{\"scale\": 0.");
+  auto r = app.apply(
+      [](AppSettings& s) -> Edited {
+        s.soundMuted = !s.soundMuted;
+        return {};
+      },
+      Origin::Tool);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->now.scale, 1.5);
+  EXPECT_EQ(r->now.mcpPort, 31338);
+  EXPECT_EQ(load_settings(), r->now);
+  EXPECT_EQ(set_aside().size(), 1u);
 }
