@@ -53,8 +53,9 @@ std::string agent_event_json_text(const AgentCompanionEvent& e);
 // normalising. Fails on a repeated key, a missing kind, more than 17 elements or a wrong type.
 std::expected<AgentCompanionEvent, std::string> agent_event_from_json(const json::Node& n);
 
-// White-space runs collapsed to one space and trimmed; absent when empty; more than `max_chars`
-// characters become the first max_chars - 1 and "…".
+// Control characters and bidirectional overrides removed, white-space runs collapsed to one space
+// and trimmed; absent when empty; more than `max_chars` characters become the first
+// max_chars - 1 and "…".
 std::optional<std::string> clip_text(std::string_view text, size_t max_chars);
 
 // The six status words and the eleven action words, from their synonyms.

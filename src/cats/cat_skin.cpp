@@ -10,15 +10,15 @@ using C = CatSkinConfig;
 
 // Shorthands for the table below.
 constexpr CatField text(std::string_view k, std::string C::*m, bool color = false) {
-  return {k, m, color, false};
+  return {k, m, color, false, {}, CAT_TEXT_MAX_BYTES};
 }
 constexpr CatField opt_text(std::string_view k, std::optional<std::string> C::*m,
                             bool omit = false) {
-  return {k, m, false, omit};
+  return {k, m, false, omit, {}, CAT_TEXT_MAX_BYTES};
 }
 constexpr CatField opt_color(std::string_view k, std::optional<std::string> C::*m,
                              bool omit = false) {
-  return {k, m, true, omit};
+  return {k, m, true, omit, {}, CAT_TEXT_MAX_BYTES};
 }
 constexpr CatField opt_bool(std::string_view k, std::optional<bool> C::*m, bool omit = false) {
   return {k, m, false, omit};
@@ -104,7 +104,7 @@ const std::array<CatField, 74> FIELDS = {{
     opt_bool("blushAlways", &C::blushAlways, OMIT),
     opt_num("blushScale", &C::blushScale, 0.5, 1.6, 1.0),
     opt_num("bodyChubbiness", &C::bodyChubbiness, 0.8, 1.25, 1.0),
-    {"spots", &C::spots},
+    {"spots", &C::spots, false, false, {}, CAT_SPOTS_MAX},
 }};
 
 constexpr std::string_view CAT_STRUCT = "struct CatSkinConfig";

@@ -124,7 +124,13 @@ struct CatField {
     double lo, hi, drawn;
   };
   std::optional<Range> range = {};
+  // Texts: at most this many bytes; spots: at most this many. A record past them is refused, so
+  // that one call cannot store megabytes.
+  size_t max = 0;
 };
+
+inline constexpr size_t CAT_TEXT_MAX_BYTES = 4096;
+inline constexpr size_t CAT_SPOTS_MAX = 256;
 
 // All 74 fields in declaration order.
 std::span<const CatField> cat_fields();

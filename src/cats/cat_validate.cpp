@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 #include "cats/cat_id.h"
 #include "core/text.h"
@@ -204,7 +206,35 @@ void sanitize_cat_colors(CatSkinConfig& cat) {
   std::erase_if(cat.spots, [](const CatSpot& s) { return !is_valid_color(s.color); });
 }
 
+namespace {
+// The first field past the size its table entry allows, as the refusal.
+std::optional<std::string> oversized_field(const CatSkinConfig& cat) {
+  for (const auto& f : cat_fields()) {
+    if (f.max == 0) continue;
+    size_t size = std::visit(
+        [&](auto m) -> size_t {
+          const auto& v = cat.*m;
+          using T = std::remove_cvref_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<CatSpot>>)
+            return v.size();
+          else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+            return v ? v->size() : 0;
+          else
+            return 0;
+        },
+        f.member);
+    if (size <= f.max) continue;
+    if (f.key == "spots")
+      return "Too many spots: " + std::to_string(size) + " (at most " + std::to_string(f.max) +
+             ").";
+    return "Field '" + std::string(f.key) + "' is longer than " + std::to_string(f.max) + " bytes.";
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat) {
+  if (auto refused = oversized_field(cat)) return std::unexpected(*refused);
   cat.id = normalize_cat_id(cat.id);
   auto name = text::trim(cat.name);
   cat.name = name.empty() ? cat.id : text::take_chars(name, 40);

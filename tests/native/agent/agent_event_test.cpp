@@ -28,6 +28,10 @@ TEST(ClipText, Table) {
       {"猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫", 28,
        "猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫猫…"},
       {"\u3000word\u00a0two\u3000", 72, "word two"},
+      {std::string("a\0b\x1b[31mc\x7f", 10) + "d\u0085e\u009bf", 72, "ab[31mcd ef"},
+      {"file\u202Egpj.exe \u2066x\u2069\u202Ay\u202C", 72, "filegpj.exe xy"},
+      {"\x01\x02\u200F", 72, "\u200F"},
+      {"\u0080\u009F\x1f", 72, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(clip_text(c.in, c.max), c.want) << c.in;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cats/cat_validate.h"
 #include "core/text.h"
 
@@ -247,6 +249,30 @@ TEST(CatValidate, Spots) {
   ASSERT_TRUE(validate_cat_skin(cat));
   EXPECT_EQ(cat.spots[0], (CatSpot{"leftArm", 5, -7, 1.5, 90, 33, "#abc", 1.0}));
   EXPECT_EQ(cat.spots[1].opacity, 0.05);
+}
+
+// The table's sizes bound a record: megabytes of spots or text are refused, not stored.
+TEST(CatValidate, OversizedRecordsAreRefused) {
+  const CatSpot spot{"head", 0, 0, 10, 10, 0, "#000", 1};
+  struct Case {
+    std::function<void(CatSkinConfig&)> grow;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {[&](CatSkinConfig& c) { c.spots.assign(CAT_SPOTS_MAX, spot); }, ""},
+      {[&](CatSkinConfig& c) { c.spots.assign(20000, spot); },
+       "Too many spots: 20000 (at most 256)."},
+      {[](CatSkinConfig& c) { c.emoji = std::string(CAT_TEXT_MAX_BYTES, 'x'); }, ""},
+      {[](CatSkinConfig& c) { c.emoji = std::string(1 << 20, 'x'); },
+       "Field 'emoji' is longer than 4096 bytes."},
+      {[](CatSkinConfig& c) { c.name = std::string(CAT_TEXT_MAX_BYTES + 1, 'n'); },
+       "Field 'name' is longer than 4096 bytes."},
+  };
+  for (const auto& c : cases) {
+    auto cat = base();
+    c.grow(cat);
+    auto r = validate_cat_skin(cat);
+    EXPECT_EQ(r ? "" : r.error(), c.error);
+  }
 }
 
 TEST(CatValidate, SanitizeReplacesBadColoursOfStoredRecords) {

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "core/loopback.h"
@@ -383,4 +388,95 @@ TEST(McpServerSockets, AnswersUnderAttack) {
   }
   server->stop();
   serving.join();
+}
+
+// An allocation failure while one request is served fails that request alone.
+TEST(McpServer, OutOfMemoryFailsOneRequest) {
+  Fixture f;
+  f.ctx.handle_mcp = [](const json::Value& r) -> std::optional<json::Value> {
+    if (r["method"] == "big") throw std::bad_alloc();
+    return json::Value{{"id", r["id"]}, {"jsonrpc", "2.0"}, {"result", json::Value::object()}};
+  };
+  auto r = f.ask(
+      req("POST", "/mcp", HOST + JSON_CT, R"([{"id":1,"method":"big"},{"id":2,"method":"ping"}])"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"([{"error":{"code":-32603,"message":"Internal error: out of memory"},)"
+                     R"("id":1,"jsonrpc":"2.0"},{"id":2,"jsonrpc":"2.0","result":{}}])");
+}
+
+// Batches are capped in items and in the size of their answers.
+TEST(McpServer, BatchLimits) {
+  Fixture f;
+  auto batch = [](size_t n, std::string_view method) {
+    std::string b = "[";
+    for (size_t i = 0; i < n; ++i)
+      b += (i ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(i) +
+           R"(,"method":")" + std::string(method) + "\"}";
+    return b + "]";
+  };
+  auto full = f.ask(req("POST", "/mcp", HOST + JSON_CT, batch(MAX_BATCH_ITEMS, "tools/list")));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(json::Value::parse(full->body).size(), MAX_BATCH_ITEMS);
+  EXPECT_LE(full->body.size(), MAX_REPLY_BYTES);
+  auto over = f.ask(req("POST", "/mcp", HOST + JSON_CT, batch(MAX_BATCH_ITEMS + 1, "ping")));
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->body, R"({"error":{"code":-32600,"message":"Invalid Request: a batch holds )"
+                        R"(at most 64 requests"},"id":null,"jsonrpc":"2.0"})");
+
+  // Answers past the reply cap are errors, and the requests behind them are not run.
+  int ran = 0;
+  f.ctx.handle_mcp = [&](const json::Value& r) -> std::optional<json::Value> {
+    ++ran;
+    return json::Value{{"id", r["id"]}, {"result", std::string(MAX_REPLY_BYTES / 3, 'x')}};
+  };
+  auto capped = f.ask(req("POST", "/mcp", HOST + JSON_CT, batch(5, "ping")));
+  ASSERT_TRUE(capped);
+  auto answers = json::Value::parse(capped->body);
+  ASSERT_EQ(answers.size(), 5u);
+  EXPECT_EQ(ran, 3);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(answers[i]["id"], i);
+    EXPECT_EQ(answers[i].contains("error"), i >= 2) << i;
+  }
+}
+
+// With its address space limited, the server answers the largest batch it accepts, refuses a
+// larger one, and goes on serving.
+TEST(McpServerSockets, SurvivesTheLargestBatchWithLimitedMemory) {
+  Fixture f;
+  auto server = McpHttpServer::bind(0, f.ctx);
+  ASSERT_TRUE(server);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    size_t vm_kb = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("VmSize:")) vm_kb = std::stoul(line.substr(7));
+    rlim_t limit = (vm_kb << 10) + (512ull << 20);
+    rlimit lim{limit, limit};
+    ::setrlimit(RLIMIT_AS, &lim);
+    server->serve();
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+  const std::string pad(MCP_BODY_LIMIT / MAX_BATCH_ITEMS - 100, 'p');
+  std::string largest = "[", flood = "[";
+  for (size_t i = 0; i < MAX_BATCH_ITEMS; ++i)
+    largest += (i ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":1,"method":"tools/list",)") +
+               R"("params":{"pad":")" + pad + "\"}}";
+  while (flood.size() < MCP_BODY_LIMIT - 100) flood += R"({"id":1,"method":"tools/list"},)";
+  flood.back() = ']';
+  largest += "]";
+  ASSERT_LE(largest.size(), MCP_BODY_LIMIT);
+  auto answer = exchange(server->port(), req("POST", "/mcp", host + JSON_CT, largest));
+  ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer.substr(0, 200);
+  EXPECT_EQ(json::Value::parse(answer.substr(answer.find("\r\n\r\n") + 4)).size(), MAX_BATCH_ITEMS);
+  answer = exchange(server->port(), req("POST", "/mcp", host + JSON_CT, flood));
+  EXPECT_NE(answer.find("\"code\":-32600"), std::string::npos) << answer.substr(0, 200);
+  EXPECT_TRUE(exchange(server->port(), req("GET", "/health", host)).ends_with(HEALTH));
+  ::kill(child, SIGKILL);
+  int st = 0;
+  ::waitpid(child, &st, 0);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);  // it was still running
 }
