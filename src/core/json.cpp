@@ -183,10 +183,11 @@ class NodeBuilder {
     n.u = u;
     return put(std::move(n));
   }
-  bool number_float(double f, const std::string&) {
+  bool number_float(double f, const std::string& raw) {
     Node n;
     n.kind = Node::Kind::Float;
     n.f = f;
+    n.s = raw;
     return put(std::move(n));
   }
   bool string(std::string& s) {

@@ -46,7 +46,7 @@ struct Node {
   int64_t i = 0;
   uint64_t u = 0;
   double f = 0;
-  std::string s;
+  std::string s;                  // strings; for a Float from parse_strict, the number as written
   std::vector<std::string> keys;  // objects: member names in document order (repeats kept)
   std::vector<Node> items;        // array elements, or object member values parallel to `keys`
   bool truncated = false;         // nested past the kept depth: its contents were read past

@@ -159,7 +159,7 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     }
   };
   json::Value request = json::to_value(*parsed);
-  *parsed = json::Node{};  // the generic copy is all that is needed from here
+  const json::Node& written = *parsed;  // for the ids as they were written
   if (request.is_array()) {
     if (request.size() > MAX_BATCH_ITEMS)
       return json_response("200 OK", rpc_error(nullptr, INVALID_REQUEST,
@@ -169,16 +169,17 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     // the cap the rest are not run.
     std::string body = "[";
     bool any = false, full = false;
-    for (const auto& item : request) {
+    for (size_t i = 0; i < request.size(); ++i) {
+      const json::Value& item = request[i];
       std::optional<json::Value> r =
           full ? request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE) : handle(item);
       if (!r) continue;
-      std::string answer = json::write_compact(*r);
+      std::string answer = write_answer(*r, written.items[i]);
       if (!full && body.size() + answer.size() > MAX_REPLY_BYTES) {
         full = true;
-        answer =
-            json::write_compact(request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE)
-                                    .value_or(rpc_error(nullptr, INTERNAL_ERROR, REPLY_TOO_LARGE)));
+        answer = write_answer(request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE)
+                                  .value_or(rpc_error(nullptr, INTERNAL_ERROR, REPLY_TOO_LARGE)),
+                              written.items[i]);
       }
       if (any) body += ',';
       body += answer;
@@ -188,7 +189,8 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     body += ']';
     return Response{"200 OK", "application/json; charset=utf-8", {}, std::move(body)};
   }
-  if (auto r = handle(request)) return json_response("200 OK", *r);
+  if (auto r = handle(request))
+    return Response{"200 OK", "application/json; charset=utf-8", {}, write_answer(*r, written)};
   return accepted();
 }
 

@@ -85,6 +85,18 @@ std::optional<json::Value> request_error(const json::Value& request, int code,
   return rpc_error(*id, code, std::move(message));
 }
 
+std::string write_answer(const json::Value& response, const json::Node& request) {
+  std::string out = json::write_compact(response);
+  const json::Node* id = request.is_object() ? request.find("id") : nullptr;
+  if (!id || id->kind != json::Node::Kind::Float || id->s.empty()) return out;
+  // Keys are written sorted: the answer's own id is the one right before "jsonrpc" (inside texts
+  // every quote is escaped, so the pattern cannot occur there).
+  const std::string written = "\"id\":" + json::format_f64(id->f) + ",\"jsonrpc\":";
+  if (auto at = out.find(written); at != std::string::npos)
+    out.replace(at, written.size(), "\"id\":" + id->s + ",\"jsonrpc\":");
+  return out;
+}
+
 json::Value parse_error_response(std::string_view why) {
   return rpc_error(nullptr, PARSE_ERROR, "Parse error: " + std::string(why));
 }

@@ -33,6 +33,10 @@ json::Value rpc_error(const json::Value& id, int code, std::string message);
 // The error answer to `request`, or nothing when the request gets no answer (a notification).
 std::optional<json::Value> request_error(const json::Value& request, int code, std::string message);
 
+// `response` written compact, its id exactly as `request` wrote it: a number that no double holds
+// (an integer past 2^64, say) comes back digit for digit.
+std::string write_answer(const json::Value& response, const json::Node& request);
+
 // {"error":{"code":-32700,"message":"Parse error: <why>"},"id":null,"jsonrpc":"2.0"}
 json::Value parse_error_response(std::string_view why);
 

@@ -17,8 +17,12 @@ namespace {
 const std::string LINE_TOO_LONG =
     "Invalid Request: a line holds at most " + std::to_string(MAX_STDIO_LINE) + " bytes";
 
+void write_line(int fd, std::string line);
 void write_line(int fd, const json::Value& response) {
-  std::string line = json::write_compact(response);
+  write_line(fd, json::write_compact(response));
+}
+
+void write_line(int fd, std::string line) {
   line += '\n';
   std::string_view rest = line;
   while (!rest.empty()) {
@@ -58,7 +62,8 @@ void answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
                   {"result", tool_error_result(std::string(MCP_DISABLED_TOOL_TEXT)).to_json()}});
     return;
   }
-  if (auto response = handle_mcp_request(request, hooks)) write_line(out_fd, *response);
+  if (auto response = handle_mcp_request(request, hooks))
+    write_line(out_fd, write_answer(*response, *parsed));
 }
 
 }  // namespace

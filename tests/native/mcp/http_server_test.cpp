@@ -404,6 +404,22 @@ TEST(McpServer, OutOfMemoryFailsOneRequest) {
                      R"("id":1,"jsonrpc":"2.0"},{"id":2,"jsonrpc":"2.0","result":{}}])");
 }
 
+// Ids come back as they were written, in a batch and alone.
+TEST(McpServer, IdsAreEchoedExactly) {
+  Fixture f;
+  auto one = f.ask(req("POST", "/mcp", HOST + JSON_CT,
+                       R"({"jsonrpc":"2.0","id":18446744073709551617,"method":"nope"})"));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->body, R"({"error":{"code":-32601,"message":"Method not found: nope"},)"
+                       R"("id":18446744073709551617,"jsonrpc":"2.0"})");
+  auto batch =
+      f.ask(req("POST", "/mcp", HOST + JSON_CT,
+                R"([{"id":2.50,"method":"ping"},{"id":-18446744073709551617,"method":"ping"}])"));
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->body, R"([{"id":2.50,"jsonrpc":"2.0","result":{}},)"
+                         R"({"id":-18446744073709551617,"jsonrpc":"2.0","result":{}}])");
+}
+
 // Batches are capped in items and in the size of their answers.
 TEST(McpServer, BatchLimits) {
   Fixture f;

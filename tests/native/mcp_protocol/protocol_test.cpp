@@ -158,6 +158,14 @@ TEST_F(StdioLoop, BrokenLinesAreAnsweredAndPassed) {
   for (const auto& c : cases) EXPECT_EQ(run(c.line + ping3), c.answer + pong3);
 }
 
+// Ids come back as they were written, even those no double holds.
+TEST_F(StdioLoop, IdsAreEchoedExactly) {
+  for (std::string id : {"18446744073709551617", "-9223372036854775809", "1.50", "9007199254740993",
+                         "12345678901234567890123e-3", "\"x\"", "null"})
+    EXPECT_EQ(run("{\"id\":" + id + ",\"method\":\"ping\"}\n"),
+              "{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
 TEST_F(StdioLoop, DisabledServerRefusesOnlyToolCalls) {
   store_settings(R"({"mcpEnabled":false})");
   std::string out =
