@@ -22,6 +22,10 @@ enable_page_eval
 start_app
 wait_page_loaded
 until_page "typeof window.__niloDispatchCursor === 'function'"
+# A locked pet starts with the lock notice, whose unlock button takes clicks at the top: test the
+# corner once it has gone.
+until_page "!document.getElementById('update-toast').classList.contains('hidden')"
+until_page "document.getElementById('update-toast').classList.contains('hidden')"
 hook_cursor
 page 'window.__downs = 0; window.addEventListener("mousedown", () => window.__downs++, true); return 0' >/dev/null
 pet_geometry
