@@ -118,9 +118,9 @@ void run_cursor_loop(App& app) {
     v.cursor = {cursor->x * frame->scale, cursor->y * frame->scale};
     {
       std::lock_guard lock(app.headroom.m);
-      v.inset_top = app.headroom.px_top / frame->scale;
-      v.inset_left = app.headroom.px_left / frame->scale;
-      v.inset_right = app.headroom.px_right / frame->scale;
+      v.inset_top = app.headroom.last.top;
+      v.inset_left = app.headroom.last.left;
+      v.inset_right = app.headroom.last.right;
     }
     v.layout = s.keyboardLayout;
     v.edge = w.peek_edge.get();

@@ -61,18 +61,8 @@ STACK=$(page 'const r = document.getElementById("agent-bubble").getBoundingClien
 read -r SX SY SW SH < <(tr -d '[]' <<<"$STACK" | tr ',' ' ')
 cp "$FB" "$WORK/bubbles.xwd"
 CROP=($((X + SX - 4)) $((Y + SY - 4)) $((SW + 8)) $((SH + 8)))
-if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-  $XWD png "$WORK/bubbles.xwd" "$GOLDEN" "${CROP[@]}"
-  echo "golden written: $GOLDEN"
-else
-  [ -f "$GOLDEN" ] || fail "no golden at $GOLDEN (UPDATE_GOLDEN=1 writes it)"
-  share=$($XWD golden "$WORK/bubbles.xwd" "${CROP[@]}" "$GOLDEN" 40)
-  echo "bubbles: $share of the pixels differ from the golden"
-  python3 -c "import sys; sys.exit(0 if $share <= 0.02 else 1)" || {
-    $XWD png "$WORK/bubbles.xwd" "${E2E_DIFF_DIR:-/tmp}/app_agent_bubbles.png" "${CROP[@]}"
-    fail "the bubbles differ from their golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_agent_bubbles.png)"
-  }
-fi
+[ "${UPDATE_GOLDEN:-}" = 1 ] || [ -f "$GOLDEN" ] || fail "no golden at $GOLDEN (UPDATE_GOLDEN=1 writes it)"
+match_golden "$GOLDEN" "$WORK/bubbles.xwd" "${CROP[@]}" 0.02
 
 # Markup in an agent's text is shown as it is written.
 hook --status working --session e2e-markup --text '<img src=x onerror="window.__xss=1">'

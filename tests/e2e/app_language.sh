@@ -56,15 +56,5 @@ until_page 'document.querySelector("#context-menu [data-action=quit]").textConte
 sleep 1
 pet_geometry
 cp "$FB" "$WORK/menu.xwd"
-golden=$ROOT/tests/e2e/golden/app_menu_ja-JP.png
-if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-  $XWD png "$WORK/menu.xwd" "$golden" "$X" "$Y" "$W" "$H"
-  echo "golden written: app_menu_ja-JP"
-fi
-SHARE=$($XWD golden "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" "$golden" 40)
-echo "in-window menu in Japanese: $SHARE of the pixels differ from the golden"
-python3 -c "import sys; sys.exit(0 if $SHARE <= 0.01 else 1)" || {
-  $XWD png "$WORK/menu.xwd" "${E2E_DIFF_DIR:-/tmp}/app_menu_ja-JP.png" "$X" "$Y" "$W" "$H"
-  fail "the Japanese menu differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_menu_ja-JP.png)"
-}
+match_golden "$ROOT/tests/e2e/golden/app_menu_ja-JP.png" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 0.01
 echo "ok - the in-window menu in Japanese matches its golden"

@@ -40,17 +40,7 @@ wait_screen drawn || fail "no 3D cat on the screen"
 cp "$WORK/screen.xwd" "$WORK/idle.xwd"
 echo "ok - the default settings show the 3D cat"
 
-if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-  $XWD png "$WORK/idle.xwd" "$GOLDEN/app_3d_idle.png" "$X" "$Y" "$W" "$H"
-  echo "golden written: app_3d_idle"
-else
-  share=$($XWD golden "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" "$GOLDEN/app_3d_idle.png" 40)
-  echo "idle: $share of the pixels differ from the golden"
-  python3 -c "import sys; sys.exit(0 if $share <= 0.03 else 1)" || {
-    $XWD png "$WORK/idle.xwd" "${E2E_DIFF_DIR:-/tmp}/app_3d_idle.png" "$X" "$Y" "$W" "$H"
-    fail "idle differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_3d_idle.png)"
-  }
-fi
+match_golden "$GOLDEN/app_3d_idle.png" "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" 0.03
 
 # A key typed into the other window: a paw reaches down onto the keyboard.
 sleep 0.5

@@ -155,7 +155,6 @@ echo "ok - an MCP change shows in the open menu and survives the next menu chang
 
 # ---- each tab in English and in Chinese against its golden ----
 shoot() {
-  local name=$1 golden=$ROOT/tests/e2e/golden/menu_app_$1.png share
   menu 'document.getElementById("menu-tab-body").scrollTop = 0; document.activeElement?.blur(); return 0' >/dev/null
   xdotool mousemove 0 0
   menu_geometry
@@ -169,16 +168,8 @@ shoot() {
     [ "$d" = 0.0000 ]
   }
   wait_for "the menu never stopped changing" settled
-  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-    $XWD png "$WORK/menu.xwd" "$golden" "$MX" "$MY" "$MW" "$MH"
-    echo "golden written: menu_app_$name"
-  fi
-  share=$($XWD golden "$WORK/menu.xwd" "$MX" "$MY" "$MW" "$MH" "$golden" 40)
-  python3 -c "import sys; sys.exit(0 if $share <= 0.01 else 1)" || {
-    $XWD png "$WORK/menu.xwd" "${E2E_DIFF_DIR:-/tmp}/menu_app_$name.png" "$MX" "$MY" "$MW" "$MH"
-    fail "$name differs from its golden by $share (shot in ${E2E_DIFF_DIR:-/tmp}/menu_app_$name.png)"
-  }
-  echo "ok - $name matches its golden ($share differ)"
+  match_golden "$ROOT/tests/e2e/golden/menu_app_$1.png" "$WORK/menu.xwd" "$MX" "$MY" "$MW" "$MH" 0.01
+  echo "ok - $1 matches its golden"
 }
 for lang in en-US zh-CN; do
   menu "const s = document.getElementById('lang-select'); s.value = '$lang';

@@ -69,21 +69,7 @@ echo "idle CPU (app and web processes, fpsCap $(stored fpsCap)): $(python3 -c "p
 # changed pixels is allowed (runs vary by up to 0.7 %); a paw left at rest changes 2.3 %.
 pet_geometry
 MAX_SHARE=${MAX_SHARE:-0.012}
-shot() {  # name, framebuffer copy
-  local golden=$GOLDEN/app_$1.png
-  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-    $XWD png "$2" "$golden" "$X" "$Y" "$W" "$H"
-    echo "golden written: $1"
-    return
-  fi
-  local share
-  share=$($XWD golden "$2" "$X" "$Y" "$W" "$H" "$golden" 40)
-  echo "$1: $share of the pixels differ from the golden"
-  python3 -c "import sys; sys.exit(0 if $share <= $MAX_SHARE else 1)" || {
-    $XWD png "$2" "${E2E_DIFF_DIR:-/tmp}/app_$1.png" "$X" "$Y" "$W" "$H"
-    fail "$1 differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/app_$1.png)"
-  }
-}
+shot() { match_golden "$GOLDEN/app_$1.png" "$2" "$X" "$Y" "$W" "$H" "$MAX_SHARE"; }  # name, framebuffer copy
 cp "$FB" "$WORK/idle.xwd"
 shot idle "$WORK/idle.xwd"
 # "A" held down: a paw goes onto its key, the key lights and its bubble pops up. The golden is the
