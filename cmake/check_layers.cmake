@@ -4,7 +4,7 @@
 # layer when it is added.
 
 # Layers from the bottom up; folders in one entry are peers and may not include each other.
-set(LAYERS core platform cats settings "assets,input,window,agent" mcp app main)
+set(LAYERS core platform cats settings "assets,input,window,agent,wardrobe,skills,overlay,updater" mcp app main)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC is not set")
