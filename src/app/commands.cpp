@@ -6,6 +6,7 @@
 #include "agent/hook_config.h"
 #include "app/i18n.h"
 #include "app/idle_trim.h"
+#include "app/overlay_wiring.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/settings_effects.h"
@@ -16,6 +17,7 @@
 #include "core/process.h"
 #include "core/text.h"
 #include "input/flags.h"
+#include "overlay/obs_http.h"
 #include "platform/main_thread.h"
 #include "settings/autostart.h"
 #include "settings/hotkey.h"
@@ -67,10 +69,6 @@ std::string mcp_config_text(const std::string& exe) {
   doc["mcpServers"]["purrlin"]["args"] = json::Value::array({"--mcp"});
   doc["mcpServers"]["purrlin"]["command"] = exe;
   return json::write_pretty(doc);
-}
-
-std::string obs_url_for(uint32_t port) {
-  return "http://127.0.0.1:" + std::to_string(port == 0 ? 27421 : port) + "/obs";
 }
 
 uint32_t update_banner_height(bool open, std::optional<double> height_log) {
@@ -181,7 +179,8 @@ void register_shell_commands(App& app, Dispatcher& d) {
     return reply_text(mcp_config_text(agent::running_executable_path()));
   });
   d.set_body("get_obs_url", [&](const Args&) {
-    return reply_text(obs_url_for(state.settings.read([](const auto& s) { return s.obsPort; })));
+    return reply_text(
+        overlay::format_obs_url(state.settings.read([](const auto& s) { return s.obsPort; })));
   });
   d.set_body("is_win7_ulw_mode", [](const Args&) { return reply_bool(false); });
   d.set_body("win7_present_frame", [](const Args&) { return reply_null(); });
@@ -311,6 +310,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
     } else {
       shell.emit("", events::PET_INTERACTION, payload);
     }
+    mirror_pet_interaction(payload);
     return reply_null();
   });
   d.set_body("trigger_pet_emotion", [&](const Args& a) {
@@ -319,7 +319,9 @@ void register_shell_commands(App& app, Dispatcher& d) {
       o["emotion"] = *emotion;
       o["kind"] = "emotion";
       o["source"] = "menu";
-      shell.emit("", events::PET_INTERACTION, json::write_compact(o));
+      std::string payload = json::write_compact(o);
+      mirror_pet_interaction(payload);
+      shell.emit("", events::PET_INTERACTION, payload);
     }
     return reply_null();
   });

@@ -16,8 +16,6 @@ void register_shell_commands(App& app, Dispatcher& dispatcher);
 
 // The "mcpServers" document a user pastes into an MCP client's configuration.
 std::string mcp_config_text(const std::string& exe_path);
-// The overlay page's loopback address at `port` (0 stands for the default port).
-std::string obs_url_for(uint32_t port);
 // The update-banner height: 54 when closed, else the rounded request within 54..240.
 uint32_t update_banner_height(bool open, std::optional<double> height_log);
 // The canonical emotion for a menu button's text, or nothing.

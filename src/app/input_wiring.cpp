@@ -6,6 +6,7 @@
 
 #include "app/activity_commands.h"
 #include "app/dispatcher.h"
+#include "app/overlay_wiring.h"
 #include "app/pause_guard.h"
 #include "core/clock.h"
 #include "core/event_names.h"
@@ -55,6 +56,13 @@ class AppInputHost final : public input::InputHost {
     app_.shell().emit(label, event, payload);
   }
   bool window_exists(std::string_view label) override { return app_.shell().has_window(label); }
+  void overlay_broadcast(std::string_view name, std::string_view data) override {
+    auto& b = overlay_broadcaster();
+    if (name == "gamepad")
+      b.set_gamepad_active(input::flags().gamepad_active.load(), data);
+    else
+      b.broadcast(name, data);
+  }
   void toggle_pause_guard() override { app::toggle_pause_guard(app_); }
   std::optional<bool> button_down(int button) override {
     return input::button_down(*app_.platform.input, button);

@@ -16,10 +16,9 @@ bool set_pause_guard(App& app, bool on) {
     flags.alt_down = false;
     flags.ctrl_down = false;
   }
-  auto [language, show] = app.state.settings.read([](const settings::AppSettings& s) {
-    bool hidden = (s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet);
-    return std::pair{s.language, !hidden};
-  });
+  auto language =
+      app.state.settings.read([](const settings::AppSettings& s) { return s.language; });
+  bool show = !window::overlay_hides_pet(app.windows);
   app.shell().set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, on));
   window::set_pet_visibility(app.windows, on ? false : show);
   app.shell().emit("", events::PAUSE_GUARD, on ? "true" : "false");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/instance.h"
+#include "app/overlay_wiring.h"
 #include "app/pause_guard.h"
 #include "input/activity_stats.h"
 #include "window/pet_window.h"
@@ -29,6 +30,7 @@ void on_run_event(App& app, platform::RunEvent event) {
 
 void prepare_app_exit(App& app) {
   app.state.quit_requested = true;
+  stop_overlay(app);
   if (app.shell().has_window(LIVE_LABEL)) app.shell().destroy_window(LIVE_LABEL);
   release_instance_lock();
 }

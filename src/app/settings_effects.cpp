@@ -19,6 +19,12 @@ void emit_cats_changed(App& app) {
   app.shell().emit("", cats::CATS_EVENT, cats::cat_list_json(cats::load_all_cats()));
 }
 
+void apply_overlay_pet_visibility(App& app) {
+  bool hides = window::overlay_hides_pet(app.windows);
+  if (app.windows.overlay_hid_pet.exchange(hides) == hides) return;
+  if (!app.state.paused.load()) window::set_pet_visibility(app.windows, !hides);
+}
+
 void follow_settings(App& app) {
   auto& store = app.state.settings;
   store.subscribe({"mcpEnabled"}, [&app](const AppSettings&, const AppSettings& now, Origin) {
@@ -32,10 +38,8 @@ void follow_settings(App& app) {
   });
   // While the pause guard is on the pet stays hidden whatever the overlay options say.
   store.subscribe({"obsEnabled", "obsHidePet", "liveCaptureEnabled", "liveHidePet"},
-                  [&app](const AppSettings& old, const AppSettings& now, Origin) {
-                    bool hidden = settings::overlay_hidden(now);
-                    if (hidden != settings::overlay_hidden(old) && !app.state.paused.load())
-                      window::set_pet_visibility(app.windows, !hidden);
+                  [&app](const AppSettings&, const AppSettings&, Origin) {
+                    apply_overlay_pet_visibility(app);
                   });
   store.subscribe({"alwaysOnTop", "yieldOnFullscreen"}, [&app](const AppSettings&,
                                                                const AppSettings& now, Origin) {

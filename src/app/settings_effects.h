@@ -12,6 +12,10 @@ void follow_settings(App& app);
 // Sends "nilo-settings" with the record to every window and native listener.
 void emit_settings(App& app, const settings::AppSettings& s);
 
+// Shows or hides the pet as the overlay's and the live window's hide options ask, while they
+// really run (the pause guard keeps it hidden).
+void apply_overlay_pet_visibility(App& app);
+
 // Reads the cat list and sends it as "nilo-cats".
 void emit_cats_changed(App& app);
 

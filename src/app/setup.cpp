@@ -12,6 +12,7 @@
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/instance.h"
+#include "app/overlay_wiring.h"
 #include "app/pause_guard.h"
 #include "app/run_events.h"
 #include "app/settings_effects.h"
@@ -42,7 +43,8 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   auto& win = app.windows;
   window::cache_pet_window(win);
 
-  win.pet_visible = !((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet));
+  // The overlay and the live window hide the pet only once they run (start_overlay).
+  win.pet_visible = true;
   win.pet_always_on_top = s.alwaysOnTop;
   win.pet_yield_on_fullscreen = s.yieldOnFullscreen;
 
@@ -115,7 +117,9 @@ void start_mcp_listener(App& app, uint16_t port) {
   auto& shell = app.shell();
   ctx.sink = agent::dispatching_sink(agent::AgentEventOutlets{
       [&shell](std::string_view name, std::string_view payload) { shell.emit("", name, payload); },
-      nullptr});
+      [](std::string_view name, std::string_view payload) {
+        overlay_broadcaster().broadcast(name, payload);
+      }});
   spawn_named("mcp-listener", [port, ctx = std::move(ctx)]() mutable {
     mcp::run_mcp_http_listener(port, std::move(ctx));
   });
@@ -142,9 +146,7 @@ std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
     (void)agent::write_harness_plugin_package(files::app_data_dir(), s.mcpPort, APP_VERSION);
   start_mcp_listener(app, s.mcpPort);
   spawn_named("hook-cleanup", [] { agent::cleanup_stale_agent_hooks(); });
-  if ((s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet)) {
-    window::set_pet_visibility(app.windows, false);
-  }
+  start_overlay(app);
   if (opts.demo) start_demo_input(app);
   return {};
 }

@@ -12,6 +12,7 @@
 #include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/native_drag.h"
+#include "app/overlay_wiring.h"
 #include "app/run_events.h"
 #include "app/settings_effects.h"
 #include "app/setup.h"
@@ -123,6 +124,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   register_window_commands(*app, *dispatcher);
   register_drag_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
+  prepare_overlay(*app, *dispatcher);
 
   auto& shell = app->shell();
   shell.set_command_handler(command_handler(*dispatcher));

@@ -243,25 +243,37 @@ HeadResult read_request_head(BufferedReader& r) {
       h.sec_fetch_site = std::move(value);
     } else if (name == "content-type") {
       h.content_type = std::move(value);
+    } else if (name == "x-nilo-obs-token") {
+      h.obs_token = std::move(value);
     }
   }
   out.kind = HeadResult::Kind::Ok;
   return out;
 }
 
-std::string format_response(std::string_view status, std::string_view content_type,
-                            std::string_view extra_header_lines, std::string_view body) {
+std::string format_response_head(std::string_view status, std::string_view content_type,
+                                 uint64_t content_length, std::string_view cache_control,
+                                 std::string_view extra_header_lines) {
   std::string out;
-  out.reserve(160 + extra_header_lines.size() + body.size());
+  out.reserve(180 + extra_header_lines.size());
   out += "HTTP/1.1 ";
   out += status;
   out += "\r\nContent-Type: ";
   out += content_type;
   out += "\r\nContent-Length: ";
-  out += std::to_string(body.size());
-  out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+  out += std::to_string(content_length);
+  out += "\r\nCache-Control: ";
+  out += cache_control;
+  out += "\r\nX-Content-Type-Options: nosniff\r\n";
   out += extra_header_lines;
   out += "Connection: close\r\n\r\n";
+  return out;
+}
+
+std::string format_response(std::string_view status, std::string_view content_type,
+                            std::string_view extra_header_lines, std::string_view body) {
+  std::string out =
+      format_response_head(status, content_type, body.size(), "no-store", extra_header_lines);
   out += body;
   return out;
 }

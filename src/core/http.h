@@ -85,6 +85,7 @@ struct RequestHead {
   std::optional<std::string> origin;  // last value of each
   std::optional<std::string> sec_fetch_site;
   std::optional<std::string> content_type;
+  std::optional<std::string> obs_token;  // x-nilo-obs-token, the overlay's session token
 };
 
 inline constexpr size_t MAX_HEAD_LINE = 8192;
@@ -97,6 +98,13 @@ struct HeadResult {
 // Reads the request line and the header lines. Close means: drop the connection without an
 // answer (bad request line, read error, end of stream before the request line).
 HeadResult read_request_head(BufferedReader& r);
+
+// The head of a response: status line, Content-Type, Content-Length, Cache-Control,
+// X-Content-Type-Options: nosniff, the extra lines (each ending in "\r\n"), Connection: close and
+// the empty line.
+std::string format_response_head(std::string_view status, std::string_view content_type,
+                                 uint64_t content_length, std::string_view cache_control,
+                                 std::string_view extra_header_lines);
 
 // The whole response: status line, Content-Type, Content-Length, Cache-Control: no-store,
 // X-Content-Type-Options: nosniff, the extra lines (each ending in "\r\n"), Connection: close,

@@ -1,15 +1,7 @@
 #include "mcp/http_server.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <condition_variable>
-#include <list>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "agent/hook_bridge.h"
 #include "agent/hook_payload.h"
@@ -245,83 +237,15 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
 // ---- the listener ----
 
 namespace {
-struct Connection {
-  explicit Connection(int f) : fd(f) {}
-  int fd;
-  // Blocked on the client: reading its request or waiting for it to take the answer.
-  std::atomic<bool> waiting{false};
-  bool dropped = false;  // under Shared::lock
-};
-}  // namespace
 
-struct McpHttpServer::Shared {
-  ServerContext context;
-  uint16_t port = 0;
-  std::mutex lock;
-  std::condition_variable ended;      // a connection ended
-  std::list<Connection> connections;  // oldest first
-  size_t live = 0;                    // those not dropped
-
-  // With the lock held: room for one more, making it when needed by dropping the oldest connection
-  // that waits on its client. Dropped ones still on their way out count against a second budget,
-  // so that a flood of reconnections cannot pile up threads.
-  bool make_room() {
-    if (connections.size() >= 2 * MAX_CONNECTIONS) return false;
-    if (live < MAX_CONNECTIONS) return true;
-    for (auto& c : connections) {
-      if (c.dropped || !c.waiting.load()) continue;
-      c.dropped = true;
-      --live;
-      ::shutdown(c.fd, SHUT_RDWR);  // wakes its thread, which closes it
-      return true;
-    }
-    return false;
-  }
-};
-
-McpHttpServer::McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared)
-    : listener_(std::move(listener)), port_(port), shared_(std::move(shared)) {}
-
-McpHttpServer::~McpHttpServer() {
-  stop();
-}
-
-std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext context) {
-  net::Fd fd = net::listen_loopback(port);
-  if (!fd.valid()) return nullptr;
-  uint16_t bound = net::local_port(fd.get());
-  auto shared = std::make_shared<Shared>();
-  shared->context = std::move(context);
-  shared->port = bound;
-  return std::unique_ptr<McpHttpServer>(new McpHttpServer(std::move(fd), bound, shared));
-}
-
-size_t McpHttpServer::live_connections() const {
-  std::lock_guard lock(shared_->lock);
-  return shared_->live;
-}
-
-void McpHttpServer::stop() {
-  if (stopping_.exchange(true)) return;
-  // Wakes a blocked accept(); the descriptor is closed when serve() has returned.
-  ::shutdown(listener_.get(), SHUT_RDWR);
-}
-
-namespace {
-
-// Reads the request and writes the answer on one connection; `self` is its entry.
-void handle_connection(const ServerContext& context, uint16_t port, int fd, Connection& self) {
+// Reads the request and writes the answer on one connection.
+void handle_connection(const ServerContext& context, uint16_t port, net::Connection& self) {
   using clock = std::chrono::steady_clock;
   // Read through a duplicate handle, answer through the first one.
-  net::Fd reading(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  net::Fd reading(::fcntl(self.fd, F_DUPFD_CLOEXEC, 0));
   if (!reading.valid()) return;
-  const auto read_by = clock::now() + REQUEST_DEADLINE;
-  http::BufferedReader reader([&, rfd = reading.get()](char* buf, size_t cap) -> long {
-    self.waiting = true;
-    long n = net::read_by(rfd, buf, cap, read_by);
-    self.waiting = false;
-    return n;
-  });
+  http::BufferedReader reader =
+      net::deadline_reader(self, reading.get(), clock::now() + REQUEST_DEADLINE);
   std::optional<Response> response;
   try {
     response = handle_request(reader, context, port);
@@ -332,51 +256,42 @@ void handle_connection(const ServerContext& context, uint16_t port, int fd, Conn
   std::string bytes = http::format_response(response->status, response->content_type,
                                             response->extra_headers, response->body);
   response.reset();
-  self.waiting = true;
-  net::write_all_by(fd, bytes, clock::now() + WRITE_DEADLINE);
+  net::write_by(self, bytes, clock::now() + WRITE_DEADLINE);
 }
 
 }  // namespace
 
+McpHttpServer::McpHttpServer(std::unique_ptr<net::SlotServer> server)
+    : server_(std::move(server)) {}
+
+McpHttpServer::~McpHttpServer() = default;
+
+std::unique_ptr<McpHttpServer> McpHttpServer::bind(uint16_t port, ServerContext context) {
+  // The port is known only once bound; the handler reads it through this cell.
+  auto bound = std::make_shared<std::atomic<uint16_t>>(0);
+  auto ctx = std::make_shared<const ServerContext>(std::move(context));
+  auto server = net::SlotServer::bind(port, MAX_CONNECTIONS, [ctx, bound](net::Connection& c) {
+    handle_connection(*ctx, bound->load(), c);
+  });
+  if (!server) return nullptr;
+  bound->store(server->port());
+  return std::unique_ptr<McpHttpServer>(new McpHttpServer(std::move(server)));
+}
+
+uint16_t McpHttpServer::port() const {
+  return server_->port();
+}
+
 void McpHttpServer::serve() {
-  while (!stopping_.load()) {
-    int raw = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (raw < 0) {
-      if (stopping_.load()) break;
-      continue;
-    }
-    net::Fd conn(raw);
-    std::list<Connection>::iterator entry;
-    {
-      // Every slot busy with a request: the new one waits for one to end or to wait on its client.
-      std::unique_lock lock(shared_->lock);
-      while (!shared_->make_room() && !stopping_.load())
-        shared_->ended.wait_for(lock, std::chrono::milliseconds(10));
-      if (stopping_.load()) break;
-      entry = shared_->connections.emplace(shared_->connections.end(), raw);
-      ++shared_->live;
-    }
-    auto forget = [](Shared& shared, std::list<Connection>::iterator e) {
-      std::lock_guard lock(shared.lock);
-      if (!e->dropped) --shared.live;
-      shared.connections.erase(e);
-      shared.ended.notify_all();
-    };
-    try {
-      std::thread([shared = shared_, conn = std::move(conn), entry, forget]() mutable {
-        try {
-          handle_connection(shared->context, shared->port, conn.get(), *entry);
-        } catch (...) {
-          // Nothing a client sends may end the process.
-        }
-        forget(*shared, entry);  // before the close: nobody shuts down a reused descriptor
-        conn.reset();
-      }).detach();
-    } catch (const std::system_error&) {
-      // The thread could not be started: the connection is closed with `conn` going out of scope.
-      forget(*shared_, entry);
-    }
-  }
+  server_->serve();
+}
+
+void McpHttpServer::stop() {
+  server_->stop();
+}
+
+size_t McpHttpServer::live_connections() const {
+  return server_->live_connections();
 }
 
 void run_mcp_http_listener(uint16_t port, ServerContext context) {

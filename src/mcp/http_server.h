@@ -17,6 +17,7 @@
 #include "core/http.h"
 #include "core/json.h"
 #include "core/loopback.h"
+#include "core/slot_server.h"
 #include "settings/store.h"
 
 namespace purrlin::mcp {
@@ -64,7 +65,7 @@ class McpHttpServer {
   static std::unique_ptr<McpHttpServer> bind(uint16_t port, ServerContext context);
   ~McpHttpServer();
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const;
   // Accepts connections until stop(); each one is handled on a thread of its own. With
   // MAX_CONNECTIONS being handled, a new one is taken when an older one is waiting on its client
   // (that one is dropped, oldest first), else as soon as one ends.
@@ -74,12 +75,8 @@ class McpHttpServer {
   size_t live_connections() const;
 
  private:
-  struct Shared;
-  McpHttpServer(net::Fd listener, uint16_t port, std::shared_ptr<Shared> shared);
-  net::Fd listener_;
-  uint16_t port_;
-  std::shared_ptr<Shared> shared_;
-  std::atomic<bool> stopping_{false};
+  explicit McpHttpServer(std::unique_ptr<net::SlotServer> server);
+  std::unique_ptr<net::SlotServer> server_;
 };
 
 // The listener thread's body in the app: binds (0 stands for 27420) and serves forever; when the

@@ -78,7 +78,7 @@ std::optional<Rect> pet_frame(Windows& w) {
 }
 
 bool pet_may_come_forward(Windows& w) {
-  return w.pet_visible && !w.settings.read(settings::overlay_hidden);
+  return w.pet_visible && !overlay_hides_pet(w);
 }
 
 std::optional<PlacementResult> resize_pet_window(Windows& w, std::string_view edge, int width,

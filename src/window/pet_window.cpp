@@ -190,6 +190,13 @@ void set_pet_visibility(Windows& w, bool visible) {
   shell.emit("", events::PET_VISIBILITY, visible ? "true" : "false");
 }
 
+bool overlay_hides_pet(Windows& w) {
+  auto [obs, live] = w.settings.read([](const settings::AppSettings& s) {
+    return std::pair{s.obsEnabled && s.obsHidePet, s.liveCaptureEnabled && s.liveHidePet};
+  });
+  return (obs && w.overlay_listening.load()) || (live && w.live_window_shown.load());
+}
+
 void apply_always_on_top(Windows& w, bool always_on_top, bool yield_on_fullscreen) {
   if (!w.shell.has_window(PET_LABEL)) return;
   set_pet_window_flags(w, always_on_top, yield_on_fullscreen);

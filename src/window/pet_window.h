@@ -54,6 +54,9 @@ void raise_open_popups(Windows& w);
 void configure_popup_window(Windows& w, std::string_view label);
 void show_popup_window(Windows& w, std::string_view label);
 void set_pet_visibility(Windows& w, bool visible);
+// Whether the overlay's or the live window's hide option hides the pet now: the option is on and
+// that output is really running.
+bool overlay_hides_pet(Windows& w);
 void apply_always_on_top(Windows& w, bool always_on_top, bool yield_on_fullscreen);
 // Resizes the pet for the layout and scale, keeping the edge it peeks from (else its right and
 // bottom edges) and keeping it on screen.

@@ -73,6 +73,11 @@ struct Windows {
   std::atomic<bool> pet_yield_on_fullscreen{false};
   std::atomic<bool> fullscreen_yield_active{false};
   std::atomic<bool> pet_visible{false};
+  // The overlay server listens and the live window is open: only then may their options hide
+  // the pet.
+  std::atomic<bool> overlay_listening{false};
+  std::atomic<bool> live_window_shown{false};
+  std::atomic<bool> overlay_hid_pet{false};  // what the two last asked of the pet
   std::atomic<int> pet_level{LEVEL_STATUS};
   std::atomic<uint64_t> pet_behaviour{0};
 

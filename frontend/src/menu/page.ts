@@ -1,6 +1,7 @@
 // The menu page: the user's control panel. It keeps a copy of the settings, draws every control
 // from it and sends each change to the native side, naming the keys it changed.
 
+import { resolve as resolveEyeAnchor } from '../obs/eyeAnchor';
 import { deepCopy, FALLBACK_CATS, filterCats, isSpecialCharacter } from '../models/catModel';
 import { normalizeTagMaterial, sanitizeTagName, tagEntry } from '../models/nameTag';
 import { DEFAULT_SETTINGS, type AppSettings } from '../models/records.gen';
@@ -111,26 +112,8 @@ export function shownOpacity(s: AppSettings): number {
   return clamp(v, 0.2, 1);
 }
 
-const EYE_ANCHORS: Record<string, string[]> = {
-  'bottom-left': ['bottom-left', 'bottomleft', 'lower-left', 'lowerleft', 'bl'],
-  'bottom-right': ['bottom-right', 'bottomright', 'lower-right', 'lowerright', 'br'],
-  'top-left': ['top-left', 'topleft', 'upper-left', 'upperleft', 'tl'],
-  'top-right': ['top-right', 'topright', 'upper-right', 'upperright', 'tr'],
-  left: ['left', 'l'],
-  right: ['right', 'r'],
-};
 /** The overlay's eye-anchor reading of a text. */
-export function normalizeEyeAnchor(text: unknown): string {
-  const t = (typeof text === 'string' ? text : '')
-    .trim()
-    .toLowerCase()
-    .split(/\s+/)
-    .filter(Boolean)
-    .join('-')
-    .replace(/_/g, '-');
-  for (const [anchor, words] of Object.entries(EYE_ANCHORS)) if (words.includes(t)) return anchor;
-  return 'center';
-}
+export const normalizeEyeAnchor = (text: unknown): string => resolveEyeAnchor(text);
 
 type Segment = {
   attr: string;

@@ -8,8 +8,8 @@ import type { PetEngine } from './types';
 export const UNLOAD_3D_MS = 8000;
 export const UNLOAD_2D_MS = 12000;
 export const RETRY_AFTER_LOSS_MS = 300;
-const CANVAS_2D = 'pet-canvas';
-const CANVAS_3D = 'pet-canvas-3d';
+/** The ids of the two canvases on the pet page. */
+export const PET_CANVASES = { canvas2d: 'pet-canvas', canvas3d: 'pet-canvas-3d' } as const;
 
 /** An engine as the page holds it: the shared operations plus the life-cycle ones. */
 export type ManagedEngine = PetEngine & {
@@ -77,11 +77,18 @@ export class PetEngines implements EngineHost {
   private lastRenderMode: string | null = null;
   private page!: PetController;
 
+  private readonly canvas2dId: string;
+  private readonly canvas3dId: string;
+
   constructor(
     private readonly doc: Document,
     private readonly factories: EngineFactories,
     private readonly log: Pick<Console, 'error' | 'warn'>,
-  ) {}
+    canvases: { canvas2d: string; canvas3d: string } = PET_CANVASES,
+  ) {
+    this.canvas2dId = canvases.canvas2d;
+    this.canvas3dId = canvases.canvas3d;
+  }
 
   /** The page this host serves; set once, right after the controller is built. */
   bind(page: PetController): void {
@@ -136,7 +143,7 @@ export class PetEngines implements EngineHost {
 
   private choose2D(): void {
     clearTimeout(this.unload2dTimer);
-    const c3 = this.canvas(CANVAS_3D);
+    const c3 = this.canvas(this.canvas3dId);
     if (this.shown3d) {
       this.e3d?.setThinkingMode?.(false);
       this.e3d?.stop?.();
@@ -144,7 +151,7 @@ export class PetEngines implements EngineHost {
       this.shown3d = false;
     }
     c3?.classList.remove('webgl-probe-init');
-    const c2 = this.canvas(CANVAS_2D);
+    const c2 = this.canvas(this.canvas2dId);
     if (this.e2d) {
       c2?.classList.remove('hidden');
       this.factories.apply2D(this.e2d, this.page);
@@ -153,8 +160,8 @@ export class PetEngines implements EngineHost {
     } else {
       void this.load2D().then((engine) => {
         if (!engine || this.wants3D()) return;
-        this.canvas(CANVAS_3D)?.classList.add('hidden');
-        this.canvas(CANVAS_2D)?.classList.remove('hidden');
+        this.canvas(this.canvas3dId)?.classList.add('hidden');
+        this.canvas(this.canvas2dId)?.classList.remove('hidden');
         this.factories.apply2D(engine, this.page);
         engine.start?.();
         this.markShown('2d');
@@ -177,7 +184,7 @@ export class PetEngines implements EngineHost {
       this.factories.apply3D(e3, this.page);
       if (!this.shown3d) {
         const e2 = this.e2d;
-        const c2 = this.canvas(CANVAS_2D);
+        const c2 = this.canvas(this.canvas2dId);
         if (e2) {
           e2.setThinkingMode?.(false);
           e2.stop?.();
@@ -188,7 +195,7 @@ export class PetEngines implements EngineHost {
           c2.height = 1;
           c2.classList.add('hidden');
         }
-        this.canvas(CANVAS_3D)?.classList.remove('hidden', 'webgl-probe-init');
+        this.canvas(this.canvas3dId)?.classList.remove('hidden', 'webgl-probe-init');
         e3.resize?.();
         if (!this.page.displayAsleep) e3.start?.();
         this.shown3d = true;
@@ -209,7 +216,7 @@ export class PetEngines implements EngineHost {
   private async load3D(): Promise<void> {
     try {
       if (this.canvasLost) this.replaceCanvas();
-      const canvas = this.canvas(CANVAS_3D);
+      const canvas = this.canvas(this.canvas3dId);
       if (!canvas) throw new Error('no 3D canvas');
       if (canvas.classList.contains('hidden')) {
         canvas.classList.remove('hidden');
@@ -236,8 +243,8 @@ export class PetEngines implements EngineHost {
       this.log.error('[Purrlin-3D] unavailable, falling back to 2D mode:', e);
       this.unavailable = true;
       this.replaceCanvas();
-      this.canvas(CANVAS_3D)?.classList.add('hidden');
-      this.canvas(CANVAS_2D)?.classList.remove('hidden');
+      this.canvas(this.canvas3dId)?.classList.add('hidden');
+      this.canvas(this.canvas2dId)?.classList.remove('hidden');
       this.chooseEngine();
     }
   }
@@ -249,7 +256,7 @@ export class PetEngines implements EngineHost {
   private load2D(): Promise<ManagedEngine | null> {
     if (this.e2d) return Promise.resolve(this.e2d);
     if (!this.loading2d) {
-      const canvas = this.canvas(CANVAS_2D);
+      const canvas = this.canvas(this.canvas2dId);
       this.loading2d = (
         canvas ? this.factories.create2D(canvas) : Promise.reject(new Error('no 2D canvas'))
       )
@@ -276,7 +283,7 @@ export class PetEngines implements EngineHost {
     e.onInteractionSync = null;
     e.stop?.();
     e.releaseCachedResources?.();
-    const c = this.canvas(CANVAS_2D);
+    const c = this.canvas(this.canvas2dId);
     if (c) {
       c.width = 1;
       c.height = 1;
@@ -291,7 +298,7 @@ export class PetEngines implements EngineHost {
     this.shown3d = false;
     e.dispose?.();
     this.replaceCanvas();
-    this.canvas(CANVAS_3D)?.classList.add('hidden');
+    this.canvas(this.canvas3dId)?.classList.add('hidden');
   }
 
   private trim(): void {
@@ -300,11 +307,11 @@ export class PetEngines implements EngineHost {
 
   /** A fresh 3D canvas in the old one's place, with its classes, opacity and listeners. */
   private replaceCanvas(): void {
-    const old = this.canvas(CANVAS_3D);
+    const old = this.canvas(this.canvas3dId);
     this.canvasLost = false;
     if (!old) return;
     const fresh = this.doc.createElement('canvas');
-    fresh.id = CANVAS_3D;
+    fresh.id = this.canvas3dId;
     for (const c of old.classList)
       if (!['pet-hover', 'pet-dragging', 'webgl-probe-init'].includes(c)) fresh.classList.add(c);
     fresh.style.opacity = old.style.opacity;
@@ -314,9 +321,9 @@ export class PetEngines implements EngineHost {
   }
 
   /** Listens for the loss of the 3D canvas's WebGL context. */
-  watchCanvas(canvas: HTMLCanvasElement | null = this.canvas(CANVAS_3D)): void {
+  watchCanvas(canvas: HTMLCanvasElement | null = this.canvas(this.canvas3dId)): void {
     canvas?.addEventListener('webglcontextlost', (ev) => {
-      if (canvas !== this.canvas(CANVAS_3D)) return;
+      if (canvas !== this.canvas(this.canvas3dId)) return;
       ev.preventDefault();
       this.onContextLost();
     });
@@ -333,8 +340,8 @@ export class PetEngines implements EngineHost {
       e.stop?.();
       e.dispose?.();
       if (wasShown) {
-        this.canvas(CANVAS_3D)?.classList.add('hidden');
-        this.canvas(CANVAS_2D)?.classList.remove('hidden');
+        this.canvas(this.canvas3dId)?.classList.add('hidden');
+        this.canvas(this.canvas2dId)?.classList.remove('hidden');
         void this.load2D().then((e2) => {
           if (!e2 || this.shown3d) return;
           this.factories.apply2D(e2, this.page);

@@ -3,13 +3,8 @@
 import * as i18n from '../i18n';
 import { shellBridge } from './bridge';
 import { PetController } from './controller';
-import { PetEngines, type ManagedEngine } from './engines';
-import {
-  applyTo2DEngine,
-  applyTo3DEngine,
-  type Engine2DSettingsTarget,
-  type Engine3DSettingsTarget,
-} from './look';
+import { engineFactories } from './engineFactories';
+import { PetEngines } from './engines';
 import { petAgentBubbles } from './agentBubbles';
 import { petNotices } from './pageNotices';
 import { ContextMenu } from './contextMenu';
@@ -18,23 +13,7 @@ import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
 
-const engines = new PetEngines(
-  document,
-  {
-    create2D: async (canvas) => {
-      const m = await import('../engine2d');
-      m.setEngineTranslator((key: string) => i18n.translateText(key));
-      return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
-    },
-    create3D: async (canvas) => {
-      const m = await import('../engine3d');
-      return new m.PurrlinEngine3D(canvas, { embedded: false }) as unknown as ManagedEngine;
-    },
-    apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
-    apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),
-  },
-  console,
-);
+const engines = new PetEngines(document, engineFactories(i18n.translateText), console);
 
 // The parts reach back to the controller only once events arrive, after it exists.
 const page = (): PetController => controller;

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "core/files.h"
+#include "overlay/obs_http.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
@@ -282,5 +283,5 @@ TEST_F(ShellCommands, OverlayAddressFollowsThePort) {
   patch["obsPort"] = 28123;
   ASSERT_TRUE(call("update_settings", R"({"patch":)" + json::write_compact(patch) + "}").ok);
   EXPECT_EQ(call("get_obs_url").body, R"("http://127.0.0.1:28123/obs")");
-  EXPECT_EQ(app::obs_url_for(0), "http://127.0.0.1:27421/obs");
+  EXPECT_EQ(overlay::format_obs_url(0), "http://127.0.0.1:27421/obs");
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isLiveWindow } from '../../frontend/src/obs/liveMode';
+import { isLiveWindow } from '../../../frontend/src/obs/liveMode';
 
 describe('overlay page live window', () => {
   it.each([

@@ -1,0 +1,25 @@
+// How a page builds and configures the two cat engines; shared by the pet page and the overlay.
+
+import type { EngineFactories, ManagedEngine } from './engines';
+import {
+  applyTo2DEngine,
+  applyTo3DEngine,
+  type Engine2DSettingsTarget,
+  type Engine3DSettingsTarget,
+} from './look';
+
+export function engineFactories(translate: (key: string) => string): EngineFactories {
+  return {
+    create2D: async (canvas) => {
+      const m = await import('../engine2d');
+      m.setEngineTranslator((key: string) => translate(key));
+      return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
+    },
+    create3D: async (canvas) => {
+      const m = await import('../engine3d');
+      return new m.PurrlinEngine3D(canvas, { embedded: false }) as unknown as ManagedEngine;
+    },
+    apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
+    apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),
+  };
+}

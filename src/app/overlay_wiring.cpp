@@ -1,0 +1,192 @@
+#include "app/overlay_wiring.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "agent/hook_config.h"
+#include "app/dispatcher.h"
+#include "app/i18n.h"
+#include "app/settings_effects.h"
+#include "assets/asset_request.h"
+#include "assets/frontend_assets.h"
+#include "cats/cat_store.h"
+#include "core/event_names.h"
+#include "core/files.h"
+#include "input/flags.h"
+#include "overlay/live_window.h"
+#include "overlay/obs_http.h"
+#include "overlay/server.h"
+#include "window/pet_window.h"
+
+namespace purrlin::app {
+
+namespace {
+
+constexpr size_t WHALE_MAX = 25165824;
+
+// The overlay's parts live as long as the process; threads keep references into them.
+struct Overlay {
+  std::shared_ptr<overlay::Broadcaster> broadcaster =
+      std::make_shared<overlay::Broadcaster>(input::flags().overlay_clients);
+  std::unique_ptr<overlay::ObsServer> server;
+  std::unique_ptr<overlay::LiveWindow> live;
+};
+
+Overlay& parts() {
+  static Overlay* o = new Overlay();
+  return *o;
+}
+
+json::Value parse_or(std::string_view text, json::Value fallback) {
+  auto v = json::Value::parse(text, nullptr, false);
+  return v.is_discarded() ? fallback : v;
+}
+
+std::optional<std::string> whale_model() {
+  auto exe = std::filesystem::path(agent::running_executable_path());
+  auto bytes = files::read_file(exe.parent_path() / "models" / "blue-fat-fish.glb", WHALE_MAX);
+  if (!bytes) return std::nullopt;
+  return *bytes;
+}
+
+overlay::ObsSources sources(App& app) {
+  overlay::ObsSources s;
+  s.snapshot = [&app] {
+    overlay::SnapshotParts p;
+    auto settings = app.state.settings.get();
+    auto wardrobe = app.state.wardrobe.get();
+    p.settings = settings::settings_to_json_value(settings);
+    p.wardrobe = std::move(wardrobe);
+    p.cats = parse_or(cats::cat_list_json(cats::load_all_cats()), json::Value::array());
+    p.resolved_locale = resolve_locale(settings.language);
+    return p;
+  };
+  s.file = [](std::string_view path) -> std::optional<overlay::ServedFile> {
+    static const assets::FrontendAssets store = assets::FrontendAssets::embedded();
+    std::string key = "/" + std::string(path);
+    auto bytes = store.get(key);
+    if (!bytes) return std::nullopt;
+    std::string type(assets::content_type_for(std::string_view(key).substr(1), *bytes));
+    return overlay::ServedFile{std::string(bytes->begin(), bytes->end()), std::move(type)};
+  };
+  // Imported skins and accessories have no store yet: every skin has no assets, no accessory a
+  // spec.
+  s.skin_assets = [](const std::string&) { return std::string("{}"); };
+  s.accessory_spec = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  s.whale_model = whale_model;
+  return s;
+}
+
+void follow_server_status(App& app, overlay::ObsServer& server) {
+  server.on_status([&app](const overlay::ObsStatus& st) {
+    app.windows.overlay_listening = st.running;
+    apply_overlay_pet_visibility(app);
+  });
+}
+
+// Both live options go off; the settings' subscribers close the window and show the pet.
+void turn_live_off(App& app) {
+  (void)app.state.settings.apply(
+      [](settings::AppSettings& s) -> std::expected<void, std::string> {
+        s.liveCaptureEnabled = false;
+        s.liveHidePet = false;
+        return {};
+      },
+      settings::Origin::App);
+}
+
+// The user closed the live window: after the window's own event, the options follow.
+void live_closed_by_user(App& app) {
+  app.shell().post([&app] { turn_live_off(app); });
+}
+
+overlay::LiveWindowHooks live_hooks(App& app) {
+  overlay::LiveWindowHooks h;
+  h.quitting = [&app] { return app.state.quit_requested.load(); };
+  h.wanted_layout = [&app]() -> std::optional<std::string> {
+    return app.state.settings.read([](const settings::AppSettings& s) {
+      return s.liveCaptureEnabled ? std::optional(s.keyboardLayout) : std::nullopt;
+    });
+  };
+  h.size_for_layout = [](const std::string& layout) { return window::size_for_scale(layout, 1.0); };
+  h.closed_by_user = [&app] { live_closed_by_user(app); };
+  h.open_changed = [&app](bool open) {
+    app.windows.live_window_shown = open;
+    apply_overlay_pet_visibility(app);
+  };
+  return h;
+}
+
+void register_forwarders(App& app) {
+  auto& shell = app.shell();
+  auto b = parts().broadcaster;
+  shell.listen(events::SETTINGS, [b](std::string_view p) { b->forward_settings(p); });
+  shell.listen(events::CATS, [b](std::string_view p) { b->forward_cats(p); });
+  shell.listen(events::PRIVACY, [b](std::string_view p) { b->forward_privacy(p); });
+  shell.listen(events::GAME_ACTIVE, [b](std::string_view p) { b->forward_game_active(p); });
+  shell.listen(events::TABLET_ACTIVE, [b](std::string_view p) { b->forward_tablet_active(p); });
+  shell.listen(events::GAMEPAD, [b](std::string_view p) { b->forward_gamepad(p); });
+  shell.listen(events::WARDROBE, [b](std::string_view p) { b->forward_wardrobe(p); });
+}
+
+}  // namespace
+
+overlay::Broadcaster& overlay_broadcaster() {
+  return *parts().broadcaster;
+}
+
+void mirror_pet_interaction(std::string_view payload_json) {
+  auto& b = overlay_broadcaster();
+  if (b.streams() > 0) b.broadcast("petInteraction", payload_json);
+}
+
+void prepare_overlay(App& app, Dispatcher& d) {
+  d.set_body("close_live_capture_window", [&app](const Args&) {
+    turn_live_off(app);
+    if (app.shell().has_window(overlay::LIVE_LABEL))
+      app.shell().destroy_window(overlay::LIVE_LABEL);
+    return reply_null();
+  });
+  d.set_body("load_local_whale_avatar", [](const Args&) -> Outcome {
+    auto bytes = whale_model();
+    if (!bytes || !overlay::is_glb_v2(*bytes))
+      return std::unexpected(std::string("whale model not found"));
+    return BytesReply{std::move(*bytes)};
+  });
+
+  // Built now, started by setup; the settings are followed from the start.
+  auto& o = parts();
+  o.server = std::make_unique<overlay::ObsServer>(o.broadcaster, sources(app));
+  follow_server_status(app, *o.server);
+  o.live = std::make_unique<overlay::LiveWindow>(app.shell(), input::flags().live_window_open,
+                                                 live_hooks(app));
+  auto& store = app.state.settings;
+  store.subscribe({"obsEnabled", "obsPort"},
+                  [&o](const settings::AppSettings&, const settings::AppSettings& now,
+                       settings::Origin) { o.server->start(now.obsEnabled, now.obsPort); });
+  store.subscribe({}, [&app, &o](const settings::AppSettings& old,
+                                 const settings::AppSettings& now, settings::Origin) {
+    if (old.liveCaptureEnabled != now.liveCaptureEnabled)
+      o.live->sync(now.liveCaptureEnabled, now.keyboardLayout);
+    else if (now.liveCaptureEnabled && (old.keyboardLayout != now.keyboardLayout ||
+                                        !app.shell().has_window(overlay::LIVE_LABEL)))
+      o.live->sync(true, now.keyboardLayout);
+  });
+}
+
+void start_overlay(App& app) {
+  auto& o = parts();
+  register_forwarders(app);
+  auto s = app.state.settings.get();
+  o.server->start(s.obsEnabled, s.obsPort);
+  if (s.liveCaptureEnabled) o.live->sync(true, s.keyboardLayout);
+}
+
+void stop_overlay(App&) {
+  auto& o = parts();
+  if (!o.server) return;
+  o.server->on_status({});
+  o.server->stop();
+}
+
+}  // namespace purrlin::app

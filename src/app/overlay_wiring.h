@@ -1,0 +1,30 @@
+// The streaming overlay inside the app: its server and live window following the settings, the
+// app events mirrored to its clients, and its page commands.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+#include "overlay/broadcaster.h"
+
+namespace purrlin::app {
+
+class Dispatcher;
+
+// The process's overlay broadcaster (input, agent events and pet interactions send through it).
+overlay::Broadcaster& overlay_broadcaster();
+
+// Start-up, before the loop runs: the overlay's commands.
+void prepare_overlay(App& app, Dispatcher& dispatcher);
+
+// Setup: the forwarders of app events, the server and the live window as the settings ask, and
+// their following of later changes.
+void start_overlay(App& app);
+
+// The app's exit: the server stops and the live window closes, the settings untouched.
+void stop_overlay(App& app);
+
+// Sends a pet interaction to overlay clients, while there are any.
+void mirror_pet_interaction(std::string_view payload_json);
+
+}  // namespace purrlin::app

@@ -1,0 +1,124 @@
+#include "core/slot_server.h"
+
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace purrlin::net {
+
+struct SlotServer::Shared {
+  ConnectionHandler handler;
+  size_t max_connections = 0;
+  mutable std::mutex lock;
+  std::condition_variable ended;      // a connection ended
+  std::list<Connection> connections;  // oldest first
+  size_t live = 0;                    // those not dropped
+
+  // With the lock held: room for one more, making it when needed by dropping the oldest connection
+  // that waits on its client. Dropped ones still on their way out count against a second budget,
+  // so that a flood of reconnections cannot pile up threads.
+  bool make_room() {
+    if (connections.size() >= 2 * max_connections) return false;
+    if (live < max_connections) return true;
+    for (auto& c : connections) {
+      if (c.dropped || !c.waiting.load()) continue;
+      c.dropped = true;
+      --live;
+      ::shutdown(c.fd, SHUT_RDWR);  // wakes its thread, which closes it
+      return true;
+    }
+    return false;
+  }
+};
+
+SlotServer::SlotServer(Fd listener, uint16_t port, std::shared_ptr<Shared> shared)
+    : listener_(std::move(listener)), port_(port), shared_(std::move(shared)) {}
+
+SlotServer::~SlotServer() {
+  stop();
+}
+
+std::unique_ptr<SlotServer> SlotServer::bind(uint16_t port, size_t max_connections,
+                                             ConnectionHandler handler) {
+  Fd fd = listen_loopback(port);
+  if (!fd.valid()) return nullptr;
+  uint16_t bound = local_port(fd.get());
+  auto shared = std::make_shared<Shared>();
+  shared->handler = std::move(handler);
+  shared->max_connections = max_connections;
+  return std::unique_ptr<SlotServer>(new SlotServer(std::move(fd), bound, shared));
+}
+
+size_t SlotServer::live_connections() const {
+  std::lock_guard lock(shared_->lock);
+  return shared_->live;
+}
+
+void SlotServer::stop() {
+  if (stopping_.exchange(true)) return;
+  // Wakes a blocked accept(); the descriptor is closed with the server.
+  ::shutdown(listener_.get(), SHUT_RDWR);
+}
+
+void SlotServer::serve() {
+  while (!stopping_.load()) {
+    int raw = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (raw < 0) {
+      if (stopping_.load()) break;
+      continue;
+    }
+    Fd conn(raw);
+    std::list<Connection>::iterator entry;
+    {
+      // Every slot busy: the new one waits for one to end or to wait on its client.
+      std::unique_lock lock(shared_->lock);
+      while (!shared_->make_room() && !stopping_.load())
+        shared_->ended.wait_for(lock, std::chrono::milliseconds(10));
+      if (stopping_.load()) break;
+      entry = shared_->connections.emplace(shared_->connections.end(), raw);
+      ++shared_->live;
+    }
+    auto forget = [](Shared& shared, std::list<Connection>::iterator e) {
+      std::lock_guard lock(shared.lock);
+      if (!e->dropped) --shared.live;
+      shared.connections.erase(e);
+      shared.ended.notify_all();
+    };
+    try {
+      std::thread([shared = shared_, conn = std::move(conn), entry, forget]() mutable {
+        try {
+          shared->handler(*entry);
+        } catch (...) {
+          // Nothing a client sends may end the process.
+        }
+        forget(*shared, entry);  // before the close: nobody shuts down a reused descriptor
+        conn.reset();
+      }).detach();
+    } catch (const std::system_error&) {
+      // The thread could not be started: the connection is closed with `conn` going out of scope.
+      forget(*shared_, entry);
+    }
+  }
+}
+
+http::BufferedReader deadline_reader(Connection& c, int read_fd, Deadline deadline) {
+  return http::BufferedReader([&c, read_fd, deadline](char* buf, size_t cap) -> long {
+    c.waiting = true;
+    long n = read_by(read_fd, buf, cap, deadline);
+    c.waiting = false;
+    return n;
+  });
+}
+
+bool write_by(Connection& c, std::string_view bytes, Deadline deadline) {
+  c.waiting = true;
+  bool ok = write_all_by(c.fd, bytes, deadline);
+  c.waiting = false;
+  return ok;
+}
+
+}  // namespace purrlin::net
