@@ -118,6 +118,7 @@ constexpr CommandSpec COMMANDS[] = {
     {"record_treat_fed", "flavor:text?", P, "activities"},
     // Streaming overlay and updater
     {"get_obs_url", "", I, "streaming overlay"},
+    {"get_obs_status", "", I, "streaming overlay"},
     {"close_live_capture_window", "", T, "streaming overlay"},
     {"load_local_whale_avatar", "", P, "streaming overlay"},
     {"get_cached_update_info", "", I, "updater"},

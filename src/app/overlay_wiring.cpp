@@ -77,10 +77,12 @@ overlay::ObsSources sources(App& app) {
   return s;
 }
 
+// The pages hear of a change of the server's state with the settings, which they read again.
 void follow_server_status(App& app, overlay::ObsServer& server) {
   server.on_status([&app](const overlay::ObsStatus& st) {
     app.windows.overlay_listening = st.running;
     apply_overlay_pet_visibility(app);
+    emit_settings(app, app.state.settings.get());
   });
 }
 
@@ -141,6 +143,15 @@ void mirror_pet_interaction(std::string_view payload_json) {
 }
 
 void prepare_overlay(App& app, Dispatcher& d) {
+  d.set_body("get_obs_status", [](const Args&) {
+    auto& server = parts().server;
+    overlay::ObsStatus st = server ? server->status() : overlay::ObsStatus{};
+    json::Value v;
+    v["running"] = st.running;
+    v["port"] = st.port;
+    v["problem"] = st.problem;
+    return Outcome(JsonReply{json::write_compact(v)});
+  });
   d.set_body("close_live_capture_window", [&app](const Args&) {
     turn_live_off(app);
     if (app.shell().has_window(overlay::LIVE_LABEL))
@@ -164,8 +175,8 @@ void prepare_overlay(App& app, Dispatcher& d) {
   store.subscribe({"obsEnabled", "obsPort"},
                   [&o](const settings::AppSettings&, const settings::AppSettings& now,
                        settings::Origin) { o.server->start(now.obsEnabled, now.obsPort); });
-  store.subscribe({}, [&app, &o](const settings::AppSettings& old,
-                                 const settings::AppSettings& now, settings::Origin) {
+  store.subscribe({}, [&app, &o](const settings::AppSettings& old, const settings::AppSettings& now,
+                                 settings::Origin) {
     if (old.liveCaptureEnabled != now.liveCaptureEnabled)
       o.live->sync(now.liveCaptureEnabled, now.keyboardLayout);
     else if (now.liveCaptureEnabled && (old.keyboardLayout != now.keyboardLayout ||

@@ -98,8 +98,7 @@ void LiveWindow::build(std::string layout) {
   }
   if (*now != layout) shell_.set_window_size(label, logical(hooks_.size_for_layout(*now)));
   shell_.on_window_event(label, [this](platform::WindowEvent e) {
-    if (e != platform::WindowEvent::CloseRequested && e != platform::WindowEvent::Destroyed)
-      return;
+    if (e != platform::WindowEvent::CloseRequested && e != platform::WindowEvent::Destroyed) return;
     if (!open_.load()) return;  // closed by the app itself
     set_open(false);
     if (hooks_.quitting()) return;

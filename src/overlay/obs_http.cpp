@@ -52,8 +52,8 @@ bool obs_check_token(std::string_view target, const std::optional<std::string>& 
   while (true) {
     auto amp = http::split_once_char(rest, '&');
     std::string_view piece = amp ? amp->first : rest;
-    if (auto kv = http::split_once_char(piece, '='); kv && kv->first == "token" &&
-                                                     !kv->second.empty())
+    if (auto kv = http::split_once_char(piece, '=');
+        kv && kv->first == "token" && !kv->second.empty())
       return constant_time_eq(text::trim(kv->second), token);
     if (!amp) return false;
     rest = amp->second;
@@ -73,7 +73,8 @@ std::string decode_colons(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '3' && (s[i + 2] == 'A' || s[i + 2] == 'a')) {
+    if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '3' &&
+        (s[i + 2] == 'A' || s[i + 2] == 'a')) {
       out.push_back(':');
       i += 2;
     } else {
@@ -115,8 +116,8 @@ std::optional<std::string> obs_wardrobe_id(std::string_view raw) {
   if (t.empty() || t.size() > 112) return std::nullopt;
   std::string id = decode_colons(t);
   if (id.empty() || id.size() > 96) return std::nullopt;
-  if (id.find("..") != std::string::npos || id.find_first_of(std::string_view("/\\%\0", 4)) !=
-                                                std::string::npos)
+  if (id.find("..") != std::string::npos ||
+      id.find_first_of(std::string_view("/\\%\0", 4)) != std::string::npos)
     return std::nullopt;
   std::string_view checked = id;
   if (checked.starts_with("community:") || checked.starts_with("COMMUNITY:"))
@@ -186,9 +187,8 @@ std::string obs_sse_frame(std::string_view name, std::string_view data) {
 std::string obs_response(std::string_view status, std::string_view content_type,
                          std::string_view cache_control, std::string_view extra_header_lines,
                          std::string_view body, bool head_only) {
-  std::string extra =
-      "X-Frame-Options: DENY\r\nCross-Origin-Resource-Policy: same-origin\r\n" +
-      std::string(extra_header_lines);
+  std::string extra = "X-Frame-Options: DENY\r\nCross-Origin-Resource-Policy: same-origin\r\n" +
+                      std::string(extra_header_lines);
   std::string out =
       http::format_response_head(status, content_type, body.size(), cache_control, extra);
   if (!head_only) out += body;

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <system_error>
@@ -17,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds READ_DEADLINE{5000};
 constexpr std::chrono::milliseconds WRITE_DEADLINE{5000};
 constexpr std::chrono::milliseconds PING_EVERY{15000};
+constexpr std::chrono::milliseconds CHECK_PEER_EVERY{1000};
 constexpr std::string_view LOG_PREFIX = "[Purrlin OBS]";
 constexpr std::string_view JSON_TYPE = "application/json; charset=utf-8";
 constexpr std::string_view SSE_TYPE = "text/event-stream; charset=utf-8";
@@ -69,8 +71,7 @@ class Connection {
       : sources_(sources), b_(b), run_(run), c_(c) {}
 
   void serve() {
-    http::BufferedReader reader =
-        net::deadline_reader(c_, c_.fd, Clock::now() + READ_DEADLINE);
+    http::BufferedReader reader = net::deadline_reader(c_, c_.fd, Clock::now() + READ_DEADLINE);
     auto head = http::read_request_head(reader);
     switch (head.kind) {
       case http::HeadResult::Kind::Close:
@@ -92,9 +93,7 @@ class Connection {
   }
 
  private:
-  void send(const std::string& bytes) {
-    net::write_by(c_, bytes, Clock::now() + WRITE_DEADLINE);
-  }
+  void send(const std::string& bytes) { net::write_by(c_, bytes, Clock::now() + WRITE_DEADLINE); }
   void text(std::string_view status, std::string_view body) {
     send(obs_text(status, body, head_only_));
   }
@@ -158,28 +157,37 @@ class Connection {
   }
 
   void stream() {
-    if (head_only_) return send(obs_response("200 OK", SSE_TYPE, "no-cache, no-transform", "", "",
-                                             true));
-    if (b_.streams() >= MAX_OBS_STREAMS) return text("503 Service Unavailable",
-                                                     "Too Many OBS Clients");
+    if (head_only_)
+      return send(obs_response("200 OK", SSE_TYPE, "no-cache, no-transform", "", "", true));
+    if (b_.streams() >= MAX_OBS_STREAMS)
+      return text("503 Service Unavailable", "Too Many OBS Clients");
     int one = 1;
     ::setsockopt(c_.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (!write(SSE_HEAD) || !write(obs_sse_frame("state", snapshot()))) return;
     auto queue = b_.add_stream();
     b_.opened();
+    auto last_write = Clock::now();
     while (run_.running->load()) {
       bool closed = false;
-      auto frame = queue->pop(PING_EVERY, closed);
+      auto frame = queue->pop(CHECK_PEER_EVERY, closed);
       if (frame) {
         if (!write(*frame)) break;
-      } else if (closed || !run_.running->load()) {
+        last_write = Clock::now();
+      } else if (closed || !run_.running->load() || peer_gone()) {
         break;
-      } else if (!write(SSE_PING)) {
-        break;
+      } else if (Clock::now() - last_write >= PING_EVERY) {
+        if (!write(SSE_PING)) break;
+        last_write = Clock::now();
       }
     }
     b_.closed();
     queue->abandon();
+  }
+
+  // The client closed its end: its slot and stream count are freed now, not at the next write.
+  bool peer_gone() const {
+    pollfd p{c_.fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
 
   bool write(std::string_view bytes) {
@@ -259,8 +267,8 @@ void ObsServer::start(bool enabled, uint16_t port) {
       run->port = effective;
       auto view = std::make_shared<const RunView>(RunView{run->running, *token, effective});
       auto core = core_;
-      auto server = net::SlotServer::bind(
-          effective, MAX_OBS_CONNECTIONS, [core, view](net::Connection& c) {
+      auto server =
+          net::SlotServer::bind(effective, MAX_OBS_CONNECTIONS, [core, view](net::Connection& c) {
             Connection(core->sources, *core->broadcaster, *view, c).serve();
           });
       if (!server) {

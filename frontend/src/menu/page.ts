@@ -1521,7 +1521,19 @@ export class MenuPage {
     const pill = this.el('obs-port-pill');
     this.hide(pill, s.obsEnabled !== true);
     pill.textContent = `:${s.obsPort || 27421}`;
+    pill.classList.remove('failed');
     this.hide(this.el('live-card-body'), s.liveCaptureEnabled !== true);
+    if (s.obsEnabled === true) void this.showObsStatus(pill);
+  }
+
+  /** A port the overlay could not listen on is marked on its pill. */
+  private async showObsStatus(pill: HTMLElement): Promise<void> {
+    const st = await this.bridge
+      .invoke<{ running?: boolean; port?: number } | null>('get_obs_status')
+      .catch(() => null);
+    if (!st || st.running !== false || this.settings.obsEnabled !== true) return;
+    pill.textContent = `:${st.port || this.settings.obsPort || 27421} ⚠`;
+    pill.classList.add('failed');
   }
 
   private renderSelects(): void {

@@ -41,7 +41,10 @@ const ALIASES: Record<EyeAnchor, readonly string[]> = {
 /** The anchor a text names (trimmed, any case, blanks and '_' as '-'), or null. */
 export function normalize(text: unknown): EyeAnchor | null {
   if (typeof text !== 'string') return null;
-  const t = text.trim().toLowerCase().replace(/[\s_]+/g, '-');
+  const t = text
+    .trim()
+    .toLowerCase()
+    .replace(/[\s_]+/g, '-');
   for (const [anchor, words] of Object.entries(ALIASES)) {
     if (words.includes(t)) return anchor as EyeAnchor;
   }

@@ -146,7 +146,9 @@ export function streamBridge(env: StreamEnv): Bridge & { state: StreamState } {
         state.privacy = payload as boolean;
         break;
       case 'gameActive': {
-        const o = (typeof payload === 'boolean' ? { active: payload, gpuEco: payload } : payload) as {
+        const o = (
+          typeof payload === 'boolean' ? { active: payload, gpuEco: payload } : payload
+        ) as {
           active?: unknown;
           gpuEco?: unknown;
         } | null;

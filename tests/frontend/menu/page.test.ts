@@ -340,4 +340,22 @@ describe('menu page', { timeout: 30_000 }, () => {
     expect($('#kb-summary-pill').classList.contains('hidden')).toBe(true);
     expect(JSON.parse(storage.getItem(STORAGE.cards)!).keyboard).toBe(false);
   });
+
+  it('marks an overlay port the app could not listen on', async () => {
+    for (const [running, text, failed] of [
+      [true, ':28000', false],
+      [false, ':28000 ⚠', true],
+    ] as const) {
+      const { bridge } = nativeLike(stored({ obsEnabled: true, obsPort: 28000 }));
+      bridge.answers.set('get_obs_status', {
+        running,
+        port: 28000,
+        problem: running ? '' : 'bind',
+      });
+      await open(bridge);
+      await vi.waitFor(() => expect(bridge.called('get_obs_status').length).toBeGreaterThan(0));
+      await vi.waitFor(() => expect($('#obs-port-pill').textContent).toBe(text));
+      expect($('#obs-port-pill').classList.contains('failed')).toBe(failed);
+    }
+  });
 });

@@ -77,13 +77,17 @@ describe('overlay address', () => {
       language: 'ja-JP',
       scale: 1,
     });
-    expect(effectiveSettings(settings({ keyboardLayout: '108' }), readParams('?layout=nope')).keyboardLayout).toBe(
-      '108',
-    );
+    expect(
+      effectiveSettings(settings({ keyboardLayout: '108' }), readParams('?layout=nope'))
+        .keyboardLayout,
+    ).toBe('108');
   });
 
   it('gives a named cat a red collar when neither the address nor the settings chose one', () => {
-    const tagged = effectiveSettings(settings({ collarColor: 'none' }), readParams('?nametag=Mochi'));
+    const tagged = effectiveSettings(
+      settings({ collarColor: 'none' }),
+      readParams('?nametag=Mochi'),
+    );
     expect(tagged.collarColor).toBe('red');
     expect(tagged.catNameTags.black).toEqual({ hidden: false, name: 'Mochi', material: 'silver' });
     const chosen = effectiveSettings(

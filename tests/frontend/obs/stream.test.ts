@@ -58,7 +58,10 @@ function env(over: Partial<StreamEnv> = {}) {
 }
 
 const STATE = {
-  cats: [{ id: 'black', builtin: true }, { id: 'calico', builtin: true }],
+  cats: [
+    { id: 'black', builtin: true },
+    { id: 'calico', builtin: true },
+  ],
   gameActive: false,
   gamepadActive: false,
   privacy: false,

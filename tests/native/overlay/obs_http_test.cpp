@@ -26,8 +26,12 @@ TEST(ObsToken, ConstantTimeEqualityIsPlainEquality) {
     std::string_view a, b;
     bool equal;
   } cases[] = {
-      {"abc", "abc", true},   {"abc", "abd", false},  {"abc", "xbc", false},
-      {"abc", "abcd", false}, {"", "", true},         {"abc", "", false},
+      {"abc", "abc", true},
+      {"abc", "abd", false},
+      {"abc", "xbc", false},
+      {"abc", "abcd", false},
+      {"", "", true},
+      {"abc", "", false},
       {std::string_view("a\0c", 3), std::string_view("a\0d", 3), false},
   };
   for (const auto& c : cases) EXPECT_EQ(constant_time_eq(c.a, c.b), c.equal) << c.a << "|" << c.b;
@@ -147,8 +151,9 @@ TEST(ObsPaths, AssetPaths) {
 }
 
 TEST(ObsPage, TokenTagAfterTheFirstHead) {
-  EXPECT_EQ(inject_token_meta("<html><head><title>t</title></head>", "abc"),
-            "<html><head>\n<meta name=\"nilo-obs-token\" content=\"abc\" /><title>t</title></head>");
+  EXPECT_EQ(
+      inject_token_meta("<html><head><title>t</title></head>", "abc"),
+      "<html><head>\n<meta name=\"nilo-obs-token\" content=\"abc\" /><title>t</title></head>");
   EXPECT_EQ(inject_token_meta("<html><HEAD>x", "abc"),
             "<meta name=\"nilo-obs-token\" content=\"abc\" />\n<html><HEAD>x");
   EXPECT_EQ(inject_token_meta("<head>\xff", "abc"), "<head>\xff");
@@ -219,7 +224,9 @@ TEST(ObsMirror, PrivacyAndActiveFlags) {
     std::string payload;
     bool flag;
     std::string sent;
-  } privacy[] = {{" true ", true, "true"}, {"TRUE", false, "false"}, {"1", false, "false"},
+  } privacy[] = {{" true ", true, "true"},
+                 {"TRUE", false, "false"},
+                 {"1", false, "false"},
                  {"false", false, "false"}};
   for (const auto& c : privacy) {
     Mirror m;
@@ -243,10 +250,9 @@ TEST(ObsMirror, PrivacyAndActiveFlags) {
     EXPECT_EQ(m.b.flags().game_active.load(), c.flag) << c.payload;
     EXPECT_EQ(m.b.flags().tablet_active.load(), c.flag) << c.payload;
     EXPECT_EQ(m.b.flags().gamepad_active.load(), c.flag) << c.payload;
-    EXPECT_EQ(m.drain(),
-              (std::vector<std::string>{obs_sse_frame("gameActive", c.payload),
-                                        obs_sse_frame("tabletActive", c.payload),
-                                        obs_sse_frame("gamepad", c.payload)}));
+    EXPECT_EQ(m.drain(), (std::vector<std::string>{obs_sse_frame("gameActive", c.payload),
+                                                   obs_sse_frame("tabletActive", c.payload),
+                                                   obs_sse_frame("gamepad", c.payload)}));
   }
 }
 

@@ -188,9 +188,9 @@ TEST(ObsServerRoutes, TableOfAnswers) {
   auto state = json::Value::parse(body_of(s.get("/obs/state", th)));
   std::vector<std::string> keys;
   for (auto& [k, v] : state.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"cats", "gameActive", "gamepadActive", "privacy",
-                                            "resolvedLocale", "settings", "tabletActive",
-                                            "wardrobe"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"cats", "gameActive", "gamepadActive", "privacy",
+                                      "resolvedLocale", "settings", "tabletActive", "wardrobe"}));
   EXPECT_EQ(state["resolvedLocale"], "en-US");
 }
 
@@ -221,11 +221,10 @@ TEST(ObsServerRoutes, GateMethodsAndHeadLimits) {
   std::string r = s.ask(many + "\r\n");
   EXPECT_EQ(status_line(r), "HTTP/1.1 431 Request Header Fields Too Large");
   EXPECT_EQ(body_of(r), "Too Many Headers");
-  EXPECT_TRUE(has_header(s.ask("PUT /obs HTTP/1.1\r\n" + host(s.port) + "\r\n"),
-                         "Allow: GET, HEAD"));
+  EXPECT_TRUE(
+      has_header(s.ask("PUT /obs HTTP/1.1\r\n" + host(s.port) + "\r\n"), "Allow: GET, HEAD"));
   // An over-long request line is dropped without an answer.
-  EXPECT_EQ(s.ask("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host(s.port) + "\r\n"),
-            "");
+  EXPECT_EQ(s.ask("GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host(s.port) + "\r\n"), "");
 }
 
 TEST(ObsServerRoutes, HeadAnswersCarryNoBody) {
@@ -253,8 +252,7 @@ TEST(ObsServerStream, StateFirstThenLiveEventsToEveryClient) {
   std::vector<std::string> got(3);
   for (int i = 0; i < 3; ++i) {
     clients.push_back(connect_to(s.port));
-    net::write_all(clients.back().get(),
-                   "GET " + target + " HTTP/1.1\r\n" + host(s.port) + "\r\n");
+    net::write_all(clients.back().get(), "GET " + target + " HTTP/1.1\r\n" + host(s.port) + "\r\n");
     read_until(clients.back().get(), got[i], "\n\n");
   }
   while (s.b->streams() < 3) std::this_thread::sleep_for(1ms);
@@ -270,8 +268,7 @@ TEST(ObsServerStream, StateFirstThenLiveEventsToEveryClient) {
 
 TEST(ObsServerStream, SixteenStreamsAtMostAndAStalledOneHoldsNobody) {
   Server s;
-  std::string req =
-      "GET /obs/events?token=" + s.token() + " HTTP/1.1\r\n" + host(s.port) + "\r\n";
+  std::string req = "GET /obs/events?token=" + s.token() + " HTTP/1.1\r\n" + host(s.port) + "\r\n";
   std::vector<net::Fd> clients;
   for (size_t i = 0; i < MAX_OBS_STREAMS; ++i) {
     clients.push_back(connect_to(s.port));
