@@ -150,6 +150,15 @@ void register_shell_commands(App& app, Dispatcher& d) {
   d.set_body("get_resolved_locale",
              [](const Args&) { return reply_text(detect_system_language()); });
   d.set_body("get_app_version", [](const Args&) { return reply_text(APP_VERSION); });
+  // No administrator mode here; the input diagnosis is what the menu may offer.
+  d.set_body("get_admin_status", [](const Args&) {
+    json::Ordered o;
+    o["supported"] = false;
+    o["elevated"] = false;
+    o["macInputDiag"] = true;
+    o["linuxWaylandInputHint"] = false;
+    return JsonReply{json::write_compact(o)};
+  });
   d.set_body("get_pause_hotkey_status", [](const Args&) {
     return reply_text(settings::pause_hotkey_active() ? "active" : "disabled");
   });

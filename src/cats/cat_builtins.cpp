@@ -9,7 +9,7 @@ std::vector<CatSkinConfig> make_builtins() {
       {
           .id = "black",
           .name = "帕林",
-          .emoji = "🐈⬛",
+          .emoji = "🐈‍⬛",
           .builtin = true,
           .furColor = "#141314",
           .legLineColor = "rgba(210, 212, 216, 0.64)",

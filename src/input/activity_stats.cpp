@@ -367,13 +367,16 @@ ActivityStore::ActivityStore(fs::path path, ActivityClock clock)
   if (!clock_.wall_ms) clock_.wall_ms = [] { return static_cast<int64_t>(clock::unix_time_ms()); };
 }
 
-void ActivityStore::load() {
+std::expected<ActivityDiskData, std::string> ActivityStore::read_stored() {
   fs::path bak = path_;
   bak += ".bak";
-  std::optional<ActivityDiskData> loaded;
   for (const fs::path& p : {path_, bak}) {
     auto bytes = files::read_file(p);
     if (!bytes) {
+      // A failure of the moment (no descriptors, no access) says nothing about the file: it
+      // stays as it is, and so does its backup.
+      if (bytes.error().kind == files::ReadError::Failed)
+        return std::unexpected(bytes.error().message);
       if (bytes.error().kind == files::ReadError::Unreadable)
         files::set_aside_corrupt(p, bytes.error().message);
       continue;
@@ -383,11 +386,39 @@ void ActivityStore::load() {
       files::set_aside_corrupt(p, parsed.error());
       continue;
     }
-    loaded = std::move(*parsed);
-    break;
+    return std::move(*parsed);
   }
+  return ActivityDiskData{};
+}
+
+namespace {
+
+// What was counted while the file could not be read, added to what it holds.
+void merge_counted(ActivityDiskData& into, const ActivityDiskData& counted) {
+  constexpr uint32_t MAX = std::numeric_limits<uint32_t>::max();
+  for (const auto& [day, rec] : counted.days) {
+    DayActivityRecord& r = into.days[day];
+    for (size_t h = 0; h < 24; ++h) {
+      r.hourly_keys[h] =
+          rec.hourly_keys[h] > MAX - r.hourly_keys[h] ? MAX : r.hourly_keys[h] + rec.hourly_keys[h];
+      r.hourly_clicks[h] = rec.hourly_clicks[h] > MAX - r.hourly_clicks[h]
+                               ? MAX
+                               : r.hourly_clicks[h] + rec.hourly_clicks[h];
+    }
+    if (rec.clock_out_at) r.clock_out_at = rec.clock_out_at;
+    r.auto_reminded = r.auto_reminded || rec.auto_reminded;
+  }
+  if (counted.workday != WorkdayConfig{}) into.workday = counted.workday;
+}
+
+}  // namespace
+
+void ActivityStore::load() {
+  auto stored = read_stored();
+  if (!stored) log_line("could not read activity statistics, left as they are: " + stored.error());
   std::lock_guard lock(mu_);
-  data_ = loaded.value_or(ActivityDiskData{});
+  unread_ = !stored;
+  data_ = stored.value_or(ActivityDiskData{});
   data_.workday.clock_out_time =
       normalize_clock_out_time(data_.workday.clock_out_time).value_or("18:00");
   dirty_ = false;
@@ -401,6 +432,17 @@ bool ActivityStore::set_tracking(bool on) {
 }
 
 std::expected<void, std::string> ActivityStore::write_now() {
+  // Never write over a file that was not read: read it now, and add what was counted meanwhile.
+  if (unread_) {
+    auto stored = read_stored();
+    if (!stored) return std::unexpected("Failed to read activity file: " + stored.error());
+    merge_counted(*stored, data_);
+    stored->workday.clock_out_time =
+        normalize_clock_out_time(stored->workday.clock_out_time).value_or("18:00");
+    data_ = std::move(*stored);
+    prune();
+    unread_ = false;
+  }
   auto r = write_activity_stats(path_, data_);
   if (r) {
     dirty_ = false;

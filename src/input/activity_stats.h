@@ -111,6 +111,8 @@ class ActivityStore {
 
   // Reads the file, else its ".bak" copy, else starts empty. An existing file that cannot be used
   // is set aside first so that no later write replaces it (or the copy that was used) unseen.
+  // When reading fails for a reason of the moment, the store starts empty and reads again before
+  // its first write, so the file is never written over unread.
   void load();
 
   // Counting is switched on while an enabled skill asks for daily statistics. Switching it off
@@ -141,6 +143,8 @@ class ActivityStore {
   DailyActivitySnapshot build_snapshot(const std::string& key) const;  // under mu_
   std::expected<void, std::string> write_now();                        // under mu_
   void prune();                                                        // under mu_
+  // The file, else its backup, else empty; an error when reading failed for a reason of the moment.
+  std::expected<ActivityDiskData, std::string> read_stored();
 
   std::filesystem::path path_;
   ActivityClock clock_;
@@ -148,6 +152,7 @@ class ActivityStore {
   ActivityDiskData data_;
   Clock::time_point last_write_;
   bool dirty_ = false;
+  bool unread_ = false;  // the stored file could not be read at load
   std::atomic<bool> tracking_{false};
   std::atomic<int64_t> last_tick_ms_{0};
 };

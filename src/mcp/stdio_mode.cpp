@@ -57,9 +57,11 @@ void answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
   if (is_tools_call(request) && !settings::peek_settings().mcpEnabled) {
     if (auto id = request.find("id"); id != request.end())
       write_line(out_fd,
-                 {{"jsonrpc", "2.0"},
-                  {"id", *id},
-                  {"result", tool_error_result(std::string(MCP_DISABLED_TOOL_TEXT)).to_json()}});
+                 write_answer(
+                     {{"jsonrpc", "2.0"},
+                      {"id", *id},
+                      {"result", tool_error_result(std::string(MCP_DISABLED_TOOL_TEXT)).to_json()}},
+                     *parsed));
     return;
   }
   if (auto response = handle_mcp_request(request, hooks))

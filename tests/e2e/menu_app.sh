@@ -2,7 +2,7 @@
 # The menu window in the real app, opened from the tray (a tray host of our own on a private
 # session bus) and used with real clicks and keys: a switch and the scale slider change
 # settings.json and the pet window; the pause-hotkey recorder stores Ctrl+Shift+F5; the copy
-# button puts the MCP configuration on the X clipboard; a
+# buttons put the MCP configuration, the hook set-up and the overlay address on the X clipboard; a
 # change made over MCP while the menu is open shows in it and survives the next menu change; each
 # tab in English and in Chinese matches its golden (UPDATE_GOLDEN=1 rewrites them).
 set -euo pipefail
@@ -65,7 +65,16 @@ click() {
     return [Math.round(r.x + r.width * ${2:-0.5}), Math.round(r.y + r.height / 2)]")
   menu_geometry
   read -r x y < <(python3 -c 'import json,sys; a=json.loads(sys.argv[1]); print(a[0], a[1])' "$at")
-  xdotool mousemove $((MX + x)) $((MY + y)) click 1
+  xdotool mousemove $((MX + x)) $((MY + y))
+  # A button's tooltip from the last click can still cover this point: the click would go to it.
+  wait_for "a popup covers $1" no_popup_under_pointer
+  until_menu "document.querySelector('$1').matches(':hover')"
+  xdotool click 1
+}
+no_popup_under_pointer() {
+  local w
+  w=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  ! xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'
 }
 # drag SELECTOR FROM TO: presses at FROM of the element's width, moves to TO in steps, releases.
 drag() {
@@ -140,7 +149,18 @@ click '[data-action="copy-mcp"]'
 eventually clip_has '"--mcp"' || fail "no MCP configuration on the clipboard ($(clip_log)): $(clip | head -c 200)"
 clip | python3 -c 'import json,sys; d=json.load(sys.stdin); c=d["mcpServers"]["purrlin"]; assert c["args"]==["--mcp"] and c["command"].endswith("purrlin"), d' ||
   fail "the MCP configuration on the clipboard: $(clip)"
-echo "ok - the MCP configuration reaches the X clipboard"
+# The "Copied!" hint can wrap the button's text and move the buttons below: click the next one
+# once it has gone.
+until_menu "document.getElementById('mcp-copy-hint').textContent === ''"
+click '[data-action="copy-hooks"]'
+eventually clip_has "--hook" || fail "no hook set-up on the clipboard ($(clip_log)): $(clip | head -c 200)"
+echo "ok - the MCP configuration and the agent hook set-up reach the X clipboard"
+until_menu "document.getElementById('hooks-copy-hint').textContent === ''"
+click '[data-action="toggle-obs"]'
+wait_for "obsEnabled never reached settings.json" stored_is obsEnabled true
+click '[data-action="copy-obs"]'
+eventually clip_has "http://127.0.0.1:27421/obs" || fail "no overlay address on the clipboard ($(clip_log)): $(clip)"
+echo "ok - the overlay address reaches the X clipboard"
 
 # ---- an MCP change while the menu is open ----
 tab appearance

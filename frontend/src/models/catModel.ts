@@ -346,7 +346,7 @@ export const FALLBACK_CATS: readonly CatSkinConfig[] = [
   {
     id: 'black',
     name: '帕林',
-    emoji: '🐈⬛',
+    emoji: '🐈‍⬛',
     builtin: true,
     furColor: '#141314',
     eyeColorTop: '#d4f044',

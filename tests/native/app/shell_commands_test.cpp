@@ -142,6 +142,8 @@ TEST_F(ShellCommands, FixedAnswers) {
       {"get_app_version", "{}", true, R"("5.2.3")"},
       {"get_pause_hotkey_status", "{}", true, R"("active")"},
       {"is_win7_ulw_mode", "{}", true, "false"},
+      {"get_admin_status", "{}", true,
+       R"({"supported":false,"elevated":false,"macInputDiag":true,"linuxWaylandInputHint":false})"},
       {"linux_grant_input_access", "{}", false, "unsupported platform"},
       {"create_desktop_shortcut", "{}", true,
        R"("Desktop shortcut is managed via Applications on this OS")"},
@@ -165,7 +167,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
     const char* command;
     const char* owner;
   } cases[] = {
-      {"get_admin_status", "administrator mode"},
       {"restart_as_admin", "administrator mode"},
       {"get_cached_update_info", "updater"},
       {"get_tablet_active", "tablet detection"},

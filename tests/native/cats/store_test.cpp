@@ -71,7 +71,7 @@ TEST(BuiltinCats, OrderNamesAndShape) {
     copy.builtin = true;
     EXPECT_EQ(copy, c) << c.id;
   }
-  EXPECT_EQ(cats[0].emoji, "\U0001F408\u2B1B");
+  EXPECT_EQ(cats[0].emoji, "\U0001F408\u200D\u2B1B");
   EXPECT_FALSE(cats[7].emoji);
   EXPECT_EQ(cats[1].headWidth, 1.01);
   EXPECT_EQ(cats[1].faceShape, "yuumi");
@@ -80,7 +80,8 @@ TEST(BuiltinCats, OrderNamesAndShape) {
   EXPECT_EQ(cats[7].eyeRimColor, "#7a5a10");
 
   auto text = cat_list_json(cats);
-  EXPECT_TRUE(text.starts_with(R"([{"id":"black","name":"帕林","emoji":"🐈⬛","builtin":true,)"))
+  EXPECT_TRUE(
+      text.starts_with(R"([{"id":"black","name":"帕林","emoji":"🐈‍⬛","builtin":true,)"))
       << text.substr(0, 80);
   EXPECT_NE(text.find(R"("headWidth":1.01,)"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/files.h"
+#include "no_free_descriptors.h"
 #include "temp_dir.h"
 
 using namespace purrlin;
@@ -362,6 +363,32 @@ TEST_F(StatsTest, BothFilesUnusableStartEmptyWithDefaults) {
   write(path, R"({"workday":{"clockOutTime":"99:99"}})");  // usable, with a bad time
   EXPECT_EQ(open().workday_config().clock_out_time, "18:00");
   EXPECT_TRUE(set_aside().empty());
+}
+
+// A read that fails for a reason of the moment leaves the good file and its backup alone; the
+// first write reads it again and adds what was counted meanwhile.
+TEST_F(StatsTest, AFailedReadNeverLetsAWriteReplaceTheFile) {
+  ActivityDiskData good;
+  good.days["2025-03-10"].hourly_keys[9] = 40;
+  good.days["2025-01-02"].hourly_clicks[5] = 7;
+  const std::string bytes = serialize_activity_data(good);
+  write(path, bytes);
+  write(dir / "activity_stats.json.bak", "{}");
+  {
+    NoFreeDescriptors none;
+    auto& s = open();
+    EXPECT_EQ(s.data(), ActivityDiskData{});
+    add(s, ActivityStore::Count::Key, 2);
+    auto r = s.clock_out();  // a forced write while the file still cannot be read
+    EXPECT_FALSE(r);
+  }
+  EXPECT_TRUE(set_aside().empty());
+  EXPECT_EQ(read(path), bytes);
+  EXPECT_EQ(read(dir / "activity_stats.json.bak"), "{}");
+  store->flush(true);
+  auto d = *parse_activity_data(read(path));
+  EXPECT_EQ(d.days["2025-03-10"].hourly_keys[9], 42u);
+  EXPECT_EQ(d.days["2025-01-02"].hourly_clicks[5], 7u);
 }
 
 TEST_F(StatsTest, WriteKeepsABackupAndReportsItsStage) {

@@ -180,3 +180,13 @@ TEST_F(StdioLoop, DisabledServerRefusesOnlyToolCalls) {
   EXPECT_TRUE(out.substr(nl + 1).starts_with(R"({"id":8,"jsonrpc":"2.0","result":{"tools":[)"));
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }
+
+// The refusal echoes its id as exactly as any other answer does.
+TEST_F(StdioLoop, DisabledRefusalEchoesIdsExactly) {
+  store_settings(R"({"mcpEnabled":false})");
+  for (std::string id : {"18446744073709551617", "9007199254740993", "1.50"}) {
+    std::string out = run("{\"id\":" + id +
+                          ",\"method\":\"tools/call\",\"params\":{\"name\":\"get_settings\"}}\n");
+    EXPECT_TRUE(out.starts_with("{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":")) << out;
+  }
+}
