@@ -57,8 +57,8 @@ TEST(CommandTable, NamesModesAndKeys) {
     EXPECT_TRUE(names.insert(c.name).second) << "repeated " << c.name;
     ++modes[static_cast<int>(c.mode)];
   }
-  EXPECT_EQ(names.size(), 104u);
-  EXPECT_EQ(modes[static_cast<int>(RunMode::Inline)], 55);
+  EXPECT_EQ(names.size(), 105u);
+  EXPECT_EQ(modes[static_cast<int>(RunMode::Inline)], 56);
   EXPECT_EQ(modes[static_cast<int>(RunMode::Task)], 10);
   EXPECT_EQ(modes[static_cast<int>(RunMode::Pool)], 39);
   auto find = [&](std::string_view n) {
