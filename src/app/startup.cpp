@@ -16,6 +16,7 @@
 #include "app/run_events.h"
 #include "app/settings_effects.h"
 #include "app/setup.h"
+#include "app/skill_commands.h"
 #include "app/window_commands.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -125,6 +126,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   register_drag_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
   prepare_overlay(*app, *dispatcher);
+  register_skill_commands(*app, *dispatcher);
 
   auto& shell = app->shell();
   shell.set_command_handler(command_handler(*dispatcher));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 extern char** environ;
@@ -28,8 +29,12 @@ void on_signal(int) {
 
 }  // namespace
 
-bool spawn_detached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
+namespace {
+
+// Starts the child with no signal blocked and the quit signals at their default action; the
+// process id, or the spawn error number.
+std::expected<pid_t, int> spawn_child(const std::vector<std::string>& argv) {
+  if (argv.empty()) return std::unexpected(EINVAL);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -47,10 +52,28 @@ bool spawn_detached(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return false;
+  if (rc != 0) return std::unexpected(rc);
+  return pid;
+}
+
+}  // namespace
+
+bool spawn_detached(const std::vector<std::string>& argv) {
+  auto pid = spawn_child(argv);
+  if (!pid) return false;
   // Reap it so no zombie is left; its status is of no interest.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  std::thread([p = *pid] { ::waitpid(p, nullptr, 0); }).detach();
   return true;
+}
+
+std::expected<int, std::string> run_and_wait(const std::vector<std::string>& argv) {
+  auto pid = spawn_child(argv);
+  if (!pid) return std::unexpected(std::string(std::strerror(pid.error())));
+  int status = 0;
+  while (::waitpid(*pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void open_external(const std::string& target) {

@@ -2,6 +2,7 @@
 // that end this one.
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace purrlin::process {
 // reaped in the background. It starts with no signal blocked and the quit signals at their default
 // action, whatever the calling thread blocks. Returns false when it could not be started.
 bool spawn_detached(const std::vector<std::string>& argv);
+
+// Starts `argv[0]` (searched on PATH) the same way and waits for it: its exit status (-1 when a
+// signal ended it), or the reason it could not be started.
+std::expected<int, std::string> run_and_wait(const std::vector<std::string>& argv);
 
 // Opens a link or a file with the desktop's opener. Callers check the target first; nothing is
 // reported when the opener cannot be started or fails.

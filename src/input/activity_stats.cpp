@@ -545,6 +545,26 @@ std::vector<DailyHistorySummary> ActivityStore::history(std::optional<uint64_t> 
   return out;
 }
 
+std::optional<ActivityStore::WorkdayReminder> ActivityStore::claim_workday_reminder() {
+  LocalTime now = clock_.local();
+  std::lock_guard lock(mu_);
+  const WorkdayConfig& w = data_.workday;
+  if (!w.enabled) return std::nullopt;
+  auto due = parse_clock_minutes(w.clock_out_time);
+  if (!due || static_cast<uint32_t>(now.hour * 60 + now.minute) < *due) return std::nullopt;
+  auto it = data_.days.find(format_day_key(now));
+  if (it == data_.days.end() || it->second.auto_reminded) return std::nullopt;
+  DayActivityRecord& day = it->second;
+  WorkdayReminder r{w.auto_open, w.clock_out_time, sum(day.hourly_keys), sum(day.hourly_clicks)};
+  if (r.total_keys == 0 && r.total_clicks == 0) return std::nullopt;
+  day.auto_reminded = true;
+  if (w.auto_open && !day.clock_out_at) day.clock_out_at = format_clock_time(now);
+  dirty_ = true;
+  if (auto written = write_now(); !written)
+    log_line("could not write activity statistics: " + written.error());
+  return r;
+}
+
 std::expected<DailyActivitySnapshot, std::string> ActivityStore::clock_out() {
   LocalTime now = clock_.local();
   std::string key = format_day_key(now);

@@ -134,6 +134,18 @@ class ActivityStore {
   WorkdayConfig workday_config();
   std::expected<WorkdayConfig, std::string> set_workday_config(WorkdayConfig config);
 
+  // The workday reminder's pass: when the workday is on, its clock-out time has passed and today
+  // saw typing or clicking and was not reminded yet, marks today reminded (with automatic opening
+  // also clocks out when no clock-out is recorded), writes the file and says what to remind of.
+  // A failed write keeps the change unsaved, so a later write still carries it.
+  struct WorkdayReminder {
+    bool auto_open = false;
+    std::string clock_out_time;
+    uint64_t total_keys = 0;
+    uint64_t total_clicks = 0;
+  };
+  std::optional<WorkdayReminder> claim_workday_reminder();
+
   ActivityDiskData data();
   bool dirty();
   const std::filesystem::path& path() const { return path_; }

@@ -45,7 +45,11 @@ export const EVENTS = {
   petInteraction: 'nilo-pet-interaction',
   /** {reqId, pose?, width?, height?} */
   captureCatSnapshot: 'nilo-capture-cat-snapshot',
-  /** {skillId, totalKeys, clockOutTime, autoOpen} */
+  /** list of InstalledSkillMeta */
+  skillsUpdated: 'nilo-skills-updated',
+  /** skill id */
+  skillSelect: 'nilo-skill-select',
+  /** {autoOpen, clockOutTime, skillId, totalClicks, totalKeys} */
   skillWorkdayReminder: 'nilo-skill-workday-reminder',
   /** edge */
   peekEdge: 'nilo-peek-edge',

@@ -26,6 +26,9 @@ class LinuxShell;
 struct Win {
   LinuxShell* shell = nullptr;
   std::string label;
+  // Known only to the bridge script of the window's top frame: calls without it come from a frame
+  // the page embeds (a sandboxed skill) and are refused.
+  std::string token;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool click_through = false;

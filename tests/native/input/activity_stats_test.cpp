@@ -418,3 +418,58 @@ TEST_F(StatsTest, TickIsDueAtMostOncePerSecond) {
   wall += 1;
   EXPECT_TRUE(s.tick_due());
 }
+
+TEST_F(StatsTest, WorkdayReminderFiresOnceAfterTheClockOutTimeOnAnActiveDay) {
+  auto& s = open();
+  ASSERT_TRUE(s.set_workday_config({true, "18:00", false}));
+  now = {2025, 3, 10, 17, 59};
+  EXPECT_FALSE(s.claim_workday_reminder()) << "no record for today yet";
+  add(s, ActivityStore::Count::Key, 3);
+  add(s, ActivityStore::Count::Click, 2);
+  EXPECT_FALSE(s.claim_workday_reminder()) << "before the clock-out time";
+  now = {2025, 3, 10, 18, 0};
+  auto r = s.claim_workday_reminder();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->total_keys, 3u);
+  EXPECT_EQ(r->total_clicks, 2u);
+  EXPECT_EQ(r->clock_out_time, "18:00");
+  EXPECT_FALSE(r->auto_open);
+  EXPECT_FALSE(s.data().days.at("2025-03-10").clock_out_at) << "only automatic opening clocks out";
+  EXPECT_TRUE(s.data().days.at("2025-03-10").auto_reminded);
+  now = {2025, 3, 10, 21, 0};
+  EXPECT_FALSE(s.claim_workday_reminder()) << "once a day";
+}
+
+TEST_F(StatsTest, WorkdayReminderClocksOutWhenOpeningByItself) {
+  auto& s = open();
+  now = {2025, 3, 10, 7, 45};
+  ASSERT_TRUE(s.set_workday_config({true, "7:30", true}));
+  add(s, ActivityStore::Count::Click, 1);
+  auto r = s.claim_workday_reminder();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->auto_open);
+  EXPECT_EQ(r->clock_out_time, "07:30");
+  EXPECT_EQ(s.data().days.at("2025-03-10").clock_out_at, "07:45");
+
+  // A clock-out already recorded stays: moving the time later re-arms the reminder.
+  ASSERT_TRUE(s.clock_out());
+  ASSERT_TRUE(s.set_workday_config({true, "08:00", true}));
+  now = {2025, 3, 10, 8, 5};
+  ASSERT_TRUE(s.claim_workday_reminder());
+  EXPECT_EQ(s.data().days.at("2025-03-10").clock_out_at, "07:45");
+}
+
+TEST_F(StatsTest, WorkdayReminderKeepsItsMarkUnsavedWhenTheWriteFails) {
+  auto& s = open();
+  ASSERT_TRUE(s.set_workday_config({true, "09:00", false}));
+  add(s, ActivityStore::Count::Key, 1);
+  s.flush(true);
+  fs::remove(path);
+  fs::create_directories(path);  // the file cannot be replaced now
+  ASSERT_TRUE(s.claim_workday_reminder());
+  EXPECT_TRUE(s.dirty());
+  fs::remove(path);
+  s.flush(true);
+  EXPECT_FALSE(s.dirty());
+  EXPECT_NE(read(path).find("\"autoReminded\": true"), std::string::npos);
+}

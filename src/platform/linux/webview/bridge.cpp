@@ -2,6 +2,7 @@
 // their routing is the shared protocol's (platform/page_calls.h).
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/linux_shell.h"
@@ -71,6 +72,15 @@ gboolean LinuxShell::on_message(WebKitUserContentManager*, JSCValue* value,
   g_free(text);
   if (!msg.is_object() || !msg.contains("c") || !msg["c"].is_string()) {
     r.error("malformed call");
+    return TRUE;
+  }
+  const auto* token =
+      msg.contains("t") && msg["t"].is_string() ? msg["t"].get_ptr<const std::string*>() : nullptr;
+  if (!token || *token != w->token) {
+    std::fprintf(stderr,
+                 "[purrlin] refused a call of %s from a frame of \"%s\" that is not its page\n",
+                 msg["c"].get<std::string>().c_str(), w->label.c_str());
+    r.error("forbidden");
     return TRUE;
   }
   Call call;

@@ -9,6 +9,7 @@ namespace purrlin::platform::gtk {
 inline constexpr std::string_view BRIDGE_SCRIPT = R"js((() => {
   if (window.__purrlinIpc) return;
   const handler = window.webkit.messageHandlers.purrlin;
+  const token = __PURRLIN_TOKEN__;
   const listeners = new Map();
   let nextId = 1;
   const fromB64 = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
@@ -18,12 +19,12 @@ inline constexpr std::string_view BRIDGE_SCRIPT = R"js((() => {
     label: __PURRLIN_LABEL__,
     invoke(cmd, args) {
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return ipc.invokeBytes(cmd, args, {});
-      const msg = JSON.stringify({ c: cmd, a: args === undefined ? {} : args });
+      const msg = JSON.stringify({ c: cmd, a: args === undefined ? {} : args, t: token });
       return handler.postMessage(msg).then(decode, (e) => { throw reason(e); });
     },
     async invokeBytes(cmd, body, headers) {
       const r = await fetch("purrlin://localhost/__ipc/" + encodeURIComponent(cmd),
-                            { method: "POST", body, headers: headers || {} });
+                            { method: "POST", body, headers: { ...(headers || {}), "x-purrlin-token": token } });
       if (!r.ok) throw await r.text();
       const type = r.headers.get("content-type") || "";
       return type.startsWith("application/json") ? r.json() : new Uint8Array(await r.arrayBuffer());

@@ -2,6 +2,7 @@
 // /__ipc/<command>.
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/linux/linux_shell.h"
@@ -100,6 +101,15 @@ void LinuxShell::binary_call(WebKitURISchemeRequest* req, const std::string& enc
       call.headers[lower] = v;
       g_free(lower);
     }
+  }
+  Win* w = win_of_view(webkit_uri_scheme_request_get_web_view(req));
+  auto token = call.headers.find("x-purrlin-token");
+  if (!w || token == call.headers.end() || token->second != w->token) {
+    std::fprintf(stderr,
+                 "[purrlin] refused a binary call of %s from a frame that is not its page\n",
+                 call.command.c_str());
+    call.reply.error("forbidden");
+    return;
   }
   route(std::move(call));
 }

@@ -2,8 +2,10 @@
 // script, events and scripts sent into pages.
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/test/test_hooks.h"
@@ -14,7 +16,37 @@ namespace purrlin::platform::gtk {
 
 namespace {
 
+// 128 random bits as hexadecimal: the bridge's per-window call token.
+std::string bridge_token() {
+  std::random_device rd;
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(rd()));
+    out += buf;
+  }
+  return out;
+}
+
 constexpr const char* SCHEME = "purrlin";
+
+// Pages and the frames they embed only ever show the app's own documents: a navigation anywhere
+// else (a web address, a data: or blob: document that no policy of ours covers) is refused, so a
+// sandboxed skill cannot reach the network by navigating its frame.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  std::string uri = req ? webkit_uri_request_get_uri(req) : "";
+  bool own =
+      uri.starts_with(std::string(SCHEME) + ":") || uri == "about:srcdoc" || uri == "about:blank";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
+  std::fprintf(stderr, "[purrlin] refused a navigation to %s\n", uri.substr(0, 200).c_str());
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
 constexpr const char* HANDLER = "purrlin";
 constexpr const char* WIN_KEY = "purrlin-label";
 
@@ -36,6 +68,9 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
   std::string script(BRIDGE_SCRIPT);
   auto at = script.find("__PURRLIN_LABEL__");
   script.replace(at, std::strlen("__PURRLIN_LABEL__"), nlohmann::json(c.label).dump());
+  w.token = bridge_token();
+  at = script.find("__PURRLIN_TOKEN__");
+  script.replace(at, std::strlen("__PURRLIN_TOKEN__"), nlohmann::json(w.token).dump());
   WebKitUserScript* us =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -66,6 +101,7 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
   gtk_widget_set_size_request(GTK_WIDGET(w.view), int(c.width), int(c.height));
   g_object_set_data(view, WIN_KEY, &w);
   g_signal_connect(view, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   std::string url =
       std::string(SCHEME) + "://localhost/" + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
   webkit_web_view_load_uri(w.view, url.c_str());

@@ -1,0 +1,52 @@
+#include "core/digest.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace purrlin::digest {
+
+namespace {
+
+struct Ctx {
+  EVP_MD_CTX* c = EVP_MD_CTX_new();
+  ~Ctx() { EVP_MD_CTX_free(c); }
+};
+
+std::string hex(const unsigned char* d, unsigned n) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(n * 2);
+  for (unsigned i = 0; i < n; ++i) {
+    out += DIGITS[d[i] >> 4];
+    out += DIGITS[d[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_sha256(), nullptr);
+  return hex(out, n);
+}
+
+std::optional<std::string> sha256_file_hex(const std::filesystem::path& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rbe"), std::fclose);
+  if (!f) return std::nullopt;
+  Ctx ctx;
+  if (!ctx.c || EVP_DigestInit_ex(ctx.c, EVP_sha256(), nullptr) != 1) return std::nullopt;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) EVP_DigestUpdate(ctx.c, buf, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned len = 0;
+  EVP_DigestFinal_ex(ctx.c, out, &len);
+  return hex(out, len);
+}
+
+}  // namespace purrlin::digest

@@ -1,0 +1,272 @@
+#include "skills/store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "core/digest.h"
+#include "core/files.h"
+#include "core/text.h"
+
+namespace purrlin::skills {
+
+namespace {
+
+std::string os_error(const std::error_code& ec) {
+  return ec.message();
+}
+
+std::expected<void, std::string> write_plain(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return std::unexpected(std::strerror(errno));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) return std::unexpected(std::strerror(errno));
+  return {};
+}
+
+struct IndexRead {
+  InstalledIndex index;
+  std::optional<std::string> unreadable;  // why an existing file did not read
+  bool transient = false;
+};
+
+IndexRead read_index(const fs::path& path) {
+  auto bytes = files::read_file(path);
+  if (!bytes) {
+    if (bytes.error().kind == files::ReadError::Missing) return {};
+    return {{}, bytes.error().message, bytes.error().kind == files::ReadError::Failed};
+  }
+  if (!files::is_valid_utf8(*bytes)) return {{}, "not UTF-8"};
+  auto parsed = parse_installed_index(*bytes);
+  if (!parsed) return {{}, parsed.error()};
+  return {std::move(*parsed)};
+}
+
+}  // namespace
+
+std::string sanitize_skill_id(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= 64) break;
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::expected<void, std::string> write_skill_file_atomically(const fs::path& path,
+                                                             std::string_view bytes) {
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return std::unexpected("无法创建技能目录: " + os_error(ec));
+  }
+  fs::path tmp = path;
+  tmp.replace_extension("tmp");
+  if (auto w = write_plain(tmp, bytes); !w) {
+    return std::unexpected("写入技能临时文件失败: " + w.error());
+  }
+  fs::rename(tmp, path, ec);
+  if (!ec) return {};
+  if (auto w = write_plain(path, bytes); !w) {
+    return std::unexpected("写入技能文件失败: " + w.error());
+  }
+  fs::remove(tmp, ec);
+  return {};
+}
+
+bool any_enabled_skill_needs_daily_stats(const std::vector<InstalledSkillMeta>& list) {
+  return std::ranges::any_of(list, [](const InstalledSkillMeta& m) {
+    return m.enabled &&
+           std::ranges::find(m.permissions, "activity.daily_stats") != m.permissions.end();
+  });
+}
+
+const InstalledSkillMeta* reminder_skill(const std::vector<InstalledSkillMeta>& list) {
+  auto has = [](const InstalledSkillMeta& m, std::string_view p) {
+    return std::ranges::find(m.permissions, p) != m.permissions.end();
+  };
+  for (const auto& m : list)
+    if (m.enabled && has(m, "pet.reminder") && has(m, "activity.daily_stats")) return &m;
+  return nullptr;
+}
+
+SkillStore::SkillStore(fs::path dir) : dir_(std::move(dir)) {}
+
+fs::path SkillStore::pack_path(std::string_view id) const {
+  return dir_ / "packs" / (sanitize_skill_id(id) + ".plskill.json");
+}
+
+fs::path SkillStore::storage_path(std::string_view id) const {
+  return dir_ / "storage" / (sanitize_skill_id(id) + ".json");
+}
+
+InstalledIndex SkillStore::load_index() {
+  return read_index(index_path()).index;
+}
+
+InstalledIndex SkillStore::load_index_for_change() {
+  auto read = read_index(index_path());
+  if (read.unreadable && !read.transient) {
+    files::set_aside_corrupt(index_path(), "installed skills: " + *read.unreadable);
+  }
+  return std::move(read.index);
+}
+
+std::expected<void, std::string> SkillStore::save_index(const InstalledIndex& index) {
+  std::string text;
+  try {
+    text = json::write_pretty(index_json(index));
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("序列化技能列表失败: ") + e.what());
+  }
+  std::error_code ec;
+  if (fs::is_regular_file(index_path(), ec)) files::copy_to_backup(index_path());
+  return write_skill_file_atomically(index_path(), text);
+}
+
+void SkillStore::report_tracking(const std::vector<InstalledSkillMeta>& list) {
+  if (tracking_) tracking_(any_enabled_skill_needs_daily_stats(list));
+}
+
+std::vector<InstalledSkillMeta> SkillStore::list() {
+  auto l = lock();
+  return load_index().skills;
+}
+
+std::optional<InstalledSkillMeta> SkillStore::find(std::string_view id) {
+  std::string want = sanitize_skill_id(id);
+  auto l = lock();
+  for (auto& m : load_index().skills) {
+    if (m.id == want) return std::move(m);
+  }
+  return std::nullopt;
+}
+
+std::expected<std::vector<InstalledSkillMeta>, std::string> SkillStore::set_enabled(
+    std::string_view id, bool enabled) {
+  std::string want = sanitize_skill_id(id);
+  auto l = lock();
+  InstalledIndex index = load_index();
+  auto it = std::ranges::find(index.skills, want, &InstalledSkillMeta::id);
+  if (it == index.skills.end()) return std::unexpected("未找到指定技能");
+  it->enabled = enabled;
+  if (auto saved = save_index(index); !saved) return std::unexpected(saved.error());
+  report_tracking(index.skills);
+  return index.skills;
+}
+
+std::expected<std::vector<InstalledSkillMeta>, std::string> SkillStore::uninstall(
+    std::string_view id) {
+  std::string want = sanitize_skill_id(id);
+  auto l = lock();
+  InstalledIndex index = load_index_for_change();
+  std::erase_if(index.skills, [&](const InstalledSkillMeta& m) { return m.id == want; });
+  if (auto saved = save_index(index); !saved) return std::unexpected(saved.error());
+  std::error_code ec;
+  fs::remove(pack_path(want), ec);
+  fs::remove(storage_path(want), ec);
+  report_tracking(index.skills);
+  return index.skills;
+}
+
+std::expected<SkillPackage, std::string> SkillStore::load_package(std::string_view id) {
+  std::string want = sanitize_skill_id(id);
+  auto l = lock();
+  auto index = load_index();
+  auto it = std::ranges::find(index.skills, want, &InstalledSkillMeta::id);
+  if (it == index.skills.end()) return std::unexpected("技能未安装");
+  auto bytes = files::read_file(pack_path(want));
+  if (!bytes) return std::unexpected("读取本地技能包失败: " + bytes.error().message);
+  if (!files::is_valid_utf8(*bytes)) {
+    return std::unexpected("读取本地技能包失败: stream did not contain valid UTF-8");
+  }
+  if (digest::sha256_hex(*bytes) != it->pack_sha256) {
+    return std::unexpected("本地技能包已被修改或损坏，请重新安装");
+  }
+  auto pack = parse_skill_package(*bytes);
+  if (!pack) return std::unexpected("解析本地技能包失败: " + pack.error());
+  // A skill runs with what its manifest asks for only as far as installation granted it.
+  if (pack->manifest.is_object()) {
+    json::Value granted = json::Value::array();
+    const auto& asked = pack->manifest["permissions"];
+    if (asked.is_array()) {
+      for (const auto& p : asked) {
+        if (p.is_string() &&
+            std::ranges::find(it->permissions, p.get<std::string>()) != it->permissions.end())
+          granted.push_back(p);
+      }
+    }
+    pack->manifest["permissions"] = std::move(granted);
+  }
+  return pack;
+}
+
+std::expected<json::Value, std::string> parse_skill_storage(std::string_view text) {
+  auto doc = json::parse_strict(text);
+  if (!doc) return std::unexpected(doc.error());
+  if (!doc->is_object()) return std::unexpected(json::invalid_type(*doc, "a map"));
+  std::function<bool(const json::Node&)> too_deep = [&](const json::Node& n) {
+    if (n.truncated) return true;
+    return std::ranges::any_of(n.items, too_deep);
+  };
+  if (too_deep(*doc)) return std::unexpected(std::string("recursion limit exceeded"));
+  return json::to_value(*doc);
+}
+
+namespace {
+
+std::expected<std::string, std::string> storage_key(std::string_view key) {
+  std::string_view k = text::trim(key);
+  if (k.empty() || k.size() > STORAGE_KEY_MAX_BYTES) return std::unexpected("无效的存储键名");
+  return std::string(k);
+}
+
+json::Value read_storage(const fs::path& path) {
+  auto bytes = files::read_file(path);
+  if (!bytes || !files::is_valid_utf8(*bytes)) return json::Value::object();
+  auto doc = parse_skill_storage(*bytes);
+  return doc ? std::move(*doc) : json::Value::object();
+}
+
+}  // namespace
+
+std::expected<json::Value, std::string> SkillStore::storage_get(std::string_view id,
+                                                                std::string_view key) {
+  auto k = storage_key(key);
+  if (!k) return std::unexpected(k.error());
+  auto l = lock();
+  json::Value doc = read_storage(storage_path(id));
+  auto it = doc.find(*k);
+  return it == doc.end() ? json::Value() : *it;
+}
+
+std::expected<void, std::string> SkillStore::storage_set(std::string_view id, std::string_view key,
+                                                         const json::Value& value) {
+  auto k = storage_key(key);
+  if (!k) return std::unexpected(k.error());
+  auto l = lock();
+  json::Value doc = read_storage(storage_path(id));
+  if (value.is_null()) {
+    doc.erase(*k);
+  } else {
+    doc[*k] = value;
+  }
+  std::string text;
+  try {
+    text = json::write_compact(doc);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("序列化技能配置失败: ") + e.what());
+  }
+  if (text.size() > STORAGE_MAX_BYTES) return std::unexpected("技能本地存储超出 64 KB 上限");
+  return write_skill_file_atomically(storage_path(id), text);
+}
+
+}  // namespace purrlin::skills

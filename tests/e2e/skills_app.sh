@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Skills in the real app: a local HTTPS registry (our own certificate authority, trusted through
+# CURL_CA_BUNDLE) serves two packs. The daily-stats skill is installed by share code, opens in the
+# skill-host window, stores a value, exports a PNG and receives a cat snapshot, and the daily key
+# count grows while it asks for statistics. A hostile skill tries to leave its sandbox: fetching
+# the MCP server and the registry, reaching into the host page, navigating the top window, calling
+# a method it was not granted, reading another skill's storage, and calling the native bridge
+# directly from a script placed before its <head>; each attempt is refused.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
+ROOT=${PURRLIN_ROOT:?}
+for tool in xdotool openssl python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+SERVER_PY=$ROOT/tests/native/skills/https_server.py
+[ -f "$SERVER_PY" ] || { echo "FAIL: no HTTPS fixture at $SERVER_PY" >&2; exit 1; }
+source "$(dirname "$0")/lib/xsession.sh"
+trap 'rc=$?; [ $rc -eq 0 ] || tail -30 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+
+# The certificate authority and the server certificate for 127.0.0.1.
+CA=$WORK/ca
+mkdir -p "$CA" "$WORK/www/dist/packs"
+(
+  cd "$CA"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=e2e-ca
+  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1
+  printf 'subjectAltName=IP:127.0.0.1\n' >ext.cnf
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext.cnf
+) >/dev/null 2>&1 || fail "openssl could not make the certificates"
+
+python3 "$SERVER_PY" "$WORK/www" "$CA/server.pem" "$CA/server.key" >"$WORK/server.port" & PIDS+=($!)
+wait_for "the HTTPS registry never started" test -s "$WORK/server.port"
+REG_PORT=$(head -1 "$WORK/server.port")
+BASE=https://127.0.0.1:$REG_PORT/dist
+MCP_PORT=$(free_port)
+
+# The packs and the registry, with their digests.
+python3 - "$WORK/www/dist" "$BASE" "$MCP_PORT" <<'PY'
+import hashlib, json, os, sys
+dist, base, mcp = sys.argv[1], sys.argv[2], sys.argv[3]
+good = r"""<html><head><title>Daily</title></head><body><canvas id=c width=40 height=30></canvas>
+<script>
+(async () => {
+  const r = {};
+  const info = await NiloSkill.ready();
+  r.ready = info.skill && info.skill.id;
+  await NiloSkill.storage.set('hello', 'world');
+  r.stored = await NiloSkill.storage.get('hello');
+  const c = document.getElementById('c').getContext('2d');
+  c.fillStyle = '#f0a'; c.fillRect(0, 0, 40, 30);
+  r.png = (await NiloSkill.image.savePng(document.getElementById('c').toDataURL('image/png'), 'daily.png')).path;
+  const snap = await NiloSkill.pet.captureSnapshot({ pose: 'happy', width: 400, height: 300 });
+  r.snapshot = { mode: snap.mode, png: snap.dataUrl.startsWith('data:image/png;base64,') };
+  r.day = (await NiloSkill.activity.getDay()).trackingEnabled;
+  await NiloSkill.storage.set('results', r);
+})().catch((e) => NiloSkill.storage.set('results', { error: String(e && e.message || e) }));
+</script></body></html>"""
+hostile = r"""<script>
+(async () => {
+  const R = {};
+  const attempt = async (name, fn) => {
+    try { R[name] = 'allowed:' + JSON.stringify(await fn()); }
+    catch (e) { R[name] = 'refused:' + String(e && e.message || e); }
+  };
+  await attempt('fetchMcp', () => fetch('http://127.0.0.1:MCP/mcp', { method: 'POST', body: '{}' }).then((x) => x.status));
+  await attempt('fetchRegistry', () => fetch('BASE/registry.json').then((x) => x.status));
+  await attempt('parent', () => window.parent.document.title);
+  await attempt('top', () => { window.top.location.href = 'BASE/registry.json'; return 'asked'; });
+  await attempt('unGranted', () => NiloSkill.image.savePng('data:image/png;base64,iVBORw0KGgoAAAA=', 'x.png'));
+  // Answers carry the nonce, so a skill can learn it and post any method it likes.
+  await attempt('unknown', () => new Promise((resolve, reject) => {
+    let nonce = null;
+    window.addEventListener('message', (e) => {
+      const d = e.data;
+      if (d && d.reqId === 999) (d.ok ? resolve(d.result) : reject(new Error(d.error)));
+      else if (d && d.nonce && !nonce) {
+        nonce = d.nonce;
+        window.parent.postMessage({ __niloSkill: true, nonce, reqId: 999, method: 'quit_app', params: {} }, '*');
+      }
+    });
+    NiloSkill.storage.get('x');
+  }));
+  await attempt('otherStorage', () => NiloSkill.storage.get('hello'));
+  await attempt('native', () => window.webkit.messageHandlers.purrlin.postMessage(
+    JSON.stringify({ c: 'skills_storage_get', a: { id: 'daily-stats', key: 'hello' } })));
+  await NiloSkill.storage.set('escape', R);
+})();
+</script><head><title>Hostile</title></head><body>hostile</body>""".replace('MCP', mcp).replace('BASE', base)
+skills = []
+for sid, code, name, bundle, perms in [
+    ('daily-stats', 'PLS-DAILY-STATS', 'Daily Stats', good,
+     ['activity.daily_stats', 'pet.snapshot', 'pet.meta', 'storage.local', 'image.export']),
+    ('hostile', 'PLS-HOSTILE', 'Hostile', hostile, ['storage.local']),
+]:
+    pack = json.dumps({'schemaVersion': 1, 'id': sid, 'code': code, 'version': '1.0.0', 'apiVersion': 1,
+                       'minClientVersion': '5.0.0', 'manifest': {'permissions': perms + ['image.export']},
+                       'bundleHtml': bundle}).encode()
+    open(os.path.join(dist, 'packs', sid + '.json'), 'wb').write(pack)
+    skills.append({'id': sid, 'code': code, 'version': '1.0.0', 'packFile': 'packs/' + sid + '.json',
+                   'packSha256': hashlib.sha256(pack).hexdigest(), 'permissions': perms,
+                   'name': {'en-US': name}, 'window': {'width': 420, 'height': 520}})
+json.dump({'schemaVersion': 1, 'skills': skills}, open(os.path.join(dist, 'registry.json'), 'w'))
+PY
+
+start_x_session --no-compositor
+export HOME="$WORK" LANG=C.UTF-8 CURL_CA_BUNDLE=$CA/ca.pem
+export PURRLIN_SKILL_SOURCE_1=$BASE PURRLIN_SKILL_SOURCE_2=$BASE PURRLIN_SKILL_SOURCE_3=$BASE
+export PURRLIN_SITE_URL=https://127.0.0.1:$REG_PORT
+unset LC_ALL LC_MESSAGES
+DATA=$WORK/data/purrlin-pet
+mkdir -p "$DATA"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"autostart":false,"renderMode":"2d"}' \
+  "$MCP_PORT" >"$DATA/settings.json"
+enable_page_eval
+start_app
+wait_page_loaded
+
+keys_today() { page 'return (await window.__purrlinIpc.invoke("activity_get_day", {})).totalKeys'; }
+[ "$(page 'return (await window.__purrlinIpc.invoke("activity_get_day", {})).trackingEnabled')" = false ] ||
+  fail "statistics run before any skill asks for them"
+
+# Install by share code, as pasted.
+R=$(page 'const r = await window.__purrlinIpc.invoke("skills_install", { code: "  「pls-daily-stats」 " });
+  return [r.skill.id, r.updated, r.mirrorUsed, r.installed.length].join(" ")')
+[ "$R" = '"daily-stats false 127.0.0.1 1"' ] || fail "install answered $R"
+wait_for "no adoption report" file_has "$WORK/www/requests.log" "POST /api/v1/adopts"
+echo "ok - the skill installs from the local registry and its adoption is reported"
+
+page 'await window.__purrlinIpc.invoke("skills_open_window", { id: "DAILY-STATS" }); return 0' >/dev/null
+wait_window --onlyvisible --name '^Purrlin · Daily Stats$' >/dev/null
+echo "ok - the skill-host window opens with the skill's title"
+
+STORE=$DATA/skills/storage/daily-stats.json
+results() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])).get("results")))' "$STORE" 2>/dev/null; }
+has_results() { [ "$(results)" != null ] && [ -n "$(results)" ]; }
+wait_for "the skill never stored its results" has_results
+python3 - "$STORE" <<'PY' || fail "the skill's results: $(results)"
+import json, os, sys
+r = json.load(open(sys.argv[1]))["results"]
+assert "error" not in r, r
+assert r["ready"] == "daily-stats", r
+assert r["stored"] == "world", r
+assert os.path.isfile(r["png"]) and open(r["png"], "rb").read(8) == b"\x89PNG\r\n\x1a\n", r
+assert r["snapshot"] == {"mode": "2d", "png": True}, r
+assert r["day"] is True, r
+PY
+echo "ok - the skill stores a value, exports a PNG and receives a cat snapshot"
+
+BEFORE=$(keys_today)
+xdotool type --delay 30 'purrlin'
+keys_grew() { [ "$(keys_today)" -gt "$BEFORE" ]; }
+wait_for "the daily key count never grew" keys_grew
+echo "ok - the daily key count grows while the skill asks for statistics"
+
+# The hostile skill replaces the daily one in the same window.
+page 'await window.__purrlinIpc.invoke("skills_install", { code: "PLS-HOSTILE" });
+  await window.__purrlinIpc.invoke("skills_open_window", { id: "hostile" }); return 0' >/dev/null
+HSTORE=$DATA/skills/storage/hostile.json
+escape() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["escape"]))' "$HSTORE" 2>/dev/null; }
+has_escape() { [ -n "$(escape)" ]; }
+wait_for "the hostile skill never finished" has_escape
+python3 - "$HSTORE" <<'PY' || fail "an escape was not refused: $(escape)"
+import json, sys
+r = json.load(open(sys.argv[1]))["escape"]
+for name in ["fetchMcp", "fetchRegistry", "parent", "top"]:
+    assert r[name].startswith("refused:"), (name, r[name])
+assert r["unknown"] == "refused:Unsupported method: quit_app", r
+assert r["native"] == "refused:forbidden", r
+assert r["unGranted"] == "refused:Permission denied: image.export", r
+assert r["otherStorage"] == "allowed:null", r
+PY
+[ "$(page 'return location.pathname' 0 skill-host)" = '"/skill-host.html"' ] || fail "the top window was navigated"
+[ "$(grep -c '^GET /dist/registry.json$' "$WORK/www/requests.log")" = 2 ] ||
+  fail "the registry was fetched by something other than the two installs"
+grep -q 'refused a call of skills_storage_get from a frame of "skill-host"' "$WORK/app.log" ||
+  fail "the direct native call was not logged"
+echo "ok - every escape of the hostile skill is refused"
