@@ -7,35 +7,12 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/pet3d.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
-start_x_session
-xmessage -name other -geometry 300x100+50+50 "type here" >/dev/null 2>&1 & PIDS+=($!)
-OTHER=$(wait_window --name '^other$')
-xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
-mkdir -p "$WORK/data/purrlin-pet"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # Only what the test needs: everything else, the render mode included, keeps its default.
-printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT" >"$WORK/data/purrlin-pet/settings.json"
-enable_page_eval
-start_app
-wait_page_loaded
-until_page "typeof window.__niloDispatchInput === 'function'"
-until_page 'document.documentElement.dataset.petEngine === "3d"'
-pet_geometry
-
-# wait_screen CMD...: polls screen copies until CMD (given the copy) succeeds, for up to 20 s.
-wait_screen() {
-  for _ in $(seq 200); do
-    cp "$FB" "$WORK/screen.xwd"
-    "$@" "$WORK/screen.xwd" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# The cat's dark body fills the middle of the window once a frame is on screen.
-body_share() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 13 13 15 24; }
-drawn() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.8 else 1)"; }
+start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT")"
 wait_screen drawn || fail "no 3D cat on the screen"
 cp "$WORK/screen.xwd" "$WORK/idle.xwd"
 echo "ok - the default settings show the 3D cat"

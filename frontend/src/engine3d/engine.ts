@@ -4,9 +4,10 @@
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
+import type { TagState } from '../models/nameTag';
 import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
+import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight } from './catShape';
 import { Desk } from './desk3d';
 import {
   CATCHLIGHT_CODES,
@@ -16,7 +17,21 @@ import {
   openEyeSize,
   setColour,
 } from './eyes';
+import { Accessories } from './accessories';
+import { Behaviour, type Cue, type EffectKind } from './behaviour';
+import { Effects } from './effects';
+import { Headwear } from './headwear';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
+import {
+  boopCrossEye,
+  boopShake,
+  dizzyEndShake,
+  earPose,
+  earTarget,
+  headTarget,
+  wakeShake,
+} from './pose';
+import { REACTION } from '../models/reactions';
 import { FrameLoop3D, LAST_Z_AT_MS } from './pacing';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
 
@@ -40,8 +55,18 @@ export interface StageHost {
   onSettled?(): void;
 }
 
+/** The sounds the cat's reactions play (the page's sound engine). */
+export interface ReactionSounds {
+  playBoopSneeze(): void;
+  playDizzy(): void;
+  playSoftLand(): void;
+  playTailFlick(yowl: boolean): void;
+  setPurrIntensity(value: number, tone?: 'normal' | 'chin' | 'knead'): void;
+}
+
 export interface Engine3DOptions {
   embedded?: boolean;
+  sound?: ReactionSounds;
   stageHost?: StageHost;
   /** The clock, animation frames and timers (the browser's unless given). */
   scheduler?: Scheduler;
@@ -191,9 +216,16 @@ export class PurrlinEngine3D {
 
   private time = 0;
   private lastInputAt = 0;
+  readonly behaviour: Behaviour;
+  private readonly effects = new Effects();
+  readonly accessories: Accessories;
+  readonly headwear: Headwear;
+  private readonly angerMark: THREE.Sprite;
+  private readonly dizzyStars: THREE.Sprite[];
+  private readonly sound: ReactionSounds | null;
+  private purr = { value: 0, tone: 'normal' as 'normal' | 'chin' };
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
-  private sleepAmt = 0;
   private blink = 0;
   private blinkAt = 0;
   private nextBlinkAt = 2.8;
@@ -201,10 +233,7 @@ export class PurrlinEngine3D {
   private gazeTarget = { x: 0, y: 0 };
   private eyeGazeMode: 'window' | 'screen' = 'screen';
   private screenAnchor = { x: 0.5, y: 0.5 };
-  private readonly headYaw = new Spring(0, 0, 2.6, 0.7);
-  private readonly headPitch = new Spring(-0.04, 0, 2.6, 0.7);
   private readonly bodyShift = new Spring(0, 0, 3, 0.75);
-  private readonly squash = new Spring(0, 0, 5, 0.6);
   private readonly paws: Record<Side, PawState>;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
   private mouseDown = { left: false, right: false };
@@ -221,7 +250,6 @@ export class PurrlinEngine3D {
   private gamepad = false;
   private mouseStyle = 'classic';
   private collar = 'none';
-  private nameTag: unknown = null;
   private crown = false;
   private hat = false;
   private externalHook: ((t: number) => void) | null = null;
@@ -232,6 +260,8 @@ export class PurrlinEngine3D {
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
     this.embedded = !!options.embedded;
+    this.sound = options.sound ?? null;
+    this.behaviour = new Behaviour({ embedded: this.embedded, random: Math.random });
     this.sched = options.scheduler ?? browserScheduler();
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
@@ -253,7 +283,12 @@ export class PurrlinEngine3D {
     this.scene.add(fill);
 
     this.desk = new Desk((this.cat.shadow.material as THREE.MeshBasicMaterial).map);
-    this.scene.add(this.cat.root, this.cat.shadow, this.desk.group);
+    this.scene.add(this.cat.root, this.cat.shadow, this.desk.group, this.effects.group);
+    this.accessories = new Accessories(this.cat);
+    this.headwear = new Headwear(this.cat.headMount);
+    this.angerMark = this.effects.fixed('anger');
+    this.dizzyStars = [0, 1, 2].map(() => this.effects.fixed('dizzyStar'));
+    this.cat.headMount.add(this.angerMark, ...this.dizzyStars);
     this.paws = {
       [-1]: this.newPaw(-1),
       [1]: this.newPaw(1),
@@ -262,8 +297,8 @@ export class PurrlinEngine3D {
       {
         frame: (dt, t) => this.frame(dt, t),
         isActive: (t) => this.isActive(t),
-        sleepAmount: () => this.sleepAmt,
-        hasTransients: () => false,
+        sleepAmount: () => this.behaviour.sleep,
+        hasTransients: () => this.effects.count > 0,
         embedded: this.embedded,
         releaseCaches: () => this.releaseCachedResources(),
         onDeepSleep: () => this.onDeepSleep?.(),
@@ -378,6 +413,9 @@ export class PurrlinEngine3D {
     this.disposed = true;
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
+    this.accessories.dispose();
+    this.headwear.dispose();
+    this.effects.dispose();
     this.cat.dispose();
     this.desk.dispose();
     this.renderer.renderLists.dispose();
@@ -434,15 +472,18 @@ export class PurrlinEngine3D {
       u.lit!.value = this.style === '3d' ? 1 : 0;
     });
     this.desk.setAccentColors(p.accent, p.accentRight);
+    this.applyHeadwear(false);
     this.restPose();
     this.wakeRendering();
   }
 
   private restPose(): void {
-    this.headPitch.set(-0.04);
-    this.headYaw.set(0);
+    const sp = this.behaviour.springs;
+    sp.pitch.set(-0.04);
+    sp.yaw.set(0);
+    sp.roll.set(0);
+    sp.squash.set(0);
     this.bodyShift.set(0);
-    this.squash.set(0);
     for (const side of [-1, 1] as Side[]) {
       const p = this.paws[side];
       p.key = null;
@@ -453,24 +494,52 @@ export class PurrlinEngine3D {
 
   setCollar(colour: unknown): void {
     this.collar = typeof colour === 'string' ? colour : 'none';
+    this.accessories.setCollar(this.collar);
+    this.wakeRendering();
   }
   setNameTag(spec: unknown): void {
-    this.nameTag = spec;
+    this.accessories.setNameTag(spec as Partial<TagState> | null);
+    this.wakeRendering();
   }
-  getNameTagConfig(): unknown {
-    return this.nameTag;
+  getNameTagConfig(): TagState {
+    return this.accessories.getNameTagConfig();
   }
-  hitTestNameTagAtClientPoint(): boolean {
-    return false;
+  hitTestNameTagAtClientPoint(x: number, y: number): boolean {
+    if (this.disposed || this.canvas.width < 4 || this.accessories.hitMeshes.length === 0)
+      return false;
+    if (!this.accessories.getNameTagConfig().enabled || !this.clientRay(x, y)) return false;
+    return this.raycaster.intersectObjects(this.accessories.hitMeshes, false).length > 0;
+  }
+  onNameTagPointerMove(x: number, y: number): boolean {
+    const hit = this.hitTestNameTagAtClientPoint(x, y);
+    this.accessories.setNameTagHover(hit);
+    if (hit) this.wakeRendering();
+    return hit;
   }
   setHeadphones(on: boolean): void {
     this.headphones = on === true;
+    this.accessories.setHeadphones(this.headphones);
+    this.wakeRendering();
   }
   setCrownVisible(on: boolean): void {
     this.crown = on === true;
+    if (this.crown) this.hat = false;
+    this.applyHeadwear(false);
   }
-  setSantaHatVisible(on: boolean): void {
+  setSantaHatVisible(on: boolean, animate = true): void {
     this.hat = on === true;
+    if (this.hat) this.crown = false;
+    this.applyHeadwear(animate);
+  }
+
+  /** The special characters wear no hats; the others wear what was asked for. */
+  private applyHeadwear(animate: boolean): void {
+    const special = this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
+    this.headwear.setCrown(this.crown && !special);
+    if (this.hat && !special) this.headwear.setSantaHat(true, animate);
+    else if (this.headwear.hatWorn || this.headwear.hatShown)
+      this.headwear.setSantaHat(false, animate);
+    this.wakeRendering();
   }
   setPlazaCustomCharacter(): void {
     // Imported characters are not drawn by this engine yet; the procedural cat stays.
@@ -532,6 +601,7 @@ export class PurrlinEngine3D {
   }
   setThinkingMode(on: boolean): void {
     this.thinking = on === true;
+    this.behaviour.setThinking(this.thinking);
     this.wakeRendering();
   }
   setPeekEdge(edge: unknown): void {
@@ -544,11 +614,13 @@ export class PurrlinEngine3D {
   getPeekEdge(): string {
     return this.peekEdge;
   }
-  setDragging(active: boolean): void {
+  setDragging(active: boolean, vx = 0): void {
     this.dragging = active === true;
+    this.behaviour.setDragging(this.dragging, Number.isFinite(vx) ? vx : 0);
     this.touch();
   }
-  updateDragVelocity(): void {
+  updateDragVelocity(vx: number): void {
+    this.behaviour.updateDragVelocity(Number.isFinite(vx) ? vx : 0);
     this.touch();
   }
   addOrbitDelta(dAz: number, dEl: number): void {
@@ -572,8 +644,65 @@ export class PurrlinEngine3D {
 
   setPrivacyMode(on: boolean): void {
     this.privacyMode = on === true;
-    if (this.privacyMode) this.releaseAll();
+    this.behaviour.setPrivacy(this.privacyMode);
+    if (this.privacyMode) {
+      this.releaseAll();
+      this.effects.clear();
+    }
     this.touch();
+  }
+
+  // --- reactions --------------------------------------------------------------------------------
+
+  /** Runs a reaction on the behaviour and keeps the frames coming while it plays. */
+  private react(fn: (b: Behaviour) => void): void {
+    if (this.disposed || this.externalHook) return;
+    fn(this.behaviour);
+    this.touch();
+  }
+
+  triggerBoopDemo(): void {
+    this.react((b) => b.boopNose());
+  }
+  triggerCrossDemo(): void {
+    this.react((b) => b.triggerCross());
+  }
+  triggerSleepDemo(): void {
+    this.react((b) => b.triggerSleep());
+  }
+  triggerHappyDemo(duration: number = REACTION.happyDemo): void {
+    this.react((b) => b.triggerHappy(duration));
+  }
+  triggerWakeDemo(): void {
+    this.react((b) => b.triggerWake());
+  }
+  triggerCuriousDemo(duration: number = REACTION.curiousDemo): void {
+    this.react((b) => b.triggerCurious(duration));
+  }
+  triggerChinScratchDemo(duration: number = REACTION.chinDemo): void {
+    this.react((b) => b.scratchChin(duration));
+  }
+  triggerDizzyDemo(duration: number = REACTION.dizzy): void {
+    this.react((b) => b.startDizzy(duration));
+  }
+  triggerScruffDemo(duration: number = REACTION.scruffDemo): void {
+    this.react((b) => b.triggerScruff(duration));
+  }
+  triggerTailPokeDemo(): void {
+    this.react((b) => b.pokeTail());
+  }
+  triggerTailPatDemo(): void {
+    const vk = this.desk.resolveKey(13) ? 13 : 32;
+    this.onKeyDown(vk, false, false, true);
+    this.sched.setTimer(() => this.onKeyUp(vk), 180);
+  }
+  applyRemoteTap(zone: string): void {
+    if (this.privacyMode) return;
+    this.react((b) => b.applyRemoteTap(zone));
+  }
+  applyRemotePet(zone: string, petX: number): void {
+    if (this.privacyMode) return;
+    this.react((b) => b.applyRemotePet(zone, Number.isFinite(petX) ? petX : 0));
   }
 
   // --- input ------------------------------------------------------------------------------------
@@ -583,18 +712,30 @@ export class PurrlinEngine3D {
     this.wakeRendering();
   }
 
+  /** Input that wakes the cat: an abrupt wake can startle a sleepy cat. */
+  private input(kind: 'gentle' | 'abrupt'): void {
+    this.behaviour.wake(kind);
+    this.touch();
+  }
+
   private releaseAll(): void {
     this.heldKeys.clear();
     this.desk.releaseAllKeys();
     for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
   }
 
-  onKeyDown(vk: number, repeat = false, _fromPointer = false, _synthetic = false): void {
+  onKeyDown(vk: number, repeat = false, _fromPointer = false, synthetic = false): void {
     if (this.disposed || this.externalHook) return;
     this.touch();
-    if (this.privacyMode || repeat) return;
+    if (this.privacyMode) {
+      if (!repeat && !synthetic) this.behaviour.springs.squash.kick(0.25);
+      return;
+    }
     const key = this.desk.resolveKey(vk);
     if (!key) return;
+    this.behaviour.wake(repeat || synthetic ? 'gentle' : 'abrupt');
+    if (repeat) return;
+    this.behaviour.noteKey(!synthetic);
     const now = this.sched.now();
     this.lastKeyAt = now;
     const side: Side = key.x < 0.05 ? -1 : 1;
@@ -605,7 +746,9 @@ export class PurrlinEngine3D {
     paw.held = true;
     paw.strikeAt = now;
     this.heldKeys.set(vk, { id: key.spec.id, side });
-    this.squash.kick(0.12);
+    this.accessories.onKeystroke(side);
+    this.behaviour.springs.squash.kick(0.32 * (synthetic ? 0.42 : 1));
+    this.behaviour.springs.pitch.kick(0.75 * (synthetic ? 0.42 : 1));
   }
 
   onKeyUp(vk: number): void {
@@ -621,9 +764,19 @@ export class PurrlinEngine3D {
     this.wakeRendering();
   }
 
+  private lastPointer: { nx: number; ny: number; t: number } | null = null;
+
   onGlobalMouseMove(nx: number, ny: number): void {
     if (this.disposed || this.externalHook) return;
-    this.lastMouseMoveAt = this.sched.now();
+    const now = this.sched.now();
+    const prev = this.lastPointer;
+    const d = prev ? Math.hypot(nx - prev.nx, ny - prev.ny) : 0;
+    this.lastPointer = { nx, ny, t: now };
+    if (prev && d < (this.behaviour.sleep > 0.35 ? 0.006 : 0.0028)) return;
+    const b = this.behaviour;
+    b.wake('abrupt');
+    if (prev && now - prev.t <= 140) b.notePointer(d, nx < this.screenAnchor.x ? -1 : 1);
+    this.lastMouseMoveAt = now;
     this.desk.setMouseNormalized(nx, ny);
     this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
     if (this.eyeGazeMode === 'screen') {
@@ -652,7 +805,8 @@ export class PurrlinEngine3D {
     this.desk.setMouseButton(b, true);
     if (this.trackpad) this.desk.pad.press(null, this.sched.now());
     this.lastMouseMoveAt = this.sched.now();
-    this.touch();
+    this.behaviour.springs.squash.kick(0.24);
+    this.input('abrupt');
   }
 
   onMouseUp(button: string): void {
@@ -666,7 +820,7 @@ export class PurrlinEngine3D {
   onMouseWheel(delta: number): void {
     this.lastMouseMoveAt = this.sched.now();
     this.desk.pad.onScroll(delta, this.lastMouseMoveAt);
-    this.touch();
+    this.input('abrupt');
   }
 
   onTrackpad(points: unknown): void {
@@ -678,17 +832,20 @@ export class PurrlinEngine3D {
         )
       : [];
     this.desk.setContacts(list, this.sched.now());
-    if (list.length > 0) this.lastMouseMoveAt = this.sched.now();
-    this.touch();
+    if (list.length > 0) {
+      this.lastMouseMoveAt = this.sched.now();
+      this.input('abrupt');
+    } else this.touch();
   }
   onGamepadState(): void {
-    this.touch();
+    this.input('gentle');
   }
   onPrivacyTyping(): void {
+    if (this.privacyMode) this.behaviour.springs.squash.kick(0.22);
     this.touch();
   }
-  wake(): void {
-    this.touch();
+  wake(kind: 'gentle' | 'abrupt' = 'gentle'): void {
+    this.input(kind === 'abrupt' ? 'abrupt' : 'gentle');
   }
 
   private clientRay(x: number, y: number): boolean {
@@ -727,18 +884,20 @@ export class PurrlinEngine3D {
 
   onCatTapAtClientPoint(x: number, y: number): string | null {
     const zone = this.hitTestCatZoneAtClientPoint(x, y);
-    if (zone) this.touch();
+    if (zone && !this.privacyMode) this.react((b) => b.applyRemoteTap(zone));
     return zone;
   }
 
   callCatByName(): void {
-    this.touch();
+    if (this.privacyMode) return;
+    this.react((b) => b.callByName());
+    this.accessories.kick(1.15);
   }
 
   getSleepStatus() {
     const sleepAfterSec = this.embedded ? 20 : 28;
-    const idleSec = (this.sched.now() - this.lastInputAt) / 1000;
-    return { asleep: this.sleepAmt > 0.5, sleepAmt: this.sleepAmt, idleSec, sleepAfterSec };
+    const b = this.behaviour;
+    return { asleep: b.asleep, sleepAmt: b.sleep, idleSec: b.idleSeconds, sleepAfterSec };
   }
 
   getStateSummary() {
@@ -746,7 +905,7 @@ export class PurrlinEngine3D {
     if (this.privacyMode) mood = '隐私防偷窥 🙈';
     else if (this.peekPreview === 'left') mood = '松手贴左边偷看 👀';
     else if (this.peekPreview === 'right') mood = '松手贴右边偷看 👀';
-    else if (this.sleepAmt > 0.5) mood = '打瞌睡 Zzz';
+    else if (this.behaviour.sleep > 0.5) mood = '打瞌睡 Zzz';
     return {
       mood,
       activeIdle: null,
@@ -771,14 +930,13 @@ export class PurrlinEngine3D {
       y: this.cat.root.position.y,
       z: this.cat.root.position.z,
       rx: this.cat.root.rotation.x,
-      pitch: this.headPitch.x,
-      sleep: this.sleepAmt,
+      sleep: this.behaviour.sleep,
     };
     const savedElement = this.eyeElement;
     r.setClearColor(0x000000, 0);
     this.cat.shadow.visible = false;
     if (pose === 'exhausted' || pose === 'sleep') {
-      this.sleepAmt = 1;
+      this.behaviour.sleep = 1;
       this.cat.root.position.y -= 0.085;
       this.cat.root.position.z += 0.06;
       this.cat.root.rotation.x = 0.14;
@@ -838,7 +996,7 @@ export class PurrlinEngine3D {
       this.cat.root.position.y = saved.y;
       this.cat.root.position.z = saved.z;
       this.cat.root.rotation.x = saved.rx;
-      this.sleepAmt = saved.sleep;
+      this.behaviour.sleep = saved.sleep;
       this.cat.shadow.visible = shadow;
       this.applyChroma();
       r.setPixelRatio(ratio);
@@ -857,14 +1015,25 @@ export class PurrlinEngine3D {
   private isActive(t: number): boolean {
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
     if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
-    if (this.sleepAmt > 0.02 && this.sleepAmt < 0.98) return true;
+    const b = this.behaviour;
+    if (b.sleep > 0.02 && b.sleep < 0.98) return true;
+    if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
+    if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
+      return true;
+    if (this.effects.count > 0 || this.accessories.isAnimating() || this.headwear.isAnimating())
+      return true;
     if (this.thinking || this.externalHook) return true;
     if (this.desk.isAnimating()) return true;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].spring.speedSq() > 0.0025) return true;
     if (
-      Math.abs(this.headYaw.v) > 0.02 ||
-      Math.abs(this.headPitch.v) > 0.02 ||
+      Math.abs(b.springs.yaw.v) > 0.02 ||
+      Math.abs(b.springs.pitch.v) > 0.02 ||
+      Math.abs(b.springs.roll.v) > 0.02 ||
+      Math.abs(b.springs.squash.v) > 0.02 ||
+      Math.abs(b.springs.ears.v) > 0.02 ||
+      Math.abs(b.springs.cross.v) > 0.02 ||
+      Math.abs(b.springs.scruff.x) > 0.01 ||
       Math.abs(this.bodyShift.v) > 0.015
     )
       return true;
@@ -921,47 +1090,90 @@ export class PurrlinEngine3D {
     this.time += dt;
     const time = this.time;
     this.updateCamera(dt);
+    const b = this.behaviour;
+    const sp = b.springs;
+    b.step(dt);
+    this.playCues(b.takeCues());
 
-    // Sleep comes after a while without input and leaves at once on input.
-    const idleSec = (tMs - this.lastInputAt) / 1000;
-    const sleepAfter = this.embedded ? 20 : 28;
-    const wantSleep = idleSec > sleepAfter && !this.thinking && !this.privacyMode ? 1 : 0;
-    this.sleepAmt += (wantSleep - this.sleepAmt) * ease(wantSleep ? 0.7 : 5, dt);
-    if (this.sleepAmt < 0.001) this.sleepAmt = 0;
-    if (this.sleepAmt > 0.999) this.sleepAmt = 1;
-
-    // Blinks
+    // Blinks; a curious cat does not blink.
     if (time >= this.nextBlinkAt) {
-      this.blinkAt = time;
+      this.blinkAt = b.curious ? -Infinity : time;
       this.nextBlinkAt = time + 0.14 + 2.8 + Math.random() * 3.8;
     }
     const bt = time - this.blinkAt;
     this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
 
-    // Gaze and head
+    // Head and gaze
     const typing = tMs - this.lastKeyAt < 650;
-    const gx = this.gaze.x.step(this.sleepAmt > 0.5 ? 0 : this.gazeTarget.x, dt);
-    const gy = this.gaze.y.step(this.sleepAmt > 0.5 ? 0 : typing ? -0.6 : this.gazeTarget.y, dt);
-    const sway = 0.03 * Math.sin(time * 0.9) * (1 - this.sleepAmt);
-    const yaw = this.headYaw.step(gx * 0.22 + sway, dt);
-    const pitch = this.headPitch.step(
-      -0.04 - gy * 0.1 + (typing ? 0.06 : 0) + 0.34 * this.sleepAmt,
-      dt,
-    );
-    const roll = 0.025 * Math.sin(time * 0.7) * (1 - this.sleepAmt) + 0.08 * this.sleepAmt;
+    const k = clamp(sp.scruff.x, 0, 1);
+    const x = clamp(sp.cross.x, 0, 1.2);
+    const Q = clamp(sp.curiosity.x, 0, 1.2);
+    let strikeX: number | null = null;
+    let newest = -Infinity;
+    for (const side of [-1, 1] as Side[]) {
+      const p = this.paws[side];
+      if (p.key && (p.held || tMs - p.strikeAt < 520) && p.strikeAt > newest) {
+        newest = p.strikeAt;
+        strikeX = this.desk.keys.get(p.key)?.x ?? null;
+      }
+    }
+    const target = headTarget({
+      privacy: this.privacyMode,
+      peek: 0,
+      asleep: b.asleep && b.sleep > 0.3,
+      scruff: k,
+      swing: sp.swing.x,
+      chin: b.chin,
+      chinRubPhase: b.chinRubPhase,
+      petted: b.petted,
+      petX: b.petX,
+      rubPhase: b.rubPhase,
+      gaze: this.gazeTarget,
+      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
+      keyRecent: typing,
+      curiosity: Q,
+      strikeX,
+      strength: 1,
+      tailGlance: b.tailGlance,
+      cross: x,
+      huff: b.huff,
+      yowl: b.yowl,
+      thinking: b.thinkingAmt,
+      thinkPhase: b.thinkPhase,
+      dizzy: b.dizzy,
+      wobble: b.wobble,
+    });
+    const gx = this.gaze.x.step(target.gx, dt);
+    const gy = this.gaze.y.step(target.gy, dt);
+    const yaw = sp.yaw.step(target.yaw, dt);
+    const pitch = sp.pitch.step(target.pitch, dt);
+    const boopAge = b.boopAge;
+    const hanging = k > 0.15;
+    const roll =
+      sp.roll.step(target.roll, dt) +
+      wakeShake(b.now - b.wakeTime) +
+      boopShake(boopAge) +
+      (b.dizzy > 0.12 && !hanging ? dizzyEndShake(b.dizzyUntil - b.now) : 0);
 
-    // Body: breathing, a lean towards the working paw, a dip on each strike
-    const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * this.sleepAmt)));
+    // Body: breathing, a lean towards the working paw, squash from the springs.
+    const sleep = b.sleep;
+    const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
     let lean = 0;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
-    const bendX = this.bodyShift.step(lean, dt);
+    const bendX = this.bodyShift.step(k > 0.08 ? -0.19 * sp.swing.x * k : lean, dt);
+    const squashKick = sp.squash.step(0, dt);
     const squash = Math.max(
-      -0.05,
-      this.squash.step(0, dt) * 0.25 + 0.006 * (breath * 0.5 + 0.5) + 0.04 * this.sleepAmt,
+      -0.08,
+      squashKick * 0.06 +
+        0.006 * (breath * 0.5 + 0.5) +
+        0.04 * sleep +
+        (b.petted ? 0.02 : 0) -
+        0.02 * Q -
+        0.03 * k,
     );
-    const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * this.sleepAmt;
-    const bendZ = 0.03 * this.sleepAmt;
+    const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * sleep - 0.04 * k;
+    const bendZ = 0.03 * sleep - 0.02 * k;
     this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
     const hw = spineWeight(HEAD_Y);
     this.cat.headMount.position.set(
@@ -970,19 +1182,40 @@ export class PurrlinEngine3D {
       bendZ * hw,
     );
     this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
-    this.cat.root.position.copy(HOME);
 
-    // Ears twitch now and then, and flatten a little in sleep.
+    // Placement: hanging from the scruff swings the whole cat like a pendulum.
+    const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);
+    this.cat.root.position.set(
+      HOME.x + 1.32 * Math.sin(a),
+      HOME.y + 0.08 * k + 0.55 * (1 - Math.cos(a)),
+      HOME.z,
+    );
+    this.cat.root.rotation.z = a;
+    this.desk.group.position.y = sp.deskHop.x * 0.06;
+
+    // Ears
+    const e = sp.ears.step(
+      earTarget({
+        excitement: b.excitement,
+        curiosity: Q,
+        thinking: b.thinkingAmt,
+        petted: b.petted,
+        cross: x,
+        scruff: k,
+        dizzy: b.dizzy,
+        sleep,
+      }),
+      dt,
+    );
+    const shape = this.cat.contour?.earShape ?? 'pointed';
     for (const ear of this.cat.ears) {
       const side = ear.userData.side as Side;
+      const mount = ear.userData.mount;
       const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
-      this.cat.placeEar(
-        ear,
-        ear.userData.mount,
-        side,
-        0.12 * this.sleepAmt + 0.1 * twitch,
-        -0.04 * this.sleepAmt,
-      );
+      const ep = earPose(shape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q);
+      this.cat.placeEar(ear, mount, side, ep.tilt + 0.1 * twitch, ep.pitch);
+      ear.position.x += side * ep.dx;
+      ear.position.y += ep.dy;
     }
 
     // Paws
@@ -990,45 +1223,202 @@ export class PurrlinEngine3D {
     for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
     this.cat.updateArms();
 
-    // Tail: a slow wag around its rest set, curled round the body in sleep.
-    const rest = this.cat.restTail();
-    const sleepSet = [
-      [0.56, 0.12, -0.14],
-      [0.96, 0.1, 0.02],
-      [1.14, 0.1, 0.3],
-      [1.04, 0.1, 0.58],
-      [0.82, 0.1, 0.72],
-      [0.56, 0.1, 0.76],
-    ];
-    const s = smoothstep(0.2, 0.9, this.sleepAmt);
-    rest.forEach((p, i) => {
-      const k = i / 5;
-      const wag = Math.sin(time * 1.6 - k * 1.4) * 0.12 * k * (1 - s);
-      const q = sleepSet[i]!;
-      this.tailPts[i]!.set(
-        lerp(p[0] + wag * 0.3, q[0]!, s),
-        lerp(p[1] + Math.abs(wag) * 0.2, q[1]!, s),
-        lerp(p[2] + wag, q[2]!, s),
-      );
-    });
-    this.cat.setTailPoints(this.tailPts);
+    this.updateTail(time, sleep, x, k, Q);
+    this.updateMarks(time, x);
 
     // Face
+    const boopCross = boopCrossEye(boopAge) * b.boop;
     const element = chooseEyeElement({
       blink: this.blink,
-      sleep: this.sleepAmt,
+      sleep,
       privacyClosing: this.privacyMode ? 0.5 : 0,
-      booped: 0,
-      dizzy: 0,
+      booped: b.boop,
+      dizzy: b.dizzy,
       yawn: 0,
       stretch: 0,
       treatBliss: 0,
-      chin: 0,
-      squint: 0,
+      chin: b.chin,
+      squint: b.squint,
       groom: 0,
     });
-    this.applyFace(element, gx, gy, typing);
+    this.applyFace(element, gx, gy, typing, { Q, k, x, boopCross });
+    this.accessories.update({
+      time,
+      dt,
+      bendX,
+      bendZ,
+      squash,
+      swell,
+      sleep,
+      scruff: k,
+      swing: sp.swing.x,
+      excitement: b.excitement,
+    });
+    const contour = this.cat.contour;
+    this.headwear.update({
+      dt,
+      roll,
+      yaw,
+      pitch,
+      squash: squashKick * 0.06,
+      swing: sp.swing.x,
+      scruff: k,
+      headset: clamp(this.accessories.headsetAmount, 0, 1),
+      jawSquareness: contour?.jawSquareness ?? 0,
+      headWidth: contour?.headWidth ?? 1,
+      earShape: contour?.earShape ?? 'pointed',
+    });
+    this.updatePurr();
+    this.effects.update(dt);
     this.desk.update(dt, tMs);
+  }
+
+  /** The tail: rest set with a wag, curled in sleep, beating the desk when cross, hanging when held. */
+  private updateTail(time: number, sleep: number, cross: number, k: number, Q: number): void {
+    const b = this.behaviour;
+    const rest = this.cat.restTail();
+    const sleepSet = TAIL_SETS.sleep!;
+    const s = smoothstep(0.2, 0.9, sleep);
+    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q);
+    const recoil = Math.min(1, Math.abs(b.springs.recoil.x));
+    const lift = b.thumpLift * smoothstep(0.05, 0.4, cross);
+    const swing = clamp(b.springs.swing.x, -1.6, 1.6);
+    rest.forEach((p, i) => {
+      const t = i / 5;
+      const wag = Math.sin(time * lerp(1.6, 4, b.excitement) - t * 1.4) * 0.12 * t * amp;
+      const q = sleepSet[i]!;
+      this.tailPts[i]!.set(
+        lerp(p[0] + wag * 0.3, q[0], s) - 0.18 * lift * t * t + 0.48 * t * swing * k * 0.3,
+        lerp(p[1] + Math.abs(wag) * 0.2, q[1], s) +
+          1.02 * lift * t ** 1.4 * 0.5 +
+          0.3 * recoil * t -
+          0.45 * t * k,
+        lerp(p[2] + wag, q[2], s) + 0.34 * lift * t ** 1.5 * 0.4 + 0.2 * t * k,
+      );
+    });
+    this.cat.setTailPoints(this.tailPts);
+  }
+
+  /** The anger mark beside the head and the stars circling a dizzy cat. */
+  private updateMarks(time: number, cross: number): void {
+    const b = this.behaviour;
+    const anger = smoothstep(0.25, 0.65, cross);
+    this.angerMark.visible = anger > 0.01 && !this.privacyMode;
+    if (this.angerMark.visible) {
+      const slam = b.now - b.lastSlam < 0.22 ? 0.16 : 0;
+      this.angerMark.position.set(-0.52, 0.44, 0.18);
+      this.angerMark.scale.setScalar(0.3 * (1 + 0.1 * Math.sin(14 * time) + slam) * anger);
+    }
+    const z = b.dizzy;
+    const d = smoothstep(0.08, 0.35, z);
+    this.dizzyStars.forEach((star, i) => {
+      star.visible = z > 0.08 && !this.privacyMode;
+      if (!star.visible) return;
+      const p = b.starPhase + (i * 2 * Math.PI) / 3;
+      const h = 0.5 + 0.5 * Math.sin(p);
+      star.position.set(0.42 * Math.cos(p), 0.5 + 0.055 * Math.sin(p), 0.22 * Math.sin(p));
+      star.scale.setScalar((0.175 + 0.065 * h) * (0.65 + 0.35 * d));
+      star.material.opacity = d * (0.56 + 0.44 * h);
+      star.material.rotation = 1.4 * b.starPhase + i;
+    });
+  }
+
+  /** Sounds and floating effects the behaviour asked for this frame. */
+  private playCues(cues: Cue[]): void {
+    for (const c of cues) {
+      if (c.kind === 'sound') {
+        const snd = this.sound;
+        if (!snd) continue;
+        if (c.sound === 'boop') snd.playBoopSneeze();
+        else if (c.sound === 'dizzy') snd.playDizzy();
+        else if (c.sound === 'softLand') snd.playSoftLand();
+        else snd.playTailFlick(c.sound === 'yowl');
+        continue;
+      }
+      for (let i = 0; i < c.count; i++) this.spawnEffect(c.effect, c.at, i);
+    }
+  }
+
+  private spawnEffect(kind: EffectKind, at: string, i: number): void {
+    const r = Math.random;
+    const side = i % 2 ? -1 : 1;
+    const head = this.cat.headMount;
+    const v = TMP.b.set(0, 0, 0);
+    const p = TMP.c;
+    let size = 0.2,
+      life = 1.2;
+    if (at === 'tail') p.copy(this.tailPts[5]!);
+    else if (at === 'paws') p.set(side * 0.56, 0.08, 0.4);
+    else {
+      const local =
+        at === 'nose'
+          ? [0, -0.03, 0.5]
+          : at === 'chin'
+            ? [side * 0.62, -0.12, 0.3]
+            : kind === 'z'
+              ? [0.46, 0.42, 0.16]
+              : kind === 'think'
+                ? [0.6, 0.48, 0.18]
+                : [side * (0.42 + 0.1 * r()), 0.3 + 0.15 * r(), 0.3];
+      p.set(local[0]!, local[1]!, local[2]!);
+      head.updateMatrixWorld();
+      head.localToWorld(p);
+      this.cat.root.worldToLocal(p);
+    }
+    this.cat.root.localToWorld(p);
+    switch (kind) {
+      case 'z':
+        v.set(0.08, 0.36, 0);
+        size = 0.22;
+        life = 2.3;
+        break;
+      case 'think':
+        v.set(0.06, 0.26, 0);
+        size = 0.34;
+        life = 1.95;
+        break;
+      case 'heart':
+        v.set(0.05 * side, 0.42, 0.05);
+        size = 0.2;
+        life = 1.3;
+        break;
+      case 'sparkle':
+        p.x += 0.2 * (r() - 0.5);
+        p.y += 0.2 * (r() - 0.5);
+        size = 0.22;
+        life = 0.8;
+        break;
+      case 'sneeze':
+        v.set(0.35 * (i - 1), 0.05 + 0.1 * r(), 0.6);
+        size = 0.14;
+        life = 0.7;
+        break;
+      case 'bang':
+        size = 0.3;
+        life = 0.5;
+        break;
+      default:
+        v.set(0.3 * side, 0.06, 0.12);
+        size = 0.16;
+        life = 0.6;
+    }
+    this.effects.spawn(kind, p, v, size, life);
+  }
+
+  /** The purr follows a scratched chin or a pet head. */
+  private updatePurr(): void {
+    const b = this.behaviour;
+    let value = 0;
+    let tone: 'normal' | 'chin' = 'normal';
+    if (!this.privacyMode && !b.held && !b.isDizzy) {
+      if (b.chin > 0.25) {
+        value = b.chin;
+        tone = 'chin';
+      } else if (b.petted) value = 0.85;
+    }
+    if (Math.abs(value - this.purr.value) < 0.05 && tone === this.purr.tone) return;
+    this.purr = { value, tone };
+    this.sound?.setPurrIntensity(value, tone);
   }
 
   private updatePaw(side: Side, dt: number, tMs: number): void {
@@ -1036,7 +1426,18 @@ export class PurrlinEngine3D {
     const target = TMP.a;
     const since = (tMs - p.strikeAt) / 1000;
     let reach = 0;
-    if (p.key && (p.held || since < 0.52)) {
+    const b = this.behaviour;
+    const k = b.springs.scruff.x;
+    if (k > 0.14) {
+      // Held by the scruff: the front paws dangle below the chest.
+      const c = this.cat.contour?.bodyChubbiness ?? 1;
+      const swing = b.springs.swing.x;
+      target.set(
+        0.29 * side * c + 0.045 * swing + 0.02 * Math.sin(5.2 * this.time + 0.7 * side),
+        0.44 - 0.06 * k + 0.016 * Math.abs(swing) + 0.012 * Math.cos(4.6 * this.time + side),
+        0.62 * c,
+      );
+    } else if (p.key && (p.held || since < 0.52)) {
       const hit = this.desk.pawKeyTopWorld(p.key, side, target);
       this.cat.root.worldToLocal(hit.point);
       // Down at once, a little hover after the key is let go.
@@ -1065,7 +1466,13 @@ export class PurrlinEngine3D {
   }
 
   /** Shows one eye element and sizes the open eye. */
-  private applyFace(element: EyeElement, gx = 0, gy = 0, typing = false): void {
+  private applyFace(
+    element: EyeElement,
+    gx = 0,
+    gy = 0,
+    typing = false,
+    mood = { Q: 0, k: 0, x: 0, boopCross: 0 },
+  ): void {
     this.eyeElement = element;
     const c = this.cat.contour;
     if (!c) return;
@@ -1086,12 +1493,12 @@ export class PurrlinEngine3D {
       pupilShape: (['oval', 'round', 'slit', 'dot'].includes(c.pupilShape)
         ? c.pupilShape
         : 'oval') as 'oval',
-      curious: 0,
-      scruff: 0,
-      dizzy: 0,
-      cross: 0,
-      excitement: 0,
-      boopCross: 0,
+      curious: mood.Q,
+      scruff: mood.k,
+      dizzy: this.behaviour.dizzy,
+      cross: mood.x,
+      excitement: this.behaviour.excitement,
+      boopCross: mood.boopCross,
       lidClosing: closing,
     });
     const L = this.cat.layout;
@@ -1101,11 +1508,17 @@ export class PurrlinEngine3D {
       const u = mat.uniforms;
       (u.scale!.value as THREE.Vector2).set(eye.w / L.eyeRx, eye.h / L.eyeRy);
       (u.pupilRadii!.value as THREE.Vector2).set(eye.pupilW / eye.w, eye.pupilH / eye.h);
+      // A booped cat squints at its own nose: both pupils slide inward.
+      const px = lerp(gx, -side * 0.9, mood.boopCross);
       (u.pupilCentre!.value as THREE.Vector2).set(
-        clamp(gx * eye.roomX, -eye.roomX, eye.roomX) / eye.w,
+        clamp(px * eye.roomX, -eye.roomX, eye.roomX) / eye.w,
         clamp(gy * eye.roomY, -eye.roomY, eye.roomY) / eye.h,
       );
       u.tilt!.value = -side * (0.06 + 0.06 * (typing ? 1 : 0) + c.eyeTilt);
+      u.crossAmt!.value = clamp(mood.x, 0, 1);
+      u.curious!.value = clamp(mood.Q, 0, 1);
+      u.dizzy!.value = this.behaviour.dizzy;
+      u.dizzyPhase!.value = this.behaviour.dizzyPhase;
       u.shine!.value = m ? 1 : 0;
     });
   }

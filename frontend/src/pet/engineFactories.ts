@@ -1,5 +1,6 @@
 // How a page builds and configures the two cat engines; shared by the pet page and the overlay.
 
+import type { ReactionSounds } from '../engine3d/engine';
 import type { EngineFactories, ManagedEngine } from './engines';
 import {
   applyTo2DEngine,
@@ -8,7 +9,10 @@ import {
   type Engine3DSettingsTarget,
 } from './look';
 
-export function engineFactories(translate: (key: string) => string): EngineFactories {
+export function engineFactories(
+  translate: (key: string) => string,
+  sound?: ReactionSounds,
+): EngineFactories {
   return {
     create2D: async (canvas) => {
       const m = await import('../engine2d');
@@ -17,7 +21,7 @@ export function engineFactories(translate: (key: string) => string): EngineFacto
     },
     create3D: async (canvas) => {
       const m = await import('../engine3d');
-      return new m.PurrlinEngine3D(canvas, { embedded: false }) as unknown as ManagedEngine;
+      return new m.PurrlinEngine3D(canvas, { embedded: false, sound }) as unknown as ManagedEngine;
     },
     apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
     apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),

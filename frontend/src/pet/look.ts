@@ -93,6 +93,7 @@ export interface Engine3DSettingsTarget extends EngineModesTarget {
   setPlazaCustomCharacter?(character: unknown): void;
   setHeadphones(on: boolean): void;
   setCollar(colour: string): void;
+  setNameTag?(state: TagState): void;
   resize(): void;
 }
 
@@ -125,6 +126,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
   const collar = COLLARS.has(s.collarColor) ? s.collarColor : 'none';
   engine.setCollar(special ? 'none' : collar);
+  engine.setNameTag?.(collarState(page, cat));
   applyModes(engine, page);
   engine.resize();
   page.parts.notices.layoutBubbles();

@@ -13,7 +13,7 @@ import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
 
-const engines = new PetEngines(document, engineFactories(i18n.translateText), console);
+const engines = new PetEngines(document, engineFactories(i18n.translateText, soundEngine), console);
 
 // The parts reach back to the controller only once events arrive, after it exists.
 const page = (): PetController => controller;

@@ -1,13 +1,15 @@
-// Shoots every built-in cat idle and mid-keystroke and compares each with its golden PNG under
-// tests/e2e/golden/.  node compare.mjs <served dir> <golden dir> <diff dir>  (UPDATE_GOLDEN=1 rewrites)
+// Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features]  (UPDATE_GOLDEN=1 rewrites)
+// "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
+// cats in each reaction and with each accessory.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { pngDiff } from "../lib/pngdiff.mjs";
-import { CATS, STEPS, launch, serve, shoot } from "./driver.mjs";
+import { CATS, FEATURES, FEATURE_CATS, STEPS, launch, serve, shoot, shootFeature } from "./driver.mjs";
 
-const [dir, goldenDir, diffDir] = process.argv.slice(2);
+const [dir, goldenDir, diffDir, set = "cats"] = process.argv.slice(2);
 const update = process.env.UPDATE_GOLDEN === "1";
 const server = await serve(path.resolve(dir));
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -17,13 +19,17 @@ const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
 
 const diff = (a, b) => pngDiff(page, a, b);
+const features = set === "features";
+const cats = features ? FEATURE_CATS : CATS;
+const scenes = features ? FEATURES : STEPS;
+const take = features ? shootFeature : shoot;
 
 let failed = 0;
 await mkdir(diffDir, { recursive: true });
 const file = (cat, scene) => path.join(goldenDir, `engine3d_${cat}_${scene}.png`);
-for (const cat of CATS) {
-  for (const scene of Object.keys(STEPS)) {
-    const shot = await shoot(page, base, cat, scene);
+for (const cat of cats) {
+  for (const scene of Object.keys(scenes)) {
+    const shot = await take(page, base, cat, scene);
     if (update) {
       await writeFile(file(cat, scene), shot);
       console.log(`golden written: ${cat} ${scene}`);
@@ -38,8 +44,9 @@ for (const cat of CATS) {
     }
   }
 }
-// The goldens themselves must tell the cats and the paw apart, so a blank or frozen drawing cannot pass.
-if (!update) {
+// The goldens themselves must tell the cats, the paw and each feature apart, so a blank or frozen
+// drawing cannot pass.
+if (!update && !features) {
   for (const cat of CATS) {
     const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, "keystroke")));
     if (d.ratio < 0.005) { console.log(`FAIL ${cat}: idle and keystroke goldens are alike`); failed++; }
@@ -47,6 +54,16 @@ if (!update) {
   for (let i = 1; i < CATS.length; i++) {
     const d = await diff(await readFile(file(CATS[i - 1], "idle")), await readFile(file(CATS[i], "idle")));
     if (d.ratio < 0.02) { console.log(`FAIL ${CATS[i - 1]} and ${CATS[i]} look alike`); failed++; }
+  }
+}
+if (!update && features) {
+  // Each reaction and accessory differs from the idle cat (waking, from the sleeping one).
+  for (const cat of FEATURE_CATS) {
+    for (const scene of Object.keys(FEATURES)) {
+      const against = scene === "wake" ? "sleep" : "idle";
+      const d = await diff(await readFile(file(cat, against)), await readFile(file(cat, scene)));
+      if (d.ratio < 0.005) { console.log(`FAIL ${cat}: ${scene} and ${against} goldens are alike`); failed++; }
+    }
   }
 }
 await browser.close();

@@ -34,9 +34,45 @@ export const STEPS = {
   },
 };
 
-export async function shoot(page, base, cat, scene) {
+// Reactions and accessories, shot on the black and the calico cat: each scene settles the cat, starts
+// the reaction (or puts the accessory on) and shoots at a moment where it shows.
+export const FEATURE_CATS = ["black", "calico"];
+export const FEATURES = {
+  boop: (h) => { h.advance(1200); h.engine.triggerBoopDemo(); h.advance(220); },
+  sneeze: (h) => { h.advance(1200); h.engine.triggerBoopDemo(); h.advance(520); },
+  angry: (h) => { h.advance(1200); h.engine.triggerCrossDemo(); h.advance(900); },
+  happy: (h) => { h.advance(1200); h.engine.triggerHappyDemo(2.6); h.advance(700); },
+  chin: (h) => { h.advance(1200); h.engine.triggerChinScratchDemo(2.8); h.advance(1000); },
+  dizzy: (h) => { h.advance(1200); h.engine.triggerDizzyDemo(3.8); h.advance(1200); },
+  sleep: (h) => { h.advance(1200); h.engine.triggerSleepDemo(); h.advance(3200); },
+  wake: (h) => { h.advance(1200); h.engine.triggerSleepDemo(); h.advance(3200); h.engine.triggerWakeDemo(); h.advance(160); },
+  scruff: (h) => { h.advance(1200); h.engine.triggerScruffDemo(2.6); h.advance(700); },
+  tailPoke: (h) => { h.advance(1200); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(150); } h.advance(600); },
+  collar: (h) => { h.engine.setCollar("red"); h.advance(1500); },
+  nameTag: (h) => {
+    h.engine.setCollar("blue");
+    h.engine.setNameTag({ enabled: true, collarEnabled: true, name: "Mochi", material: "silver", strap: "blue",
+      withBell: true, size: "standard", fontStyle: "rounded", showPawIcon: false });
+    h.advance(2500);
+  },
+  chainTag: (h) => {
+    h.engine.setCollar("green");
+    h.engine.setNameTag({ enabled: true, collarEnabled: true, name: "Nilo", material: "gold", strap: "steelchain",
+      withBell: false, size: "large", fontStyle: "serif", showPawIcon: true });
+    h.advance(2500);
+  },
+  headset: (h) => { h.engine.setHeadphones(true); h.advance(1500); },
+  santaHat: (h) => { h.engine.setSantaHatVisible(true); h.advance(1500); },
+  hatAndHeadset: (h) => { h.engine.setHeadphones(true); h.engine.setSantaHatVisible(true); h.advance(1500); },
+  crown: (h) => { h.engine.setCrownVisible(true); h.advance(1200); },
+};
+
+async function run(page, base, cat, steps) {
   await page.goto(`${base}/harness.html?cat=${cat}`);
   await page.waitForFunction(() => !!window.__e3d);
-  const url = await page.evaluate(`(() => { const h = window.__e3d; (${STEPS[scene].toString()})(h); return h.shot(); })()`);
+  const url = await page.evaluate(`(() => { const h = window.__e3d; (${steps.toString()})(h); return h.shot(); })()`);
   return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
 }
+
+export const shoot = (page, base, cat, scene) => run(page, base, cat, STEPS[scene]);
+export const shootFeature = (page, base, cat, scene) => run(page, base, cat, FEATURES[scene]);

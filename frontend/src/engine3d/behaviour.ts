@@ -1,0 +1,613 @@
+// The 3D cat's behaviour states: how input, taps, pets and scripted reactions change what the cat
+// feels, and how those states ease, compete and time out from frame to frame. No drawing here: the
+// pose reads these states, and the engine plays the cues (sounds, floating effects) it queues.
+
+import { REACTION as R } from '../models/reactions';
+import { Spring, clamp, ease } from './motion';
+
+export type WakeKind = 'gentle' | 'abrupt';
+export type SoundCue = 'boop' | 'dizzy' | 'softLand' | 'tailFlick' | 'yowl';
+export type EffectKind = 'heart' | 'sparkle' | 'sneeze' | 'z' | 'think' | 'bang' | 'dust';
+export type EffectSpot = 'head' | 'nose' | 'chin' | 'tail' | 'paws';
+export type Cue =
+  | { kind: 'sound'; sound: SoundCue }
+  | { kind: 'effect'; effect: EffectKind; at: EffectSpot; count: number };
+
+export interface BehaviourEnv {
+  embedded: boolean;
+  random: () => number;
+}
+
+const LONG_AGO = -100;
+const snap = (v: number) => (Math.abs(v) < 0.004 ? 0 : v);
+const toward = (v: number, target: number, up: number, down: number, dt: number) =>
+  snap(v + (target - v) * ease(target > v ? up : down, dt));
+
+export class Behaviour {
+  /** Elapsed animation time in seconds. */
+  now = 0;
+  lastInput = 0;
+  lastKey = LONG_AGO;
+  strokes: number[] = [];
+  excitement = 0;
+
+  asleep = false;
+  sleep = 0;
+  wakeTime = LONG_AGO;
+  private nextZ = LONG_AGO;
+
+  cross = false;
+  annoyance = 0;
+  crossSince = LONG_AGO;
+  cooldownUntil = LONG_AGO;
+  huff: -1 | 1 = 1;
+  lastPoke = LONG_AGO;
+  thumpPhase = 0;
+  thumpLift = 0;
+  private lastSlamBeat = -1;
+  lastSlam = LONG_AGO;
+
+  petUntil = LONG_AGO;
+  petX = 0;
+  heartyPet = false;
+  petEnd = LONG_AGO;
+  rubPhase = 0;
+
+  chinUntil = LONG_AGO;
+  chin = 0;
+  chinRubPhase = 0;
+  private nextChinHeart = LONG_AGO;
+
+  boopStart = LONG_AGO;
+  boopUntil = LONG_AGO;
+  boop = 0;
+  private sneezeFired = true;
+
+  curiousUntil = LONG_AGO;
+  private pointerSamples: { t: number; d: number }[] = [];
+
+  dizzyUntil = LONG_AGO;
+  dizzy = 0;
+  dizzyPhase = 0;
+  wobble = 0;
+  starPhase = 0;
+  private lastDizzySound = LONG_AGO;
+
+  dragging = false;
+  scruffDemoUntil = LONG_AGO;
+  dragVelocity = 0;
+
+  pokes: number[] = [];
+  tailGlanceUntil = LONG_AGO;
+  tailGlance = 0;
+  yowlUntil = LONG_AGO;
+  yowl = 0;
+
+  thinking = false;
+  thinkingAmt = 0;
+  thinkPhase = 0;
+  private nextThought = LONG_AGO;
+
+  squint = 0;
+  privacy = false;
+  /** Which side of the cat the cursor was last seen on (viewer's left −1, right +1). */
+  cursorSide: -1 | 1 = 1;
+
+  readonly springs = {
+    squash: new Spring(0, 0, 2.3, 0.54),
+    yaw: new Spring(0, 0, 2.8, 0.72),
+    pitch: new Spring(-0.04, 0, 2.6, 0.7),
+    roll: new Spring(0, 0, 2.4, 0.62),
+    ears: new Spring(0, 0, 5.2, 0.36),
+    cross: new Spring(0, 0, 1.8, 0.88),
+    curiosity: new Spring(0, 0, 3.6, 0.74),
+    deskHop: new Spring(0, 0, 9.2, 0.34),
+    scruff: new Spring(0, 0, 5, 0.72),
+    swing: new Spring(0, 0, 2.9, 0.24),
+    recoil: new Spring(0, 0, 7.6, 0.42),
+  };
+
+  /** Sounds and effects queued since the engine last took them. */
+  cues: Cue[] = [];
+
+  constructor(private readonly env: BehaviourEnv) {}
+
+  private side(): -1 | 1 {
+    return this.env.random() < 0.5 ? -1 : 1;
+  }
+  private effect(effect: EffectKind, at: EffectSpot, count = 1): void {
+    this.cues.push({ kind: 'effect', effect, at, count });
+  }
+  private sound(sound: SoundCue): void {
+    this.cues.push({ kind: 'sound', sound });
+  }
+  takeCues(): Cue[] {
+    const c = this.cues;
+    this.cues = [];
+    return c;
+  }
+
+  // --- derived flags ----------------------------------------------------------------------------
+
+  get held(): boolean {
+    return !this.privacy && (this.dragging || this.now < this.scruffDemoUntil);
+  }
+  get booped(): boolean {
+    return this.now < this.boopUntil;
+  }
+  get isDizzy(): boolean {
+    return this.now < this.dizzyUntil;
+  }
+  get petting(): boolean {
+    return this.now < this.petUntil;
+  }
+  get petted(): boolean {
+    return (
+      this.petting && !this.privacy && !this.cross && !this.held && !this.booped && !this.isDizzy
+    );
+  }
+  get scratched(): boolean {
+    return this.now < this.chinUntil && !this.cross && !this.held && !this.booped;
+  }
+  get curious(): boolean {
+    return this.now < this.curiousUntil;
+  }
+  /** Seconds into the current boop, or −1 outside one. */
+  get boopAge(): number {
+    return this.booped ? this.now - this.boopStart : -1;
+  }
+  get idleSeconds(): number {
+    return this.now - this.lastInput;
+  }
+
+  // --- waking and input -------------------------------------------------------------------------
+
+  wake(kind: WakeKind = 'gentle'): void {
+    const now = this.now;
+    this.lastInput = now;
+    this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
+    const wasAsleep = this.asleep;
+    const justWoke = now - this.wakeTime < 1.2;
+    if (this.asleep) {
+      this.asleep = false;
+      this.wakeTime = now;
+      this.springs.squash.kick(-1.1);
+    }
+    if (
+      kind === 'abrupt' &&
+      (wasAsleep || this.sleep > 0.45 || justWoke) &&
+      !this.privacy &&
+      !this.petted &&
+      !this.cross
+    ) {
+      this.annoyance = Math.max(this.annoyance, 0.44);
+      this.turnCross();
+    }
+  }
+
+  /** A key press the cat saw; real presses count towards typing speed and mashing. */
+  noteKey(real: boolean): void {
+    this.lastKey = this.now;
+    if (!real) return;
+    this.strokes.push(this.now);
+    this.lastPoke = this.now;
+    const recent = this.strokes.filter((t) => this.now - t <= R.mashWindow);
+    if (recent.length >= 4) this.annoyance += R.mashAnnoy;
+  }
+
+  /** A pointer step of the given length (screen fractions) for the curiosity detector. */
+  notePointer(distance: number, side: -1 | 1): void {
+    this.cursorSide = side;
+    if (distance >= 0.0015 && distance <= 0.45)
+      this.pointerSamples.push({ t: this.now, d: distance });
+  }
+
+  private turnCross(): void {
+    this.cross = true;
+    this.crossSince = this.now;
+    this.huff = this.cursorSide === 1 ? -1 : 1;
+    this.thumpPhase = 0;
+    this.lastSlamBeat = -1;
+    this.curiousUntil = LONG_AGO;
+  }
+
+  private clearReactions(): void {
+    const now = this.now;
+    this.cross = false;
+    this.annoyance = 0;
+    this.petUntil = Math.min(this.petUntil, now);
+    this.chinUntil = Math.min(this.chinUntil, now);
+    this.boopUntil = Math.min(this.boopUntil, now);
+    this.dizzyUntil = Math.min(this.dizzyUntil, now);
+    this.curiousUntil = Math.min(this.curiousUntil, now);
+    this.yowlUntil = Math.min(this.yowlUntil, now);
+    this.tailGlanceUntil = Math.min(this.tailGlanceUntil, now);
+    this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
+    this.pokes = [];
+  }
+
+  setPrivacy(on: boolean): void {
+    this.privacy = on;
+    if (!on) return;
+    this.cross = false;
+    this.curiousUntil = LONG_AGO;
+    this.dizzyUntil = Math.min(this.dizzyUntil, this.now);
+    this.yowlUntil = LONG_AGO;
+  }
+
+  setThinking(on: boolean): void {
+    if (on && !this.thinking) {
+      this.wake('gentle');
+      this.nextThought = this.now + 0.45;
+    }
+    this.thinking = on;
+  }
+
+  // --- reactions --------------------------------------------------------------------------------
+
+  boopNose(): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.petUntil = Math.min(this.petUntil, this.now);
+    this.chinUntil = Math.min(this.chinUntil, this.now);
+    this.boopStart = this.now;
+    this.boopUntil = this.now + R.boop;
+    this.sneezeFired = false;
+    const s = this.springs;
+    s.squash.kick(-0.55);
+    s.pitch.kick(-1.1);
+    s.roll.kick(1.2 * this.side());
+    s.ears.kick(1.8);
+    this.sound('boop');
+  }
+
+  scratchChin(duration: number): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.cross = false;
+    this.annoyance = 0;
+    this.chinUntil = Math.max(this.chinUntil, this.now + duration);
+    this.nextChinHeart = Math.min(Math.max(this.nextChinHeart, this.now), this.now + 0.14);
+  }
+
+  pet(duration: number, petX: number): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.cross = false;
+    this.annoyance = 0;
+    this.petUntil = Math.max(this.petUntil, this.now + duration);
+    this.petX = clamp(petX, -1, 1);
+  }
+
+  startDizzy(duration: number): void {
+    if (this.privacy) return;
+    const { now } = this;
+    this.clearReactions();
+    this.wake('gentle');
+    this.dizzyUntil = Math.max(this.dizzyUntil, now + duration);
+    this.springs.roll.kick(1.45 * this.side());
+    this.springs.ears.kick(-1.5);
+    if (now - this.lastDizzySound >= R.dizzySoundGap) {
+      this.lastDizzySound = now;
+      this.sound('dizzy');
+    }
+  }
+
+  pokeTail(): void {
+    if (this.privacy) return;
+    const now = this.now;
+    this.wake('gentle');
+    this.pokes = this.pokes.filter((t) => now - t <= R.tailPokeWindow);
+    this.pokes.push(now);
+    this.springs.recoil.kick(5);
+    this.tailGlanceUntil = now + R.tailGlance;
+    this.springs.squash.kick(-0.35);
+    this.springs.yaw.kick(1.2);
+    this.effect('sparkle', 'tail');
+    this.lastPoke = now;
+    if (this.pokes.length >= R.tailPokesToYowl) {
+      this.pokes = [];
+      this.yowlUntil = now + 1.2;
+      this.springs.pitch.kick(-0.65);
+      this.sound('yowl');
+      this.annoyance = Math.max(this.annoyance, R.crossAt);
+      this.turnCross();
+    } else {
+      this.sound('tailFlick');
+    }
+  }
+
+  tapBody(): void {
+    this.wake('gentle');
+    this.springs.squash.kick(0.55);
+  }
+
+  applyRemoteTap(zone: string): void {
+    if (zone === 'tail') this.pokeTail();
+    else if (zone === 'nose' || zone === 'head' || zone === 'chin') this.boopNose();
+    else if (zone === 'body') this.tapBody();
+  }
+
+  applyRemotePet(zone: string, petX: number): void {
+    if (zone === 'chin') this.scratchChin(0.62);
+    else this.pet(0.55, petX);
+  }
+
+  triggerCross(): void {
+    this.clearReactions();
+    this.wake('gentle');
+    this.annoyance = 1;
+    this.turnCross();
+    this.springs.cross.kick(2.6);
+    this.springs.ears.kick(-1.8);
+  }
+
+  triggerSleep(): void {
+    this.clearReactions();
+    this.asleep = true;
+    this.lastInput = this.now - 90;
+    this.nextZ = this.now + 0.45;
+  }
+
+  triggerHappy(duration: number): void {
+    this.clearReactions();
+    this.pet(duration, 0);
+    this.springs.squash.kick(0.32);
+  }
+
+  triggerWake(): void {
+    this.clearReactions();
+    this.wake('gentle');
+  }
+
+  triggerCurious(duration: number): void {
+    this.wake('gentle');
+    this.curiousUntil = this.now + duration;
+    this.springs.curiosity.kick(2.4);
+    this.springs.ears.kick(2.2);
+  }
+
+  triggerScruff(duration: number): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.scruffDemoUntil = this.now + duration;
+    this.springs.scruff.kick(2.6);
+    this.springs.swing.kick(4.2);
+  }
+
+  callByName(): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.curiousUntil = this.now + 2.8;
+    const s = this.springs;
+    s.curiosity.kick(2.6);
+    s.ears.kick(2.9);
+    s.roll.kick(1.15 * this.side());
+    s.squash.kick(0.45);
+    this.effect('heart', 'head', 2);
+    this.effect('sparkle', 'head', 2);
+  }
+
+  setDragging(on: boolean, vx = 0): void {
+    if (on) {
+      const wasHeld = this.held;
+      this.wake('gentle');
+      this.cross = false;
+      this.curiousUntil = LONG_AGO;
+      this.yowlUntil = LONG_AGO;
+      this.dragVelocity = clamp(vx, -2.8, 2.8);
+      if (!wasHeld && !this.dragging) {
+        this.springs.scruff.kick(2.4);
+        this.springs.swing.kick(1.9 * this.side());
+      }
+      this.dragging = true;
+      return;
+    }
+    const land = this.dragging && this.springs.scruff.x > 0.22;
+    this.dragging = false;
+    this.dragVelocity = 0;
+    if (land) this.land();
+  }
+
+  updateDragVelocity(vx: number): void {
+    if (!this.dragging) return;
+    this.dragVelocity = 0.4 * this.dragVelocity + 0.6 * clamp(vx, -2.8, 2.8);
+    this.springs.swing.kick(-2.1 * vx);
+  }
+
+  private land(): void {
+    this.springs.squash.kick(1.45);
+    this.springs.deskHop.kick(0.46);
+    this.sound('softLand');
+    this.effect('dust', 'paws', 2);
+    if (this.isDizzy) this.dizzyUntil = Math.max(this.dizzyUntil, this.now + R.dizzyAfterLanding);
+  }
+
+  // --- the frame --------------------------------------------------------------------------------
+
+  step(dt: number): void {
+    const wasHeld = this.held;
+    const now = (this.now += dt);
+    const s = this.springs;
+
+    this.strokes = this.strokes.filter((t) => now - t <= 1);
+    this.excitement = toward(this.excitement, Math.min(1, this.strokes.length / 7.5), 7.5, 7.5, dt);
+
+    // Boop: the nose twitches, then a sneeze a beat later.
+    this.boop = toward(this.boop, this.booped ? 1 : 0, 18, 8, dt);
+    const k = this.boopAge;
+    if (k >= R.sneezeAt && !this.sneezeFired) {
+      this.sneezeFired = true;
+      s.squash.kick(0.85);
+      s.pitch.kick(1.2);
+      this.effect('sneeze', 'nose', 3);
+    }
+
+    // Chin scratch and petting.
+    this.chin = toward(this.chin, this.scratched ? 1 : 0, 10, 10, dt);
+    if (this.chin > 0.42 && now >= this.nextChinHeart) {
+      this.effect('heart', 'chin');
+      this.nextChinHeart = now + 0.44 + 0.24 * this.env.random();
+    }
+    if (this.chin > 0.2) this.chinRubPhase += 3.6 * dt;
+    if (this.petted) this.rubPhase += 4.5 * dt;
+    if (this.petting) this.petEnd = this.petUntil;
+
+    // Dizzy.
+    this.dizzy = toward(this.dizzy, this.isDizzy ? 1 : 0, 14, 5.5, dt);
+    if (this.dizzy > 0) {
+      this.dizzyPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(s.swing.x)) * dt;
+      this.wobble += 4.4 * dt;
+      this.starPhase += 3.4 * dt;
+    }
+
+    // Scruff: held up, swinging; a demo that ends lands the cat.
+    const held = this.held;
+    const demo = now < this.scruffDemoUntil;
+    s.scruff.step(held ? 1 : 0, dt);
+    s.scruff.x = clamp(s.scruff.x, 0, 1.12);
+    const swingTarget = held
+      ? clamp(-1.05 * this.dragVelocity + Math.sin(3.9 * now) * (demo ? 1.05 : 0.44), -2, 2)
+      : 0;
+    s.swing.step(swingTarget, dt);
+    s.swing.x = clamp(s.swing.x, -2.2, 2.2);
+    this.dragVelocity *= Math.exp(-5.5 * dt);
+    if (wasHeld && !held && !this.dragging && s.scruff.x > 0.25) this.land();
+
+    // Tail poke: the glance back and the yowl.
+    this.tailGlance = toward(this.tailGlance, now < this.tailGlanceUntil ? 1 : 0, 12, 12, dt);
+    this.yowl = toward(this.yowl, now < this.yowlUntil ? 1 : 0, 38, 28, dt);
+    s.recoil.step(0, dt);
+
+    this.stepCross(dt);
+    this.stepCuriosity();
+    this.stepSleep(dt);
+
+    // Squint while content.
+    const content =
+      (this.petted || this.chin > 0.25) &&
+      !this.privacy &&
+      !this.cross &&
+      !this.held &&
+      !this.booped;
+    this.squint = toward(this.squint, content ? 1 : 0, this.booped ? 32 : 12, 12, dt);
+
+    // Thinking.
+    const typing = now - this.lastKey < 0.65;
+    const thinkOn =
+      this.thinking &&
+      !this.privacy &&
+      !this.cross &&
+      !held &&
+      !this.isDizzy &&
+      !this.booped &&
+      !this.scratched &&
+      !this.petted &&
+      !typing;
+    this.thinkingAmt = toward(this.thinkingAmt, thinkOn ? 1 : 0, 5.5, 8.5, dt);
+    if (this.thinkingAmt > 0.005) this.thinkPhase += 1.45 * dt;
+    if (this.thinkingAmt > 0.65 && now >= this.nextThought) {
+      this.effect('think', 'head');
+      this.nextThought = now + 1.25;
+    }
+
+    s.cross.step(this.cross ? 1 : 0, dt);
+    s.curiosity.step(this.curious ? 1 : 0, dt);
+    s.deskHop.step(0, dt);
+  }
+
+  private stepCross(dt: number): void {
+    const now = this.now;
+    const excluded = this.privacy || this.asleep || this.held;
+    if (excluded) {
+      this.cross = false;
+      this.annoyance = Math.max(0, this.annoyance - 0.35 * dt);
+      return;
+    }
+    if (this.cross) {
+      this.annoyance = Math.max(0, this.annoyance - 0.18 * dt);
+      const t = now - this.crossSince;
+      if (t > R.crossCalm || (t > R.crossCalmQuiet && this.annoyance < 0.26)) {
+        this.cross = false;
+        this.annoyance = 0;
+        this.cooldownUntil = now + R.crossCooldown;
+      }
+      this.stepThump(dt);
+      return;
+    }
+    if (now < this.cooldownUntil) {
+      this.annoyance = 0;
+      return;
+    }
+    const rate = this.strokes.length;
+    if (rate > 8.5) this.annoyance += (rate - 8.5) * 0.055 * dt;
+    if (now - this.lastPoke > 2.2) this.annoyance = Math.max(0, this.annoyance - 0.15 * dt);
+    if (this.annoyance >= R.crossAt) this.turnCross();
+  }
+
+  /** The cross cat's tail beats the desk: three beats, a rest, and a slam at the end of each. */
+  private stepThump(dt: number): void {
+    this.thumpPhase += 2.55 * dt;
+    const beat = Math.floor(this.thumpPhase);
+    const f = this.thumpPhase - beat;
+    const rest = beat % 4 === 3;
+    this.thumpLift = rest
+      ? 0
+      : f < 0.58
+        ? Math.sin((f / 0.58) * (Math.PI / 2))
+        : f < 0.72
+          ? 1 - (f - 0.58) / 0.14
+          : 0;
+    if (!rest && f >= 0.72 && this.lastSlamBeat !== beat) {
+      this.lastSlamBeat = beat;
+      this.lastSlam = this.now;
+      this.springs.deskHop.kick(0.7);
+      this.springs.squash.kick(0.32);
+      this.effect('bang', 'tail');
+      this.effect('dust', 'tail', 2);
+    }
+  }
+
+  private stepCuriosity(): void {
+    const now = this.now;
+    this.pointerSamples = this.pointerSamples.filter((p) => now - p.t <= 0.22);
+    if (
+      this.asleep ||
+      this.privacy ||
+      this.cross ||
+      this.held ||
+      this.booped ||
+      this.isDizzy ||
+      this.scratched ||
+      now - this.lastKey <= 0.9
+    )
+      return;
+    const n = this.pointerSamples.length;
+    const total = this.pointerSamples.reduce((a, p) => a + p.d, 0);
+    if (n >= 4 && total / 0.22 > 0.92)
+      this.curiousUntil = Math.max(this.curiousUntil, now + R.curious);
+  }
+
+  private stepSleep(dt: number): void {
+    const now = this.now;
+    const busy =
+      this.thinkingAmt > 0.05 ||
+      this.thinking ||
+      this.held ||
+      this.isDizzy ||
+      this.booped ||
+      this.scratched ||
+      this.petted;
+    const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
+    if (!this.asleep && !this.privacy && !busy && this.idleSeconds > sleepAfter) {
+      this.asleep = true;
+      this.nextZ = now + 0.9;
+    }
+    const want = this.asleep && !this.thinking && !this.privacy && !this.held && !this.isDizzy;
+    this.sleep = toward(this.sleep, want ? 1 : 0, 1.5, 6.5, dt);
+    if (this.sleep > 0.65 && now >= this.nextZ) {
+      this.effect('z', 'head');
+      this.nextZ = now + 1.35;
+    }
+  }
+}

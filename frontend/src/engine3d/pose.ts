@@ -1,0 +1,209 @@
+// The 3D cat's pose targets as pure functions of time and behaviour state: where the head turns,
+// how the ears sit, the boop's cross-eyes and head shakes, and the tail's blend of sets.
+
+import { clamp, lerp } from './motion';
+
+export interface HeadInput {
+  privacy: boolean;
+  /** Peek amount 0..1. */
+  peek: number;
+  asleep: boolean;
+  scruff: number;
+  swing: number;
+  chin: number;
+  chinRubPhase: number;
+  petted: boolean;
+  petX: number;
+  rubPhase: number;
+  /** Gaze direction from the cursor, −1..1 per axis. */
+  gaze: { x: number; y: number };
+  /** The cursor moved within 2.5 s. */
+  cursorRecent: boolean;
+  /** A key came within 0.65 s. */
+  keyRecent: boolean;
+  curiosity: number;
+  /** Board x of the key under the striking paw, or null. */
+  strikeX: number | null;
+  strength: number;
+  tailGlance: number;
+  cross: number;
+  huff: number;
+  yowl: number;
+  thinking: number;
+  thinkPhase: number;
+  dizzy: number;
+  wobble: number;
+}
+
+export interface HeadTarget {
+  yaw: number;
+  pitch: number;
+  roll: number;
+  gx: number;
+  gy: number;
+}
+
+/** Head rotation and gaze targets: the first matching case, then the overlays in order. */
+export function headTarget(i: HeadInput): HeadTarget {
+  const t: HeadTarget = { yaw: 0, pitch: -0.03, roll: 0, gx: 0, gy: 0 };
+  const k = i.scruff;
+  const Q = i.curiosity;
+  if (i.privacy) {
+    t.pitch = lerp(0.09, 0.05, i.peek);
+    t.roll = 0.05 * (1 - i.peek);
+  } else if (i.asleep) {
+    t.pitch = 0.16;
+    t.roll = 0.08;
+  } else if (k > 0.15) {
+    t.pitch = -0.08;
+    t.roll = -0.1 * i.swing * k;
+    t.gx = clamp(0.45 * i.swing, -0.75, 0.75);
+    t.gy = 0.15;
+  } else if (i.chin > 0.2) {
+    t.pitch = -0.22 * i.chin;
+    t.roll = 0.11 * i.chin * Math.sin(i.chinRubPhase);
+  } else if (i.petted) {
+    t.yaw = 0.16 * i.petX;
+    t.pitch = -0.1;
+    t.roll = 0.14 * Math.sin(i.rubPhase);
+  } else if (i.cursorRecent && (Q > 0.5 || !i.keyRecent)) {
+    const g = i.gaze;
+    t.yaw = g.x * (0.2 + 0.14 * Q);
+    t.pitch = -0.04 - 0.14 * g.y;
+    t.roll = g.x * (0.05 + 0.13 * Q);
+    t.gx = g.x;
+    t.gy = g.y;
+  } else if (i.strikeX !== null) {
+    const u = clamp(0.42 * (i.strikeX - 0.12), -1, 1);
+    t.yaw = 0.18 * u * i.strength;
+    t.pitch = 0.04;
+    t.roll = 0.07 * u * i.strength;
+    t.gx = 0.68 * u;
+    t.gy = -0.52;
+  }
+  if (i.tailGlance > 0.05) {
+    t.yaw = lerp(t.yaw, 0.3, 0.82 * i.tailGlance);
+    t.gx = lerp(t.gx, 0.9, 0.85 * i.tailGlance);
+    t.gy = lerp(t.gy, -0.32, 0.6 * i.tailGlance);
+  }
+  if (i.cross > 0.05) {
+    const x = 0.65 * clamp(i.cross, 0, 1);
+    t.yaw = lerp(t.yaw, 0.2 * i.huff, x);
+    t.gx = lerp(t.gx, 0.72 * i.huff, x);
+  }
+  t.pitch -= 0.1 * i.yowl;
+  if (i.thinking > 0) {
+    const th = i.thinking;
+    const p = i.thinkPhase;
+    t.roll += (0.11 + 0.032 * Math.sin(p)) * th;
+    t.pitch -= 0.08 * th;
+    t.yaw += (-0.1 + 0.06 * Math.sin(p / 2)) * th;
+    t.gx = lerp(t.gx, -0.4 + 0.2 * Math.sin(p / 2), 0.82 * th);
+    t.gy = lerp(t.gy, 0.38, 0.82 * th);
+  }
+  if (i.dizzy > 0) {
+    const s = i.dizzy * (1 - 0.55 * k);
+    t.roll += 0.2 * Math.sin(i.wobble) * s;
+    t.yaw += 0.14 * Math.cos(i.wobble / 2) * s;
+    t.pitch += (-0.04 + 0.05 * Math.sin(2 * i.wobble)) * s;
+  }
+  return t;
+}
+
+/** How cross-eyed a booped cat is k seconds into the boop. */
+export function boopCrossEye(k: number): number {
+  if (k < 0 || k >= 1.62) return 0;
+  return Math.sin((Math.min(1, k / 0.08) * Math.PI) / 2) * (1 - Math.max(0, (k - 1.18) / 0.44));
+}
+
+/** The head shake after the sneeze, k seconds into the boop (radians of roll). */
+export function boopShake(k: number): number {
+  if (k < 0.42 || k >= 0.84) return 0;
+  return Math.sin((k - 0.42) * 44) * 0.2 * (1 - (k - 0.42) / 0.42);
+}
+
+/** The shake of a cat just woken, t seconds after waking. */
+export function wakeShake(t: number): number {
+  return t >= 0 && t < 0.55 ? 0.2 * Math.sin(36 * t) * (1 - t / 0.55) : 0;
+}
+
+/** The fading triple shake in the last 0.42 s of a dizzy spell, r seconds before its end. */
+export function dizzyEndShake(r: number): number {
+  if (r <= 0 || r > 0.42) return 0;
+  return 0.24 * (r / 0.42) * Math.sin((1 - r / 0.42) * 6 * Math.PI);
+}
+
+export interface EarInput {
+  excitement: number;
+  curiosity: number;
+  thinking: number;
+  petted: boolean;
+  cross: number;
+  scruff: number;
+  dizzy: number;
+  sleep: number;
+}
+
+/** The ear spring's target: up when curious or excited, back when cross, held or dizzy. */
+export function earTarget(i: EarInput): number {
+  const x = i.cross;
+  return (
+    0.12 * i.excitement * (1 - x) +
+    0.16 * i.curiosity +
+    0.08 * i.thinking -
+    (i.petted ? 0.15 : 0) -
+    0.56 * x -
+    0.22 * i.scruff -
+    0.28 * i.dizzy -
+    0.1 * i.sleep
+  );
+}
+
+export interface EarPose {
+  /** Added to the ear's rest tilt (outward roll). */
+  tilt: number;
+  /** Added to the ear's rest pitch. */
+  pitch: number;
+  dx: number;
+  dy: number;
+}
+
+/**
+ * One ear's offsets from its rest mount (whose pitch holds the resting lean), for the ear spring
+ * value e and the cross and scruff amounts.
+ */
+export function earPose(
+  shape: string,
+  side: -1 | 1,
+  e: number,
+  x: number,
+  k: number,
+  thinking: number,
+  thinkPhase: number,
+  curiosity: number,
+): EarPose {
+  const F = 0.56 * x + 0.16 * k;
+  const T =
+    thinking *
+    (side > 0 ? 0.055 + 0.024 * Math.sin(1.5 * thinkPhase) : -0.032 + 0.016 * Math.cos(thinkPhase));
+  if (shape === 'folded')
+    return {
+      tilt: 0.26 * F - 0.14 * e - 0.6 * T,
+      pitch: 0.06 * x + 0.05 * curiosity + 0.03 * thinking,
+      dx: 0.02 * x,
+      dy: -0.015 * x,
+    };
+  if (shape === 'floppy')
+    return {
+      tilt: -0.25 * F - 0.24 * e - 0.55 * T,
+      pitch: 0.08 * x + 0.06 * curiosity + 0.03 * thinking,
+      dx: 0.03 * x,
+      dy: -0.02 * x,
+    };
+  return {
+    tilt: F - 0.28 * e - T,
+    pitch: -0.14 * x + 0.1 * curiosity + 0.04 * thinking,
+    dx: 0.06 * x + 0.02 * k,
+    dy: -0.045 * x,
+  };
+}

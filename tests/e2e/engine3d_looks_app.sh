@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The 3D cat's accessories and reactions in the running app: with headphoneMode "on" and a collar
+# colour (the black cat's default name tag on it) the headset and the tag show on the 3D cat
+# (screen golden, and they go when switched off); each expression hotkey (Alt+Shift+0..6) pressed
+# in another window changes the 3D cat (UPDATE_GOLDEN=1 rewrites the golden).
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
+ROOT=${PURRLIN_ROOT:?}
+GOLDEN=$ROOT/tests/e2e/golden
+source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/pet3d.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","expressionHotkeys":true,"renderMode":"3d","headphoneMode":"on","collarColor":"blue"}' "$(free_port)")"
+wait_screen drawn || fail "no 3D cat on the screen"
+
+# How much of the pet changes by itself (breathing, the tail's wag, blinks) between two copies
+# 0.4 s apart: the largest of a few.
+IDLE=0
+cp "$FB" "$WORK/last.xwd"
+for _ in 1 2 3 4 5; do
+  sleep 0.4
+  cp "$FB" "$WORK/now.xwd"
+  IDLE=$(python3 -c "print(max($IDLE, $($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$X" "$Y" "$W" "$H" 24)))")
+  cp "$WORK/now.xwd" "$WORK/last.xwd"
+done
+# settle: waits until the pet changes no more than when idle.
+settle() {
+  local d
+  cp "$FB" "$WORK/last.xwd"
+  for _ in $(seq 50); do
+    sleep 0.4
+    cp "$FB" "$WORK/now.xwd"
+    d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$X" "$Y" "$W" "$H" 24)
+    cp "$WORK/now.xwd" "$WORK/last.xwd"
+    python3 -c "import sys; sys.exit(0 if $d <= max(0.006, 1.5 * $IDLE) else 1)" && return 0
+  done
+  return 1
+}
+settle || fail "the 3D cat never settled"
+cp "$WORK/last.xwd" "$WORK/dressed.xwd"
+match_golden "$GOLDEN/app_3d_headset_tag.png" "$WORK/dressed.xwd" "$X" "$Y" "$W" "$H" 0.03
+echo "ok - the headset and the name tag show on the 3D cat"
+
+# Taking them off changes the cat where they were.
+page "const s = await window.__purrlinIpc.invoke('get_settings');
+      await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, headphoneMode: 'off', collarColor: 'none' } });
+      return 0" >/dev/null
+cp "$WORK/dressed.xwd" "$WORK/before.xwd"
+changed() {
+  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/before.xwd" "$1" "$X" "$Y" "$W" "$H" 24) > max(0.012, 3 * $IDLE) else 1)"
+}
+wait_screen changed || fail "switching the headset and collar off changed nothing"
+echo "ok - switched off, they go"
+settle || fail "the 3D cat never settled"
+
+# Sleep first so that the wake hotkey has something to change; the others start from a calm cat.
+for pair in 6:sleep 0:wake 1:happy 2:angry 3:boop 4:chin 5:dizzy; do
+  digit=${pair%%:*} name=${pair#*:}
+  cp "$FB" "$WORK/before.xwd"
+  xdotool key --clearmodifiers alt+shift+"$digit"
+  wait_screen changed || fail "Alt+Shift+$digit ($name) did not change the 3D cat (idle change $IDLE)"
+  echo "ok - Alt+Shift+$digit ($name) changes the 3D cat"
+  if [ "$name" != sleep ]; then
+    # Back to calm before the next one.
+    xdotool key --clearmodifiers alt+shift+0
+    settle || fail "the cat never settled after $name"
+  fi
+done

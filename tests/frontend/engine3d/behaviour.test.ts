@@ -1,0 +1,203 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import { Behaviour, type Cue } from '../../../frontend/src/engine3d/behaviour';
+
+const FRAME = 1 / 60;
+
+function cat(embedded = false): Behaviour {
+  let n = 0;
+  // Alternating kick sides, no randomness in timings.
+  return new Behaviour({ embedded, random: () => (n++ % 2 ? 0.75 : 0.25) });
+}
+
+/** Runs the cat's clock for the given seconds at 60 frames a second; returns every cue it queued. */
+function run(b: Behaviour, seconds: number, cues: Cue[] = []): Cue[] {
+  for (let t = 0; t < seconds - 1e-9; t += FRAME) {
+    b.step(FRAME);
+    cues.push(...b.takeCues());
+  }
+  return cues;
+}
+
+const sounds = (cues: Cue[]) => cues.flatMap((c) => (c.kind === 'sound' ? [c.sound] : []));
+const effects = (cues: Cue[], kind: string) =>
+  cues.reduce((n, c) => n + (c.kind === 'effect' && c.effect === kind ? c.count : 0), 0);
+
+/** Presses real keys at a steady rate for the given seconds. */
+function type(b: Behaviour, perSecond: number, seconds: number): void {
+  const gap = 1 / perSecond;
+  for (let t = 0; t < seconds; t += gap) {
+    b.wake('abrupt');
+    b.noteKey(true);
+    run(b, gap);
+  }
+}
+
+describe('boop', () => {
+  it('cross-eyes at once, sneezes once after 0.42 s and is over after 1.65 s', () => {
+    const b = cat();
+    run(b, 1);
+    b.boopNose();
+    const early = run(b, 0.3);
+    expect(b.boop).toBeGreaterThan(0.9);
+    expect(effects(early, 'sneeze')).toBe(0);
+    expect(sounds(early)).toEqual(['boop']);
+    const later = run(b, 0.3);
+    expect(effects(later, 'sneeze')).toBe(3);
+    expect(effects(run(b, 0.5), 'sneeze')).toBe(0);
+    run(b, 1.1);
+    expect(b.booped).toBe(false);
+    run(b, 1);
+    expect(b.boop).toBe(0);
+  });
+
+  it('is refused while private', () => {
+    const b = cat();
+    b.setPrivacy(true);
+    b.boopNose();
+    expect(b.takeCues()).toEqual([]);
+    expect(b.booped).toBe(false);
+  });
+});
+
+describe('crossness', () => {
+  it.each([
+    [3, 0],
+    [4, 0.32],
+  ])('%i keystrokes within 0.18 s annoy the cat by %f', (n, want) => {
+    const b = cat();
+    run(b, 3);
+    for (let i = 0; i < n; i++) {
+      b.noteKey(true);
+      run(b, 0.04);
+    }
+    expect(b.annoyance).toBeCloseTo(want, 2);
+  });
+
+  it('twelve strokes a second make the cat cross; it calms and then cannot turn cross for 8 s', () => {
+    const b = cat();
+    run(b, 1);
+    type(b, 12, 6);
+    expect(b.cross).toBe(true);
+    run(b, 4.6);
+    expect(b.cross).toBe(false);
+    type(b, 14, 6);
+    expect(b.cross).toBe(false);
+  });
+
+  it('steady typing below 8.5 strokes a second never makes it cross', () => {
+    const b = cat();
+    type(b, 6, 10);
+    expect(b.cross).toBe(false);
+  });
+
+  it('three tail pokes within 6 s make it yowl and turn cross, spread over 7 s they do not', () => {
+    const quick = cat();
+    const cues: Cue[] = [];
+    for (let i = 0; i < 3; i++) {
+      quick.pokeTail();
+      run(quick, 1, cues);
+    }
+    expect(sounds(cues)).toEqual(['tailFlick', 'tailFlick', 'yowl']);
+    expect(quick.cross).toBe(true);
+
+    const slow = cat();
+    const slowCues: Cue[] = [];
+    for (let i = 0; i < 3; i++) {
+      slow.pokeTail();
+      run(slow, 3.5, slowCues);
+    }
+    expect(sounds(slowCues)).not.toContain('yowl');
+    expect(slow.cross).toBe(false);
+  });
+});
+
+describe('sleep', () => {
+  it.each([
+    [false, 27, 29],
+    [true, 19, 21],
+  ])('embedded %s: awake at %i s, asleep at %i s without input', (embedded, awake, asleep) => {
+    const b = cat(embedded);
+    run(b, awake);
+    expect(b.asleep).toBe(false);
+    run(b, asleep - awake);
+    expect(b.asleep).toBe(true);
+  });
+
+  it.each([
+    ['abrupt', true],
+    ['gentle', false],
+  ] as const)('a %s wake of a sleeping cat makes it cross: %s', (kind, cross) => {
+    const b = cat();
+    b.triggerSleep();
+    run(b, 3);
+    expect(b.sleep).toBeGreaterThan(0.9);
+    b.wake(kind);
+    expect(b.asleep).toBe(false);
+    expect(b.cross).toBe(cross);
+    run(b, 1);
+    expect(b.sleep).toBe(0);
+  });
+
+  it('puts out a "z" about every 1.35 s while deeply asleep', () => {
+    const b = cat();
+    b.triggerSleep();
+    const cues = run(b, 6);
+    expect(effects(cues, 'z')).toBeGreaterThanOrEqual(3);
+    expect(effects(cues, 'z')).toBeLessThanOrEqual(5);
+  });
+});
+
+describe('other reactions', () => {
+  it('dizziness lasts its period and plays its sound at most every 2.4 s', () => {
+    const b = cat();
+    const cues: Cue[] = [];
+    b.startDizzy(3.8);
+    run(b, 1, cues);
+    b.startDizzy(3.8);
+    run(b, 1, cues);
+    expect(b.dizzy).toBeGreaterThan(0.9);
+    expect(sounds(cues.concat(b.takeCues()))).toEqual(['dizzy']);
+    run(b, 3.9);
+    expect(b.isDizzy).toBe(false);
+  });
+
+  it('a chin scratch purrs with hearts and squints, and a cross demo ends it', () => {
+    const b = cat();
+    b.scratchChin(2.8);
+    const cues = run(b, 1.5);
+    expect(b.chin).toBeGreaterThan(0.9);
+    expect(b.squint).toBeGreaterThan(0.9);
+    expect(effects(cues, 'heart')).toBeGreaterThanOrEqual(2);
+    b.triggerCross();
+    run(b, 0.5);
+    expect(b.scratched).toBe(false);
+    expect(b.chin).toBeLessThan(0.05);
+  });
+
+  it('a scruff demo lifts the cat and lands it with a soft landing when it ends', () => {
+    const b = cat();
+    b.triggerScruff(2.6);
+    run(b, 1);
+    expect(b.springs.scruff.x).toBeGreaterThan(0.6);
+    const cues = run(b, 2);
+    expect(sounds(cues)).toEqual(['softLand']);
+    expect(effects(cues, 'dust')).toBe(2);
+  });
+
+  it('a wake demo clears every reaction', () => {
+    const b = cat();
+    b.triggerCross();
+    b.startDizzy(3.8);
+    b.scratchChin(3);
+    b.triggerWake();
+    run(b, 1);
+    expect([b.cross, b.isDizzy, b.scratched, b.petting, b.booped]).toEqual([
+      false,
+      false,
+      false,
+      false,
+      false,
+    ]);
+  });
+});

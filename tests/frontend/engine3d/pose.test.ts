@@ -1,0 +1,136 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import {
+  boopCrossEye,
+  boopShake,
+  dizzyEndShake,
+  earPose,
+  earTarget,
+  headTarget,
+  wakeShake,
+  type HeadInput,
+} from '../../../frontend/src/engine3d/pose';
+
+const calm: HeadInput = {
+  privacy: false,
+  peek: 0,
+  asleep: false,
+  scruff: 0,
+  swing: 0,
+  chin: 0,
+  chinRubPhase: 0,
+  petted: false,
+  petX: 0,
+  rubPhase: 0,
+  gaze: { x: 0.5, y: -0.5 },
+  cursorRecent: false,
+  keyRecent: false,
+  curiosity: 0,
+  strikeX: null,
+  strength: 1,
+  tailGlance: 0,
+  cross: 0,
+  huff: 1,
+  yowl: 0,
+  thinking: 0,
+  thinkPhase: 0,
+  dizzy: 0,
+  wobble: 0,
+};
+
+describe('head targets', () => {
+  it.each([
+    ['a calm cat', {}, { yaw: 0, pitch: -0.03, roll: 0, gx: 0, gy: 0 }],
+    ['privacy wins over sleep', { privacy: true, asleep: true }, { pitch: 0.09, roll: 0.05 }],
+    ['asleep, head down', { asleep: true, chin: 1 }, { pitch: 0.16, roll: 0.08 }],
+    ['hanging', { scruff: 1, swing: 1 }, { pitch: -0.08, roll: -0.1, gx: 0.45, gy: 0.15 }],
+    ['chin scratched, head up', { chin: 1 }, { yaw: 0, pitch: -0.22 }],
+    ['petted on the right', { petted: true, petX: 1 }, { yaw: 0.16, pitch: -0.1 }],
+    ['following the cursor', { cursorRecent: true }, { yaw: 0.1, pitch: 0.03, gx: 0.5, gy: -0.5 }],
+    ['typing ignores the cursor', { cursorRecent: true, keyRecent: true }, { yaw: 0, gx: 0 }],
+    [
+      'watching a key on the right',
+      { keyRecent: true, strikeX: 0.62 },
+      { yaw: 0.0378, pitch: 0.04, gx: 0.1428, gy: -0.52 },
+    ],
+    ['cross, huffing left', { cross: 1, huff: -1 }, { yaw: -0.13, gx: -0.468 }],
+    ['glancing at the poked tail', { tailGlance: 1 }, { yaw: 0.246, gx: 0.765, gy: -0.192 }],
+  ] as const)('%s', (_n, input, want) => {
+    const t = headTarget({ ...calm, ...input });
+    for (const [k, v] of Object.entries(want)) expect(t[k as keyof typeof t]).toBeCloseTo(v, 3);
+  });
+
+  it('a dizzy cat wobbles its head over time, less while hanging', () => {
+    const at = (wobble: number, scruff = 0) =>
+      headTarget({ ...calm, dizzy: 1, wobble, scruff }).roll;
+    expect(at(Math.PI / 2) - at(-Math.PI / 2)).toBeCloseTo(0.4, 3);
+    expect(Math.abs(at(Math.PI / 2, 0.1))).toBeLessThan(Math.abs(at(Math.PI / 2)));
+  });
+});
+
+describe('boop and shake curves', () => {
+  it.each([
+    [-0.1, 0],
+    [0.04, Math.SQRT1_2],
+    [0.5, 1],
+    [1.18, 1],
+    [1.4, 0.5],
+    [1.62, 0],
+  ])('cross-eye at %f s is %f', (k, want) => {
+    expect(boopCrossEye(k)).toBeCloseTo(want, 3);
+  });
+
+  it.each([
+    ['before the sneeze', boopShake, [0, 0.41]],
+    ['after the shake', boopShake, [0.84, 1.2]],
+    ['before waking', wakeShake, [-0.1]],
+    ['after the wake shake', wakeShake, [0.55, 2]],
+    ['dizzy, long before the end', dizzyEndShake, [0.43, 3]],
+    ['dizzy, at the end', dizzyEndShake, [0]],
+  ] as const)('no shake %s', (_n, fn, times) => {
+    for (const t of times) expect(fn(t)).toBe(0);
+  });
+
+  it('the sneeze shake and the end of a dizzy spell swing both ways and fade', () => {
+    const sample = (fn: (t: number) => number, a: number, b: number) =>
+      Array.from({ length: 200 }, (_, i) => fn(a + ((b - a) * i) / 199));
+    for (const [fn, a, b] of [
+      [boopShake, 0.42, 0.839],
+      [dizzyEndShake, 0.001, 0.42],
+    ] as const) {
+      const v = sample(fn, a, b);
+      expect(Math.max(...v)).toBeGreaterThan(0.05);
+      expect(Math.min(...v)).toBeLessThan(-0.05);
+    }
+    expect(Math.abs(boopShake(0.83))).toBeLessThan(0.01);
+  });
+});
+
+describe('ears', () => {
+  it.each([
+    ['curious ears rise', { curiosity: 1 }, 0.16],
+    ['cross ears flatten', { cross: 1 }, -0.56],
+    ['held by the scruff', { scruff: 1 }, -0.22],
+    ['excited but cross', { excitement: 1, cross: 1 }, -0.56],
+  ])('%s', (_n, input, want) => {
+    const base = {
+      excitement: 0,
+      curiosity: 0,
+      thinking: 0,
+      petted: false,
+      cross: 0,
+      scruff: 0,
+      dizzy: 0,
+      sleep: 0,
+    };
+    expect(earTarget({ ...base, ...input })).toBeCloseTo(want, 4);
+  });
+
+  it('cross pointed ears fold outward and back; folded ears barely move', () => {
+    const pointed = earPose('pointed', 1, 0, 1, 0, 0, 0, 0);
+    const folded = earPose('folded', 1, 0, 1, 0, 0, 0, 0);
+    expect(pointed.tilt).toBeCloseTo(0.56, 4);
+    expect(pointed.dy).toBeLessThan(0);
+    expect(folded.tilt).toBeCloseTo(0.26 * 0.56, 4);
+  });
+});
