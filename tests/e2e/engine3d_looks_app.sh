@@ -11,19 +11,25 @@ source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
-start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","expressionHotkeys":true,"renderMode":"3d","headphoneMode":"on","collarColor":"blue"}' "$(free_port)")"
-wait_screen drawn || fail "no 3D cat on the screen"
+start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","expressionHotkeys":true,"renderMode":"3d","headphoneMode":"on","collarColor":"blue"}' "$(free_port)")"
+# The name tag covers part of the body's middle: most of it is still the dark coat.
+dressed() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.45 else 1)"; }
+wait_screen dressed || fail "no 3D cat on the screen"
 
-# How much of the pet changes by itself (breathing, the tail's wag, blinks) between two copies
-# 0.4 s apart: the largest of a few.
-IDLE=0
+# The checks below look at the head and neck, where the props sit and the reactions show (and a
+# smaller crop is quicker to compare).
+HX=$((X + W / 4)) HY=$Y HW=$((W / 2)) HH=$((H / 2))
+# How much of it changes by itself (breathing, the gaze) between two copies 0.4 s apart: the
+# middle of five, so that one blink does not count.
+DIFFS=()
 cp "$FB" "$WORK/last.xwd"
 for _ in 1 2 3 4 5; do
   sleep 0.4
   cp "$FB" "$WORK/now.xwd"
-  IDLE=$(python3 -c "print(max($IDLE, $($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$X" "$Y" "$W" "$H" 24)))")
+  DIFFS+=("$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)")
   cp "$WORK/now.xwd" "$WORK/last.xwd"
 done
+IDLE=$(printf '%s\n' "${DIFFS[@]}" | sort -g | sed -n 3p)
 # settle: waits until the pet changes no more than when idle.
 settle() {
   local d
@@ -31,9 +37,9 @@ settle() {
   for _ in $(seq 50); do
     sleep 0.4
     cp "$FB" "$WORK/now.xwd"
-    d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$X" "$Y" "$W" "$H" 24)
+    d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)
     cp "$WORK/now.xwd" "$WORK/last.xwd"
-    python3 -c "import sys; sys.exit(0 if $d <= max(0.006, 1.5 * $IDLE) else 1)" && return 0
+    python3 -c "import sys; sys.exit(0 if $d <= max(0.01, 1.5 * $IDLE) else 1)" && return 0
   done
   return 1
 }
@@ -48,7 +54,7 @@ page "const s = await window.__purrlinIpc.invoke('get_settings');
       return 0" >/dev/null
 cp "$WORK/dressed.xwd" "$WORK/before.xwd"
 changed() {
-  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/before.xwd" "$1" "$X" "$Y" "$W" "$H" 24) > max(0.012, 3 * $IDLE) else 1)"
+  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/before.xwd" "$1" "$HX" "$HY" "$HW" "$HH" 24) > max(0.02, 3 * $IDLE) else 1)"
 }
 wait_screen changed || fail "switching the headset and collar off changed nothing"
 echo "ok - switched off, they go"
