@@ -29,3 +29,36 @@ wait_screen() {
 # The cat's dark body fills the middle of the window once a frame is on screen.
 body_share() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 13 13 15 24; }
 drawn() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.8 else 1)"; }
+
+# measure_idle: sets HX HY HW HH to the pet's head and neck, where the props sit and the reactions
+# show (a smaller crop is also quicker to compare), and IDLE to how much of it changes by itself
+# (breathing, the gaze) between two copies 0.4 s apart: the middle of five, so a blink does not count.
+measure_idle() {
+  HX=$((X + W / 4)) HY=$Y HW=$((W / 2)) HH=$((H / 2))
+  local diffs=()
+  cp "$FB" "$WORK/last.xwd"
+  for _ in 1 2 3 4 5; do
+    sleep 0.4
+    cp "$FB" "$WORK/now.xwd"
+    diffs+=("$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)")
+    cp "$WORK/now.xwd" "$WORK/last.xwd"
+  done
+  IDLE=$(printf '%s\n' "${diffs[@]}" | sort -g | sed -n 3p)
+}
+# settle: waits until the head changes no more than when idle; the calm copy is $WORK/last.xwd.
+settle() {
+  local d
+  cp "$FB" "$WORK/last.xwd"
+  for _ in $(seq 50); do
+    sleep 0.4
+    cp "$FB" "$WORK/now.xwd"
+    d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)
+    cp "$WORK/now.xwd" "$WORK/last.xwd"
+    python3 -c "import sys; sys.exit(0 if $d <= max(0.01, 1.5 * $IDLE) else 1)" && return 0
+  done
+  return 1
+}
+# changed COPY: the head differs from $WORK/before.xwd well beyond its idle change.
+changed() {
+  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/before.xwd" "$1" "$HX" "$HY" "$HW" "$HH" 24) > max(0.02, 3 * $IDLE) else 1)"
+}

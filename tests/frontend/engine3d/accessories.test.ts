@@ -8,13 +8,20 @@ import { CatModel } from '../../../frontend/src/engine3d/catModel3d';
 // jsdom has no 2D canvas: the tag's face paints nothing here, which these tests do not look at.
 vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
 
+// Building a cat is the slow part: one per body shape, shared by the tests.
+const cats = new Map<string, CatModel>();
 function dressed(skin: Record<string, unknown> = {}) {
-  const cat = new CatModel();
-  cat.applyContour(
-    resolveContour({ id: 'black', name: 'black', furColor: '#141314', ...skin }),
-    { fluffy: false, hidden: false, plume: false },
-    false,
-  );
+  const key = JSON.stringify(skin);
+  let cat = cats.get(key);
+  if (!cat) {
+    cat = new CatModel();
+    cat.applyContour(
+      resolveContour({ id: 'black', name: 'black', furColor: '#141314', ...skin }),
+      { fluffy: false, hidden: false, plume: false },
+      false,
+    );
+    cats.set(key, cat);
+  }
   let n = 0;
   return { cat, acc: new Accessories(cat, () => (n++ % 2 ? 0.8 : 0.2)) };
 }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The 3D cat's reactions in the running app: each expression hotkey (Alt+Shift+0..6) pressed in
+# another window changes the 3D cat.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
+ROOT=${PURRLIN_ROOT:?}
+source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/pet3d.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","expressionHotkeys":true,"renderMode":"3d"}' "$(free_port)")"
+wait_screen drawn || fail "no 3D cat on the screen"
+measure_idle
+settle || fail "the 3D cat never settled"
+
+# Sleep first so that the wake hotkey has something to change; the others start from a calm cat.
+for pair in 6:sleep 0:wake 1:happy 2:angry 3:boop 4:chin 5:dizzy; do
+  digit=${pair%%:*} name=${pair#*:}
+  cp "$FB" "$WORK/before.xwd"
+  xdotool key --clearmodifiers alt+shift+"$digit"
+  wait_screen changed || fail "Alt+Shift+$digit ($name) did not change the 3D cat (idle change $IDLE)"
+  echo "ok - Alt+Shift+$digit ($name) changes the 3D cat"
+  if [ "$name" != sleep ]; then
+    # Back to calm before the next one.
+    xdotool key --clearmodifiers alt+shift+0
+    settle || fail "the cat never settled after $name"
+  fi
+done
