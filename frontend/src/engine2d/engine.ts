@@ -43,6 +43,10 @@ import {
   tabletNib,
   trackpadWorldPoint,
 } from './devices';
+import { type CatSounds, CatBehaviour } from './behaviour';
+import { type Particle, VIGNETTE_MS, type VignetteKind } from './mood';
+import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
+import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
@@ -54,12 +58,14 @@ import {
   type RigContext,
   type Side,
   type TailKeyMode,
+  type PawMood,
   TypingRig,
   approach,
   clamp,
   normalizeTailKeyIds,
   normalizeTailKeyMode,
   smallStageAttenuation,
+  smoothstep,
 } from './paws';
 import {
   BLACK_LOOK,
@@ -77,6 +83,7 @@ import {
   lookFromSkin,
   restPose,
   spinePoint,
+  tailHitPoints,
 } from './rig';
 import {
   BUBBLE_LIFETIME_MS,
@@ -93,6 +100,7 @@ import {
 } from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
+export type { CatSounds, CatZone };
 
 export interface EngineOptions {
   embedded?: boolean;
@@ -146,6 +154,8 @@ export class PurrlinEngine {
   onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;
   onTreatUpdate: ((status: TreatStatus) => void) | null = null;
   onAfterRender: (() => void) | null = null;
+  /** The page's sound engine: purring, sneezes, landings and tail flicks. */
+  sound: CatSounds | null = null;
   onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null =
     null;
   onDrawCustomFishingArm:
@@ -181,13 +191,12 @@ export class PurrlinEngine {
   private readonly presses = new Map<string, KeyPress>();
   private readonly typing = new TypingRig();
   private pose: Pose = restPose();
-  private readonly squash: Spring = { v: 0, vel: 0 };
-  private readonly headTilt: Spring = { v: 0, vel: 0 };
   private readonly headset: Spring = { v: 0, vel: 0 };
-  private breathPhase = 0;
-  private nextBlinkAt = 3000;
-  private blinkProgress = -1;
   private startedAt = 0;
+  private readonly mood: CatBehaviour;
+  private lastPurr = { value: -1, kind: '' };
+  private tailPoints: Point[] | null = null;
+  private pokedTailPoints: Point[] | null = null;
 
   private bubbles: KeyBubble[] = [];
   private bubbleSeq = 0;
@@ -264,6 +273,17 @@ export class PurrlinEngine {
     if (!ctx) throw new Error('Could not initialize 2D canvas context');
     this.ctx = ctx;
     this.sched = options.scheduler ?? browserScheduler();
+    this.mood = new CatBehaviour(
+      {
+        wakeAction: (now) => this.loop.wakeAction(now),
+        wakeAmbient: (now) => this.loop.wakeAmbient(now),
+        sync: (event) => this.onInteractionSync?.(event),
+        sounds: () => this.sound,
+        random: Math.random,
+        now: () => this.sched.now(),
+      },
+      this.sched.now(),
+    );
     for (const id of LAYOUT_IDS) {
       for (const key of getLayout(id).keys) {
         if (!this.presses.has(key.id))
@@ -592,6 +612,7 @@ export class PurrlinEngine {
     const now = this.sched.now();
     this.pad.setContacts(pts, now);
     if (pts.length > 0) {
+      this.mood.wake(now, 'abrupt');
       this.lastMouseActivityAt = now;
       this.typing.paws.left.mode = 'mouse';
       this.loop.wakeAction(now);
@@ -619,7 +640,7 @@ export class PurrlinEngine {
       (next.lt > 0.18 && this.gamepad.lt <= 0.18);
     if (kick) {
       this.gamepadBounce = Math.min(1, this.gamepadBounce + 0.55);
-      this.squash.vel += 0.75;
+      this.mood.springs.squash.kick(0.75);
     }
     this.gamepad = next;
     if (gamepadLive(next)) {
@@ -656,6 +677,7 @@ export class PurrlinEngine {
 
   setThinkingMode(on: boolean): void {
     this.thinking = !!on;
+    this.mood.setThinking(this.thinking);
     this.loop.wakeAction();
   }
 
@@ -712,17 +734,20 @@ export class PurrlinEngine {
       this.lastMouseActivityAt = -Infinity;
     }
     this.loop.wakeAction(now);
+    this.mood.onKey(now, repeat, synthetic);
     const press = this.presses.get(key.id)!;
+    const annoyed = this.typing.annoyance;
     press.pressed = true;
     press.pressAmount = 1;
     press.lastHitAt = now;
     const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
-    this.squash.vel += this.typing.squashKick;
+    if (this.typing.annoyance > annoyed) this.mood.pokeAnnoy(this.typing.annoyance - annoyed, now);
+    this.mood.springs.squash.kick(this.typing.squashKick);
     if (!repeat && result.target)
       this.collar.typingImpulse(result.target.x < this.stage.catCenterX ? -1 : 1);
     if (this.fintoro && !repeat && result.target)
       this.fintoro.keyDown(vk, result.target, result.byTail, this.fintoroEnv(now), now);
-    this.headTilt.vel += this.typing.headTiltKick;
+    this.mood.springs.headTilt.kick(this.typing.headTiltKick);
     this.typing.squashKick = 0;
     this.typing.headTiltKick = 0;
     if (repeat || !result.target) return;
@@ -773,7 +798,8 @@ export class PurrlinEngine {
     b.amount = 1;
     b.at = now;
     this.lastMouseActivityAt = now;
-    this.squash.vel += 1.2;
+    this.mood.wake(now, 'abrupt');
+    this.mood.springs.squash.kick(1.2);
     const paw = this.typing.paws.left;
     paw.mode = 'mouse';
     paw.impactSquash = 0.72;
@@ -794,6 +820,7 @@ export class PurrlinEngine {
     if (Number.isFinite(delta) && delta !== 0) this.knobAngle += 0.48 * Math.sign(delta);
     this.mouseScrollFlash = 1;
     this.lastMouseActivityAt = now;
+    this.mood.wake(now, 'abrupt');
     this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAction(now);
   }
@@ -801,6 +828,7 @@ export class PurrlinEngine {
   onGlobalMouseMove(nx: number, ny: number): void {
     if (!Number.isFinite(nx) || !Number.isFinite(ny)) return;
     const now = this.sched.now();
+    this.mood.onGlobalCursor({ x: nx, y: ny }, now);
     const last = this.lastGlobal;
     const moved = last ? Math.max(Math.abs(nx - last.x), Math.abs(ny - last.y)) : Infinity;
     if (moved < (this.pose.sleep > 0.35 ? 0.006 : 0.0028)) return;
@@ -817,6 +845,7 @@ export class PurrlinEngine {
     this.pen.tx = (clamp(nx, 0, 1) - 0.5) * 2 * m;
     this.pen.ty = (clamp(ny, 0, 1) - 0.5) * 2 * m;
     this.pad.onPointerMove(nx, ny, now);
+    if (!this.privacy) this.mood.wake(now, 'abrupt', false);
     this.lastMouseMoveAt = now;
     this.lastMouseActivityAt = now;
     this.typing.paws.left.mode = 'mouse';
@@ -824,20 +853,156 @@ export class PurrlinEngine {
   }
 
   onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
+    if (!Number.isFinite(relX) || !Number.isFinite(relY)) return;
+    const now = this.sched.now();
     this.cursorOverCat = !!overCat && relX >= 0 && relY >= 0;
-    this.loop.wakeAmbient();
+    const rect = this.canvas.getBoundingClientRect();
+    const p = this.clientToLogical(
+      rect.left + relX * rect.width,
+      rect.top + relY * rect.height,
+    ) ?? {
+      x: -1e4,
+      y: -1e4,
+    };
+    const zone = this.cursorOverCat ? this.zoneAtLogical(p) : null;
+    const buttonDown = Object.values(this.buttons).some((b) => b.down);
+    this.mood.onWindowCursor(
+      { x: relX, y: relY },
+      this.cursorOverCat,
+      p,
+      zone,
+      now,
+      this.treat.active || buttonDown,
+    );
   }
 
   onPrivacyTyping(): void {
     const now = this.sched.now();
     this.typing.lastPrivateKeyAt = now;
-    this.squash.vel += 0.65;
+    this.mood.springs.squash.kick(0.65 * (1 - Math.min(1, this.mood.peek)));
     this.loop.wakeAction(now);
   }
 
-  setDragging(active: boolean, _vx = 0): void {
+  setDragging(active: boolean, vx = 0): void {
     this.dragging = !!active;
+    this.mood.setDragging(this.dragging, Number.isFinite(vx) ? vx : 0, this.sched.now());
     this.loop.wakeAction();
+  }
+
+  updateDragVelocity(vx: number, vy: number): void {
+    if (!Number.isFinite(vx) || !Number.isFinite(vy)) return;
+    this.mood.updateDragVelocity(vx, vy, this.sched.now());
+    this.loop.wakeAction();
+  }
+
+  // --- reactions ---------------------------------------------------------------------
+
+  /** The zone of the cat under a client point: "nose", "tail", "chin", "head", "body" or null. */
+  hitTestCatZoneAtClientPoint(x: number, y: number): CatZone | null {
+    const p = this.clientToLogical(x, y);
+    return p ? this.zoneAtLogical(p) : null;
+  }
+
+  /** A click on the cat: the zone hit and, unless private, its reaction. */
+  onCatTapAtClientPoint(x: number, y: number): CatZone | null {
+    if (this.treat.active) return null;
+    const zone = this.hitTestCatZoneAtClientPoint(x, y);
+    if (zone && !this.privacy) this.applyRemoteTap(zone);
+    return zone;
+  }
+
+  applyRemoteTap(zone: string): void {
+    if (zone !== 'nose' && zone !== 'tail' && zone !== 'chin' && zone !== 'head' && zone !== 'body')
+      return;
+    const now = this.sched.now();
+    // The first of a run of pokes remembers where the tail was, so it stays easy to hit.
+    if (zone === 'tail' && (now - this.mood.pokedTailAt > 6000 || this.mood.recoil < 0.25))
+      this.pokedTailPoints = this.tailPoints;
+    this.mood.applyTap(zone, now);
+  }
+
+  applyRemotePet(zone: string, _x = 0): void {
+    this.mood.applyRemotePet(zone, this.sched.now());
+  }
+
+  callCatByName(): void {
+    if (this.privacy) return;
+    this.mood.callByName(this.sched.now());
+    if (this.collar.state.enabled) {
+      this.collar.glint = -0.6;
+      this.collar.kick(1);
+    }
+  }
+
+  triggerHappyDemo(ms = 2600): void {
+    this.mood.triggerHappy(this.sched.now(), ms);
+  }
+  triggerCrossDemo(): void {
+    this.mood.triggerCross(this.sched.now());
+  }
+  triggerBoopDemo(): void {
+    this.mood.triggerBoop(this.sched.now());
+  }
+  triggerChinScratchDemo(ms = 2800): void {
+    this.mood.triggerChinScratch(this.sched.now(), ms);
+  }
+  triggerDizzyDemo(ms = 3800): void {
+    this.mood.triggerDizzy(this.sched.now(), ms);
+  }
+  triggerCuriousDemo(ms = 3500): void {
+    this.mood.triggerCurious(this.sched.now(), ms);
+  }
+  triggerSleepDemo(): void {
+    this.mood.triggerSleep(this.sched.now());
+  }
+  triggerWakeDemo(): void {
+    this.mood.triggerWake(this.sched.now());
+  }
+  triggerTailPokeDemo(): void {
+    this.mood.triggerTailPoke(this.sched.now());
+  }
+  /** The tail pats the Enter key once. */
+  triggerTailPatDemo(): void {
+    const enter = this.layout.keys.find((k) => k.id === 'enter');
+    if (enter) this.previewTailTap(enter.id);
+  }
+  triggerScruffDemo(ms = 2600): void {
+    this.mood.triggerScruff(this.sched.now(), ms);
+  }
+  triggerDozeDemo(): void {
+    this.startIdleVignette('doze');
+  }
+  triggerYawnDemo(): void {
+    this.startIdleVignette('yawn');
+  }
+  triggerStretchDemo(): void {
+    this.startIdleVignette('stretch');
+  }
+  triggerGroomDemo(): void {
+    this.startIdleVignette('groom');
+  }
+  triggerKneadDemo(): void {
+    this.startIdleVignette('knead');
+  }
+  startIdleVignette(kind: VignetteKind, duration = VIGNETTE_MS[kind], side?: -1 | 1): void {
+    if (!(kind in VIGNETTE_MS)) return;
+    this.mood.startVignette(kind, this.sched.now(), duration, side);
+  }
+
+  private zoneAtLogical(point: Point): CatZone | null {
+    const p = this.unpeek(point);
+    if (this.fintoro) return hitTestSpriteZone(p, this.stage.catCenterX, this.mood.peek);
+    const f = this.rigFrame();
+    const now = this.sched.now();
+    const tailOn = !this.look.tailHidden && this.mood.peek <= 0.55;
+    return hitTestDrawnZone(p, {
+      head: headPoint(f),
+      body: spinePoint(f, 0.72),
+      faceTurn: this.pose.faceTurn,
+      headTilt: this.pose.headTilt,
+      tail: tailOn ? this.tailPoints : null,
+      pokedTail: tailOn && now - this.mood.pokedTailAt < 3000 ? this.pokedTailPoints : null,
+    });
   }
 
   // --- hit tests ----------------------------------------------------------------
@@ -975,9 +1140,10 @@ export class PurrlinEngine {
   }
 
   getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
+    const now = this.sched.now();
     return {
-      mood: this.privacy ? '隐私输入中 🙈' : '平静待机 🐾',
-      activeIdle: null,
+      mood: this.mood.moodText({ privacy: this.privacy, peekPreview: this.peekPreview, now }),
+      activeIdle: this.mood.vignette?.kind ?? null,
       peekEdge: this.peekEdge,
     };
   }
@@ -1069,6 +1235,7 @@ export class PurrlinEngine {
         return { x: h.x + 0.72 * this.pose.faceTurn, y: h.y };
       },
       headTilt: this.pose.headTilt,
+      mood: this.pawMood(),
     };
   }
 
@@ -1123,7 +1290,9 @@ export class PurrlinEngine {
     )
       return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
-    if (Math.abs(this.squash.vel) > 0.02 || Math.abs(this.headTilt.vel) > 0.02) return true;
+    const sp = this.mood.springs;
+    if (this.pose.sleep < 0.5 && (sp.squash.moving || sp.headTilt.moving)) return true;
+    if (this.mood.actionBusy(now)) return true;
     if (Math.abs(this.headset.v - (this.headphones ? 1 : 0)) > 0.002) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (this.collar.visible && this.collar.moving) return true;
@@ -1137,7 +1306,7 @@ export class PurrlinEngine {
   }
 
   private ambientBusy(): boolean {
-    return this.blinkProgress >= 0;
+    return this.mood.ambientBusy();
   }
 
   private update(dt: number, now: number): void {
@@ -1155,72 +1324,21 @@ export class PurrlinEngine {
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
     if (this.treat.active && this.privacy) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
-    this.squash.vel += this.treat.squashKick;
+    this.mood.springs.squash.kick(this.treat.squashKick);
     this.treat.squashKick = 0;
-    if (this.collar.visible) this.collar.step(dt, spinePoint(this.rigFrame(), 0.38).x, 0, 0);
+    if (this.collar.visible)
+      this.collar.step(
+        dt,
+        spinePoint(this.rigFrame(), 0.38).x,
+        this.mood.swing,
+        Math.min(1, this.mood.scruff),
+      );
     this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
     if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
 
     t.step(this.rigContext(now), dt);
 
-    // Body springs and face.
-    const p = this.pose;
-    stepSpring(this.squash, 0, 150, 11, dt);
-    const headTarget = 0.18 * t.sway + t.hunch * (0.065 * t.rock - 0.02) + 0.085 * t.spineLean;
-    stepSpring(this.headTilt, headTarget, 90, 12, dt);
-    // Under-damped, so the headset drops in with a bounce.
-    stepSpring(this.headset, this.headphones ? 1 : 0, 140, 9, dt);
-    if (!this.headphones && this.headset.v < 0.01 && Math.abs(this.headset.vel) < 0.05) {
-      this.headset.v = 0;
-      this.headset.vel = 0;
-    }
-    this.breathPhase += 2.1 * dt;
-    const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
-    const k = idleFor > 2400 ? 0 : t.hunch;
-    let gx = k * clamp(0.55 * t.sway + 0.32 * t.lastKeyBias, -1, 1);
-    let gy = 0.72 * k;
-    let turn = this.privacy ? 0 : 8 * t.spineLean + 8.5 * t.sway + 1.5 * k;
-    if (this.treat.active) {
-      // Eyes and face follow the pouch.
-      const head = headPoint(this.rigFrame());
-      const dx = this.treat.tip.x - head.x,
-        dy = this.treat.tip.y - head.y;
-      gx = clamp(dx / 60, -1, 1);
-      gy = clamp(dy / 50, -1, 1);
-      turn = 10.5 * Math.tanh(dx / 88);
-    }
-    p.gazeX = approach(p.gazeX, clamp(gx, -1.05, 1.05), 14, dt);
-    p.gazeY = approach(p.gazeY, clamp(gy, -1.05, 1.05), 14, dt);
-    p.faceTurn = approach(p.faceTurn, turn, 10, dt);
-    if (this.blinkProgress < 0 && now >= this.nextBlinkAt) this.blinkProgress = 0;
-    if (this.blinkProgress >= 0) {
-      this.blinkProgress += 12 * dt;
-      if (this.blinkProgress >= 2) {
-        this.blinkProgress = -1;
-        this.nextBlinkAt = now + 2800 + Math.random() * 3600;
-      }
-    }
-    Object.assign(p, {
-      headTilt: this.headTilt.v,
-      spineLean: t.spineLean,
-      sway: t.sway,
-      rock: t.rock,
-      hunch: t.hunch,
-      bob: t.bodyBob,
-      breath: Math.sin(this.breathPhase) * (1 + 0.65 * p.sleep),
-      squash: this.squash.v,
-      blink: this.blinkProgress >= 0 ? 1 - Math.abs(this.blinkProgress - 1) : 0,
-      typingEnergy: t.typingEnergy,
-      driftPhase: p.driftPhase + 1.3 * dt,
-      headset: this.headset.v,
-      hatPhase: p.hatPhase + 2.2 * dt,
-      privacyFade: this.privacyFade,
-      elapsed: (now - this.startedAt) / 1000,
-      lick: this.treat.lick,
-      treatBliss: this.treat.bliss,
-      treatImpatience: this.treat.impatience,
-      curiosity: this.treat.active && this.treat.phase !== 'licking' ? 0.6 * this.treat.pop : 0,
-    });
+    this.stepMood(dt, now);
 
     for (const b of this.bubbles) {
       const age = (now - b.createdAt) / b.lifetime;
@@ -1233,6 +1351,227 @@ export class PurrlinEngine {
       this.bubbles = alive;
       layoutBubbleRow(this.stage, this.bubbles);
     }
+  }
+
+  /** Moods, reactions, face and body springs for this frame. */
+  private stepMood(dt: number, now: number): void {
+    const t = this.typing,
+      p = this.pose,
+      m = this.mood,
+      sp = m.springs;
+    const f = this.rigFrame();
+    const el = (now - this.startedAt) / 1000;
+    const head = headPoint(f);
+    const size = this.getLogicalSize();
+    const headClient = this.logicalToClient(head.x, head.y - 0.0);
+    const rect = this.canvas.getBoundingClientRect();
+    const winW = typeof window !== 'undefined' ? window.innerWidth || rect.width : rect.width;
+    const winH = typeof window !== 'undefined' ? window.innerHeight || rect.height : rect.height;
+    const drawn = !this.fintoro;
+    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
+    m.step({
+      now,
+      dt,
+      elapsed: el,
+      hour: new Date().getHours(),
+      embedded: this.embedded,
+      drawn,
+      privacy: this.privacy,
+      privacyFade: this.privacyFade,
+      typing: t.isTyping(now),
+      typingEnergy: t.typingEnergy,
+      hunch: t.hunch,
+      sway: t.sway,
+      lean: t.spineLean,
+      keyBias: t.lastKeyBias,
+      realKeys950: t.recentKeys.filter((k) => now - k <= 950).length,
+      lastKeyAt: t.lastAnyKeyAt,
+      lastMouseMoveAt: this.lastMouseMoveAt,
+      treatActive: this.treat.active,
+      treatTracked: this.treat.active && this.treat.phase !== 'licking',
+      treatTip: this.treat.active ? this.treat.tip : null,
+      gamepadLive: this.gamepadActive && now - this.gamepadLastLiveAt < 1200,
+      tailReach: t.tail.reach,
+      trackpadTouched: this.trackpad && this.pad.points.length > 0,
+      freezeInMs: this.loop.freezeInMs(now),
+      headTop: spinePoint(f, 0),
+      nose: { x: head.x + 0.72 * p.faceTurn, y: head.y + 11 },
+      spine: (u) => spinePoint(this.rigFrame(), u),
+      headWin: {
+        x: winW > 0 ? headClient.x / winW : 0.5,
+        y: winH > 0 ? this.logicalToClient(head.x, spinePoint(f, 0.24).y).y / winH : 0.42,
+      },
+      logicalW: size.w,
+      gazeMode: this.eyeGazeMode,
+      anchor: this.screenGazeAnchor,
+      peekEdge: this.peekEdge,
+      peekPreview: this.peekPreview,
+    });
+    const sh = m.shape;
+    const v = m.vignette;
+    const cross = m.cross,
+      peek = Math.min(1, m.peek);
+    const squashTarget =
+      (0.35 * m.sleepAmount -
+        0.25 * m.curious -
+        0.3 * m.yawn -
+        0.38 * m.stretch -
+        0.28 * Math.min(1, m.scruff)) *
+      (1 - peek);
+    sp.squash.step(squashTarget, dt);
+    const think = m.thinkAmt;
+    const chinSway = 0.1 * Math.sin(3.4 * el) * m.chin;
+    const dizzyWobble =
+      0.21 * Math.sin(m.wobblePhase) * m.dizzy * (1 - 0.55 * Math.min(1, m.scruff));
+    let treatTilt = 0;
+    if (this.treat.active) {
+      const dx = this.treat.tip.x - this.stage.catCenterX;
+      treatTilt =
+        this.treat.phase === 'licking'
+          ? 0.1 * Math.sin(this.treat.lick / 2)
+          : 0.14 * Math.tanh(dx / 110);
+    }
+    const tiltTarget =
+      0.18 * t.sway +
+      t.hunch * (0.065 * t.rock - 0.02) +
+      0.085 * t.spineLean +
+      sh.tilt +
+      0.16 * m.curious * m.gaze.x +
+      0.08 * m.sleepAmount +
+      chinSway -
+      0.16 * Math.min(1, m.scruff) * m.swing +
+      dizzyWobble +
+      treatTilt +
+      (0.11 + 0.03 * Math.sin(m.thinkPhase)) * think;
+    sp.headTilt.step(tiltTarget, dt);
+    // Ears.
+    const perk = drawn
+      ? 0.12 * t.typingEnergy * (1 - cross) +
+        0.16 * m.curious +
+        0.08 * think +
+        0.14 * peek * (0.4 + 0.6 * m.peekHover) * (1 - this.privacyFade) +
+        (this.treat.active && this.treat.phase !== 'licking' ? 0.16 : 0) -
+        0.2 * this.treat.bliss -
+        0.34 * this.treat.impatience -
+        0.18 * m.squint -
+        0.58 * cross -
+        0.22 * Math.min(1, m.scruff) -
+        0.28 * m.dizzy -
+        0.26 * m.yawn -
+        0.22 * m.stretch -
+        0.12 * m.sleepAmount
+      : 0;
+    sp.earPerk.step(perk, dt);
+    // Face turn.
+    const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
+    const k = idleFor > 2400 && m.curious < 0.1 ? t.hunch : 0;
+    let turn: number;
+    if (this.privacy) turn = 0;
+    else if (this.treat.active)
+      turn = 10.5 * Math.tanh((this.treat.tip.x - this.stage.catCenterX) / 88);
+    else
+      turn =
+        m.gaze.x *
+          (5.2 + 3.8 * m.curious) *
+          (1 - 0.75 * cross) *
+          (1 - 0.7 * m.glance) *
+          (1 - 0.75 * think) +
+        7.5 * cross * m.huffDir +
+        sh.faceTurn +
+        7 * m.glance +
+        (-3.8 + 2.2 * Math.sin(m.thinkPhase / 2)) * think +
+        8 * t.spineLean +
+        8.5 * t.sway +
+        1.5 * k;
+    sp.faceTurn.step(turn, dt);
+    const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
+    const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
+    Object.assign(p, {
+      headTilt: sp.headTilt.x + m.headShake(now),
+      spineLean: t.spineLean,
+      sway: t.sway,
+      rock: t.rock,
+      hunch: t.hunch,
+      bob: t.bodyBob - 0.18 * sp.deskHop.step(0, dt),
+      breath: Math.sin(m.breathPhase) * (1 + 0.65 * m.sleepAmount),
+      squash: sp.squash.x,
+      blink,
+      gazeX: m.gaze.x,
+      gazeY: m.gaze.y,
+      faceTurn: sp.faceTurn.x + purrShift,
+      typingEnergy: t.typingEnergy,
+      driftPhase: m.tailDriftPhase,
+      headset: this.headset.v,
+      hatPhase: p.hatPhase + 2.2 * dt,
+      privacyFade: this.privacyFade,
+      elapsed: el,
+      lick: this.treat.lick,
+      treatBliss: this.treat.bliss,
+      treatImpatience: this.treat.impatience,
+      sleep: m.sleepAmount,
+      curiosity: Math.max(
+        m.curious,
+        this.treat.active && this.treat.phase !== 'licking' ? 0.6 * this.treat.pop : 0,
+      ),
+      anger: cross,
+      crossEyes: m.crossEyes,
+      dizzy: m.dizzy,
+      dizzyPhase: m.spiralPhase,
+      yawn: m.yawn,
+      yowl: m.yowl,
+      stretch: m.stretch,
+      groom: m.groom,
+      squint: m.squint,
+      slowBlink: m.lids,
+      chin: m.chin,
+      knead: m.knead,
+      tailGlance: m.glance,
+      earPerk: sp.earPerk.x,
+      earTwitch: Math.max(m.earTwitchL, m.earTwitchR),
+      earFlick: sh.earFlick * (v?.side ?? 1),
+      groomEarPress: m.earPress,
+      scruff: m.scruff,
+      nod: m.nod,
+      swing: m.swing,
+      peek: m.peek,
+      recoil: m.recoil,
+      thumpLift: m.thumpLift,
+      thumpLash: m.thumpLash,
+      tailSwish: sh.tailSwish,
+    });
+    const purr = this.sound ? m.purr : { value: 0, kind: 'normal' as const };
+    if (
+      this.sound &&
+      (Math.abs(purr.value - this.lastPurr.value) > 0.02 || purr.kind !== this.lastPurr.kind)
+    ) {
+      this.lastPurr = { value: purr.value, kind: purr.kind };
+      this.sound.setPurrIntensity(purr.value, purr.kind);
+    }
+  }
+
+  private pawMood(): PawMood {
+    const m = this.mood,
+      p = this.pose;
+    const v = m.vignette;
+    return {
+      elapsed: p.elapsed,
+      faceTurn: p.faceTurn,
+      scruff: m.isLifted() || m.scruff > 0.14 ? m.scruff : 0,
+      swing: m.swing,
+      peek: m.peek,
+      curiosity: m.curious,
+      groom: m.groom,
+      groomSide: v?.kind === 'groom' ? v.side : 1,
+      groomQ: m.progress('groom', this.sched.now()) ?? 1,
+      groomLick: m.groomLick,
+      think: m.thinkAmt,
+      thinkWanted: m.thinkWanted,
+      thinkPhase: m.thinkPhase,
+      stretch: m.stretch,
+      knead: m.knead,
+      kneadPhase: m.kneadPhase,
+      treatPaw: null,
+    };
   }
 
   private updateDevices(dt: number, now: number): void {
@@ -1276,7 +1615,12 @@ export class PurrlinEngine {
     const soft = !this.chromaKey && !this.isMacDesktop;
     const s = this.stage;
     const pad = this.gamepadActive;
-    if (!pad)
+    const peekT = Math.min(1, this.mood.peek);
+    // Peeking from a screen edge the desk fades and sinks away.
+    ctx.save();
+    ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
+    ctx.translate(0, 54 * peekT);
+    if (!pad && peekT <= 0.78)
       this.painter.draw(
         ctx,
         s,
@@ -1303,7 +1647,10 @@ export class PurrlinEngine {
       this.drawPointingDevice(now, soft);
     }
 
+    ctx.restore();
     const f = this.rigFrame();
+    ctx.save();
+    this.applyPeekTransform(ctx);
     if (this.fintoro) {
       const env = this.fintoroEnv(now);
       this.fintoro.draw(ctx, now, env);
@@ -1316,11 +1663,22 @@ export class PurrlinEngine {
         ctx.restore();
       }
     } else {
-      drawTail(ctx, f, this.typing.tail, keyboardFarEdgeY(s));
+      const kbEdge = keyboardFarEdgeY(s);
+      this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
+      if (peekT < 0.55 && !this.look.tailHidden) {
+        ctx.save();
+        ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
+        drawTail(ctx, f, this.typing.tail, kbEdge);
+        ctx.restore();
+      }
       drawCatBody(ctx, f);
       const rc = this.rigContext(now);
       // A paw over the face goes in front of the collar.
-      const pawsOverFace = this.privacyFade > 0.02 || this.treat.active;
+      const pawsOverFace =
+        this.privacyFade > 0.02 ||
+        this.treat.active ||
+        this.mood.groom > 0.08 ||
+        (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
       if (pawsOverFace) this.drawCollar(f);
       drawPouch(ctx, this.treat, this.mouthPoint());
       const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
@@ -1340,18 +1698,117 @@ export class PurrlinEngine {
             side === 'left' ? -1 : 1,
             Math.min(1, this.privacyFade * 1.4),
           );
+        else if (paw.mode === 'think')
+          drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
       }
       if (!pawsOverFace) this.drawCollar(f);
       if (!this.privacy && (this.crownVisible || this.santaHatVisible))
         drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
+      this.drawMoodMarks(ctx, f, now);
     }
+    drawParticles(ctx, this.mood.particles, now, !this.fintoro);
+    ctx.restore();
+    if (!this.fintoro) this.drawEdgePaws(ctx, f);
     if (this.tabletActive && !pad) {
       const m = tabletMetrics(s, 0);
       const holding = this.typing.paws.left.mode === 'mouse';
       drawStylus(ctx, m, holding ? tabletNib(m, this.pen) : null, this.buttons.left.down);
     }
-    drawBubbles(ctx, this.bubbles, now);
-    drawMouseBadges(ctx, this.badges, now);
+    if (peekT <= 0.4) {
+      drawBubbles(ctx, this.bubbles, now);
+      drawMouseBadges(ctx, this.badges, now);
+    }
+  }
+
+  /** Two paws gripping the screen edge the cat peeks from. */
+  private drawEdgePaws(ctx: CanvasRenderingContext2D, f: RigFrame): void {
+    const t = Math.min(1, this.mood.peek);
+    if (t <= 0.22) return;
+    const a = smoothstep(0.22, 0.6, t);
+    const { scale, offsetX, offsetY } = this.view;
+    const onLeft = this.mood.visualEdge === 'left';
+    const edge = onLeft ? -offsetX / scale : (this.canvas.width - offsetX) / scale;
+    const mid = (-offsetY / scale + (this.canvas.height - offsetY) / scale) / 2;
+    const inward = onLeft ? 1 : -1;
+    const x = edge + inward * (-22 + 28 * a);
+    ctx.save();
+    ctx.globalAlpha = a;
+    for (const dy of [-53, 63]) {
+      ctx.beginPath();
+      ctx.ellipse(x, mid + dy, 14.8, 12, 0, 0, Math.PI * 2);
+      ctx.fillStyle = f.look.paw;
+      ctx.fill();
+      ctx.strokeStyle = f.look.outline ?? 'rgba(218, 222, 232, 0.58)';
+      ctx.lineWidth = 1.6;
+      ctx.stroke();
+      ctx.strokeStyle = f.look.outline ?? 'rgba(218, 222, 232, 0.58)';
+      ctx.lineWidth = 1.1;
+      for (const ty of [-4, 4]) {
+        ctx.beginPath();
+        ctx.moveTo(x + inward * 6, mid + dy + ty);
+        ctx.lineTo(x + inward * 12, mid + dy + ty);
+        ctx.stroke();
+      }
+    }
+    ctx.restore();
+  }
+
+  /** The anger mark and the dizzy ring over the head. */
+  private drawMoodMarks(ctx: CanvasRenderingContext2D, f: RigFrame, now: number): void {
+    const top = spinePoint(f, 0);
+    const tilt = this.pose.headTilt;
+    drawAngerMark(
+      ctx,
+      { x: top.x - 44 + 30 * Math.sin(tilt), y: top.y + 8 },
+      this.mood.cross,
+      now - this.mood.lastSlamAt,
+    );
+    drawDizzyRing(
+      ctx,
+      { x: top.x + 30 * Math.sin(tilt), y: top.y - 30 * Math.cos(tilt) + 16 },
+      tilt,
+      this.mood.dizzy,
+      this.mood.starPhase,
+    );
+  }
+
+  /** Leans the cat in from the parked screen edge, about its head. */
+  private peekTransform(): { tx: number; ty: number; rot: number; px: number; py: number } | null {
+    const t = Math.min(1, this.mood.peek);
+    if (t <= 0.001) return null;
+    const s = this.stage;
+    const sprite = !!this.fintoro;
+    const px = s.catCenterX,
+      py = sprite ? 176 : s.catTopY + 0.24 * s.catHeight;
+    const { scale, offsetX, offsetY } = this.view;
+    const left = -offsetX / scale,
+      right = (this.canvas.width - offsetX) / scale;
+    const mid = (-offsetY / scale + (this.canvas.height - offsetY) / scale) / 2;
+    const p = sprite ? 64 : 44,
+      r = sprite ? 1.18 : 1.28;
+    const hover = 14 * this.mood.peekHover;
+    const onLeft = this.mood.visualEdge === 'left';
+    const tx = onLeft ? left + p + hover - px : right - p - hover - px;
+    return { tx: tx * t, ty: (mid - py) * t, rot: (onLeft ? r : -r) * t, px, py };
+  }
+
+  private applyPeekTransform(ctx: CanvasRenderingContext2D): void {
+    const k = this.peekTransform();
+    if (!k) return;
+    ctx.translate(k.px + k.tx, k.py + k.ty);
+    ctx.rotate(k.rot);
+    ctx.translate(-k.px, -k.py);
+  }
+
+  /** A logical point through the inverse of the peek transform. */
+  private unpeek(p: Point): Point {
+    const k = this.peekTransform();
+    if (!k) return p;
+    const x = p.x - k.px - k.tx,
+      y = p.y - k.py - k.ty;
+    const c = Math.cos(-k.rot),
+      sn = Math.sin(-k.rot);
+    return { x: k.px + x * c - y * sn, y: k.py + x * sn + y * c };
   }
 
   /** The pad point the paw rests on: the contacts, the click, or the pointer's stand-in. */

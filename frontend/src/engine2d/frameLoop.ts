@@ -100,6 +100,11 @@ export class FrameLoop {
   private freezeAfterMs(): number {
     return this.opts.isMacDesktop ? 120_000 : 600_000;
   }
+  /** ms until the loop would freeze in deep sleep (Infinity when it is not on its way). */
+  freezeInMs(now: number): number {
+    if (!this.opts.allowDeepSleepFreeze || this.deepSleepSinceMs === 0) return Infinity;
+    return this.deepSleepSinceMs + this.freezeAfterMs() - now;
+  }
   private gameThrottled(): boolean {
     return this.gameActive && this.fpsCap !== 60;
   }

@@ -15,7 +15,63 @@ import {
 } from './stage';
 
 export type Side = 'left' | 'right';
-export type PawMode = 'idle' | 'curled' | 'poke' | 'mouse' | 'privacy';
+export type PawMode =
+  | 'idle'
+  | 'curled'
+  | 'poke'
+  | 'mouse'
+  | 'privacy'
+  | 'scruff'
+  | 'treat'
+  | 'peek'
+  | 'groom'
+  | 'gamepad'
+  | 'think'
+  | 'stretch'
+  | 'knead';
+
+/** What the cat's moods ask of its paws and body this frame. */
+export interface PawMood {
+  elapsed: number;
+  faceTurn: number;
+  scruff: number;
+  swing: number;
+  peek: number;
+  curiosity: number;
+  /** The grooming vignette: amount, side (-1 left, 1 right) and progress. */
+  groom: number;
+  groomSide: -1 | 1;
+  groomQ: number;
+  groomLick: number;
+  think: number;
+  thinkWanted: boolean;
+  thinkPhase: number;
+  stretch: number;
+  knead: number;
+  kneadPhase: number;
+  /** Treat feeding: where the holding paw goes, or null. */
+  treatPaw: Point | null;
+}
+
+export const restPawMood = (): PawMood => ({
+  elapsed: 0,
+  faceTurn: 0,
+  scruff: 0,
+  swing: 0,
+  peek: 0,
+  curiosity: 0,
+  groom: 0,
+  groomSide: 1,
+  groomQ: 0,
+  groomLick: 0,
+  think: 0,
+  thinkWanted: false,
+  thinkPhase: 0,
+  stretch: 0,
+  knead: 0,
+  kneadPhase: 0,
+  treatPaw: null,
+});
 export type TailKeyMode = 'smart' | 'custom' | 'edge' | 'off';
 
 export interface Point {
@@ -67,6 +123,34 @@ export interface TailState {
   impactSquash: number;
   crossLeft: number;
 }
+
+/** Modes a mood puts a paw in; the paw returns to the keys or rests when the mood ends. */
+const MOOD_MODES = new Set<PawMode>([
+  'scruff',
+  'treat',
+  'peek',
+  'groom',
+  'gamepad',
+  'think',
+  'stretch',
+  'knead',
+]);
+
+const FOLLOW_RATE: Record<PawMode, number> = {
+  poke: 42,
+  gamepad: 38,
+  mouse: 32,
+  curled: 30,
+  privacy: 28,
+  groom: 22,
+  knead: 22,
+  scruff: 22,
+  think: 22,
+  idle: 26,
+  treat: 26,
+  peek: 26,
+  stretch: 26,
+};
 
 export const EDGE_NEVER_TAIL = new Set(['q', 'w', 'e', 'a', 's', 'd', 'z', 'x', 'c', 'space']);
 const TAIL_TAP_GAP_MS = 260;
@@ -218,6 +302,7 @@ export interface RigContext {
   spinePoint(t: number): Point;
   facePoint(): Point;
   headTilt: number;
+  mood?: PawMood;
 }
 
 export interface KeyPressResult {
@@ -500,6 +585,7 @@ export class TypingRig {
     const leftOnMouse = this.paws.left.mode === 'mouse';
     if (typing && !leftOnMouse) this.groovePhase += (4.8 + 5.2 * this.typingEnergy) * dt;
     const c = this.lastKeySynthetic && now - this.lastRealKeyAt > 650 ? 0.42 : 1;
+    const m = ctx.mood ?? restPawMood();
     let swayTarget = 0;
     if (typing && leftOnMouse) swayTarget = 0.16 * Math.sin(this.groovePhase) * c * ctx.attenuation;
     else if (typing)
@@ -512,8 +598,16 @@ export class TypingRig {
         ) *
         c *
         ctx.attenuation;
+    else if (m.knead > 0) swayTarget = 0.22 * Math.sin(m.kneadPhase) * m.knead;
+    swayTarget *= 1 - Math.min(1, m.peek);
     [this.sway, this.swayVel] = springStep(this.sway, this.swayVel, swayTarget, 118, 12.5, dt, 1.2);
-    const hunchTarget = typing ? 0.45 + 0.55 * this.typingEnergy : 0;
+    const hunchTarget =
+      m.scruff > 0.1 || m.peek > 0.05
+        ? 0
+        : (typing
+            ? 0.45 + 0.55 * this.typingEnergy
+            : 0.28 * m.curiosity + 0.52 * m.groomLick + 0.24 * m.knead) *
+          (1 - Math.min(1, m.peek));
     [this.hunch, this.hunchVel] = springStep(
       this.hunch,
       this.hunchVel,
@@ -534,7 +628,7 @@ export class TypingRig {
         this.tail.reach *
         clamp((this.tail.tip.x - ctx.stage.catCenterX) / (ctx.stage.kbWidth / 2), -1, 1);
     }
-    this.spineLean = approach(this.spineLean, leanTarget, 8, dt);
+    this.spineLean = approach(this.spineLean, leanTarget * (1 - Math.min(1, m.peek)), 8, dt);
     this.annoyance = Math.max(0, this.annoyance - 0.2 * dt);
     this.stepTail(ctx, dt);
     for (const paw of Object.values(this.paws)) this.stepPaw(ctx, paw, dt, typing);
@@ -579,15 +673,21 @@ export class TypingRig {
       const c = Math.cos(ctx.headTilt),
         sn = Math.sin(ctx.headTilt);
       paw.target = { x: face.x + ox * c - oy * sn, y: face.y + ox * sn + oy * c };
-    } else if (paw.mode === 'privacy') {
-      paw.mode = heldHere ? 'poke' : 'idle';
+    } else {
+      const moodTarget = this.moodTarget(ctx, paw, !!heldHere);
+      if (moodTarget) {
+        paw.mode = moodTarget.mode;
+        paw.target = moodTarget.at;
+      } else if (MOOD_MODES.has(paw.mode)) {
+        paw.mode = heldHere ? 'poke' : 'idle';
+      }
     }
 
     if (paw.mode === 'mouse') {
       paw.target = { ...ctx.mousePawTarget };
       if (!ctx.mouseHeld) paw.mode = heldHere ? 'poke' : 'idle';
     }
-    if (paw.mode !== 'privacy' && paw.mode !== 'mouse') {
+    if (paw.mode !== 'privacy' && paw.mode !== 'mouse' && !MOOD_MODES.has(paw.mode)) {
       if (heldHere) {
         paw.mode = 'poke';
         paw.target = { x: heldHere.x, y: heldHere.y };
@@ -607,7 +707,7 @@ export class TypingRig {
       else if (paw.mode === 'mouse') paw.target = { ...ctx.mousePawTarget };
     }
 
-    const rate = { poke: 42, mouse: 32, curled: 30, privacy: 28, idle: 26 }[paw.mode];
+    const rate = FOLLOW_RATE[paw.mode];
     paw.pos.x = approach(paw.pos.x, paw.target.x, rate, dt);
     paw.pos.y = approach(paw.pos.y, paw.target.y, rate, dt);
     if (paw.mode === 'poke') {
@@ -617,12 +717,87 @@ export class TypingRig {
       paw.pos.y = w.y;
     }
     const dist = Math.hypot(paw.pos.x - paw.target.x, paw.pos.y - paw.target.y);
-    paw.idleWeight = blendWeight(paw.idleWeight, paw.mode === 'idle', dist, 14, dt);
+    paw.idleWeight =
+      paw.mode === 'peek' ? 1 : blendWeight(paw.idleWeight, paw.mode === 'idle', dist, 14, dt);
     paw.curlWeight = blendWeight(paw.curlWeight, paw.mode === 'curled', dist, 18, dt);
     paw.impactSquash = Math.max(0, paw.impactSquash - 7.5 * dt);
     const fade = paw.mode === 'idle' || paw.mode === 'curled' ? 14 : 3.8;
     for (const sm of paw.smears) sm.alpha -= fade * dt;
     paw.smears = paw.smears.filter((sm) => sm.alpha > 0.01);
+  }
+
+  /** The mood's place for a paw (first matching rule), or null for the ordinary modes. */
+  moodTarget(ctx: RigContext, paw: Paw, keyHeld: boolean): { mode: PawMode; at: Point } | null {
+    const m = ctx.mood;
+    if (!m) return null;
+    const s = paw.side === 'left' ? -1 : 1;
+    if (m.scruff > 0.14) {
+      const sw = clamp(m.swing, -1.6, 1.6);
+      const p = ctx.spinePoint(0.72);
+      return {
+        mode: 'scruff',
+        at: {
+          x: p.x + 22 * s + 7.5 * sw + 2.5 * Math.sin(5.2 * m.elapsed + 0.7 * s),
+          y: p.y + 8 + 2 * Math.abs(sw),
+        },
+      };
+    }
+    if (m.treatPaw && paw.side === 'right') return { mode: 'treat', at: { ...m.treatPaw } };
+    if (m.peek > 0.22) return { mode: 'peek', at: this.idleTarget(ctx, paw) };
+    if (m.groom > 0.08 && s === m.groomSide && !keyHeld) {
+      const face = ctx.facePoint();
+      if (m.groomQ < 0.44) {
+        const mouth = ctx.spinePoint(0.24);
+        return {
+          mode: 'groom',
+          at: { x: mouth.x + 0.55 * m.faceTurn + 14 * s, y: mouth.y + 20 - 5.5 * m.groomLick },
+        };
+      }
+      const f = (2 * Math.min(1, (m.groomQ - 0.44) / 0.4)) % 1;
+      let at: Point;
+      if (f < 0.35) {
+        const k = f / 0.35;
+        at = { x: face.x + (26 + 16 * k) * s, y: face.y + 16 - 50 * k };
+      } else {
+        const k = (f - 0.35) / 0.65;
+        at = { x: face.x + (42 - 16 * k) * s, y: face.y - 34 + 50 * k };
+      }
+      return { mode: 'groom', at };
+    }
+    if (m.thinkWanted && m.think > 0.08 && paw.side === 'right' && !keyHeld) {
+      const face = ctx.facePoint();
+      const ox = 24 + 0.45 * m.faceTurn,
+        oy = 22 + 2.2 * Math.sin(2 * m.thinkPhase);
+      const c = Math.cos(ctx.headTilt),
+        sn = Math.sin(ctx.headTilt);
+      return { mode: 'think', at: { x: face.x + ox * c - oy * sn, y: face.y + ox * sn + oy * c } };
+    }
+    const onMouse = paw.mode === 'mouse';
+    if (m.stretch > 0.1 && !keyHeld && !onMouse) {
+      const st = ctx.stage,
+        a = m.stretch;
+      const base = st.catTopY + st.catHeight;
+      return {
+        mode: 'stretch',
+        at: {
+          x: st.catCenterX + s * (24 + 34 * a),
+          y: base + a * (st.kbCenterY - 0.28 * st.kbDepth - base + 12),
+        },
+      };
+    }
+    if (m.knead > 0.1 && !keyHeld && !onMouse) {
+      const st = ctx.stage;
+      const sn = Math.sin(m.kneadPhase + (s > 0 ? Math.PI : 0));
+      if (sn < -0.72) paw.impactSquash = Math.max(paw.impactSquash, 0.55 * -sn);
+      return {
+        mode: 'knead',
+        at: {
+          x: st.catCenterX + 28 * s,
+          y: st.kbCenterY - 0.36 * st.kbDepth - 13 * Math.max(0, sn) + 3.5 * Math.max(0, -sn),
+        },
+      };
+    }
+    return null;
   }
 
   /** Whether paws still move or blend (keeps the loop in its action tier). */

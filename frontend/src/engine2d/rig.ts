@@ -25,6 +25,18 @@ export interface Pose extends Expression {
   headset: number;
   /** Radians: the Santa hat's pompom and the crown's turn. */
   hatPhase: number;
+  /** The doze vignette's nod. */
+  nod: number;
+  /** Swing while hanging by the scruff (-2.2 ... 2.2). */
+  swing: number;
+  peek: number;
+  /** The tail jerking back after a poke (0 ... 1.2). */
+  recoil: number;
+  /** Anger thumps: the tail's lift and lash. */
+  thumpLift: number;
+  thumpLash: number;
+  /** The "tail" vignette's swish (units). */
+  tailSwish: number;
 }
 
 export const restPose = (): Pose => ({
@@ -39,6 +51,13 @@ export const restPose = (): Pose => ({
   driftPhase: 0,
   headset: 0,
   hatPhase: 0,
+  nod: 0,
+  swing: 0,
+  peek: 0,
+  recoil: 0,
+  thumpLift: 0,
+  thumpLash: 0,
+  tailSwish: 0,
 });
 
 export { BLACK_LOOK, RAGDOLL_LOOK, lookFromSkin, type Look };
@@ -68,7 +87,11 @@ export function spinePoint(f: RigFrame, t: number): Point {
   const { stage: s, pose: p } = f;
   const w = smoothstep(0, 1, 1 - t);
   const L = s.layoutId === '108' ? 76 : s.layoutId === '98' ? 62 : 46;
-  const x = s.catCenterX + (L * p.spineLean + 25 * p.sway + 10 * p.rock) * w;
+  const lifted = Math.min(1, p.scruff);
+  const x =
+    s.catCenterX +
+    (L * p.spineLean + 25 * p.sway + 10 * p.rock) * w * (1 - p.peek) +
+    30 * p.scruff * p.swing * Math.max(0, t - 0.14) ** 1.3;
   const y =
     s.catTopY +
     t * s.catHeight +
@@ -76,6 +99,11 @@ export function spinePoint(f: RigFrame, t: number): Point {
     4 * Math.abs(p.sway) * w +
     16.5 * p.sleep * w +
     6.5 * p.squash * w +
+    15.5 * p.nod * w -
+    (6.5 * p.yawn + 3.8 * p.yowl) * w -
+    7.5 * p.chin * w +
+    p.stretch * (-9.5 * w + 8.5 * Math.sin(Math.PI * t)) +
+    lifted * (-14 + 16 * (t - 0.18)) +
     6 * Math.abs(p.spineLean) * w;
   return { x, y };
 }
@@ -137,7 +165,7 @@ function outlineSides(f: RigFrame): { left: Point[]; right: Point[] } {
     right: Point[] = [];
   for (const [t, half] of PROFILE) {
     const sp = spinePoint(f, t);
-    const belly = t > 0.45 ? 1 + 0.085 * f.pose.sleep : 1;
+    const belly = t > 0.45 ? 1 + 0.085 * f.pose.sleep - 0.14 * Math.min(1, f.pose.scruff) : 1;
     const hw = half * belly * headFactor(f.look, t);
     let l = { x: sp.x - hw, y: sp.y },
       r = { x: sp.x + hw, y: sp.y };
@@ -220,12 +248,23 @@ function fillOutlined(ctx: Ctx, fill: string, outline: string | null, width: num
 }
 
 function drawFeet(ctx: Ctx, f: RigFrame): void {
-  const end = spinePoint(f, 1);
+  const base = spinePoint(f, 1);
+  // Hanging by the scruff the feet drop, dangle and swing.
+  const lift = Math.min(1, f.pose.scruff),
+    sw = f.pose.swing;
+  const end = { x: base.x + 14 * sw * lift, y: base.y + 12 * lift };
   for (const [dx, dy] of [
     [-42, -3],
     [34, -1],
   ] as const) {
-    ellipse(ctx, end.x + dx, end.y + dy, 15.5, 11.8);
+    ellipse(
+      ctx,
+      end.x + dx,
+      end.y + dy,
+      15.5 * (1 - 0.14 * lift),
+      11.8 * (1 + 0.24 * lift),
+      0.24 * sw * lift,
+    );
     fillOutlined(ctx, f.look.paw, f.look.outline, 1.6);
     if (f.look.kind === 'ragdoll') {
       ctx.strokeStyle = 'rgba(93, 81, 72, 0.6)';
@@ -239,6 +278,17 @@ function drawFeet(ctx: Ctx, f: RigFrame): void {
     }
   }
 }
+
+const TAIL_CURL = [
+  [42, 14],
+  [54, 28],
+  [26, 26],
+];
+const TAIL_RECOIL = [
+  [14, 12],
+  [18, 22],
+  [-4, 18],
+];
 
 /** Tail curve control points (root, c1, c2, tip) for this frame. */
 export function tailCurve(
@@ -271,23 +321,54 @@ export function tailCurve(
             [70, -35],
           ];
   const d = Math.sin(p.driftPhase) * (1.4 + 2.2 * p.typingEnergy) * (1 - 0.85 * p.sleep);
+  const sw = p.tailSwish;
+  const twitch = 4.2 * Math.sin(14.5 * p.elapsed) * Math.min(1, p.curiosity);
   let c1 = { x: root.x + rest[0]![0]! + 0.25 * d, y: root.y + rest[0]![1]! };
-  let c2 = { x: root.x + rest[1]![0]! + 0.45 * d, y: root.y + rest[1]![1]! };
-  let tip = { x: root.x + rest[2]![0]! + 0.35 * d, y: root.y + rest[2]![1]! + d };
-  const curl = [
-    [42, 14],
-    [54, 28],
-    [26, 26],
-  ];
-  if (p.sleep > 0) {
-    const m = (a: Point, i: number) => ({
-      x: a.x + (root.x + curl[i]![0]! - a.x) * p.sleep,
-      y: a.y + (root.y + curl[i]![1]! - a.y) * p.sleep,
+  let c2 = { x: root.x + rest[1]![0]! + 0.45 * d + 0.4 * sw, y: root.y + rest[1]![1]! + sw };
+  let tip = {
+    x: root.x + rest[2]![0]! + 0.35 * d + 0.4 * sw,
+    y: root.y + rest[2]![1]! + d + sw + twitch,
+  };
+  const blend = (pose: number[][], amount: number) => {
+    if (amount <= 0) return;
+    const a = Math.min(1, amount);
+    const m = (q: Point, i: number) => ({
+      x: q.x + (root.x + pose[i]![0]! - q.x) * a,
+      y: q.y + (root.y + pose[i]![1]! - q.y) * a,
     });
     c1 = m(c1, 0);
     c2 = m(c2, 1);
     tip = m(tip, 2);
-  }
+  };
+  blend(TAIL_CURL, p.sleep);
+  blend(
+    [
+      [24, -26],
+      [44, -76],
+      [26 + 3.2 * Math.sin(20 * p.elapsed), -82],
+    ],
+    p.stretch,
+  );
+  const s = p.swing;
+  blend(
+    [
+      [22 + 14.4 * s, 20],
+      [28 + 28.8 * s, 42],
+      [18 + 36 * s, 52],
+    ],
+    p.scruff,
+  );
+  blend(TAIL_RECOIL, p.recoil);
+  const lift = p.thumpLift,
+    lash = p.thumpLash;
+  blend(
+    [
+      [36, 14 - 16 * lift],
+      [64 - 10 * lift, 24 - 52 * lift],
+      [Math.min(78 - 16 * lift + 6 * lash, f.stage.w - 18 - root.x), 30 - 76 * lift],
+    ],
+    p.anger * (1 - smoothstep(0, 1, tail.reach)),
+  );
   const k = smoothstep(0, 1, tail.reach);
   if (k > 0) {
     const h = tail.hover;
@@ -338,6 +419,12 @@ function curveNormal(
 }
 
 export const TAIL_HIT_SAMPLES = [0.22, 0.36, 0.5, 0.64, 0.78, 0.9, 1];
+
+/** The tail's points kept for hit tests, or null without a tail. */
+export function tailHitPoints(f: RigFrame, tail: TailState, kbFarEdgeY: number): Point[] | null {
+  const pts = tailCurve(f, tail, kbFarEdgeY);
+  return pts ? TAIL_HIT_SAMPLES.map((t) => bezier(pts, t)) : null;
+}
 
 /** Colour stops along the tail (0 root ... 1 tip) for its band style. */
 export function tailStops(look: Look): [number, string][] {

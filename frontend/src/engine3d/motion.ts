@@ -2,6 +2,9 @@
 // and a tube mesh that can be re-laid along a new curve every frame without reallocating.
 
 import * as THREE from 'three';
+import { Spring } from '../models/spring';
+
+export { Spring };
 
 export const clamp = (x: number, lo: number, hi: number): number => (x < lo ? lo : x > hi ? hi : x);
 export const lerp = (a: number, b: number, t: number): number => a + (b - a) * t;
@@ -11,33 +14,6 @@ export function smoothstep(e0: number, e1: number, x: number): number {
 }
 /** The share of the way a value covers towards its target in dt at the given rate. */
 export const ease = (rate: number, dt: number): number => 1 - Math.exp(-rate * dt);
-
-/** A damped spring; substeps of at most 1/240 s keep it stable for any frame length up to 0.05 s. */
-export class Spring {
-  constructor(
-    public x = 0,
-    public v = 0,
-    public hz = 2,
-    public damping = 0.7,
-  ) {}
-  step(target: number, dt: number): number {
-    const w = 2 * Math.PI * this.hz;
-    const n = Math.max(1, Math.ceil(240 * dt));
-    const h = dt / n;
-    for (let i = 0; i < n; i++) {
-      this.v += (w * w * (target - this.x) - 2 * this.damping * w * this.v) * h;
-      this.x += this.v * h;
-    }
-    return this.x;
-  }
-  kick(impulse: number): void {
-    this.v += impulse;
-  }
-  set(x: number): void {
-    this.x = x;
-    this.v = 0;
-  }
-}
 
 /** The same spring per component of a point. */
 export class VecSpring {

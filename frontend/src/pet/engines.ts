@@ -18,6 +18,8 @@ export type ManagedEngine = PetEngine & {
   isContextLost?(): boolean;
   setThinkingMode?(on: boolean): void;
   onDeepSleep?: (() => void) | null;
+  /** The 2D cat purrs, sneezes and lands through the page's sound engine. */
+  sound?: unknown;
 };
 
 export interface EngineFactories {
@@ -263,6 +265,7 @@ export class PetEngines implements EngineHost {
         .then((engine) => {
           engine.onDeepSleep = () => this.trim();
           engine.onInteractionSync = (interaction) => this.page.input.broadcast(interaction);
+          if ('sound' in engine) engine.sound = this.page.parts.sound;
           this.e2d = engine;
           return engine;
         })

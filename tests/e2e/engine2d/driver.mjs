@@ -168,6 +168,30 @@ Object.assign(SCENES, {
   collar_pink: { query: "?cat=ragdoll", steps: (h) => { h.collar("pink", "朵朵😺Latte", "rose"); h.advance(3000); } },
   collar_green: { query: "?cat=orange-tabby", steps: (h) => { h.collar("green", "Mango🍊大橘!", "crimson"); h.advance(3000); } },
 });
+// Moods, touch reactions and the paw modes they bring, each shot at a fixed clock.
+Object.assign(SCENES, {
+  mood_asleep: { query: "", steps: (h) => { h.advance(1000); h.engine.triggerSleepDemo(); h.advance(4200); } },
+  mood_cross: { query: "?cat=orange-tabby", steps: (h) => { h.advance(1000); h.engine.triggerCrossDemo(); h.advance(560); } },
+  mood_boop: { query: "?cat=calico", steps: (h) => { h.advance(1000); h.engine.triggerBoopDemo(); h.advance(470); } },
+  mood_dizzy: { query: "?cat=tuxedo", steps: (h) => { h.advance(1000); h.engine.triggerDizzyDemo(3800); h.advance(900); } },
+  mood_chin: { query: "?cat=ragdoll", steps: (h) => { h.advance(1000); h.engine.triggerChinScratchDemo(2800); h.advance(900); } },
+  mood_curious: { query: "?cat=siamese", steps: (h) => { h.advance(1000); h.engine.triggerCuriousDemo(3500); h.advance(700); } },
+  mood_yawn: { query: "", steps: (h) => { h.advance(1000); h.engine.triggerYawnDemo(); h.advance(1200); } },
+  mood_doze: { query: "?cat=calico", steps: (h) => { h.advance(1000); h.engine.triggerDozeDemo(); h.advance(1500); } },
+  mood_yowl: {
+    query: "?cat=black",
+    steps: (h) => { h.advance(1000); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(300); } },
+  },
+  paws_scruff: { query: "?cat=orange-tabby", steps: (h) => { h.advance(1000); h.engine.triggerScruffDemo(2600); h.advance(900); } },
+  paws_peek: { query: "?cat=calico", steps: (h) => { h.advance(1000); h.engine.setPeekEdge("left"); h.advance(1500); } },
+  paws_groom: {
+    query: "?cat=siamese",
+    steps: (h) => { h.advance(1000); h.engine.startIdleVignette("groom", 3400, 1); h.advance(900); },
+  },
+  paws_think: { query: "?cat=black", steps: (h) => { h.advance(1000); h.engine.setThinkingMode(true); h.advance(1300); } },
+  paws_stretch: { query: "?cat=ragdoll", steps: (h) => { h.advance(1000); h.engine.triggerStretchDemo(); h.advance(1200); } },
+  paws_knead: { query: "?cat=tuxedo", steps: (h) => { h.advance(1000); h.engine.triggerKneadDemo(); h.advance(1400); } },
+});
 // Sheets of the drawn cat's options and eye states (sheet.ts).
 for (const sheet of ["contour", "patterns", "eyes"])
   SCENES[`sheet_${sheet}`] = { page: "sheet.html", query: `?sheet=${sheet}`, viewport: { width: 900, height: 900 } };

@@ -6,7 +6,9 @@ import {
   keyForCode,
 } from '../../../frontend/src/models/keyboardLayouts';
 import {
+  type PawMood,
   type RigContext,
+  restPawMood,
   type TailChoiceInput,
   TypingRig,
   choosePaw,
@@ -372,4 +374,50 @@ it.each([
   [40, 0.35],
 ])('small-stage attenuation at %i px is %f', (w, a) => {
   expect(smallStageAttenuation(w)).toBeCloseTo(a, 9);
+});
+
+describe('paw modes of the moods', () => {
+  const mood = (over: Partial<PawMood>): PawMood => ({ ...restPawMood(), ...over });
+  it.each([
+    // mood, held key on that side, left paw mode, right paw mode
+    [{ scruff: 0.6 }, false, 'scruff', 'scruff'],
+    [{ peek: 0.5 }, false, 'peek', 'peek'],
+    [{ groom: 0.5, groomSide: 1, groomQ: 0.2 }, false, null, 'groom'],
+    [{ groom: 0.5, groomSide: -1, groomQ: 0.6 }, false, 'groom', null],
+    [{ think: 0.5, thinkWanted: true }, false, null, 'think'],
+    [{ think: 0.5, thinkWanted: true }, true, null, null],
+    [{ stretch: 0.5 }, false, 'stretch', 'stretch'],
+    [{ stretch: 0.5 }, true, null, null],
+    [{ knead: 0.5 }, false, 'knead', 'knead'],
+    [{ treatPaw: { x: 200, y: 150 } }, false, null, 'treat'],
+    [{ scruff: 0.6, knead: 0.5 }, false, 'scruff', 'scruff'],
+    [{}, false, null, null],
+  ] as const)('%j (key held %s) → %s / %s', (over, held, left, right) => {
+    const rig = new TypingRig();
+    const c = ctx({ mood: mood(over as Partial<PawMood>) });
+    expect(rig.moodTarget(c, rig.paws.left, held)?.mode ?? null).toBe(left);
+    expect(rig.moodTarget(c, rig.paws.right, held)?.mode ?? null).toBe(right);
+  });
+
+  it('kneading paws take turns pressing the keyboard edge', () => {
+    const rig = new TypingRig();
+    const ys = [0, Math.PI / 2, Math.PI, (3 * Math.PI) / 2].map((kneadPhase) => {
+      const c = ctx({ mood: mood({ knead: 1, kneadPhase }) });
+      return [
+        rig.moodTarget(c, rig.paws.left, false)!.at.y,
+        rig.moodTarget(c, rig.paws.right, false)!.at.y,
+      ];
+    });
+    // A quarter turn in, the left paw is up while the right one presses down.
+    expect(ys[1]![0]).toBeLessThan(ys[1]![1]!);
+    expect(ys[3]![0]).toBeGreaterThan(ys[3]![1]!);
+  });
+
+  it('a mood paw returns to the keys when the mood ends', () => {
+    const rig = new TypingRig();
+    rig.step(ctx({ mood: mood({ knead: 1 }) }), 0.016);
+    expect(rig.paws.left.mode).toBe('knead');
+    rig.step(ctx({ mood: mood({}) }), 0.016);
+    expect(rig.paws.left.mode).toBe('idle');
+  });
 });

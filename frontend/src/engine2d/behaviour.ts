@@ -1,0 +1,1193 @@
+// The drawn cat's behaviour state: sleep and waking, anger, curiosity, thinking, idle vignettes,
+// blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
+// peeking). The engine feeds it the world each frame and draws what it answers.
+
+import { yowlMouth } from '../sound/yowl';
+import {
+  CROSS_AT,
+  CROSS_CALM_MS,
+  CROSS_COOLDOWN_MS,
+  CROSS_LONGEST_MS,
+  CURIOUS_SPEED,
+  FIRST_BLINK_S,
+  JUST_WOKEN_MS,
+  KEEPS_AWAKE,
+  type Particle,
+  type ParticleKind,
+  SLEEP_AFTER_MS,
+  VIGNETTE_MS,
+  type Vignette,
+  type VignetteKind,
+  type VignetteShape,
+  follow,
+  gazeTarget,
+  idleThresholds,
+  makeSprings,
+  stepParticles,
+  vignettePool,
+  vignetteShape,
+} from './mood';
+import { type Point, clamp, smoothstep } from './paws';
+import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
+
+export type PurrKind = 'normal' | 'chin' | 'knead';
+
+/** The sound engine's calls the cat makes. */
+export interface CatSounds {
+  setPurrIntensity(value: number, kind?: PurrKind): void;
+  playBoopSneeze(): void;
+  playSoftLand(): void;
+  playDizzy(): void;
+  playTailFlick(yowl: boolean, onYowlStart?: () => void): void;
+}
+
+export interface BehaviourHooks {
+  wakeAction(now: number): void;
+  wakeAmbient(now: number): void;
+  sync(event: { kind: string; zone?: string; emotion?: string; source?: string }): void;
+  sounds(): CatSounds | null;
+  random(): number;
+  now(): number;
+}
+
+/** What the engine knows of the world this frame. */
+export interface BehaviourWorld {
+  now: number;
+  dt: number;
+  /** Seconds since the engine started. */
+  elapsed: number;
+  hour: number;
+  embedded: boolean;
+  /** A drawn cat (not a sprite character). */
+  drawn: boolean;
+  privacy: boolean;
+  privacyFade: number;
+  typing: boolean;
+  typingEnergy: number;
+  hunch: number;
+  sway: number;
+  lean: number;
+  keyBias: number;
+  /** Real key presses of the last 950 ms. */
+  realKeys950: number;
+  lastKeyAt: number;
+  lastMouseMoveAt: number;
+  treatActive: boolean;
+  treatTracked: boolean;
+  treatTip: Point | null;
+  gamepadLive: boolean;
+  tailReach: number;
+  trackpadTouched: boolean;
+  /** ms until the frame loop would freeze (Infinity when it never does). */
+  freezeInMs: number;
+  headTop: Point;
+  nose: Point;
+  spine(t: number): Point;
+  /** The head's place in the window, in window fractions. */
+  headWin: Point;
+  logicalW: number;
+  gazeMode: 'window' | 'screen';
+  anchor: Point | null;
+  peekEdge: 'left' | 'right' | 'none';
+  peekPreview: 'left' | 'right' | 'none';
+}
+
+export type WakeKind = 'gentle' | 'abrupt';
+
+export const BOOP_MS = 1650;
+export const SNEEZE_AT_S = 0.42;
+export const TAIL_POKE_WINDOW_MS = 6000;
+export const GLANCE_MS = 1550;
+export const DIZZY_MS = 3800;
+export const LANDING_DIZZY_MS = 2800;
+
+const MOOD_TEXT = {
+  privacy: '隐私输入中 🙈',
+  previewLeft: '松手贴左边偷看 👀',
+  previewRight: '松手贴右边偷看 👀',
+  dizzy: '被晃晕啦 😵💫',
+  scruff: '被拎起后颈皮 🫳',
+  peekLeft: '左侧贴边偷看 👀',
+  peekRight: '右侧贴边偷看 👀',
+  boop: '戳鼻头斗鸡眼 🤧',
+  cross: '生气飞机耳 💢',
+  tail: '被戳尾巴警惕 ⚡',
+  chin: '挠下巴超享受 💛',
+  sleep: '打瞌睡 Zzz',
+  doze: '点头钓鱼犯困 😵💫',
+  yawn: '打哈欠 🥱',
+  stretch: '伸大懒腰 🐱',
+  groom: '舔爪洗脸 🐾',
+  knead: '键盘踩奶 🍞',
+  curious: '好奇大圆瞳 ✨',
+  petted: '被摸头呼噜中 💛',
+  calm: '平静待机 🐾',
+} as const;
+
+export class CatBehaviour {
+  readonly springs = makeSprings();
+  // sleep
+  asleep = false;
+  sleepAmount = 0;
+  lastInputAt: number;
+  wakeAt = -Infinity;
+  wokeShakeAt = -Infinity;
+  breathPhase = 0;
+  tailDriftPhase = 0;
+  private nextZAt = Infinity;
+  // anger
+  isCross = false;
+  crossSince = -Infinity;
+  crossCooldownUntil = -Infinity;
+  annoy = 0;
+  lastPokeAt = -Infinity;
+  huffDir: -1 | 1 = 1;
+  cross = 0;
+  private thumpPhase = 0;
+  thumpLift = 0;
+  thumpLash = 0;
+  lastSlamAt = -Infinity;
+  // curiosity
+  curiousUntil = -Infinity;
+  curious = 0;
+  private speedSamples: { t: number; d: number }[] = [];
+  private lastGlobal: { p: Point; t: number } | null = null;
+  // thinking
+  agentThinking = false;
+  thinkWanted = false;
+  thinkAmt = 0;
+  thinkPhase = 0;
+  private nextThinkAt = 0;
+  // vignettes
+  vignette: Vignette | null = null;
+  nextVignetteAt: number;
+  private yawnedThisStretch = false;
+  private dozedThisStretch = false;
+  private dozeStartDone = false;
+  private groomSparkleDone = false;
+  shape: VignetteShape = vignetteShape('tilt', 1, 1);
+  lids = 0;
+  nod = 0;
+  yawn = 0;
+  stretch = 0;
+  groom = 0;
+  groomLick = 0;
+  earPress = 0;
+  knead = 0;
+  kneadPhase = 0;
+  hadHeartyPet = false;
+  petEndedAt = -Infinity;
+  // blink and face
+  nextBlinkS = FIRST_BLINK_S;
+  blinkProgress = -1;
+  squint = 0;
+  earTwitchL = 0;
+  earTwitchR = 0;
+  particles: Particle[] = [];
+  // touch
+  readonly strokes = new StrokeDetector();
+  cursor: Point | null = null;
+  cursorOverCat = false;
+  global: Point | null = null;
+  petEnergy = 0;
+  chinEnergy = 0;
+  chin = 0;
+  private nextHeartAt = Infinity;
+  private petWasHearty = false;
+  boopStart = -Infinity;
+  boopEnd = -Infinity;
+  boop = 0;
+  crossEyes = 0;
+  private sneezed = true;
+  pokeTimes: number[] = [];
+  pokedTailAt = -Infinity;
+  glanceEnd = -Infinity;
+  glance = 0;
+  recoil = 0;
+  yowlStart = -Infinity;
+  yowl = 0;
+  yowlWidth = 1;
+  dragging = false;
+  scruffDemoEnd = -Infinity;
+  scruff = 0;
+  swing = 0;
+  dragVx = 0;
+  readonly shake = new ShakeDetector();
+  dizzyEnd = -Infinity;
+  dizzy = 0;
+  spiralPhase = 0;
+  wobblePhase = 0;
+  starPhase = 0;
+  private lastDizzySoundAt = -Infinity;
+  private lifted = false;
+  peek = 0;
+  peekHover = 0;
+  visualEdge: 'left' | 'right' = 'left';
+  private peekEdgeSeen: 'left' | 'right' | 'none' = 'none';
+  private peekPreviewSeen: 'left' | 'right' | 'none' = 'none';
+  callNameAt = -Infinity;
+  purr = { value: 0, kind: 'normal' as PurrKind };
+  // derived each frame
+  gaze = { x: 0, y: 0 };
+  headTiltExtra = 0;
+  private lastStep: BehaviourWorld | null = null;
+
+  constructor(
+    private readonly hooks: BehaviourHooks,
+    now: number,
+  ) {
+    this.lastInputAt = now;
+    this.nextVignetteAt = now + 4200 + hooks.random() * 4200;
+  }
+
+  private get s() {
+    return this.springs;
+  }
+
+  private side(): -1 | 1 {
+    return this.hooks.random() < 0.5 ? -1 : 1;
+  }
+
+  private spawn(
+    kind: ParticleKind,
+    x: number,
+    y: number,
+    vx: number,
+    vy: number,
+    size: number,
+    lifetime: number,
+    now: number,
+  ): void {
+    this.particles.push({ kind, x, y, vx, vy, size, createdAt: now, lifetime });
+  }
+
+  // --- waking and sleep ----------------------------------------------------------------------
+
+  justWoken(now: number): boolean {
+    return this.asleep || this.sleepAmount >= 0.45 || now - this.wakeAt < JUST_WOKEN_MS;
+  }
+
+  wake(now: number, kind: WakeKind = 'gentle', forceAction = true, shake = true): void {
+    const h = this.justWoken(now);
+    if (forceAction || h) this.hooks.wakeAction(now);
+    else this.hooks.wakeAmbient(now);
+    const wasAsleep = this.asleep;
+    if (wasAsleep) {
+      this.wakeAt = now;
+      if (shake) this.wokeShakeAt = now;
+    }
+    this.asleep = false;
+    this.lastInputAt = now;
+    this.vignette = null;
+    this.yawnedThisStretch = false;
+    this.dozedThisStretch = false;
+    this.nextVignetteAt = now + 4200 + this.hooks.random() * 4200;
+    const w = this.lastStep;
+    if (
+      kind === 'abrupt' &&
+      h &&
+      (w?.drawn ?? true) &&
+      !(w?.privacy ?? false) &&
+      this.petEnergy < 0.15 &&
+      !this.isCross
+    ) {
+      this.becomeCross(now);
+      this.annoy = Math.max(this.annoy, 0.44);
+      this.lastPokeAt = now - 1200;
+      this.wokeShakeAt = -Infinity;
+    }
+  }
+
+  private becomeCross(now: number): void {
+    this.isCross = true;
+    this.crossSince = now;
+    this.huffDir = this.cursor && this.cursor.x > 0.5 ? -1 : 1;
+    this.thumpPhase = 0;
+    this.curiousUntil = -Infinity;
+    this.vignette = null;
+  }
+
+  private endCross(now: number, cooldown: boolean): void {
+    if (!this.isCross) return;
+    this.isCross = false;
+    this.annoy = 0;
+    if (cooldown) this.crossCooldownUntil = now + CROSS_COOLDOWN_MS;
+  }
+
+  fallAsleep(now: number, firstZInMs = 900): void {
+    this.asleep = true;
+    this.endCross(now, false);
+    this.vignette = null;
+    this.nextZAt = now + firstZInMs;
+  }
+
+  /** Adds annoyance (key mashing, pokes) to a cat that may still get annoyed. */
+  pokeAnnoy(amount: number, now: number): void {
+    const w = this.lastStep;
+    if ((w && (!w.drawn || w.privacy)) || this.isCross || now < this.crossCooldownUntil) return;
+    this.annoy = clamp(this.annoy + amount, 0, 1);
+    this.lastPokeAt = now;
+  }
+
+  /** A real key press: wakes abruptly and counts as a poke for the annoyance decay. */
+  onKey(now: number, repeat: boolean, synthetic: boolean): void {
+    this.wake(now, repeat || synthetic ? 'gentle' : 'abrupt');
+    if (!repeat && !synthetic) this.lastPokeAt = now;
+  }
+
+  // --- cursor ---------------------------------------------------------------------------------
+
+  onGlobalCursor(p: Point, now: number): void {
+    const last = this.lastGlobal;
+    if (last && now - last.t < 140) {
+      const d = Math.hypot(p.x - last.p.x, p.y - last.p.y);
+      if (d >= 0.0015 && d <= 0.45) this.speedSamples.push({ t: now, d });
+    }
+    this.lastGlobal = { p, t: now };
+    this.global = p;
+  }
+
+  pointerSpeed(now: number): number {
+    this.speedSamples = this.speedSamples.filter((s) => now - s.t <= 220);
+    return this.speedSamples.reduce((a, s) => a + s.d, 0) / 0.22;
+  }
+
+  /** The cursor over the window (fractions), and petting strokes in logical units. */
+  onWindowCursor(
+    rel: Point,
+    overCat: boolean,
+    logical: Point,
+    zone: CatZone | null,
+    now: number,
+    blocked: boolean,
+  ): void {
+    const changed =
+      !this.cursor ||
+      Math.abs(rel.x - this.cursor.x) > 1e-6 ||
+      Math.abs(rel.y - this.cursor.y) > 1e-6 ||
+      overCat !== this.cursorOverCat;
+    if (changed && (!this.asleep || overCat)) this.hooks.wakeAmbient(now);
+    this.cursor = rel;
+    this.cursorOverCat = overCat;
+    if (!overCat || blocked || now < this.boopEnd) {
+      this.strokes.reset();
+      return;
+    }
+    const p = this.strokes.move(logical, now);
+    if (p <= 0) return;
+    const w = this.lastStep;
+    if (zone === 'chin' && (w?.drawn ?? true)) {
+      this.chinEnergy = Math.min(1.4, this.chinEnergy + 0.018 * p);
+      this.nextHeartAt = Math.min(this.nextHeartAt, now + 180);
+      this.hooks.sync({ kind: 'pet', zone: 'chin' });
+    } else {
+      this.petEnergy = Math.min(1, this.petEnergy + 0.015 * p);
+      if (this.petEnergy > 0.55) this.petWasHearty = true;
+      this.hooks.sync({ kind: 'pet', zone: 'head' });
+    }
+    this.wake(now, 'gentle', true, false);
+    this.endCross(now, false);
+    this.annoy = 0;
+  }
+
+  // --- reactions ------------------------------------------------------------------------------
+
+  private clearMoods(now: number, keep: { dizzy?: boolean } = {}): void {
+    this.endCross(now, false);
+    this.annoy = 0;
+    this.vignette = null;
+    this.curiousUntil = -Infinity;
+    this.petEnergy = 0;
+    this.chinEnergy = 0;
+    if (!keep.dizzy) this.dizzyEnd = -Infinity;
+    this.yawn = this.stretch = this.groom = this.knead = 0;
+    this.yowlStart = -Infinity;
+  }
+
+  private blockedByPrivacy(): boolean {
+    return this.lastStep?.privacy ?? false;
+  }
+
+  private drawn(): boolean {
+    return this.lastStep?.drawn ?? true;
+  }
+
+  triggerBoop(now: number): void {
+    if (this.blockedByPrivacy()) return;
+    if (!this.drawn()) {
+      this.wake(now);
+      this.petEnergy = Math.max(this.petEnergy, 0.72);
+      this.s.squash.kick(-1.3);
+      return;
+    }
+    this.wake(now);
+    this.clearMoods(now);
+    this.boopStart = now;
+    this.boopEnd = now + BOOP_MS;
+    this.sneezed = false;
+    this.s.squash.kick(-1.5);
+    this.s.headTilt.kick(1.15 * this.side());
+    this.earTwitchL = this.earTwitchR = 1;
+    this.hooks.sounds()?.playBoopSneeze();
+  }
+
+  triggerTailPoke(now: number): void {
+    if (this.blockedByPrivacy() || !this.drawn()) return;
+    this.wake(now);
+    this.vignette = null;
+    this.curiousUntil = -Infinity;
+    this.pokeTimes = this.pokeTimes.filter((t) => now - t <= TAIL_POKE_WINDOW_MS);
+    if (this.pokeTimes.length === 0 || this.recoil < 0.25) this.pokedTailAt = now;
+    this.pokeTimes.push(now);
+    this.s.tailRecoil.kick(5.2);
+    this.glanceEnd = now + GLANCE_MS;
+    this.earTwitchR = 1;
+    this.s.squash.kick(-0.9);
+    const tip = this.tailTip;
+    if (tip) this.spawn('sparkle', tip.x, tip.y, 14, -26, 10, 420, now);
+    const sounds = this.hooks.sounds();
+    if (this.pokeTimes.length >= 3) {
+      this.pokeTimes = [];
+      // The mouth follows the sound once it really starts.
+      this.yowlStart = now;
+      sounds?.playTailFlick(true, () => (this.yowlStart = this.hooks.now()));
+      this.endCross(now, false);
+      this.crossCooldownUntil = -Infinity;
+      this.becomeCross(now);
+      this.annoy = 1;
+    } else sounds?.playTailFlick(false);
+  }
+
+  /** The tail's tip as last drawn, for sparkles. */
+  tailTip: Point | null = null;
+
+  tapBody(now: number): void {
+    this.wake(now);
+    this.s.squash.kick(1.8);
+    if (this.hooks.random() < 0.5) this.earTwitchL = 1;
+    else this.earTwitchR = 1;
+  }
+
+  applyTap(zone: CatZone, now: number): void {
+    if (this.blockedByPrivacy() || this.lastStep?.treatActive) return;
+    if (zone === 'tail') this.triggerTailPoke(now);
+    else if (zone === 'body') this.tapBody(now);
+    else if (this.drawn()) this.triggerBoop(now);
+    else {
+      this.wake(now);
+      this.petEnergy = Math.max(this.petEnergy, 0.72);
+      this.s.squash.kick(1.2);
+    }
+  }
+
+  applyRemotePet(zone: string, now: number): void {
+    if (this.blockedByPrivacy() || this.lastStep?.treatActive) return;
+    if (zone === 'chin' && this.drawn()) {
+      this.chinEnergy = Math.min(1.4, Math.max(this.chinEnergy + 0.42, 0.92));
+      this.nextHeartAt = Math.min(this.nextHeartAt, now + 140);
+    } else {
+      this.petEnergy = Math.min(1, Math.max(this.petEnergy + 0.34, 0.72));
+      if (this.petEnergy > 0.55) this.petWasHearty = true;
+    }
+    this.wake(now);
+    this.endCross(now, false);
+    this.annoy = 0;
+  }
+
+  triggerHappy(now: number, ms = 2600): void {
+    this.wake(now);
+    this.endCross(now, false);
+    this.petEnergy = Math.max(this.petEnergy, Math.min(3.5, 0.8 + ms / 1000));
+    this.petWasHearty = true;
+  }
+
+  triggerChinScratch(now: number, ms = 2800): void {
+    if (!this.drawn()) return this.triggerHappy(now, ms);
+    this.wake(now);
+    this.endCross(now, false);
+    this.chinEnergy = Math.max(this.chinEnergy, Math.min(3.5, 0.9 + ms / 1100));
+    this.nextHeartAt = Math.min(this.nextHeartAt, now + 80);
+  }
+
+  triggerCross(now: number): void {
+    this.wake(now);
+    if (!this.drawn()) {
+      this.petEnergy = 0;
+      this.s.squash.kick(-1.2);
+      return;
+    }
+    this.boopEnd = -Infinity;
+    this.dizzyEnd = -Infinity;
+    this.petEnergy = 0;
+    this.chinEnergy = 0;
+    this.crossCooldownUntil = -Infinity;
+    this.becomeCross(now);
+    this.annoy = 1;
+    this.s.cross.kick(2.6);
+    this.s.earPerk.kick(-1.8);
+  }
+
+  triggerCurious(now: number, ms = 3500): void {
+    this.wake(now);
+    this.curiousUntil = now + ms;
+    this.s.curious.kick(2.4);
+    this.s.earPerk.kick(2.2);
+  }
+
+  triggerSleep(now: number): void {
+    this.lastInputAt = now - 90_000;
+    this.clearMoods(now);
+    this.boopEnd = -Infinity;
+    this.fallAsleep(now, 400);
+  }
+
+  triggerWake(now: number): void {
+    this.wake(now);
+    this.sleepAmount = Math.min(this.sleepAmount, 0.44);
+  }
+
+  triggerDizzy(now: number, ms = DIZZY_MS): void {
+    if (this.blockedByPrivacy() || !this.drawn()) return;
+    this.wake(now);
+    this.clearMoods(now, { dizzy: true });
+    this.boopEnd = -Infinity;
+    this.dizzyEnd = Math.max(this.dizzyEnd, now + ms);
+    this.s.headTilt.kick(1.45 * this.side());
+    this.earTwitchL = this.earTwitchR = 1;
+    if (now - this.lastDizzySoundAt > 2400) {
+      this.lastDizzySoundAt = now;
+      this.hooks.sounds()?.playDizzy();
+    }
+  }
+
+  triggerScruff(now: number, ms = 2600): void {
+    this.setDragging(false, 0, now);
+    this.wake(now, 'gentle', true, false);
+    this.scruffDemoEnd = now + ms;
+    this.s.scruff.kick(2.8);
+    this.s.scruffSwing.kick(4.2 * this.side());
+  }
+
+  startVignette(kind: VignetteKind, now: number, duration = VIGNETTE_MS[kind], side = this.side()) {
+    this.wake(now, 'gentle', true, false);
+    this.endCross(now, false);
+    this.vignette = { kind, start: now, duration, side };
+    this.dozeStartDone = false;
+    this.groomSparkleDone = false;
+  }
+
+  callByName(now: number): void {
+    if (this.blockedByPrivacy()) return;
+    this.wake(now);
+    this.s.squash.kick(2);
+    this.earTwitchL = 1;
+    this.earTwitchR = 0.85;
+    this.curiousUntil = Math.max(this.curiousUntil, now + 2800);
+    this.callNameAt = now;
+    const w = this.lastStep;
+    const at = w ? w.spine(0.2) : null;
+    if (!at) return;
+    for (const s of [-1, 1]) {
+      this.spawn('heart', at.x + 42 * s, at.y - 34, 14 * s, -42, 13, 1050, now);
+      this.spawn('sparkle', at.x - 54 * s, at.y - 16, -8 * s, -24, 11, 780, now);
+    }
+  }
+
+  setDragging(active: boolean, vx: number, now: number): void {
+    if (active) {
+      const wasLifted = this.dragging || this.scruff > 0.22;
+      this.scruffDemoEnd = -Infinity;
+      this.wake(now, 'gentle', true, false);
+      this.endCross(now, false);
+      this.annoy = 0;
+      this.vignette = null;
+      this.curiousUntil = -Infinity;
+      this.yowlStart = -Infinity;
+      this.dragVx = clamp(vx, -2.8, 2.8);
+      if (!wasLifted) {
+        this.shake.reset();
+        this.s.scruff.kick(2.6);
+        this.s.scruffSwing.kick(1.9 * this.side());
+      }
+      this.dragging = true;
+      return;
+    }
+    const was = this.dragging;
+    this.dragging = false;
+    this.dragVx = 0;
+    this.shake.reset();
+    if (was && this.scruff > 0.22) this.land(now);
+  }
+
+  updateDragVelocity(vx: number, vy: number, now: number): void {
+    if (!this.dragging) return;
+    const cx = clamp(vx, -2.8, 2.8),
+      cy = clamp(vy, -2.8, 2.8);
+    this.dragVx = 0.4 * this.dragVx + 0.6 * cx;
+    this.s.scruffSwing.kick(-2.1 * cx);
+    if (this.drawn() && !this.blockedByPrivacy() && this.shake.feed(cx, cy, now)) {
+      this.triggerDizzy(now, DIZZY_MS);
+      this.hooks.sync({ kind: 'emotion', emotion: 'dizzy', source: 'desktop' });
+    }
+  }
+
+  private land(now: number): void {
+    this.wake(now);
+    if (now < this.dizzyEnd) this.dizzyEnd = Math.max(this.dizzyEnd, now + LANDING_DIZZY_MS);
+    this.s.squash.kick(4.6);
+    this.s.deskHop.kick(-16);
+    this.hooks.sounds()?.playSoftLand();
+    const w = this.lastStep;
+    if (!w) return;
+    const end = w.spine(1);
+    for (const s of [-1, 1])
+      this.spawn(
+        'dust',
+        end.x + 44 * s,
+        end.y,
+        42 * s,
+        -16 - 10 * this.hooks.random(),
+        6.2,
+        440,
+        now,
+      );
+  }
+
+  setPeekEdge(edge: 'left' | 'right' | 'none', now: number): void {
+    this.peekPreviewSeen = 'none';
+    if (edge === this.peekEdgeSeen) return;
+    this.peekEdgeSeen = edge;
+    if (edge !== 'none') {
+      this.visualEdge = edge;
+      this.endCross(now, false);
+      this.annoy = 0;
+      this.vignette = null;
+      this.wake(now);
+      this.s.peek.kick(1.4);
+    } else {
+      this.s.squash.kick(2.6);
+      this.hooks.sounds()?.playSoftLand();
+    }
+  }
+
+  setPeekPreview(edge: 'left' | 'right' | 'none'): void {
+    if (edge === this.peekPreviewSeen) return;
+    this.peekPreviewSeen = edge;
+    if (edge !== 'none') {
+      this.visualEdge = edge;
+      this.s.earPerk.kick(1.6);
+    }
+  }
+
+  setThinking(on: boolean): void {
+    this.agentThinking = on;
+  }
+
+  // --- the frame ------------------------------------------------------------------------------
+
+  get boopRunning(): boolean {
+    return this.boop > 0.02;
+  }
+
+  isLifted(): boolean {
+    return this.lifted;
+  }
+
+  /** Busy enough that the cat should not fall asleep or start a vignette. */
+  private touched(now: number): boolean {
+    return (
+      this.lifted ||
+      now < this.dizzyEnd ||
+      this.peek > 0.05 ||
+      now < this.boopEnd ||
+      this.chin > 0.05 ||
+      this.petEnergy >= 0.15
+    );
+  }
+
+  step(w: BehaviourWorld): void {
+    this.lastStep = w;
+    const { now, dt, drawn } = w;
+    const s = this.s;
+
+    // Peek.
+    if (w.peekEdge !== this.peekEdgeSeen) this.setPeekEdge(w.peekEdge, now);
+    if (w.peekPreview !== this.peekPreviewSeen) this.setPeekPreview(w.peekPreview);
+
+    // Drag and scruff.
+    this.lifted = drawn && !w.privacy && w.peekPreview === 'none' && (this.dragging || now < this.scruffDemoEnd);
+    if (!this.dragging && this.scruffDemoEnd !== -Infinity && now >= this.scruffDemoEnd) {
+      this.scruffDemoEnd = -Infinity;
+      if (this.scruff > 0.25) this.land(now);
+    }
+    this.scruff = clamp(s.scruff.step(this.lifted ? 1 : 0, dt), 0, 1.12);
+    const demo = now < this.scruffDemoEnd;
+    const swingTarget = this.lifted
+      ? clamp(-1.05 * this.dragVx + Math.sin(3.9 * w.elapsed) * (demo ? 1.05 : 0.44), -2, 2)
+      : 0;
+    this.swing = clamp(s.scruffSwing.step(swingTarget, dt), -2.2, 2.2);
+    this.dragVx *= Math.exp(-5.5 * dt);
+
+    // Peek amount.
+    const peekTarget =
+      w.peekPreview !== 'none' ? 0.9 : w.peekEdge !== 'none' && !this.lifted ? 1 : 0;
+    this.peek = clamp(s.peek.step(peekTarget, dt), 0, 1.06);
+    const hoverTarget =
+      w.peekPreview !== 'none' || (w.peekEdge !== 'none' && this.cursorOverCat && !w.privacy)
+        ? 1
+        : 0;
+    this.peekHover = s.peekHover.step(hoverTarget, dt);
+
+    // Sleep.
+    const sleepAfter = w.embedded ? SLEEP_AFTER_MS.embedded : SLEEP_AFTER_MS.desktop;
+    const idleMs = now - this.lastInputAt;
+    const vk = this.vignette?.kind;
+    if (
+      drawn &&
+      !w.privacy &&
+      !this.asleep &&
+      idleMs > sleepAfter &&
+      !this.agentThinking &&
+      !this.touched(now) &&
+      !w.treatActive &&
+      !w.trackpadTouched &&
+      !(vk && KEEPS_AWAKE.has(vk))
+    )
+      this.fallAsleep(now);
+    const sleepy = this.asleep && !this.thinkWanted && !w.privacy && !this.lifted;
+    this.sleepAmount = follow(this.sleepAmount, sleepy ? 1 : 0, sleepy ? 1.5 : 6.5, dt);
+    if (!sleepy && this.sleepAmount < 0.002) this.sleepAmount = 0;
+    this.breathPhase += (2.1 - 0.95 * this.sleepAmount) * dt;
+    this.tailDriftPhase += (0.9 + 1.4 * w.typingEnergy + (w.treatActive ? 2.1 : 0)) * dt;
+    if (this.sleepAmount > 0.68 && now >= this.nextZAt) {
+      this.nextZAt = now + 1350;
+      if (w.freezeInMs > 3000)
+        this.spawn('z', w.headTop.x + 42, w.headTop.y - 18, 9, -24, 13, 2400, now);
+    }
+
+    // Annoyance and anger.
+    if (!drawn || w.privacy || this.asleep || this.lifted) {
+      this.endCross(now, false);
+      this.annoy = Math.max(0, this.annoy - 0.35 * dt);
+    } else if (this.isCross) {
+      this.annoy = Math.max(0, this.annoy - 0.18 * dt);
+      const age = now - this.crossSince;
+      if (age > CROSS_LONGEST_MS || (age > CROSS_CALM_MS && this.annoy < 0.26))
+        this.endCross(now, true);
+    } else if (now < this.crossCooldownUntil) {
+      this.annoy = 0;
+    } else {
+      const rate = w.realKeys950 / 0.95;
+      if (rate > 8.5) this.annoy += (rate - 8.5) * 0.055 * dt;
+      if (now - this.lastPokeAt > 2200) this.annoy -= 0.15 * dt;
+      this.annoy = clamp(this.annoy, 0, 1);
+      if (this.annoy >= CROSS_AT) this.becomeCross(now);
+    }
+    this.cross = clamp(s.cross.step(this.isCross ? 1 : 0, dt), 0, 1);
+    this.stepThump(w);
+
+    // Curiosity.
+    const speed = this.pointerSpeed(now);
+    if (
+      drawn &&
+      !this.asleep &&
+      !w.privacy &&
+      !this.isCross &&
+      !this.lifted &&
+      now >= this.boopEnd &&
+      this.chin < 0.05 &&
+      now - w.lastKeyAt > 900 &&
+      this.speedSamples.length >= 4 &&
+      speed > CURIOUS_SPEED
+    )
+      this.curiousUntil = Math.max(this.curiousUntil, now + 2200);
+    const curiousNow =
+      (now < this.curiousUntil || w.treatTracked) &&
+      drawn &&
+      !this.asleep &&
+      !w.privacy &&
+      !this.isCross &&
+      !this.lifted &&
+      now >= this.boopEnd;
+    this.curious = clamp(s.curious.step(curiousNow ? 1 : 0, dt), 0, 1.2);
+
+    // Thinking.
+    this.thinkWanted =
+      this.agentThinking &&
+      !w.privacy &&
+      !w.treatActive &&
+      !this.isCross &&
+      !this.lifted &&
+      now >= this.dizzyEnd &&
+      now >= this.boopEnd &&
+      this.chin < 0.05 &&
+      this.petEnergy < 0.15 &&
+      this.peek < 0.05 &&
+      !w.typing &&
+      !w.gamepadLive;
+    this.thinkAmt = follow(this.thinkAmt, this.thinkWanted ? 1 : 0, this.thinkWanted ? 5.5 : 8.5, dt);
+    this.thinkPhase += 1.45 * dt;
+    if (this.thinkWanted) this.vignette = null;
+    if (this.thinkAmt > 0.65 && this.peek < 0.1 && now >= this.nextThinkAt) {
+      this.nextThinkAt = now + 1250;
+      this.spawn('think', w.headTop.x + 48, w.headTop.y - 14, 6, -19, 16, 1950, now);
+    }
+
+    // Petting energy, chin scratching, hearts.
+    this.petEnergy = Math.max(0, this.petEnergy - (this.cursorOverCat ? 0.22 : 1.15) * dt);
+    this.chinEnergy = Math.max(0, this.chinEnergy - (this.cursorOverCat ? 0.2 : 0.95) * dt);
+    if (this.petEnergy < 0.14 && this.petWasHearty && now - this.petEndedAt > 8000) {
+      this.petWasHearty = false;
+      this.hadHeartyPet = true;
+      this.petEndedAt = now;
+    }
+    const chinActive =
+      this.chinEnergy > 0.22 && drawn && !w.privacy && !this.isCross && !this.lifted;
+    this.chin = follow(this.chin, chinActive ? Math.min(1, this.chinEnergy) : 0, 10, dt);
+    if (this.chin > 0.42 && now >= this.nextHeartAt) {
+      const side = this.side();
+      const h = w.spine(0.24);
+      this.spawn(
+        'heart',
+        h.x + side * (36 + 14 * this.hooks.random()),
+        h.y + 4 + 10 * this.hooks.random(),
+        8 * side,
+        -32 - 12 * this.hooks.random(),
+        12 + 3 * this.hooks.random(),
+        1450,
+        now,
+      );
+      this.nextHeartAt = now + 440 + 240 * this.hooks.random();
+    } else if (this.chin <= 0.42 && this.nextHeartAt < now) this.nextHeartAt = Infinity;
+
+    // Boop.
+    const boopT = (now - this.boopStart) / 1000;
+    const booping = now < this.boopEnd;
+    this.boop = follow(this.boop, booping ? 1 : 0, booping ? 18 : 8, dt);
+    this.crossEyes =
+      boopT >= 0 && boopT < 1.62
+        ? Math.sin((Math.PI / 2) * Math.min(1, boopT / 0.08)) *
+          (1 - Math.max(0, (boopT - 1.18) / 0.44))
+        : 0;
+    if (!this.sneezed && boopT >= SNEEZE_AT_S) {
+      this.sneezed = true;
+      s.squash.kick(2.6);
+      const n = w.nose;
+      [-1, 0, 1].forEach((k, i) =>
+        this.spawn(
+          'sneeze',
+          n.x + 7 * k,
+          n.y + 6,
+          46 * (k === 0 ? (this.hooks.random() < 0.5 ? -1 : 1) : k) +
+            (this.hooks.random() * 14 - 7),
+          12 + 14 * this.hooks.random(),
+          i === 1 ? 6.1 : 7.5,
+          380,
+          now,
+        ),
+      );
+    }
+
+    // Tail poke: recoil, glance, yowl.
+    this.recoil = clamp(s.tailRecoil.step(0, dt), 0, 1.2);
+    const glancing = now < this.glanceEnd && drawn && !w.privacy && !this.isCross && !this.lifted;
+    this.glance = follow(this.glance, glancing ? 1 : 0, 12, dt);
+    const mouth =
+      drawn && !this.lifted && now >= this.boopEnd && now >= this.dizzyEnd
+        ? yowlMouth((now - this.yowlStart) / 1000)
+        : { open: 0, width: 1 };
+    this.yowl = follow(this.yowl, mouth.open, 38, dt);
+    this.yowlWidth = follow(this.yowlWidth, mouth.width, 28, dt);
+
+    // Dizziness.
+    const dizzyNow = now < this.dizzyEnd;
+    this.dizzy = follow(this.dizzy, dizzyNow ? 1 : 0, dizzyNow ? 14 : 5.5, dt);
+    this.spiralPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(this.swing)) * dt;
+    this.wobblePhase += 4.4 * dt;
+    this.starPhase += 3.4 * dt;
+
+    // Idle vignettes.
+    this.scheduleVignette(w);
+    this.stepVignette(w);
+
+    // Squint and purr.
+    const blissful =
+      (this.petEnergy > 0.3 || this.chin > 0.25 || this.knead > 0.3) &&
+      !this.isCross &&
+      !this.lifted &&
+      now >= this.boopEnd &&
+      !dizzyNow;
+    this.squint = follow(this.squint, blissful ? 1 : 0, 12, dt);
+    this.purr = this.purrFor(w);
+
+    // Blinking.
+    const el = w.elapsed;
+    if (this.blinkProgress < 0 && el >= this.nextBlinkS) {
+      if (this.curious > 0.1) this.nextBlinkS = el + 0.6;
+      else this.blinkProgress = 0;
+    }
+    if (this.blinkProgress >= 0) {
+      this.blinkProgress += 12 * dt;
+      if (this.blinkProgress >= 2) {
+        this.blinkProgress = -1;
+        this.nextBlinkS = el + 2.8 + 3.6 * this.hooks.random();
+      }
+    }
+    this.earTwitchL = Math.max(0, this.earTwitchL - 8 * dt);
+    this.earTwitchR = Math.max(0, this.earTwitchR - 8 * dt);
+
+    this.stepGaze(w);
+    this.particles = stepParticles(this.particles, dt, now);
+  }
+
+  private stepThump(w: BehaviourWorld): void {
+    const { dt, now } = w;
+    if (this.cross > 0.08 && w.tailReach < 0.25) {
+      const before = this.thumpPhase;
+      this.thumpPhase += 2.55 * dt;
+      const beat = Math.floor(this.thumpPhase);
+      const f = this.thumpPhase - beat;
+      const resting = beat % 4 === 3;
+      let lift = 0;
+      if (!resting) {
+        if (f < 0.58) lift = smoothstep(0, 0.58, f);
+        else if (f < 0.72) lift = 1 - ((f - 0.58) / 0.14) ** 2;
+      }
+      this.thumpLift = follow(this.thumpLift, lift, 38, dt);
+      this.thumpLash = follow(this.thumpLash, Math.sin((this.thumpPhase * Math.PI) / 2), 18, dt);
+      const crossed =
+        Math.floor(before) === beat ? before - beat < 0.72 && f >= 0.72 : f >= 0.72;
+      if (crossed && !resting && this.isCross) this.slam(w, now);
+    } else {
+      this.thumpLift = follow(this.thumpLift, 0, 38, dt);
+      this.thumpLash = follow(this.thumpLash, 0, 18, dt);
+    }
+  }
+
+  private slam(w: BehaviourWorld, now: number): void {
+    this.lastSlamAt = now;
+    const p = w.spine(0.84);
+    const x = Math.min(p.x + 132, w.logicalW - 22),
+      y = p.y + 30;
+    this.spawn('bang', x, y, 0, 0, 16, 240, now);
+    for (let i = 0; i < 3; i++)
+      this.spawn(
+        'dust',
+        x + (i - 1) * 8,
+        y,
+        (i - 1) * 36,
+        -14 - 10 * this.hooks.random(),
+        5.5,
+        440,
+        now,
+      );
+    this.s.deskHop.kick(-38);
+    this.s.squash.kick(2.4);
+  }
+
+  private scheduleVignette(w: BehaviourWorld): void {
+    const now = w.now;
+    if (
+      !w.drawn ||
+      this.thinkWanted ||
+      this.vignette ||
+      this.asleep ||
+      w.privacy ||
+      this.lifted ||
+      this.peek > 0.05 ||
+      now < this.boopEnd ||
+      this.chin > 0.05 ||
+      w.treatActive ||
+      this.petEnergy >= 0.15 ||
+      this.isCross ||
+      this.curious > 0.1
+    )
+      return;
+    const idle = now - this.lastInputAt;
+    const th = idleThresholds(w.embedded, w.hour);
+    const sleepAfter = w.embedded ? SLEEP_AFTER_MS.embedded : SLEEP_AFTER_MS.desktop;
+    const since = now - this.petEndedAt;
+    const start = (kind: VignetteKind, next: number) => {
+      this.vignette = { kind, start: now, duration: VIGNETTE_MS[kind], side: this.side() };
+      this.dozeStartDone = false;
+      this.groomSparkleDone = false;
+      this.nextVignetteAt = now + next;
+    };
+    if (this.hadHeartyPet && since >= 1200 && since <= 6000) {
+      this.hadHeartyPet = false;
+      start('knead', 5600);
+    } else if (!this.dozedThisStretch && idle > th.doze && idle <= sleepAfter - 1500) {
+      this.dozedThisStretch = true;
+      start('doze', 4800);
+    } else if (!this.yawnedThisStretch && idle > th.yawn && idle <= th.doze) {
+      this.yawnedThisStretch = true;
+      start('yawn', 4200);
+    } else if (now >= this.nextVignetteAt && idle > 2600) {
+      const pool = vignettePool(idle);
+      const kind = pool[Math.floor(this.hooks.random() * pool.length)] ?? 'tilt';
+      start(kind, VIGNETTE_MS[kind] + 3200 + 4400 * this.hooks.random());
+    }
+  }
+
+  private stepVignette(w: BehaviourWorld): void {
+    const { now, dt } = w;
+    const v = this.vignette;
+    let shape = vignetteShape('tilt', 1, 1);
+    if (v) {
+      const q = clamp((now - v.start) / v.duration, 0, 1);
+      shape = vignetteShape(v.kind, q, v.side);
+      if (v.kind === 'doze' && q >= 0.54 && !this.dozeStartDone) {
+        this.dozeStartDone = true;
+        this.s.squash.kick(-2.2);
+        this.s.headTilt.kick(-1.6 * v.side);
+        this.s.earPerk.kick(2.6);
+        this.earTwitchL = this.earTwitchR = 1;
+      }
+      if (v.kind === 'groom' && q >= 0.84 && !this.groomSparkleDone) {
+        this.groomSparkleDone = true;
+        const h = w.spine(0.24);
+        for (const s of [-1, 1]) this.spawn('sparkle', h.x + 40 * s, h.y - 6, 10 * s, -22, 9, 600, now);
+      }
+      if (q >= 1) this.vignette = null;
+    }
+    this.shape = shape;
+    this.lids = follow(this.lids, shape.lids, 12, dt);
+    this.yawn = follow(this.yawn, shape.yawn, 12, dt);
+    this.groom = follow(this.groom, shape.groom, 12, dt);
+    this.nod = follow(this.nod, shape.nod, 9, dt);
+    this.stretch = follow(this.stretch, shape.stretch, 8, dt);
+    this.groomLick = follow(this.groomLick, shape.lick, 18, dt);
+    this.earPress = follow(this.earPress, shape.earPress, 16, dt);
+    this.knead = follow(this.knead, shape.knead, 9, dt);
+    this.kneadPhase += 4.4 * dt;
+  }
+
+  /** Vignette progress (0 ... 1) of the running one of this kind, or null. */
+  progress(kind: VignetteKind, now: number): number | null {
+    const v = this.vignette;
+    if (!v || v.kind !== kind) return null;
+    return clamp((now - v.start) / v.duration, 0, 1);
+  }
+
+  private purrFor(w: BehaviourWorld): { value: number; kind: PurrKind } {
+    if (!w.drawn || w.privacy || this.lifted || w.now < this.dizzyEnd)
+      return { value: 0, kind: 'normal' };
+    if (this.chin > 0.25) return { value: Math.min(1, this.chin), kind: 'chin' };
+    if (this.petEnergy > 0.3 && this.squint > 0.25) return { value: this.squint, kind: 'normal' };
+    if (this.knead > 0.25) return { value: 0.72 * this.knead, kind: 'knead' };
+    return { value: 0, kind: 'normal' };
+  }
+
+  private stepGaze(w: BehaviourWorld): void {
+    const { now, dt } = w;
+    let g = gazeTarget({
+      mode: w.gazeMode,
+      cursor: this.cursor,
+      global: this.global,
+      anchor: w.anchor,
+      head: w.headWin,
+      overCat: this.cursorOverCat,
+    });
+    const still =
+      now - Math.max(this.lastGlobal?.t ?? -Infinity, w.lastMouseMoveAt) > 2400 &&
+      this.curious < 0.1;
+    const k = still ? w.hunch : 0;
+    g = {
+      x: g.x * (1 - 0.45 * k) + k * clamp(0.55 * w.sway + 0.32 * w.keyBias, -1, 1),
+      y: g.y * (1 - 0.45 * k) + 0.72 * k,
+    };
+    const sh = this.shape;
+    if (sh.gazeX !== null) g = { x: sh.gazeX + g.x * (1 - Math.abs(sh.gazeX)), y: sh.gazeY ?? g.y };
+    const mix = (a: number, b: number, t: number) => a + (b - a) * clamp(t, 0, 1);
+    g = { x: mix(g.x, 0.92, 0.85 * this.glance), y: mix(g.y, 0.35, 0.6 * this.glance) };
+    g.x = mix(g.x, 0.72 * this.huffDir, 0.62 * this.cross);
+    if (w.treatActive && w.treatTip) {
+      g = {
+        x: Math.tanh((w.treatTip.x - w.nose.x) / 76),
+        y: Math.tanh((w.treatTip.y - w.nose.y + 18) / 74),
+      };
+    }
+    const t = this.thinkAmt;
+    g = {
+      x: mix(g.x, -0.42 + 0.2 * Math.sin(this.thinkPhase / 2), 0.82 * t),
+      y: mix(g.y, -0.44, 0.82 * t),
+    };
+    this.gaze = {
+      x: clamp(this.s.eyeX.step(g.x, dt), -1.05, 1.05),
+      y: clamp(this.s.eyeY.step(g.y, dt), -1.05, 1.05),
+    };
+  }
+
+  /** Head-tilt shakes laid over the spring: the wake shake, the sneeze and the dizzy end. */
+  headShake(now: number): number {
+    let a = 0;
+    const wt = (now - this.wokeShakeAt) / 1000;
+    if (wt >= 0 && wt < 0.55) a += 0.18 * Math.sin(36 * wt) * (1 - wt / 0.55);
+    const bt = (now - this.boopStart) / 1000 - SNEEZE_AT_S;
+    if (bt >= 0 && bt < 0.42) a += 0.2 * Math.sin(44 * bt) * (1 - bt / 0.42);
+    const r = this.dizzyEnd - now;
+    if (r > 0 && r < 420 && !this.lifted)
+      a += 0.24 * Math.sin(6 * Math.PI * (1 - r / 420)) * (r / 420);
+    return a;
+  }
+
+  /** Whether anything here still animates (keeps the loop in its action tier). */
+  actionBusy(now: number): boolean {
+    return (
+      this.petEnergy > 0.12 ||
+      this.cross > 0.02 ||
+      this.curious > 0.02 ||
+      this.dragging ||
+      this.scruff > 0.02 ||
+      this.dizzy > 0.02 ||
+      this.boop > 0.02 ||
+      this.chin > 0.02 ||
+      this.recoil > 0.02 ||
+      this.glance > 0.02 ||
+      this.yowl > 0.02 ||
+      (this.peek > 0.002 && Math.abs(this.s.peek.v) > 0.01) ||
+      (this.sleepAmount > 0.02 && this.sleepAmount < 0.98) ||
+      now - this.wakeAt < 650 ||
+      Math.abs(this.s.deskHop.x) > 0.05 ||
+      this.thinkAmt > 0.01 ||
+      this.particles.some((p) => p.kind !== 'z')
+    );
+  }
+
+  ambientBusy(): boolean {
+    return (
+      this.vignette !== null ||
+      this.lids > 0.01 ||
+      this.nod > 0.01 ||
+      this.yawn > 0.01 ||
+      this.stretch > 0.01 ||
+      this.groom > 0.01 ||
+      this.knead > 0.01 ||
+      this.blinkProgress >= 0 ||
+      this.s.eyeX.moving ||
+      this.s.eyeY.moving ||
+      this.s.peekHover.moving
+    );
+  }
+
+  moodText(w: { privacy: boolean; peekPreview: string; now: number }): string {
+    const now = w.now;
+    if (w.privacy) return MOOD_TEXT.privacy;
+    if (w.peekPreview === 'left') return MOOD_TEXT.previewLeft;
+    if (w.peekPreview === 'right') return MOOD_TEXT.previewRight;
+    if (this.dizzy > 0.15) return MOOD_TEXT.dizzy;
+    if (this.lifted && this.scruff > 0.14) return MOOD_TEXT.scruff;
+    if (this.peek > 0.45) return this.visualEdge === 'left' ? MOOD_TEXT.peekLeft : MOOD_TEXT.peekRight;
+    if (this.boop > 0.15 || now < this.boopEnd) return MOOD_TEXT.boop;
+    if (this.isCross) return MOOD_TEXT.cross;
+    if (this.glance > 0.25) return MOOD_TEXT.tail;
+    if (this.chin > 0.25) return MOOD_TEXT.chin;
+    if (this.asleep || this.sleepAmount > 0.5) return MOOD_TEXT.sleep;
+    const v = this.vignette?.kind;
+    if (v === 'doze' || v === 'yawn' || v === 'stretch' || v === 'groom' || v === 'knead')
+      return MOOD_TEXT[v];
+    if (this.curious > 0.25 || now < this.curiousUntil) return MOOD_TEXT.curious;
+    if (this.petEnergy > 0.3) return MOOD_TEXT.petted;
+    return MOOD_TEXT.calm;
+  }
+}
