@@ -39,6 +39,9 @@ export interface CatSounds {
   playSoftLand(): void;
   playDizzy(): void;
   playTailFlick(yowl: boolean, onYowlStart?: () => void): void;
+  playTreatLick?(): void;
+  playTreatSwat?(): void;
+  playTreatFinish?(): void;
 }
 
 export interface BehaviourHooks {
@@ -715,7 +718,11 @@ export class CatBehaviour {
     if (w.peekPreview !== this.peekPreviewSeen) this.setPeekPreview(w.peekPreview);
 
     // Drag and scruff.
-    this.lifted = drawn && !w.privacy && w.peekPreview === 'none' && (this.dragging || now < this.scruffDemoEnd);
+    this.lifted =
+      drawn &&
+      !w.privacy &&
+      w.peekPreview === 'none' &&
+      (this.dragging || now < this.scruffDemoEnd);
     if (!this.dragging && this.scruffDemoEnd !== -Infinity && now >= this.scruffDemoEnd) {
       this.scruffDemoEnd = -Infinity;
       if (this.scruff > 0.25) this.land(now);
@@ -825,7 +832,12 @@ export class CatBehaviour {
       this.peek < 0.05 &&
       !w.typing &&
       !w.gamepadLive;
-    this.thinkAmt = follow(this.thinkAmt, this.thinkWanted ? 1 : 0, this.thinkWanted ? 5.5 : 8.5, dt);
+    this.thinkAmt = follow(
+      this.thinkAmt,
+      this.thinkWanted ? 1 : 0,
+      this.thinkWanted ? 5.5 : 8.5,
+      dt,
+    );
     this.thinkPhase += 1.45 * dt;
     if (this.thinkWanted) this.vignette = null;
     if (this.thinkAmt > 0.65 && this.peek < 0.1 && now >= this.nextThinkAt) {
@@ -955,8 +967,7 @@ export class CatBehaviour {
       }
       this.thumpLift = follow(this.thumpLift, lift, 38, dt);
       this.thumpLash = follow(this.thumpLash, Math.sin((this.thumpPhase * Math.PI) / 2), 18, dt);
-      const crossed =
-        Math.floor(before) === beat ? before - beat < 0.72 && f >= 0.72 : f >= 0.72;
+      const crossed = Math.floor(before) === beat ? before - beat < 0.72 && f >= 0.72 : f >= 0.72;
       if (crossed && !resting && this.isCross) this.slam(w, now);
     } else {
       this.thumpLift = follow(this.thumpLift, 0, 38, dt);
@@ -1046,7 +1057,8 @@ export class CatBehaviour {
       if (v.kind === 'groom' && q >= 0.84 && !this.groomSparkleDone) {
         this.groomSparkleDone = true;
         const h = w.spine(0.24);
-        for (const s of [-1, 1]) this.spawn('sparkle', h.x + 40 * s, h.y - 6, 10 * s, -22, 9, 600, now);
+        for (const s of [-1, 1])
+          this.spawn('sparkle', h.x + 40 * s, h.y - 6, 10 * s, -22, 9, 600, now);
       }
       if (q >= 1) this.vignette = null;
     }
@@ -1177,7 +1189,8 @@ export class CatBehaviour {
     if (w.peekPreview === 'right') return MOOD_TEXT.previewRight;
     if (this.dizzy > 0.15) return MOOD_TEXT.dizzy;
     if (this.lifted && this.scruff > 0.14) return MOOD_TEXT.scruff;
-    if (this.peek > 0.45) return this.visualEdge === 'left' ? MOOD_TEXT.peekLeft : MOOD_TEXT.peekRight;
+    if (this.peek > 0.45)
+      return this.visualEdge === 'left' ? MOOD_TEXT.peekLeft : MOOD_TEXT.peekRight;
     if (this.boop > 0.15 || now < this.boopEnd) return MOOD_TEXT.boop;
     if (this.isCross) return MOOD_TEXT.cross;
     if (this.glance > 0.25) return MOOD_TEXT.tail;

@@ -49,7 +49,7 @@ import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
-import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
@@ -257,7 +257,11 @@ export class PurrlinEngine {
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
   private fintoro: Fintoro | null = null;
-  private readonly treat = new TreatFeeder();
+  private readonly treat = new TreatFeeder({
+    lick: () => this.sound?.playTreatLick?.(),
+    swat: () => this.sound?.playTreatSwat?.(),
+    finish: () => this.sound?.playTreatFinish?.(),
+  });
   private screenGazeAnchor: Point | null = null;
   private cursorOverCat = false;
 
@@ -1570,8 +1574,39 @@ export class PurrlinEngine {
       stretch: m.stretch,
       knead: m.knead,
       kneadPhase: m.kneadPhase,
-      treatPaw: null,
+      treatPaws: this.treatPaws(),
     };
+  }
+
+  /** Where the paws go while the cat is fed: bouncing, swatting, or holding the pouch. */
+  private treatPaws(): Record<Side, Point> | null {
+    const t = this.treat;
+    if (!t.active || this.fintoro || t.phase === 'idle' || t.phase === 'afterglow') return null;
+    const st = this.stage,
+      now = this.sched.now();
+    const rest = (s: -1 | 1): Point => {
+      const h = t.phase === 'approach' ? 16 : 9;
+      const up = Math.max(0, Math.sin(t.pawBounce + (s > 0 ? Math.PI : 0)));
+      return { x: st.catCenterX + 28 * s, y: st.kbCenterY - 0.36 * st.kbDepth - h * up };
+    };
+    if (t.phase === 'licking') {
+      const mouth = this.mouthPoint();
+      const a = t.tip.x < mouth.x - 20 ? Math.PI - 0.56 : 0.56;
+      const bob = 2 * Math.sin(t.lickPhase);
+      const at = (s: -1 | 1): Point => ({
+        x: t.tip.x + 28 * Math.cos(a) - 19 * s * Math.sin(a),
+        y: t.tip.y + 28 * Math.sin(a) + 19 * s * Math.cos(a) + bob,
+      });
+      return { left: at(-1), right: at(1) };
+    }
+    const paws = { left: rest(-1), right: rest(1) };
+    if (now < t.swatEnd) {
+      const k = Math.sin(Math.PI * (1 - (t.swatEnd - now) / SWAT_MS));
+      const side = t.swatSide > 0 ? 'right' : 'left';
+      const from = paws[side];
+      paws[side] = { x: from.x + (t.tip.x - from.x) * k, y: from.y + (t.tip.y - from.y) * k };
+    }
+    return paws;
   }
 
   private updateDevices(dt: number, now: number): void {

@@ -50,16 +50,7 @@ export const CURIOUS_SPEED = 0.92;
 export const FIRST_BLINK_S = 2.8;
 
 export type VignetteKind =
-  | 'tilt'
-  | 'ear'
-  | 'slowBlink'
-  | 'look'
-  | 'tail'
-  | 'doze'
-  | 'yawn'
-  | 'stretch'
-  | 'groom'
-  | 'knead';
+  'tilt' | 'ear' | 'slowBlink' | 'look' | 'tail' | 'doze' | 'yawn' | 'stretch' | 'groom' | 'knead';
 
 export const VIGNETTE_MS: Record<VignetteKind, number> = {
   tilt: 1900,

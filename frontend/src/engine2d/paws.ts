@@ -49,8 +49,8 @@ export interface PawMood {
   stretch: number;
   knead: number;
   kneadPhase: number;
-  /** Treat feeding: where the holding paw goes, or null. */
-  treatPaw: Point | null;
+  /** Treat feeding: where each paw goes, or null. */
+  treatPaws: Record<Side, Point> | null;
 }
 
 export const restPawMood = (): PawMood => ({
@@ -70,7 +70,7 @@ export const restPawMood = (): PawMood => ({
   stretch: 0,
   knead: 0,
   kneadPhase: 0,
-  treatPaw: null,
+  treatPaws: null,
 });
 export type TailKeyMode = 'smart' | 'custom' | 'edge' | 'off';
 
@@ -742,7 +742,7 @@ export class TypingRig {
         },
       };
     }
-    if (m.treatPaw && paw.side === 'right') return { mode: 'treat', at: { ...m.treatPaw } };
+    if (m.treatPaws) return { mode: 'treat', at: { ...m.treatPaws[paw.side] } };
     if (m.peek > 0.22) return { mode: 'peek', at: this.idleTarget(ctx, paw) };
     if (m.groom > 0.08 && s === m.groomSide && !keyHeld) {
       const face = ctx.facePoint();

@@ -29,7 +29,7 @@ interface Pt {
 const NEAR = 82;
 const SWAT_AFTER_S = 3;
 const SWAT_GAP_MS = 1400;
-const SWAT_MS = 950;
+export const SWAT_MS = 950;
 const LICK_PER_S = 0.235;
 const AFTERGLOW_MS = 2550;
 

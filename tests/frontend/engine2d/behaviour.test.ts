@@ -30,7 +30,8 @@ function harness(over: Partial<BehaviourWorld> = {}) {
     playBoopSneeze: () => void (sounds.sneeze = (sounds.sneeze ?? 0) + 1),
     playSoftLand: () => void (sounds.land = (sounds.land ?? 0) + 1),
     playDizzy: () => void (sounds.dizzy = (sounds.dizzy ?? 0) + 1),
-    playTailFlick: (yowl) => void (sounds[yowl ? 'yowl' : 'flick'] = (sounds[yowl ? 'yowl' : 'flick'] ?? 0) + 1),
+    playTailFlick: (yowl) =>
+      void (sounds[yowl ? 'yowl' : 'flick'] = (sounds[yowl ? 'yowl' : 'flick'] ?? 0) + 1),
   };
   const events: { kind: string; emotion?: string; zone?: string }[] = [];
   const t0 = Date.now();
@@ -238,12 +239,22 @@ describe('blinking and gaze', () => {
   });
 
   it('window gaze ignores where the cursor is on the screen', () => {
-    const base = { cursor: { x: 0.9, y: 0.3 }, anchor: null, head: { x: 0.5, y: 0.3 }, overCat: false };
+    const base = {
+      cursor: { x: 0.9, y: 0.3 },
+      anchor: null,
+      head: { x: 0.5, y: 0.3 },
+      overCat: false,
+    };
     const a = gazeTarget({ ...base, mode: 'window', global: { x: 0.01, y: 0.99 } });
     const b = gazeTarget({ ...base, mode: 'window', global: { x: 0.99, y: 0.01 } });
     expect(a).toEqual(b);
     expect(a.x).toBeGreaterThan(0.6);
-    const far = gazeTarget({ ...base, cursor: { x: 3, y: 3 }, mode: 'screen', global: { x: 0, y: 0.5 } });
+    const far = gazeTarget({
+      ...base,
+      cursor: { x: 3, y: 3 },
+      mode: 'screen',
+      global: { x: 0, y: 0.5 },
+    });
     expect(far.x).toBeLessThan(-0.7);
   });
 
@@ -261,7 +272,8 @@ describe('touch', () => {
     const stroke = (from: number, to: number) => {
       let petted = 0;
       const step = from < to ? 4 : -4;
-      for (let x = from; step > 0 ? x <= to : x >= to; x += step) petted += d.move({ x, y: 100 }, (t += 30));
+      for (let x = from; step > 0 ? x <= to : x >= to; x += step)
+        petted += d.move({ x, y: 100 }, (t += 30));
       return petted;
     };
     expect(stroke(100, 160)).toBe(0);
@@ -297,7 +309,9 @@ describe('touch', () => {
     });
     expect(h.events.filter((e) => e.emotion === 'dizzy').length).toBeGreaterThanOrEqual(1);
     expect(h.sounds.dizzy).toBe(1);
-    expect(h.cat.moodText({ privacy: false, peekPreview: 'none', now: h.now() })).toBe('被晃晕啦 😵💫');
+    expect(h.cat.moodText({ privacy: false, peekPreview: 'none', now: h.now() })).toBe(
+      '被晃晕啦 😵💫',
+    );
     // Let most of the spell pass, then drop the cat.
     h.run(2700);
     const before = h.cat.dizzyEnd;
@@ -404,6 +418,8 @@ describe('reactions and mood texts', () => {
     h.run(1000);
     h.cat.triggerWake(h.now());
     h.run(2000);
-    expect(h.cat.moodText({ privacy: false, peekPreview: 'none', now: h.now() })).toBe('平静待机 🐾');
+    expect(h.cat.moodText({ privacy: false, peekPreview: 'none', now: h.now() })).toBe(
+      '平静待机 🐾',
+    );
   });
 });

@@ -389,7 +389,12 @@ describe('paw modes of the moods', () => {
     [{ stretch: 0.5 }, false, 'stretch', 'stretch'],
     [{ stretch: 0.5 }, true, null, null],
     [{ knead: 0.5 }, false, 'knead', 'knead'],
-    [{ treatPaw: { x: 200, y: 150 } }, false, null, 'treat'],
+    [
+      { treatPaws: { left: { x: 180, y: 150 }, right: { x: 220, y: 150 } } },
+      false,
+      'treat',
+      'treat',
+    ],
     [{ scruff: 0.6, knead: 0.5 }, false, 'scruff', 'scruff'],
     [{}, false, null, null],
   ] as const)('%j (key held %s) → %s / %s', (over, held, left, right) => {
