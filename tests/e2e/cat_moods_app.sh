@@ -24,7 +24,7 @@ ABOVE_X=$((X + W * 15 / 100)) ABOVE_Y=$Y ABOVE_W=$((W * 70 / 100)) ABOVE_H=$((H 
 shot() { cp "$FB" "$WORK/$1"; }
 # share FILE R G B: how much of the face region has that colour.
 share() { $XWD stats "$WORK/$1" "$FACE_X" "$FACE_Y" "$FACE_W" "$FACE_H" "$2" "$3" "$4" 40; }
-above() { $XWD stats "$WORK/$1" "$ABOVE_X" "$ABOVE_Y" "$ABOVE_W" "$ABOVE_H" "$2" "$3" "$4" 40; }
+above() { $XWD stats "$WORK/$1" "$ABOVE_X" "$ABOVE_Y" "$ABOVE_W" "$ABOVE_H" "$2" "$3" "$4" "${5:-40}"; }
 iris() { share "$1" 212 240 68; }
 gt() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 
@@ -62,12 +62,12 @@ hotkey 3
 wait_for "Alt+Shift+3 (boop) did not change the face" held face_differs
 
 # 4 chin: yellow hearts rise beside the head.
-hearts() { gt "$(above "$1" 255 203 82)" 0.0005; }
+hearts() { gt "$(above "$1" 255 203 82 8)" 0.0005; }
 hotkey 4
 wait_for "Alt+Shift+4 (chin) raised no hearts" held hearts
 
 # 5 dizzy: the yellow ring with its stars over the head.
-dizzy() { gt "$(above "$1" 255 216 74)" 0.001; }
+dizzy() { gt "$(above "$1" 255 216 74 8)" 0.0005; }
 hotkey 5
 wait_for "Alt+Shift+5 (dizzy) showed no dizzy ring" held dizzy
 

@@ -682,6 +682,12 @@ export class CatBehaviour {
     }
   }
 
+  /** Private typing starts: no dizziness, no yowl. */
+  clearForPrivacy(): void {
+    this.dizzyEnd = -Infinity;
+    this.yowlStart = -Infinity;
+  }
+
   setThinking(on: boolean): void {
     this.agentThinking = on;
   }

@@ -661,6 +661,7 @@ export class PurrlinEngine {
     const now = this.sched.now();
     if (on && !this.privacy) {
       this.typing.clearForPrivacy(now);
+      this.mood.clearForPrivacy();
       this.bubbles = [];
       for (const p of this.presses.values()) {
         p.pressed = false;
