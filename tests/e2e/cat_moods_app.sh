@@ -84,8 +84,9 @@ python3 -c "import sys; sys.exit(0 if $(iris awake) > 0.5 * $IRIS_IDLE else 1)" 
 hook_cursor
 HX=$((X + W / 2)) HY=$((Y + H * 22 / 100))
 point_at "$HX" "$HY"
-for i in $(seq 1 14); do
-  for dx in -24 -12 0 12 24 12 0 -12; do xdotool mousemove $((HX + dx)) "$HY"; done
+# Each point is seen by the cursor loop before the next, as a hand's stroke would be.
+for _ in $(seq 1 6); do
+  for dx in -24 -12 0 12 24 12 0 -12; do point_at $((HX + dx)) "$HY"; done
 done
 wait_for "stroking the head never made the cat squint" held eyes_shut
 

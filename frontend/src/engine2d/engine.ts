@@ -649,6 +649,7 @@ export class PurrlinEngine {
     this.gamepad = next;
     if (gamepadLive(next)) {
       this.gamepadLastLiveAt = now;
+      this.mood.wake(now);
       this.loop.wakeAction(now);
     }
   }

@@ -32,6 +32,7 @@ function fake(canvas: HTMLCanvasElement): Fake {
     setThinkingMode: rec('thinking'),
     setDisplaySleeping: rec('displaySleeping'),
     isContextLost: () => e.lost,
+    sound: null,
   } as unknown as Fake;
   return e;
 }
@@ -125,6 +126,13 @@ describe('which engine is wanted', () => {
 });
 
 describe('the pet page engines', () => {
+  it("hands the page's sound engine to the 2D cat, which purrs and sneezes through it", async () => {
+    const r = await rig({ renderMode: '2d' });
+    expect(r.made2d).toHaveLength(1);
+    expect(r.made2d[0]!.sound).toBe(r.page.parts.sound);
+    expect(r.page.parts.sound).toBeTruthy();
+  });
+
   it('shows the 3D cat by default and loads no 2D engine', async () => {
     const r = await rig({ renderMode: '3d' });
     expect(r.made3d).toHaveLength(1);
