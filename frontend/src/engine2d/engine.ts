@@ -35,6 +35,7 @@ import {
   drawStylus,
   drawTablet,
   drawTrackpad,
+  gamepadLimbs,
   gamepadLive,
   newTabletPen,
   stepCritterTail,
@@ -1577,6 +1578,30 @@ export class PurrlinEngine {
       knead: m.knead,
       kneadPhase: m.kneadPhase,
       treatPaws: this.treatPaws(),
+      gamepadPaws: this.gamepadPaws(),
+    };
+  }
+
+  /** The paws on the drawn controller. */
+  private gamepadPaws(): Record<Side, Point> | null {
+    if (!this.gamepadActive || this.privacy || this.mood.asleep || this.fintoro) return null;
+    const tap = Math.min(1, this.gamepadBounce);
+    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
+    const { cx, cy, sx, sy } = this.gamepadFrame();
+    // The controller is turned to face the cat: local points land mirrored on both axes.
+    const at = (p: Point): Point => ({ x: cx - p.x * sx, y: cy - p.y * sy });
+    return { left: at(limbs.left), right: at(limbs.right) };
+  }
+
+  /** Where the controller is drawn, squashed a little by each press. */
+  private gamepadFrame(): { cx: number; cy: number; sx: number; sy: number } {
+    const s = this.stage;
+    const e = 0.048 * this.gamepadBounce;
+    return {
+      cx: s.catCenterX,
+      cy: s.kbCenterY - 8 + 0.216 * this.gamepadBounce,
+      sx: 1.12 * (1 + 0.32 * e),
+      sy: 1.12 * (1 - 0.65 * e),
     };
   }
 
@@ -1926,13 +1951,8 @@ export class PurrlinEngine {
   }
 
   private drawGamepadDevice(soft: boolean): void {
-    const s = this.stage;
-    const e = 0.048 * this.gamepadBounce;
     drawGamepad(this.ctx, {
-      cx: s.catCenterX,
-      cy: s.kbCenterY - 8 + 0.216 * this.gamepadBounce,
-      sx: 1.12 * (1 + 0.32 * e),
-      sy: 1.12 * (1 - 0.65 * e),
+      ...this.gamepadFrame(),
       pad: this.gamepadSmooth,
       anim: this.gamepadAnim,
       light: this.accent[0],

@@ -49,6 +49,8 @@ export interface PawMood {
   stretch: number;
   knead: number;
   kneadPhase: number;
+  /** On the gamepad: where each paw works the controls, or null. */
+  gamepadPaws: Record<Side, Point> | null;
   /** Treat feeding: where each paw goes, or null. */
   treatPaws: Record<Side, Point> | null;
 }
@@ -71,6 +73,7 @@ export const restPawMood = (): PawMood => ({
   knead: 0,
   kneadPhase: 0,
   treatPaws: null,
+  gamepadPaws: null,
 });
 export type TailKeyMode = 'smart' | 'custom' | 'edge' | 'off';
 
@@ -764,6 +767,7 @@ export class TypingRig {
       }
       return { mode: 'groom', at };
     }
+    if (m.gamepadPaws) return { mode: 'gamepad', at: { ...m.gamepadPaws[paw.side] } };
     if (m.thinkWanted && m.think > 0.08 && paw.side === 'right' && !keyHeld) {
       const face = ctx.facePoint();
       const ox = 24 + 0.45 * m.faceTurn,

@@ -395,6 +395,12 @@ describe('paw modes of the moods', () => {
       'treat',
       'treat',
     ],
+    [
+      { gamepadPaws: { left: { x: 170, y: 330 }, right: { x: 250, y: 330 } } },
+      false,
+      'gamepad',
+      'gamepad',
+    ],
     [{ scruff: 0.6, knead: 0.5 }, false, 'scruff', 'scruff'],
     [{}, false, null, null],
   ] as const)('%j (key held %s) → %s / %s', (over, held, left, right) => {
