@@ -1243,7 +1243,22 @@ export class PurrlinEngine {
       },
       headTilt: this.pose.headTilt,
       mood: this.pawMood(),
+      gamepadTail: this.gamepadTail(),
     };
+  }
+
+  /** The trigger, bumper or button the tail holds on the drawn gamepad, or null. */
+  private gamepadTail(): Point | null {
+    if (!this.gamepadActive || this.look.tailHidden || this.fintoro || this.mood.asleep)
+      return null;
+    const limbs = gamepadLimbs(this.gamepadSmooth, 0, 0);
+    return limbs.tail ? this.padToWorld(limbs.tail) : null;
+  }
+
+  /** A controller-local point in logical units; the controller is turned to face the cat. */
+  private padToWorld(p: Point): Point {
+    const { cx, cy, sx, sy } = this.gamepadFrame();
+    return { x: cx - p.x * sx, y: cy - p.y * sy };
   }
 
   private spawnBubble(label: string, isSpace: boolean, x: number, now: number): void {
@@ -1587,10 +1602,7 @@ export class PurrlinEngine {
     if (!this.gamepadActive || this.privacy || this.mood.asleep || this.fintoro) return null;
     const tap = Math.min(1, this.gamepadBounce);
     const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
-    const { cx, cy, sx, sy } = this.gamepadFrame();
-    // The controller is turned to face the cat: local points land mirrored on both axes.
-    const at = (p: Point): Point => ({ x: cx - p.x * sx, y: cy - p.y * sy });
-    return { left: at(limbs.left), right: at(limbs.right) };
+    return { left: this.padToWorld(limbs.left), right: this.padToWorld(limbs.right) };
   }
 
   /** Where the controller is drawn, squashed a little by each press. */

@@ -123,6 +123,8 @@ export interface TailState {
   tapAt: number;
   patAt: number;
   releaseAt: number;
+  /** Last time the gamepad drove the tail. */
+  gamepadAt: number;
   impactSquash: number;
   crossLeft: number;
 }
@@ -306,6 +308,8 @@ export interface RigContext {
   facePoint(): Point;
   headTilt: number;
   mood?: PawMood;
+  /** The gamepad control the tail holds, in logical units, or null. */
+  gamepadTail?: Point | null;
 }
 
 export interface KeyPressResult {
@@ -347,6 +351,7 @@ export class TypingRig {
     tapAt: -Infinity,
     patAt: -Infinity,
     releaseAt: -Infinity,
+    gamepadAt: -Infinity,
     impactSquash: 0,
     crossLeft: 0,
   };
@@ -640,10 +645,22 @@ export class TypingRig {
   private stepTail(ctx: RigContext, dt: number): void {
     const t = this.tail,
       now = ctx.now;
+    const pad = ctx.gamepadTail && ctx.privacyFade <= 0.05 ? ctx.gamepadTail : null;
+    if (pad) {
+      if (!t.active && t.reach < 0.05) t.tip = { ...pad };
+      t.active = true;
+      t.target = { ...pad };
+      t.gamepadAt = now;
+    }
     if (ctx.privacyFade > 0.05) t.active = false;
-    const holding = t.active && (t.codes.size > 0 || now - t.patAt < 155);
-    const sinceLetGo = t.codes.size > 0 ? 0 : now - Math.max(t.patAt + 155, t.releaseAt);
-    if (!holding && sinceLetGo > 460) t.active = false;
+    // A gamepad lets go faster than a key: the tail follows the next control at once.
+    const byPad = now - t.gamepadAt < 460;
+    const holding = t.active && (t.codes.size > 0 || !!pad || now - t.patAt < 155);
+    const sinceLetGo =
+      t.codes.size > 0 || pad
+        ? 0
+        : now - Math.max(t.patAt + (byPad ? 60 : 155), t.releaseAt, t.gamepadAt);
+    if (!holding && sinceLetGo > (byPad ? 130 : 460)) t.active = false;
     t.reach = approach(t.reach, t.active ? 1 : 0, t.active ? 28 : 9.5, dt);
     if (!t.active && t.reach < 0.002) t.reach = 0;
     const tapAge = now - t.tapAt;

@@ -432,3 +432,25 @@ describe('paw modes of the moods', () => {
     expect(rig.paws.left.mode).toBe('idle');
   });
 });
+
+describe('the tail on the gamepad', () => {
+  const pad = { x: 160, y: 300 };
+  it('holds the control while the gamepad drives it and lets go within 130 ms after', () => {
+    const rig = new TypingRig();
+    let now = 10_000;
+    const step = (gamepadTail: { x: number; y: number } | null) => {
+      now += 16;
+      rig.step(ctx({ now, gamepadTail }), 0.016);
+    };
+    for (let i = 0; i < 20; i++) step(pad);
+    expect(rig.tail.active).toBe(true);
+    expect(rig.tail.target).toEqual(pad);
+    let released = -1;
+    for (let i = 0; i < 40 && released < 0; i++) {
+      step(null);
+      if (!rig.tail.active) released = i * 16;
+    }
+    expect(released).toBeGreaterThan(0);
+    expect(released).toBeLessThanOrEqual(130 + 60 + 16);
+  });
+});
