@@ -1095,7 +1095,7 @@ export class PurrlinEngine {
     const saved = { pose: { ...this.pose }, chroma: this.chromaKey };
     this.chromaKey = null;
     if (pose === 'exhausted' || pose === 'sleep') this.pose.sleep = 1;
-    else if (pose === 'happy') this.pose.sleep = 0;
+    else if (pose === 'happy') Object.assign(this.pose, { sleep: 0, squint: 1, anger: 0 });
     try {
       this.render();
       return this.croppedDataUrl();
@@ -1193,7 +1193,8 @@ export class PurrlinEngine {
   }
 
   private deskLift(): number {
-    return 1.1 * this.typing.kbBounce;
+    // Tail slams and landings make the desk jump.
+    return 1.1 * this.typing.kbBounce + 6 * this.mood.springs.deskHop.x;
   }
 
   private rigFrame(): RigFrame {
@@ -1506,6 +1507,7 @@ export class PurrlinEngine {
         8.5 * t.sway +
         1.5 * k;
     sp.faceTurn.step(turn, dt);
+    sp.deskHop.step(0, dt);
     const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
     const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
     Object.assign(p, {
@@ -1514,7 +1516,7 @@ export class PurrlinEngine {
       sway: t.sway,
       rock: t.rock,
       hunch: t.hunch,
-      bob: t.bodyBob - 0.18 * sp.deskHop.step(0, dt),
+      bob: t.bodyBob,
       breath: Math.sin(m.breathPhase) * (1 + 0.65 * m.sleepAmount),
       squash: sp.squash.x,
       blink,
