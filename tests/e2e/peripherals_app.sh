@@ -51,6 +51,10 @@ check() {  # name, settings patch (JSON object)
         await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, ...$patch } }); return 0" >/dev/null
   # The drawing has changed once the screen is unlike both the plain desk and the case before.
   wait_for "$name never reached the drawing" differs_from "$WORK/plain.png" "$WORK/last.png"
+  # The cat dozes off after a while without input and idles in small vignettes: wake it, which
+  # also puts off the next vignette for a few seconds.
+  page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
+          { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
   wait_for "$name never came to rest" settled
   for i in 1 2 3 4 5 6; do cp "$FB" "$WORK/$name$i.xwd"; sleep 0.15; done
   $XWD png "$WORK/${name}6.xwd" "$WORK/last.png" "$X" "$Y" "$W" "$H"
