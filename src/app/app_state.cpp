@@ -2,7 +2,7 @@
 
 namespace purrlin::app {
 
-AppState::AppState(settings::AppSettings s, json::Value wardrobe_state,
+AppState::AppState(settings::AppSettings s, wardrobe::WardrobeState wardrobe_state,
                    std::optional<json::Value> fishing, std::optional<json::Value> knitting)
     : settings(std::move(s)),
       wardrobe(std::move(wardrobe_state)),

@@ -14,15 +14,16 @@
 #include "core/guarded.h"
 #include "core/json.h"
 #include "settings/store.h"
+#include "wardrobe/store.h"
 
 namespace purrlin::app {
 
 struct AppState {
-  AppState(settings::AppSettings s, json::Value wardrobe_state, std::optional<json::Value> fishing,
-           std::optional<json::Value> knitting);
+  AppState(settings::AppSettings s, wardrobe::WardrobeState wardrobe_state,
+           std::optional<json::Value> fishing, std::optional<json::Value> knitting);
 
   settings::Store settings;
-  Guarded<json::Value> wardrobe;
+  wardrobe::Store wardrobe;
   Guarded<std::optional<json::Value>> tail_picker_bounds;
   std::atomic<bool> live_window_busy{false};
   std::atomic<bool> dragging{false};

@@ -100,11 +100,6 @@ std::string release_page_for(std::optional<std::string> url) {
   return std::string(DEFAULT_RELEASE_PAGE);
 }
 
-bool plaza_url_allowed(std::string_view url) {
-  return url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") ||
-         url.starts_with("https://");
-}
-
 platform::CommandHandler command_handler(Dispatcher& dispatcher) {
   return [&dispatcher](platform::Call&& pc) {
     Call call{pc.command, std::nullopt, "", pc.window,
@@ -266,14 +261,6 @@ void register_shell_commands(App& app, Dispatcher& d) {
   });
 
   // ---- pages opened on request ----
-  d.set_body("open_plaza_url", [](const Args& a) -> Outcome {
-    std::string url(text::trim(a.text("url")));
-    if (!plaza_url_allowed(url))
-      return std::unexpected(
-          std::string("仅允许打开 http://127.0.0.1、http://localhost 或 https:// 链接"));
-    process::open_external(url);
-    return reply_null();
-  });
   d.set_body("open_release_page", [](const Args& a) {
     process::open_external(release_page_for(a.opt_text("url")));
     return reply_null();

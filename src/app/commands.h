@@ -22,7 +22,5 @@ uint32_t update_banner_height(bool open, std::optional<double> height_log);
 std::optional<std::string> canonical_emotion(std::string_view text);
 // The address open_release_page opens for `url`.
 std::string release_page_for(std::optional<std::string> url);
-// Whether open_plaza_url may open `url` (already trimmed).
-bool plaza_url_allowed(std::string_view url);
 
 }  // namespace purrlin::app

@@ -16,6 +16,8 @@
 #include "overlay/live_window.h"
 #include "overlay/obs_http.h"
 #include "overlay/server.h"
+#include "wardrobe/files.h"
+#include "wardrobe/state.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -56,7 +58,7 @@ overlay::ObsSources sources(App& app) {
     auto settings = app.state.settings.get();
     auto wardrobe = app.state.wardrobe.get();
     p.settings = settings::settings_to_json_value(settings);
-    p.wardrobe = std::move(wardrobe);
+    p.wardrobe = json::Value::parse(wardrobe::wardrobe_json_compact(wardrobe));
     p.cats = parse_or(cats::cat_list_json(cats::load_all_cats()), json::Value::array());
     p.resolved_locale = resolve_locale(settings.language);
     return p;
@@ -69,10 +71,14 @@ overlay::ObsSources sources(App& app) {
     std::string type(assets::content_type_for(std::string_view(key).substr(1), *bytes));
     return overlay::ServedFile{std::string(bytes->begin(), bytes->end()), std::move(type)};
   };
-  // Imported skins and accessories have no store yet: every skin has no assets, no accessory a
-  // spec.
-  s.skin_assets = [](const std::string&) { return std::string("{}"); };
-  s.accessory_spec = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  s.skin_assets = [](const std::string& id) {
+    return json::write_compact(wardrobe::load_skin_assets(id));
+  };
+  s.accessory_spec = [](const std::string& id) -> std::optional<std::string> {
+    auto spec = wardrobe::load_wardrobe_accessory_spec(id);
+    if (spec.is_null()) return std::nullopt;
+    return json::write_compact(spec);
+  };
   s.whale_model = whale_model;
   return s;
 }

@@ -1,6 +1,7 @@
 #include "app/settings_effects.h"
 
 #include "app/app_tray.h"
+#include "app/wardrobe_commands.h"
 #include "cats/cat_store.h"
 #include "core/event_names.h"
 #include "settings/hotkey.h"
@@ -27,6 +28,7 @@ void apply_overlay_pet_visibility(App& app) {
 
 void follow_settings(App& app) {
   auto& store = app.state.settings;
+  follow_wardrobe(app);
   store.subscribe({"mcpEnabled"}, [&app](const AppSettings&, const AppSettings& now, Origin) {
     app.state.mcp_enabled = now.mcpEnabled;
   });

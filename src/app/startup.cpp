@@ -17,11 +17,14 @@
 #include "app/settings_effects.h"
 #include "app/setup.h"
 #include "app/skill_commands.h"
+#include "app/wardrobe_commands.h"
 #include "app/window_commands.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "settings/autostart.h"
+#include "wardrobe/dropin.h"
+#include "wardrobe/repair.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -97,9 +100,12 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   (void)mark_first_run(dir, !first_run);
 
   settings::AppSettings s = settings::load_settings();
-  json::Value wardrobe = json::Value::object();
+  wardrobe::WardrobeState wardrobe = wardrobe::normalize_wardrobe_at_startup();
+  const bool packs_changed_settings = wardrobe::import_dropin_packs(wardrobe, s);
   if (first_run && s.autostart) {
     if (!settings::set_autostart_plist(true)) s.autostart = false;
+    settings::save_settings(s);
+  } else if (packs_changed_settings) {
     settings::save_settings(s);
   }
 
@@ -123,6 +129,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   follow_settings(*app);
   register_shell_commands(*app, *dispatcher);
   register_window_commands(*app, *dispatcher);
+  register_wardrobe_commands(*app, *dispatcher);
   register_drag_commands(*app, *dispatcher);
   prepare_input(*app, *dispatcher);
   prepare_overlay(*app, *dispatcher);

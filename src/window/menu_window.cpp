@@ -170,6 +170,29 @@ bool within_grace(Windows& w) {
   return std::chrono::steady_clock::now() - w.menu_opened_at.get() < MENU_BLUR_GRACE;
 }
 
+bool wardrobe_within_grace(Windows& w) {
+  return std::chrono::steady_clock::now() - w.wardrobe_opened_at.get() < MENU_BLUR_GRACE;
+}
+
+void on_wardrobe_event(Windows& w, platform::WindowEvent e) {
+  switch (e) {
+    case platform::WindowEvent::Focused:
+      w.wardrobe_focused = true;
+      w.wardrobe_keep_open = false;
+      return;
+    case platform::WindowEvent::Unfocused:
+      w.wardrobe_focused = false;
+      if (w.wardrobe_keep_open || wardrobe_within_grace(w)) return;
+      w.shell.post([&w] { close_wardrobe_if_unfocused(w); });
+      return;
+    case platform::WindowEvent::CloseRequested:
+      w.shell.post([&w] { hide_wardrobe_window(w); });
+      return;
+    default:
+      return;
+  }
+}
+
 void on_menu_event(Windows& w, platform::WindowEvent e) {
   switch (e) {
     case platform::WindowEvent::Focused:
@@ -306,6 +329,53 @@ std::expected<void, std::string> show_menu_window(Windows& w, const MenuOrigin& 
   platform::run_on_main(shell, [&w, anchor] { place_popup_on_main(w, MENU_LABEL, anchor); });
   shell.emit("", events::MENU_OPENED, "null");
   return {};
+}
+
+platform::WindowConfig wardrobe_window_config(double height) {
+  platform::WindowConfig c = menu_window_config(height);
+  c.label = std::string(WARDROBE_LABEL);
+  c.url = "wardrobe.html";
+  c.title = "Purrlin Wardrobe";
+  return c;
+}
+
+std::expected<void, std::string> show_wardrobe_window(Windows& w,
+                                                      std::optional<VisualBounds> bounds) {
+  hide_menu_window(w);
+  std::optional<PopupGeometry> geo;
+  if (auto in = popup_inputs(w, bounds, false)) geo = popup_geometry(*in);
+  if (!geo) return std::unexpected(std::string("wardrobe_geometry returned None"));
+  ++w.wardrobe_generation;
+  auto& shell = w.shell;
+  const std::string label(WARDROBE_LABEL);
+  if (!shell.has_window(label)) {
+    bool expected = false;
+    if (!w.wardrobe_window_creating.compare_exchange_strong(expected, true)) return {};
+    if (!shell.has_window(label)) {
+      auto r = shell.create_window(wardrobe_window_config(geo->height));
+      if (!r) {
+        w.wardrobe_window_creating = false;
+        log_line("open_wardrobe_window: failed to build wardrobe window: " + r.error());
+        return r;
+      }
+      shell.on_window_event(label, [&w](platform::WindowEvent e) { on_wardrobe_event(w, e); });
+    }
+    w.wardrobe_window_creating = false;
+  }
+  w.wardrobe_opened_at.set(std::chrono::steady_clock::now());
+  w.wardrobe_open = true;
+  w.wardrobe_window_shown = true;
+  shell.set_window_size(label, {geo->width, geo->height});
+  shell.set_window_position(label, {double(geo->x), double(geo->y)});
+  platform::run_on_main(shell, [&w] { place_popup_on_main(w, WARDROBE_LABEL, std::nullopt); });
+  shell.emit("", events::WARDROBE_OPENED, "null");
+  return {};
+}
+
+void close_wardrobe_if_unfocused(Windows& w) {
+  if (!w.wardrobe_open || w.wardrobe_keep_open || wardrobe_within_grace(w)) return;
+  if (w.shell.has_window(WARDROBE_LABEL) && w.wardrobe_focused) return;
+  hide_wardrobe_window(w);
 }
 
 void dismiss_menu_window(Windows& w) {

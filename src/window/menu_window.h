@@ -74,6 +74,17 @@ void hide_menu_window(Windows& w);
 void dismiss_menu_window(Windows& w);
 void hide_wardrobe_window(Windows& w);
 
+platform::WindowConfig wardrobe_window_config(double height);
+// Opens the wardrobe beside the cat (hiding the menu; reusing the window when it exists) and emits
+// "nilo-wardrobe-opened". Fails with "wardrobe_geometry returned None" without a pet to open
+// beside, or with the shell's text when the window cannot be built. A second opening while the
+// window is being built does nothing.
+std::expected<void, std::string> show_wardrobe_window(Windows& w,
+                                                      std::optional<VisualBounds> bounds);
+// Main thread, after a focus loss: hides the wardrobe unless it is kept open, just opened, or
+// has the focus again.
+void close_wardrobe_if_unfocused(Windows& w);
+
 // The body of a release timer: destroys the hidden popup when it was neither reopened nor is
 // being built since generation `g`; whether it did.
 bool release_menu_if_due(Windows& w, uint64_t g);

@@ -60,6 +60,7 @@ struct Windows {
   std::atomic<bool> menu_window_creating{false};
   std::atomic<bool> wardrobe_window_creating{false};
   std::atomic<bool> menu_focused{false};
+  std::atomic<bool> wardrobe_focused{false};
   std::atomic<uint64_t> menu_generation{0};
   std::atomic<uint64_t> wardrobe_generation{0};
   // Start ten seconds in the past, so the first click after start is never taken for a repeat.

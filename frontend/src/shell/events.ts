@@ -69,6 +69,8 @@ export const EVENTS = {
   cursor: 'nilo-cursor',
   /** none */
   menuOpened: 'nilo-menu-opened',
+  /** none */
+  wardrobeOpened: 'nilo-wardrobe-opened',
   /** DailyActivitySnapshot */
   activityTick: 'nilo-activity-tick',
 } as const;

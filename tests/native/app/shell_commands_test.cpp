@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "core/files.h"
+#include "headless_app.h"
 #include "overlay/obs_http.h"
 #include "platform/headless/headless.h"
 #include "settings/settings.h"
@@ -21,72 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Answer {
-  bool ok = false;
-  std::string body;
-};
+using app_test::Answer;
 
-struct Capture : platform::Reply::Sink {
-  std::promise<Answer> promise;
-  void answer(bool ok, std::string body, bool) override { promise.set_value({ok, body}); }
-};
-
-class ShellCommands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = make_temp_dir();
-    setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    // A port of its own, so parallel tests and a running app do not meet.
-    auto s = settings::default_app_settings();
-    s.mcpPort = static_cast<uint16_t>(30000 + getpid() % 20000);
-    s.autostart = false;
-    settings::save_settings(s);
-    std::promise<platform::headless::HeadlessShell*> shell;
-    auto got = shell.get_future();
-    result_ = std::async(std::launch::async, [p = std::move(shell)]() mutable {
-      return app::run({"purrlin"}, [&p] {
-        platform::Loaded l;
-        l.platform = platform::headless::create_platform();
-        p.set_value(static_cast<platform::headless::HeadlessShell*>(l.platform->shell.get()));
-        return l;
-      });
-    });
-    shell_ = got.get();
-    for (int i = 0; i < 400 && !(shell_->running() && shell_->has_window("main")); ++i)
-      std::this_thread::sleep_for(5ms);
-    // Setup runs before any posted job, so once this one has run, setup is done.
-    std::promise<void> ready;
-    shell_->post([&ready] { ready.set_value(); });
-    ready.get_future().wait_for(3s);
-  }
-  void TearDown() override {
-    call("quit_app");
-    result_.wait_for(3s);
-    fs::remove_all(root_);
-  }
-
-  Answer call(const std::string& command, std::string args = "{}") {
-    auto sink = std::make_shared<Capture>();
-    auto fut = sink->promise.get_future();
-    // The shell delivers page calls on the main thread.
-    shell_->post([this, command, args, sink] {
-      shell_->deliver(platform::Call{
-          .window = "main", .command = command, .args_json = args, .reply = platform::Reply(sink)});
-    });
-    if (fut.wait_for(3s) != std::future_status::ready) return {false, "no answer"};
-    return fut.get();
-  }
-  std::vector<platform::headless::EmittedEvent> events_named(const std::string& name) {
-    std::vector<platform::headless::EmittedEvent> out;
-    for (auto& e : shell_->events())
-      if (e.event == name) out.push_back(e);
-    return out;
-  }
-
-  fs::path root_;
-  platform::headless::HeadlessShell* shell_ = nullptr;
-  std::future<int> result_;
-};
+class ShellCommands : public app_test::HeadlessAppTest {};
 
 }  // namespace
 
@@ -259,10 +197,6 @@ TEST_F(ShellCommands, PreviewsAndInteractionsAreEmitted) {
 }
 
 TEST(ShellCommandRules, AddressesAndHeights) {
-  EXPECT_TRUE(app::plaza_url_allowed("http://127.0.0.1:8080/path"));
-  EXPECT_TRUE(app::plaza_url_allowed("https://example.com"));
-  EXPECT_FALSE(app::plaza_url_allowed("HTTPS://example.com"));
-  EXPECT_FALSE(app::plaza_url_allowed("ftp://example.com"));
   auto def = app::release_page_for(std::nullopt);
   EXPECT_EQ(app::release_page_for(std::string("https://evil.example/")), def);
   EXPECT_EQ(app::release_page_for(std::string("https://purrlin.app/notes x")), def);

@@ -22,7 +22,7 @@ class DataDirTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
   std::filesystem::path data() const { return purrlin::files::app_data_dir(); }
   void write(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories(data());
+    std::filesystem::create_directories((data() / name).parent_path());
     std::ofstream(data() / name, std::ios::binary) << text;
   }
   std::string read(const std::string& name) const {

@@ -25,8 +25,9 @@ struct TempDataDir {
 struct HeadlessApp {
   TempDataDir data;
   std::unique_ptr<purrlin::platform::Platform> p = purrlin::platform::headless::create_platform();
-  purrlin::app::AppState state{purrlin::settings::AppSettings{}, purrlin::json::Value::object(),
-                               std::nullopt, std::nullopt};
+  purrlin::app::AppState state{purrlin::settings::AppSettings{},
+                               purrlin::wardrobe::default_wardrobe_state(), std::nullopt,
+                               std::nullopt};
   purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings};
   purrlin::window::HandoverStage stage;
   purrlin::window::BubbleHeadroom headroom;
