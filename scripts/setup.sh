@@ -8,6 +8,8 @@ DEB_PACKAGES=(
   nlohmann-json3-dev libbrotli-dev brotli zlib1g-dev libpng-dev libssl-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
   libevdev-dev libudev-dev
+  # The password-field guard reads the accessibility tree; its e2e test runs a bus of its own.
+  libatspi2.0-dev at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox picom xdotool xclip x11-apps x11-utils x11-xserver-utils

@@ -60,7 +60,7 @@ constexpr CommandSpec COMMANDS[] = {
     {"select_display_from_menu", "displayId:text?", I, "display selector"},
     {"get_game_active", "", I, "pet window"},
     {"get_gpu_eco_active", "", I, "pet window"},
-    {"get_tablet_active", "", I, "tablet detection"},
+    {"get_tablet_active", "", I, "pet window"},
     // Input monitoring and activity statistics
     {"trackpad_unavailable", "", I, "trackpad reader"},
     {"get_gamepad_active", "", I, "gamepad reader"},

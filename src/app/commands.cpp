@@ -218,11 +218,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
     double top = a.number("requestedLog");
     double side = a.opt_number("requestedHorizLog").value_or(0);
     auto epoch = a.opt_uint("expectedEpoch");
-    bool stage_active = false;
-    {
-      std::lock_guard lock(app.stage.m);
-      stage_active = app.stage.active;
-    }
+    bool stage_active = window::stage_active(app.stage);
     using Result = std::expected<window::BubbleInsetsLog, std::string>;
     auto result = platform::run_on_main_and_wait<Result>(
         app.shell(), std::function<Result()>([&app, epoch, top, side, stage_active] {
@@ -259,6 +255,8 @@ void register_shell_commands(App& app, Dispatcher& d) {
     auto& f = input::flags();
     return reply_bool(f.game_active.load() || f.gpu_economy.load());
   });
+  d.set_body("get_tablet_active",
+             [](const Args&) { return reply_bool(input::flags().tablet_active.load()); });
 
   // ---- pages opened on request ----
   d.set_body("open_release_page", [](const Args& a) {

@@ -1,12 +1,17 @@
 #include "app/cursor_loop.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <system_error>
 #include <thread>
 
+#include "app/native_drag.h"
 #include "core/event_names.h"
+#include "core/json.h"
+#include "core/tasks.h"
 #include "input/flags.h"
 #include "input/page_dispatch.h"
-#include "platform/main_thread.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -17,6 +22,9 @@ constexpr double NEAR_MARGIN = 0.15;
 constexpr double MOVE_PX = 2;
 constexpr auto INSIDE_EVERY = std::chrono::milliseconds(30);
 constexpr auto OUTSIDE_EVERY = std::chrono::milliseconds(45);
+// A cached frame older than this is read again, in case the desktop moved the window unseen.
+constexpr auto FRAME_CACHE_AGE = std::chrono::milliseconds(1000);
+constexpr auto YIELD_EVERY = std::chrono::milliseconds(450);
 
 bool sprite_character(std::string_view breed, std::string_view render_mode) {
   return breed == "fintoro" || (render_mode == "2d" && breed == "rivad");
@@ -71,26 +79,52 @@ bool report_due(const ReportMemory& m, const window::WindowCursorInfo& now, plat
   return moved && t - m.at >= every;
 }
 
+void check_fullscreen_yield(App& app, bool always_on_top, bool yield_on_fullscreen) {
+  auto& w = app.windows;
+  bool yield = false;
+  if (always_on_top) {
+    if (auto front = app.desktop().frontmost_app()) {
+      window::YieldInputs in;
+      in.bundle = front->id;
+      in.name = front->name;
+      in.ours = front->pid == int32_t(::getpid());
+      in.game = input::flags().game_active.load();
+      in.fullscreen = front->fullscreen;
+      if (front->frame)
+        in.frame = {front->frame->x, front->frame->y, front->frame->width, front->frame->height};
+      for (auto& sc : app.desktop().screens())
+        in.screens.push_back({sc.frame.x, sc.frame.y, sc.frame.width, sc.frame.height});
+      in.yield_on_fullscreen = yield_on_fullscreen;
+      yield = window::fullscreen_yield(in);
+    }
+  }
+  if (w.fullscreen_yield_active.exchange(yield) != yield) window::reapply_pet_window_level(w);
+}
+
 namespace {
 
-struct PetFrame {
-  platform::Rect frame;
-  double scale = 1;
-  bool visible = false;
-};
-
-std::optional<PetFrame> pet_frame_now(platform::Shell& shell) {
-  auto r = platform::run_on_main_and_wait<std::optional<PetFrame>>(
-      shell, std::function<std::optional<PetFrame>()>([&shell]() -> std::optional<PetFrame> {
-        auto f = shell.window_frame(window::PET_LABEL);
-        if (!f) return std::nullopt;
-        double k = shell.scale_factor(window::PET_LABEL);
-        // The frame's size is in points; its place in device pixels.
-        return PetFrame{{f->x, f->y, f->width * k, f->height * k},
-                        k,
-                        shell.is_window_visible(window::PET_LABEL)};
-      }));
-  return r ? *r : std::nullopt;
+// A press the loop saw on the cat while the window let clicks through: a tap goes to the pages,
+// a move starts the drag from where the button went down.
+void act_on_press(App& app, const window::PressTracker::Step& press,
+                  const window::PetFrame& frame) {
+  using O = window::PressTracker::Outcome;
+  if (press.outcome == O::Tap) {
+    double k = frame.scale > 0 ? frame.scale : 1;
+    json::Ordered o;
+    o["clientX"] = (press.x * k - frame.frame.x) / k;
+    o["clientY"] = (press.y * k - frame.frame.y) / k;
+    app.shell().emit("", events::NATIVE_TAP, json::write_compact(o));
+  } else if (press.outcome == O::Drag) {
+    platform::Point at{press.x, press.y};
+    try {
+      std::thread([&app, at] {
+        set_thread_name("native-drag");
+        run_native_drag(app, at);
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread, no drag: the press is simply forgotten.
+    }
+  }
 }
 
 }  // namespace
@@ -101,10 +135,15 @@ void run_cursor_loop(App& app) {
   auto& w = app.windows;
   std::optional<bool> applied;
   ReportMemory memory;
+  window::PressTracker press;
+  auto next_yield_check = std::chrono::steady_clock::now();
   while (!state.quit_requested.load()) {
     window::PeriodInputs period;
     period.displays_asleep = input::flags().display_asleep.load();
-    auto frame = period.displays_asleep ? std::nullopt : pet_frame_now(shell);
+    // The cache follows the window's own events; a drag moves it faster than they come.
+    auto frame = period.displays_asleep
+                     ? std::nullopt
+                     : window::pet_frame_for_loop(w, FRAME_CACHE_AGE, !state.dragging.load());
     auto cursor = frame && frame->visible ? app.desktop().cursor() : std::nullopt;
     if (!frame || !frame->visible || !cursor) {
       period.no_frame = true;
@@ -145,6 +184,25 @@ void run_cursor_loop(App& app) {
       applied = step.ignores_mouse;
     }
     auto now = std::chrono::steady_clock::now();
+    if (!s.alwaysOnTop) {
+      if (w.fullscreen_yield_active.exchange(false)) window::reapply_pet_window_level(w);
+    } else if (now >= next_yield_check) {
+      next_yield_check = now + YIELD_EVERY;
+      check_fullscreen_yield(app, true, s.yieldOnFullscreen);
+    }
+
+    // The button is looked at only near the cat: a press elsewhere is none of the pet's business.
+    if ((step.ignores_mouse && step.info.insideWindow) || press.tracking()) {
+      auto buttons = app.platform.input ? app.platform.input->buttons_down() : std::nullopt;
+      bool may_start = step.ignores_mouse && w.pet_level.load() != window::LEVEL_NORMAL;
+      auto p = press.step(buttons && (*buttons & 1u), step.info.overCat, may_start, cursor->x,
+                          cursor->y, now, w.native_drag_active.load());
+      act_on_press(app, p, *frame);
+    } else {
+      press.unseen();
+    }
+    period.tracking_press = press.tracking();
+
     if (report_due(memory, step.info, v.cursor, now)) {
       std::string json = window::cursor_info_json(step.info);
       if (shell.has_window(window::PET_LABEL))

@@ -41,6 +41,10 @@ struct ReportMemory {
 bool report_due(const ReportMemory& m, const window::WindowCursorInfo& now, platform::Point cursor,
                 std::chrono::steady_clock::time_point t);
 
+// Decides whether the pet steps back below the application in front and applies a change to the
+// window's level. Called every 450 ms by the loop.
+void check_fullscreen_yield(App& app, bool always_on_top, bool yield_on_fullscreen);
+
 // Runs until the app quits; started once by setup.
 void run_cursor_loop(App& app);
 

@@ -6,6 +6,7 @@
 #include "core/event_names.h"
 #include "input/flags.h"
 #include "platform/main_thread.h"
+#include "window/bubble_headroom.h"
 #include "window/drag.h"
 #include "window/menu_window.h"
 #include "window/pet_placement.h"
@@ -67,6 +68,8 @@ bool run_native_drag(App& app, std::optional<platform::Point> press) {
     return true;
   }
   uint32_t polled = (!press && !(b & LEFT) && (b & MIDDLE)) ? MIDDLE : LEFT;
+  // The window goes back to the cat's own frame while it is carried; the page forgets its room.
+  window::drop_bubble_headroom(w, app.headroom);
   app.state.dragging = true;
   auto undo = [&] {
     app.state.dragging = false;
@@ -134,8 +137,14 @@ std::string settle_peek_edge(App& app) {
   std::string candidate = w.peek_preview.get();
   w.peek_preview.set("none");
   announce(app, events::PEEK_PREVIEW, "none");
+  // A bubble never grows the window of a peeking pet.
+  auto drop_room = [&] {
+    if (window::headroom_applied(app.headroom)) window::drop_bubble_headroom(w, app.headroom);
+  };
   if (app.state.fishing_active.load()) candidate = "none";
-  if (candidate == "left" || candidate == "right") {
+  bool peeks = candidate == "left" || candidate == "right";
+  if (peeks) {
+    drop_room();
     if (auto geo = snapshot(app)) {
       if (auto o = window::peek_origin(geo->screens, geo->window, candidate))
         window::set_pet_origin(w, o->x, o->y);
@@ -145,6 +154,10 @@ std::string settle_peek_edge(App& app) {
   }
   w.peek_edge.set(candidate);
   announce(app, events::PEEK_EDGE, candidate);
+  if (peeks)
+    drop_room();
+  else
+    window::sync_bubble_headroom(w, app.headroom, !window::stage_active(app.stage));
   return candidate;
 }
 

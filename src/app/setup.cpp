@@ -9,11 +9,13 @@
 #include "agent/stale_hooks.h"
 #include "app/app_tray.h"
 #include "app/cursor_loop.h"
+#include "app/foreground_watch.h"
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/instance.h"
 #include "app/overlay_wiring.h"
 #include "app/pause_guard.h"
+#include "app/privacy_watch.h"
 #include "app/run_events.h"
 #include "app/settings_effects.h"
 #include "app/settings_watcher.h"
@@ -42,6 +44,7 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   shell.set_focusable(label, false);
   auto& win = app.windows;
   window::cache_pet_window(win);
+  window::watch_pet_window(win);
 
   // The overlay and the live window hide the pet only once they run (start_overlay).
   win.pet_visible = true;
@@ -129,6 +132,8 @@ void start_mcp_listener(App& app, uint16_t port) {
 
 std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
   auto s = app.state.settings.get();
+  spawn_named("privacy-guard", [&app] { run_privacy_watch(app); });
+  spawn_named("foreground-app", [&app] { run_foreground_watch(app); });
   if (app.shell().has_window(window::PET_LABEL)) {
     prepare_pet_window(app, s);
     start_idle_trim(app);

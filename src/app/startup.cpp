@@ -118,7 +118,8 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* stage = new window::HandoverStage();
   auto* headroom = new window::BubbleHeadroom();
   auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
-  auto* windows = new window::Windows(*platform->shell, *platform->desktop, state->settings);
+  auto* windows =
+      new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom);
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
   auto* app = new App{*platform, *state, *windows, *stage, *headroom, *trimmer, *watch};

@@ -46,7 +46,7 @@ std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_an
       return;
     }
     if (e.kind == K::MouseMove || (e.kind == K::MouseDown && e.button == 1))
-      f.last_mouse_ms.store(clock::clock_ms());
+      (e.pen ? f.last_pen_ms : f.last_mouse_ms).store(clock::clock_ms());
     auto record = translate_platform_input(e);
     if (!record) return;
     if (std::holds_alternative<raw::KeyDown>(*record)) f.source_key_downs.fetch_add(1);

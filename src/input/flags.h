@@ -17,6 +17,7 @@ struct InputFlags {
   // Written by the foreground classifier; they slow pointer moves down.
   std::atomic<bool> game_active{false};
   std::atomic<bool> gpu_economy{false};
+  std::atomic<bool> tablet_active{false};
   // Written by the overlay server.
   std::atomic<uint32_t> overlay_clients{0};
   // Raised by a reconnection of the input channels or a wake from sleep: the consumer then
@@ -33,6 +34,8 @@ struct InputFlags {
   // Written by the key and mouse source.
   std::atomic<uint64_t> source_key_downs{0};
   std::atomic<uint64_t> last_mouse_ms{0};
+  // A pen (tablet stylus or eraser) moved or touched; read by the foreground classifier.
+  std::atomic<uint64_t> last_pen_ms{0};
 
   // The keyboard device channel: a restart request (taken with an exchange), whether it reads,
   // how many keyboards it reads and how many presses it has sent.

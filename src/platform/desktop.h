@@ -23,8 +23,10 @@ struct Screen {
 
 struct FrontmostApp {
   int32_t pid = 0;
-  std::string id;    // the closest thing to a bundle id: the window class
-  std::string name;  // the window's title or the program's name
+  std::string id;             // the closest thing to a bundle id: the window class
+  std::string name;           // the program's name
+  bool fullscreen = false;    // its window asks to cover its screen
+  std::optional<Rect> frame;  // its window, logical points
 };
 
 enum class SessionEvent {
@@ -39,6 +41,24 @@ enum class SessionEvent {
   WorkspaceChanged,
   ScreensChanged,
   AppActivated
+};
+
+// The element that has the keyboard focus, as the desktop's accessibility tree describes it.
+struct AccessibleFocus {
+  enum class Role { SecureText, Text, ComboBox, Other };
+  Role role = Role::Other;
+  std::string role_description;     // the role's name in the user's language
+  std::vector<std::string> labels;  // description, placeholder, title: in this order
+};
+
+// The accessibility tree of the other applications. Used from one thread only.
+class Accessibility {
+ public:
+  virtual ~Accessibility() = default;
+  // Whether the tree can be asked at all.
+  virtual bool reachable() = 0;
+  // The focused element; nothing when none is known or it did not answer in time (80 ms).
+  virtual std::optional<AccessibleFocus> focused() = 0;
 };
 
 class Desktop {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct RawInput {
   // 8 the trigger buttons, 9 BACK, 10 START.
   bool common_buttons = false;
   double width = 0, height = 0;
+  // Pointer records: the device was a pen (a tablet's stylus or eraser), not a mouse.
+  bool pen = false;
 };
 
 // What the user may read of the input devices, for the diagnosis.
@@ -67,6 +70,10 @@ struct DeviceAccess {
 };
 
 enum class InputSourceKind { KeysAndMouse, Keyboard, Trackpad, Gamepad };
+
+// Whether a pointer device is a pen (a drawing tablet's stylus or eraser) by its name and the
+// labels of its axes: tablets name their tools, and a pen reports pressure and tilt.
+bool pen_device(std::string_view name, const std::vector<std::string>& axis_labels);
 
 class InputSource {
  public:
@@ -88,6 +95,8 @@ class Input {
   // The size in pixels of the space pointer positions are reported in; nothing when unknown.
   virtual std::optional<std::pair<int, int>> pointer_space() const = 0;
   virtual DeviceAccess device_access() const { return {}; }
+  // Whether a drawing tablet is connected; nothing when the desktop cannot tell.
+  virtual std::optional<bool> digitizer_present() const { return std::nullopt; }
 };
 
 }  // namespace purrlin::platform

@@ -15,6 +15,7 @@ struct Platform {
   std::unique_ptr<Shell> shell;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<Input> input;
+  std::unique_ptr<Accessibility> accessibility;  // none where the desktop has no such tree
 };
 
 // The desktop module's entry point, looked up with dlsym. Returns nullptr when the desktop cannot

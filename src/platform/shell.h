@@ -127,7 +127,15 @@ struct TrayConfig {
   std::function<void(std::string /*item id*/)> on_item;
 };
 
-enum class WindowEvent { Moved, Resized, Focused, Unfocused, CloseRequested, Destroyed };
+enum class WindowEvent {
+  Moved,
+  Resized,
+  Focused,
+  Unfocused,
+  CloseRequested,
+  Destroyed,
+  ScaleChanged  // the window's device pixels per point changed (it went to another screen)
+};
 
 class Shell {
  public:

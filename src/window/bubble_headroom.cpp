@@ -66,6 +66,7 @@ std::expected<Measured, std::string> fit_window(Windows& w, const Insets& curren
     // Size first, then place: both come from the same base, so the cat's area ends where it was.
     shell.set_window_size(label, {fit.frame->width, fit.frame->height});
     shell.set_window_position(label, {fit.frame->x * k, fit.frame->y * k});
+    w.frame_cache.invalidate();
   }
   Measured m;
   m.insets = fit.insets;
@@ -210,6 +211,46 @@ void collapse_bubble_headroom(Windows& w, BubbleHeadroom& h) {
     applied = any_applied(h);
   }
   if (applied) (void)apply_bubble_headroom(w, h, std::nullopt, 0, 0, true);
+}
+
+void drop_bubble_headroom(Windows& w, BubbleHeadroom& h) {
+  bool applied = false;
+  uint64_t epoch = 0;
+  {
+    std::lock_guard lock(h.m);
+    epoch = ++h.epoch;
+    applied = any_applied(h);
+  }
+  if (applied) {
+    using Result = std::expected<BubbleInsetsLog, std::string>;
+    (void)platform::run_on_main_and_wait<Result>(
+        w.shell, std::function<Result()>(
+                     [&w, &h] { return apply_bubble_headroom(w, h, std::nullopt, 0, 0, true); }));
+  }
+  w.shell.emit(PET_LABEL, events::BUBBLE_HEADROOM_RESET, std::to_string(epoch));
+}
+
+bool headroom_applied(BubbleHeadroom& h) {
+  std::lock_guard lock(h.m);
+  return any_applied(h);
+}
+
+Insets headroom_insets(BubbleHeadroom& h, double width, double height) {
+  Insets i;
+  {
+    std::lock_guard lock(h.m);
+    i = {h.last.top, h.last.left, h.last.right};
+  }
+  return checked_insets(i, width, height);
+}
+
+PxInsets headroom_px(BubbleHeadroom& h, int32_t width_px, int32_t height_px) {
+  PxInsets px;
+  {
+    std::lock_guard lock(h.m);
+    px = {h.px_top, h.px_left, h.px_right};
+  }
+  return check_insets_px(px, width_px, height_px);
 }
 
 void sync_bubble_headroom(Windows& w, BubbleHeadroom& h, bool side_allowed) {

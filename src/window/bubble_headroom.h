@@ -62,6 +62,16 @@ BubbleInsetsLog stale_log(BubbleHeadroom& h);
 void reset_bubble_headroom(Windows& w, BubbleHeadroom& h);
 // Returns the window to its base frame; no event. Main thread.
 void collapse_bubble_headroom(Windows& w, BubbleHeadroom& h);
+// Takes the room back from the window (waiting for the main thread when called elsewhere) and tells
+// the page its headroom is gone: a drag starts, the pet settles at an edge, the scale of its screen
+// changed. The hand-over stage drops the room the same way before it widens the window.
+void drop_bubble_headroom(Windows& w, BubbleHeadroom& h);
+// Whether the window carries any room now.
+bool headroom_applied(BubbleHeadroom& h);
+// The insets now in use, in logical points, after the 32-point check against the window's size.
+Insets headroom_insets(BubbleHeadroom& h, double width, double height);
+// The insets now in use, in device pixels, after the 32-point check against the window's size.
+PxInsets headroom_px(BubbleHeadroom& h, int32_t width_px, int32_t height_px);
 // Applies the stored room again to the window as it is now (after a move) and tells the page
 // when the result changed. Any thread.
 void sync_bubble_headroom(Windows& w, BubbleHeadroom& h, bool side_allowed);

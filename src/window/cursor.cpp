@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/json.h"
+#include "window/foreground.h"
 
 namespace purrlin::window {
 
@@ -139,6 +140,51 @@ std::chrono::milliseconds loop_period(const PeriodInputs& in) {
   if (in.idle && *in.idle >= std::chrono::seconds(30)) return milliseconds(300);
   if (in.idle && *in.idle >= std::chrono::seconds(3)) return milliseconds(180);
   return milliseconds(in.heavy_app ? 80 : 50);
+}
+
+namespace {
+
+constexpr double TAP_TRAVEL = 4;  // points
+constexpr auto TAP_WITHIN = std::chrono::milliseconds(320);
+constexpr double COVER_SLACK = 4;  // points
+
+}  // namespace
+
+PressTracker::Step PressTracker::step(bool left_down, bool over_cat, bool may_start, double x,
+                                      double y, Clock::time_point now, bool drag_running) {
+  Step out;
+  bool pressed = left_down && !was_down_;
+  was_down_ = left_down;
+  if (!press_) {
+    if (pressed && over_cat && may_start) press_ = Press{x, y, now};
+    return out;
+  }
+  out.x = press_->x;
+  out.y = press_->y;
+  bool travelled = std::fabs(x - press_->x) >= TAP_TRAVEL || std::fabs(y - press_->y) >= TAP_TRAVEL;
+  if (!left_down) {
+    if (!travelled && now - press_->at <= TAP_WITHIN) out.outcome = Outcome::Tap;
+    press_.reset();
+  } else if (travelled && !drag_running) {
+    out.outcome = Outcome::Drag;
+    press_.reset();
+  }
+  return out;
+}
+
+bool fullscreen_yield(const YieldInputs& in) {
+  if (remote_desktop_client(in.bundle, in.name)) return true;
+  if (in.ours || in.bundle.empty()) return false;
+  bool covers = in.fullscreen;
+  if (!covers && in.frame) {
+    auto [x, y, w, h] = *in.frame;
+    for (auto& [sx, sy, sw, sh] : in.screens) {
+      if (std::fabs(x - sx) <= COVER_SLACK && std::fabs(y - sy) <= COVER_SLACK &&
+          w >= sw - COVER_SLACK && h >= sh - COVER_SLACK)
+        covers = true;
+    }
+  }
+  return covers && (in.game || in.yield_on_fullscreen);
 }
 
 }  // namespace purrlin::window

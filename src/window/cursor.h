@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace purrlin::window {
 
@@ -62,6 +63,45 @@ struct MouseInputs {
 bool ignores_mouse(const MouseInputs& in);
 // The band at the top of the cat box kept for the update banner, as a share of the box.
 double banner_band(double banner_height_px, double box_height_px);
+
+// A press on the cat while the window lets clicks through: a quick release is a tap, a move of 4
+// points while held starts a drag. Positions in logical points.
+class PressTracker {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum class Outcome { None, Tap, Drag };
+  struct Step {
+    Outcome outcome = Outcome::None;
+    double x = 0, y = 0;  // where the button went down
+  };
+  // `may_start`: the window lets clicks through and nothing covers the cat at the pointer.
+  Step step(bool left_down, bool over_cat, bool may_start, double x, double y,
+            Clock::time_point now, bool drag_running);
+  bool tracking() const { return press_.has_value(); }
+  // The button was not looked at: a button already held when it is seen again is no new press.
+  void unseen() { was_down_ = true; }
+
+ private:
+  struct Press {
+    double x, y;
+    Clock::time_point at;
+  };
+  std::optional<Press> press_;
+  bool was_down_ = false;
+};
+
+// Whether the pet steps back below the application in front: a remote-desktop client always; a game
+// or, with `yieldOnFullscreen`, any application whose window covers its screen. Logical points.
+struct YieldInputs {
+  std::string bundle, name;
+  bool ours = false;  // the application in front is this one
+  bool game = false;
+  bool fullscreen = false;                     // the window asks the desktop to cover its screen
+  std::optional<std::array<double, 4>> frame;  // x, y, width, height
+  std::vector<std::array<double, 4>> screens;
+  bool yield_on_fullscreen = false;
+};
+bool fullscreen_yield(const YieldInputs& in);
 
 struct PeriodInputs {
   bool near_window = false;  // within the window grown by 15 % on each side

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "platform/main_thread.h"
+#include "window/bubble_headroom.h"
 #include "window/pet_window.h"
 #include "window/placement.h"
 
@@ -114,6 +115,11 @@ std::optional<PopupInputs> popup_inputs(Windows& w, std::optional<VisualBounds> 
   if (!(in.scale > 0)) in.scale = 1;
   // The frame's size is logical; the popup works in device pixels.
   in.pet = {pet->x, pet->y, pet->width * in.scale, pet->height * in.scale};
+  // The menu sits beside the cat, not beside the room its bubbles take.
+  auto px = headroom_px(w.headroom, round_i32(in.pet.width), round_i32(in.pet.height));
+  in.inset_top = px.top;
+  in.inset_left = px.left;
+  in.inset_right = px.right;
   in.bounds = bounds;
   in.fishing = fishing;
   auto screens = w.desktop.screens();

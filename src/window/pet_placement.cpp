@@ -5,6 +5,7 @@
 #include "core/event_names.h"
 #include "core/json.h"
 #include "platform/main_thread.h"
+#include "window/bubble_headroom.h"
 #include "window/pet_window.h"
 
 namespace purrlin::window {
@@ -43,6 +44,7 @@ PlacementResult set_frame(Windows& w, const Scene& s, const Rect& r) {
   if (!current || current->width != r.width || current->height != r.height)
     w.shell.set_window_size(PET_LABEL, {r.width, r.height});
   w.shell.set_window_position(PET_LABEL, {double(out.x), double(out.y)});
+  w.frame_cache.invalidate();
   return out;
 }
 
@@ -84,11 +86,16 @@ bool pet_may_come_forward(Windows& w) {
 std::optional<PlacementResult> resize_pet_window(Windows& w, std::string_view edge, int width,
                                                  int height) {
   if (!w.shell.has_window(PET_LABEL)) return std::nullopt;
+  // The new size is the cat's own: the bubbles ask for their room again afterwards.
+  collapse_bubble_headroom(w, w.headroom);
   bool forward = pet_may_come_forward(w);
   auto display_id = w.settings.read([](const auto& s) { return s.displayId; });
   Scene s = scene(w);
   auto frame = frame_in(w, s);
-  if (!frame) return std::nullopt;
+  if (!frame) {
+    reset_bubble_headroom(w, w.headroom);
+    return std::nullopt;
+  }
   double nw = std::max(width, 1), nh = std::max(height, 1);
   Rect target;
   auto d = edge == "none" && display_id ? find_display(list_displays(s.screens), display_id)
@@ -101,6 +108,7 @@ std::optional<PlacementResult> resize_pet_window(Windows& w, std::string_view ed
   }
   auto r = set_frame(w, s, target);
   if (forward) bring_forward(w);
+  reset_bubble_headroom(w, w.headroom);
   return r;
 }
 
@@ -117,13 +125,17 @@ std::optional<PlacementResult> place_pet_on_show(Windows& w, bool bring_to_front
 
 std::optional<PlacementResult> move_to_display_corner(
     Windows& w, const std::optional<std::string>& display_id) {
+  collapse_bubble_headroom(w, w.headroom);
   Scene s = scene(w);
   auto frame = frame_in(w, s);
-  if (!frame) return std::nullopt;
-  auto d = find_display(list_displays(s.screens), display_id);
-  if (!d) return std::nullopt;
-  Point p = display_corner_origin(d->visibleFrame, frame->width, frame->height);
-  return set_frame(w, s, {p.x, p.y, frame->width, frame->height});
+  std::optional<PlacementResult> out;
+  auto d = frame ? find_display(list_displays(s.screens), display_id) : std::nullopt;
+  if (d) {
+    Point p = display_corner_origin(d->visibleFrame, frame->width, frame->height);
+    out = set_frame(w, s, {p.x, p.y, frame->width, frame->height});
+  }
+  reset_bubble_headroom(w, w.headroom);
+  return out;
 }
 
 std::optional<PlacementResult> initial_pet_placement(Windows& w, const StartPlacement& p) {
@@ -171,7 +183,14 @@ void save_pet_position(Windows& w) {
   auto frame = pet_frame(w);
   auto placed = current_placement(w);
   if (!frame || !placed) return;
-  const PlacementResult& r = *placed;
+  // The pet's own place: the window grows left and up for the speech bubbles.
+  Insets in = headroom_insets(w.headroom, frame->width, frame->height);
+  double k = scene(w).k;
+  PlacementResult r = *placed;
+  r.x = round_i32(r.x + in.left * k);
+  r.y = round_i32(r.y + in.top * k);
+  r.origin = {frame->x + in.left, frame->y};
+  double base_width = std::max(frame->width - in.left - in.right, 1.0);
   auto displays = list_displays(w.desktop.screens());
   bool unpinned = false;
   edit_settings(w, [&](settings::AppSettings& st) {
@@ -179,8 +198,8 @@ void save_pet_position(Windows& w) {
       auto d = find_display(displays, st.displayId);
       if (d) {
         const auto& v = d->visibleFrame;
-        double expected_x = std::max(v.x, v.x + v.width - frame->width - CORNER_INSET_RIGHT);
-        if (std::fabs(frame->x - expected_x) > CORNER_TOLERANCE ||
+        double expected_x = std::max(v.x, v.x + v.width - base_width - CORNER_INSET_RIGHT);
+        if (std::fabs(r.origin.x - expected_x) > CORNER_TOLERANCE ||
             std::fabs(frame->y - (v.y + CORNER_INSET_BOTTOM)) > CORNER_TOLERANCE) {
           st.displayId.reset();
           unpinned = true;

@@ -5,6 +5,7 @@
 
 #include "core/event_names.h"
 #include "platform/main_thread.h"
+#include "window/bubble_headroom.h"
 #include "window/pet_placement.h"
 
 namespace purrlin::window {
@@ -83,6 +84,40 @@ platform::WindowConfig pet_window_config() {
   c.always_on_top = true;
   c.skip_taskbar = true;
   return c;
+}
+
+std::optional<PetFrame> read_pet_frame(Windows& w) {
+  auto& shell = w.shell;
+  auto f = shell.window_frame(PET_LABEL);
+  if (!f) return std::nullopt;
+  double k = shell.scale_factor(PET_LABEL);
+  if (!(k > 0)) k = 1;
+  // The frame's size is in points; its place in device pixels.
+  return PetFrame{{f->x, f->y, f->width * k, f->height * k}, k, shell.is_window_visible(PET_LABEL)};
+}
+
+std::optional<PetFrame> pet_frame_for_loop(Windows& w, std::chrono::milliseconds max_age,
+                                           bool cache) {
+  auto now = PetFrameCache::Clock::now();
+  if (cache) {
+    if (auto f = w.frame_cache.fresh(now, max_age)) return f;
+  }
+  using Read = std::optional<PetFrame>;
+  auto r = platform::run_on_main_and_wait<Read>(
+      w.shell, std::function<Read()>([&w] { return read_pet_frame(w); }));
+  if (!r || !*r) return std::nullopt;
+  w.frame_cache.store(**r, now);
+  return *r;
+}
+
+void watch_pet_window(Windows& w) {
+  w.shell.on_window_event(PET_LABEL, [&w](platform::WindowEvent e) {
+    using E = platform::WindowEvent;
+    if (e != E::Moved && e != E::Resized && e != E::ScaleChanged) return;
+    if (auto f = read_pet_frame(w)) w.frame_cache.refresh(*f, PetFrameCache::Clock::now());
+    // Room measured in the old screen's pixels is wrong on the new one: the bubbles ask again.
+    if (e == E::ScaleChanged && headroom_applied(w.headroom)) drop_bubble_headroom(w, w.headroom);
+  });
 }
 
 void cache_pet_window(Windows& w) {
@@ -176,6 +211,7 @@ void set_pet_visibility(Windows& w, bool visible) {
     if (visible) {
       platform::run_on_main(shell, [&shell, label] { shell.show_window(label); });
       w.pet_visible = true;
+      w.frame_cache.set_visible(true);
       using Placed = std::optional<PlacementResult>;
       auto placed = platform::run_on_main_and_wait<Placed>(
           shell, std::function<Placed()>([&w] { return place_pet_on_show(w, true); }));
@@ -185,6 +221,7 @@ void set_pet_visibility(Windows& w, bool visible) {
     } else {
       platform::run_on_main(shell, [&shell, label] { shell.hide_window(label); });
       w.pet_visible = false;
+      w.frame_cache.set_visible(false);
     }
   }
   shell.emit("", events::PET_VISIBILITY, visible ? "true" : "false");
@@ -211,7 +248,10 @@ std::optional<PlacementResult> apply_pet_scale(Windows& w, std::string_view layo
       w.shell, std::function<std::optional<PlacementResult>()>([&w, edge, width, height] {
         return resize_pet_window(w, edge, width, height);
       }));
-  if (!r || !*r) return std::nullopt;
+  if (!r || !*r) {
+    reset_bubble_headroom(w, w.headroom);
+    return std::nullopt;
+  }
   return **r;
 }
 

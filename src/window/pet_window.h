@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +40,16 @@ uint64_t pet_behaviour(uint64_t current, bool yield_on_fullscreen, bool modern);
 
 // The pet window's configuration as the app creates it at start.
 platform::WindowConfig pet_window_config();
+
+// The pet window's frame in device pixels, its scale and whether it shows (main thread).
+std::optional<PetFrame> read_pet_frame(Windows& w);
+// The frame through the cache when it is good for `max_age`, else read on the main thread (waiting
+// up to 500 ms) and cached. `cache` false skips the cache (while a drag moves the window).
+std::optional<PetFrame> pet_frame_for_loop(Windows& w, std::chrono::milliseconds max_age,
+                                           bool cache);
+// Follows the pet window's moves into the frame cache; a change of screen scale takes the bubble
+// room back. Registered once by setup.
+void watch_pet_window(Windows& w);
 
 // Marks the pet window as prepared by start-up; the observers act on it only then.
 void cache_pet_window(Windows& w);

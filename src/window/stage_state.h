@@ -20,6 +20,12 @@ struct HandoverStage {
   uint64_t lastRequestedId = 0;
 };
 
+// Whether the stage widens the pet window now: the bubbles then get no room at the sides.
+inline bool stage_active(HandoverStage& s) {
+  std::lock_guard lock(s.m);
+  return s.active;
+}
+
 // The headroom above the cat: the command's answer and the "nilo-bubble-headroom-sync" payload.
 struct BubbleInsetsLog {
   double top = 0, left = 0, right = 0;   // logical points

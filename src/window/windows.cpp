@@ -2,13 +2,45 @@
 
 namespace purrlin::window {
 
-Windows::Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings)
+Windows::Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings,
+                 BubbleHeadroom& headroom)
     : shell(shell),
       desktop(desktop),
       settings(settings),
+      headroom(headroom),
       menu_opened_at(std::chrono::steady_clock::now() - std::chrono::seconds(10)),
       wardrobe_opened_at(menu_opened_at.get()),
       menu_hidden_at(menu_opened_at.get()) {}
+
+void PetFrameCache::store(const PetFrame& f, Clock::time_point now) {
+  std::lock_guard lock(m_);
+  entry_ = f;
+  at_ = now;
+}
+
+void PetFrameCache::refresh(const PetFrame& f, Clock::time_point now) {
+  std::lock_guard lock(m_);
+  if (!entry_) return;
+  entry_ = f;
+  at_ = now;
+}
+
+void PetFrameCache::invalidate() {
+  std::lock_guard lock(m_);
+  entry_.reset();
+}
+
+void PetFrameCache::set_visible(bool visible) {
+  std::lock_guard lock(m_);
+  if (entry_) entry_->visible = visible;
+}
+
+std::optional<PetFrame> PetFrameCache::fresh(Clock::time_point now,
+                                             std::chrono::milliseconds max_age) const {
+  std::lock_guard lock(m_);
+  if (!entry_ || now - at_ > max_age) return std::nullopt;
+  return entry_;
+}
 
 Windows::~Windows() {
   timers->close();

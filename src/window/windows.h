@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/guarded.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "settings/store.h"
+#include "window/stage_state.h"
 
 namespace purrlin::window {
 
@@ -40,8 +42,34 @@ class TimerGate {
   int busy_ = 0;
 };
 
+// The pet window's frame as the cursor loop needs it, kept between window events so the loop need
+// not ask the main thread on every look. Programmatic moves mark it stale; the pet window's events
+// refresh it; hiding and showing the pet set `visible`.
+struct PetFrame {
+  platform::Rect frame;  // device pixels: position and size
+  double scale = 1;
+  bool visible = false;
+};
+class PetFrameCache {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void store(const PetFrame& f, Clock::time_point now);
+  // Updates a valid entry only: an invalidated one waits for the next full read.
+  void refresh(const PetFrame& f, Clock::time_point now);
+  void invalidate();
+  void set_visible(bool visible);
+  // The entry when valid and not older than `max_age`.
+  std::optional<PetFrame> fresh(Clock::time_point now, std::chrono::milliseconds max_age) const;
+
+ private:
+  mutable std::mutex m_;
+  std::optional<PetFrame> entry_;
+  Clock::time_point at_{};
+};
+
 struct Windows {
-  Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings);
+  Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings,
+          BubbleHeadroom& headroom);
   ~Windows();
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
@@ -49,6 +77,9 @@ struct Windows {
   platform::Shell& shell;
   platform::Desktop& desktop;
   settings::Store& settings;
+  // Room for the speech bubbles: moves, resizes and drags of the pet take it back first.
+  BubbleHeadroom& headroom;
+  PetFrameCache frame_cache;
 
   // The menu and wardrobe popups.
   std::atomic<bool> menu_open{false};

@@ -43,6 +43,30 @@ enable_page_eval
 boot
 eventually at "832,344" || fail "first place $X,$Y"
 
+# Room for a speech bubble grows the window upwards; a drag takes it back and tells the page.
+pet_geometry
+BASE_H=$H
+TOP=$(page 'window.__resets = [];
+            await window.__purrlinIpc.listen("nilo-bubble-headroom-reset", (e) => window.__resets.push(e.payload));
+            const r = await window.__purrlinIpc.invoke("set_agent_bubble_headroom", {requestedLog: 100});
+            return r.top')
+[ "$TOP" = 100 ] || fail "the headroom answer was $TOP"
+grown() { pet_geometry; [ "$H" = $((BASE_H + 100)) ] && [ "$Y" = 244 ]; }
+eventually grown || fail "the window did not grow above the cat: $Y, $H"
+# The cat keeps its place below the room: press on it there.
+CX=$((X + W * 48 / 100)) CY=$((Y + 100 + BASE_H * 49 / 100))
+xdotool mousemove "$CX" "$CY"
+until_page 'window.__cursor && window.__cursor.overCat'
+xdotool mousedown 1
+collapsed() { pet_geometry; [ "$H" = "$BASE_H" ]; }
+STEP=0
+# shellcheck disable=SC2317
+carried() { STEP=$((STEP + 4)); xdotool mousemove $((CX + STEP)) "$CY"; collapsed; }
+eventually carried || fail "the bubble room outlived the start of the drag: height $H"
+xdotool mouseup 1
+until_page 'window.__resets.length >= 1'
+echo "ok - a drag takes the bubble room back and the page hears of it"
+
 # A drag up and to the left; the pet follows and its place is saved.
 drag -300 -150
 xdotool mouseup 1

@@ -77,6 +77,7 @@ export class PetEngines implements EngineHost {
   private unload3dTimer: ReturnType<typeof setTimeout> | undefined;
   private unload2dTimer: ReturnType<typeof setTimeout> | undefined;
   private lastRenderMode: string | null = null;
+  private shownEngine: '2d' | '3d' | null = null;
   private page!: PetController;
 
   private readonly canvas2dId: string;
@@ -136,6 +137,10 @@ export class PetEngines implements EngineHost {
 
   private markShown(engine: '2d' | '3d'): void {
     this.doc.documentElement.dataset.petEngine = engine;
+    if (engine === this.shownEngine) return;
+    this.shownEngine = engine;
+    // The bubbles' thinking pose and typing paws belong to the cat on screen: hand them over.
+    this.page.parts.bubbles.syncExternalActivityState();
   }
 
   chooseEngine(): void {

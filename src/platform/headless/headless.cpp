@@ -173,6 +173,15 @@ void HeadlessShell::on_window_event(std::string_view label,
   std::lock_guard lock(m_);
   window_handlers_.emplace(std::string(label), std::move(handler));
 }
+void HeadlessShell::fire_window_event(std::string_view label, WindowEvent e) {
+  std::vector<std::function<void(WindowEvent)>> handlers;
+  {
+    std::lock_guard lock(m_);
+    auto [b, end] = window_handlers_.equal_range(label);
+    for (auto it = b; it != end; ++it) handlers.push_back(it->second);
+  }
+  for (auto& h : handlers) h(e);
+}
 bool HeadlessShell::on_active_workspace(std::string_view label) const {
   std::lock_guard lock(m_);
   auto it = windows_.find(label);

@@ -95,6 +95,8 @@ class HeadlessShell final : public ShellBase {
   std::vector<bool> trims() const;
   // Every message dialog shown: title, text, button.
   std::vector<std::array<std::string, 3>> dialogs() const;
+  // Delivers a window event to the window's handlers, on the calling thread.
+  void fire_window_event(std::string_view label, WindowEvent e);
   // Puts a window on another workspace than the one shown, or back.
   void set_off_workspace(std::string_view label, bool off);
   std::vector<TrayItem> tray_submenu(std::string_view id, std::string_view submenu) const;

@@ -133,6 +133,7 @@ class LinuxShell final : public ShellBase {
   static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer self);
   static gboolean on_focus(GtkWidget* widget, GdkEventFocus* e, gpointer self);
+  static void on_scale(GtkWidget* widget, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent e, gpointer);
 
   struct MessageSink;

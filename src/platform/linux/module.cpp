@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
 
+#include "platform/linux/dbus/accessibility.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/x11/xinput.h"
@@ -21,6 +22,7 @@ purrlin_create_platform(std::string* why) {
   auto queries = std::make_shared<gtk::XQueries>();
   p->desktop = std::make_unique<gtk::LinuxDesktop>(*shell, queries);
   p->input = std::make_unique<gtk::LinuxInput>(queries);
+  p->accessibility = gtk::make_atspi_accessibility(*shell);
   p->shell = std::move(shell);
   return p;
 }

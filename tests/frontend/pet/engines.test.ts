@@ -8,6 +8,8 @@ import {
 } from '../../../frontend/src/pet/engines';
 import { makePage, settle, type Page } from './harness';
 import type { PetController } from '../../../frontend/src/pet/controller';
+import { AgentBubbleController } from '../../../frontend/src/agent';
+import { translateEnglish } from '../agent/fixture';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -173,6 +175,32 @@ describe('the pet page engines', () => {
     await setMode(r, '3d');
     expect(r.made3d).toHaveLength(2);
     expect(r.host.is3DShown()).toBe(true);
+  });
+
+  it("hands the agent bubbles' thinking pose to the engine that takes over", async () => {
+    const r = await rig({ renderMode: '3d' });
+    document.body.insertAdjacentHTML('beforeend', '<div id="agent-bubble" class="hidden"></div>');
+    const bubbles = new AgentBubbleController({
+      bubbleEl: document.getElementById('agent-bubble'),
+      getTarget: () => r.page.controller.activeEngine(),
+      is3DTarget: () => r.host.is3DShown(),
+      allowSound: () => false,
+      isTypingBlocked: () => false,
+      onLayoutChange: () => {},
+      translate: translateEnglish,
+      playNotice: () => {},
+    });
+    (r.page.parts as { bubbles: unknown }).bubbles = bubbles;
+    bubbles.handleEvent({ kind: 'status', status: 'thinking', source: 'Claude', session: 's' });
+    const e3 = r.made3d[0]!;
+    expect(e3.calls.filter((c) => c === 'thinking')).toHaveLength(1);
+
+    await setMode(r, '2d');
+    const e2 = r.made2d[0]!;
+    expect(e2.calls).toContain('thinking');
+    await setMode(r, '3d');
+    expect(e3.calls.filter((c) => c === 'thinking').length).toBeGreaterThan(2);
+    bubbles.dispose();
   });
 
   it('frees the idle 2D engine 12 s after the 3D cat took over', async () => {

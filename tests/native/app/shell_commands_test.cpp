@@ -107,7 +107,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
   } cases[] = {
       {"restart_as_admin", "administrator mode"},
       {"get_cached_update_info", "updater"},
-      {"get_tablet_active", "tablet detection"},
   };
   for (const auto& c : cases) {
     auto a = call(c.command);

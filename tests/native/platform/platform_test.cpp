@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/headless/headless.h"
+#include "platform/input.h"
 #include "platform/main_thread.h"
 
 using namespace purrlin::platform;
@@ -146,5 +147,27 @@ TEST(HeadlessShell, BuiltInOperationsActOnTheCallingWindowWithTheirArguments) {
     if (c.check) {
       EXPECT_TRUE(c.check(shell)) << c.name;
     }
+  }
+}
+
+TEST(PenDevice, ByNameOrByPressureAndTilt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> axes;
+    bool pen;
+  };
+  const Case cases[] = {
+      {"Wacom Intuos S Pen stylus", {}, true},
+      {"Wacom Intuos S Pen eraser", {}, true},
+      {"HUION Huion Tablet_H640P Pen (0)", {}, true},
+      {"Virtual core XTEST pointer", {"Rel X", "Rel Y"}, false},
+      {"Logitech USB Optical Mouse", {"Rel X", "Rel Y", "Rel Vert Wheel"}, false},
+      {"OpenTablet Pentagram mouse", {"Rel X", "Rel Y"}, false},  // "pen" only inside words
+      {"XP-PEN Deco 01", {"Abs X", "Abs Y", "Abs Pressure", "Abs Tilt X", "Abs Tilt Y"}, true},
+      {"ELAN Touchscreen", {"Abs MT Position X", "Abs Pressure"}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pen_device(c.name, c.axes), c.pen);
   }
 }

@@ -28,9 +28,9 @@ struct HeadlessApp {
   purrlin::app::AppState state{purrlin::settings::AppSettings{},
                                purrlin::wardrobe::default_wardrobe_state(), std::nullopt,
                                std::nullopt};
-  purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings};
   purrlin::window::HandoverStage stage;
   purrlin::window::BubbleHeadroom headroom;
+  purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings, headroom};
   purrlin::app::MemoryTrimmer trimmer{purrlin::app::app_trim_hooks(*p->shell)};
   purrlin::app::DesktopWatch watch;
   purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch};

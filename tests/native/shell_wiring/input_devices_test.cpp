@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "app/commands.h"
 #include "app/dispatcher.h"
 #include "app/input_wiring.h"
 #include "fixture.h"
@@ -51,5 +52,21 @@ TEST(InputDevices, FlagCommandsAndTheDiagnosisDialog) {
   EXPECT_EQ(dialogs[0][2], "确定");
   // Nothing started the desktop's key source here, and the diagnosis says so.
   EXPECT_TRUE(dialogs[0][1].starts_with("辅助功能权限：未生效\n")) << dialogs[0][1];
+  runtime.drain();
+}
+
+TEST(ForegroundFlags, CommandsAnswerAsTheClassifierLeftThem) {
+  HeadlessApp f;
+  TaskRuntime runtime;
+  app::Dispatcher d(runtime);
+  app::register_shell_commands(f.app, d);
+  auto& flags = input::flags();
+  for (bool on : {true, false}) {
+    flags.tablet_active = on;
+    flags.gpu_economy = on;
+    EXPECT_EQ(call(d, "get_tablet_active"), on ? "true" : "false");
+    EXPECT_EQ(call(d, "get_gpu_eco_active"), on ? "true" : "false");
+    EXPECT_EQ(call(d, "get_game_active"), "false");
+  }
   runtime.drain();
 }

@@ -144,6 +144,20 @@ class UdevWatch final : public DeviceWatch {
 
 }  // namespace
 
+std::optional<bool> udev_tablet_present() {
+  udev* u = udev_new();
+  if (!u) return std::nullopt;
+  bool found = false;
+  if (udev_enumerate* e = udev_enumerate_new(u)) {
+    udev_enumerate_add_match_subsystem(e, "input");
+    udev_enumerate_add_match_property(e, "ID_INPUT_TABLET", "1");
+    if (udev_enumerate_scan_devices(e) >= 0) found = udev_enumerate_get_list_entry(e) != nullptr;
+    udev_enumerate_unref(e);
+  }
+  udev_unref(u);
+  return found;
+}
+
 std::unique_ptr<DeviceWatch> make_udev_watch(DeviceKind kind) {
   return std::make_unique<UdevWatch>(kind);
 }

@@ -68,6 +68,7 @@ std::expected<void, std::string> LinuxShell::create_window(const WindowConfig& c
   g_signal_connect(win, "realize", G_CALLBACK(&LinuxShell::on_realize), w.get());
   g_signal_connect(win, "focus-in-event", G_CALLBACK(&LinuxShell::on_focus), this);
   g_signal_connect(win, "focus-out-event", G_CALLBACK(&LinuxShell::on_focus), this);
+  g_signal_connect(win, "notify::scale-factor", G_CALLBACK(&LinuxShell::on_scale), this);
   if (c.position) {
     double k = gtk_widget_get_scale_factor(win);
     gtk_window_move(GTK_WINDOW(win), int(c.position->x / k), int(c.position->y / k));
@@ -303,6 +304,10 @@ gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
   }
   shell->window_event(widget, WindowEvent::Moved);
   return FALSE;
+}
+
+void LinuxShell::on_scale(GtkWidget* widget, GParamSpec*, gpointer self) {
+  static_cast<LinuxShell*>(self)->window_event(widget, WindowEvent::ScaleChanged);
 }
 
 gboolean LinuxShell::on_focus(GtkWidget* widget, GdkEventFocus* e, gpointer self) {

@@ -2,6 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 namespace purrlin::platform::gtk {
 
@@ -42,6 +46,27 @@ std::optional<std::pair<int, int>> XQueries::root_size() {
   return std::pair{DisplayWidth(d_, DefaultScreen(d_)), DisplayHeight(d_, DefaultScreen(d_))};
 }
 
+namespace {
+
+// The program's name from /proc: its command name, or the executable's when that was cut short.
+std::string program_name(int32_t pid) {
+  if (pid <= 0) return {};
+  std::string comm;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::getline(in, comm);
+  constexpr size_t COMM_MAX = 15;
+  if (comm.size() < COMM_MAX) return comm;
+  char buf[4096];
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return comm;
+  std::string exe(buf, size_t(n));
+  auto slash = exe.rfind('/');
+  return slash == std::string::npos ? exe : exe.substr(slash + 1);
+}
+
+}  // namespace
+
 std::optional<FrontmostApp> XQueries::active() {
   std::lock_guard lock(m_);
   if (!d_) return std::nullopt;
@@ -50,13 +75,42 @@ std::optional<FrontmostApp> XQueries::active() {
   FrontmostApp app;
   if (auto pid = long_prop(Window(*win), "_NET_WM_PID", XA_CARDINAL)) app.pid = int32_t(*pid);
   XClassHint hint{};
+  std::string instance;
   if (XGetClassHint(d_, Window(*win), &hint)) {
     if (hint.res_class) app.id = hint.res_class;
-    if (hint.res_name) app.name = hint.res_name;
+    if (hint.res_name) instance = hint.res_name;
     XFree(hint.res_name);
     XFree(hint.res_class);
   }
+  app.name = program_name(app.pid);
+  if (app.name.empty()) app.name = instance;
+  app.fullscreen = has_state(Window(*win), "_NET_WM_STATE_FULLSCREEN");
+  Window root, child;
+  int x = 0, y = 0, rx = 0, ry = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(d_, Window(*win), &root, &x, &y, &w, &h, &border, &depth) &&
+      XTranslateCoordinates(d_, Window(*win), root, 0, 0, &rx, &ry, &child))
+    app.frame = Rect{double(rx), double(ry), double(w), double(h)};
   return app;
+}
+
+bool XQueries::has_state(Window w, const char* state) {
+  Atom prop = XInternAtom(d_, "_NET_WM_STATE", True);
+  Atom want = XInternAtom(d_, state, True);
+  if (prop == None || want == None) return false;
+  Atom actual;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d_, w, prop, 0, 64, False, XA_ATOM, &actual, &format, &n, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < n; ++i) found = found || atoms[i] == want;
+  }
+  if (data) XFree(data);
+  return found;
 }
 
 std::optional<unsigned long> XQueries::long_prop(Window w, const char* name, Atom type) {

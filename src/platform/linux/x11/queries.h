@@ -26,6 +26,7 @@ class XQueries {
 
  private:
   std::optional<unsigned long> long_prop(Window w, const char* name, Atom type);
+  bool has_state(Window w, const char* state);
 
   std::mutex m_;
   Display* d_;

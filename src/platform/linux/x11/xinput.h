@@ -19,6 +19,7 @@ class LinuxInput final : public Input {
     return queries_->root_size();
   }
   DeviceAccess device_access() const override;
+  std::optional<bool> digitizer_present() const override;
 
  private:
   std::shared_ptr<XQueries> queries_;

@@ -1,0 +1,52 @@
+#include "app/privacy_watch.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+#include "core/clock.h"
+#include "core/event_names.h"
+#include "input/flags.h"
+#include "input/privacy.h"
+
+namespace purrlin::app {
+
+namespace {
+
+constexpr auto PASS = std::chrono::milliseconds(140);
+
+}  // namespace
+
+void run_privacy_watch(App& app) {
+  auto* tree = app.platform.accessibility.get();
+  input::PrivacyGuard guard(
+      [tree]() -> std::optional<input::FocusedElement> {
+        return tree ? tree->focused() : std::nullopt;
+      },
+      [] { return clock::clock_ms(); });
+  auto& f = input::flags();
+  while (!app.state.quit_requested.load()) {
+    std::this_thread::sleep_for(PASS);
+    input::GuardInputs in;
+    in.pause_guard = f.pause_guard.load();
+    in.enabled = app.state.settings.read([](const auto& s) { return s.privacyPasswordGuard; });
+    in.display_asleep = f.display_asleep.load();
+    // This desktop has no system-wide secure keyboard entry.
+    in.secure_input = false;
+    auto front = app.watch.frontmost();
+    in.front_pid = front.pid;
+    in.front_bundle = front.bundle_id;
+    in.front_is_us = front.pid == int32_t(::getpid());
+    in.game_or_gpu = f.game_active.load() || f.gpu_economy.load();
+    // Only asked when a pass gets that far: an unreachable tree costs one look per pass.
+    in.trusted = !in.pause_guard && in.enabled && !in.display_asleep && tree && tree->reachable();
+    in.now = clock::clock_ms();
+    in.last_input_ms = clock::last_input_ms.load();
+    if (auto changed = guard.pass(in)) {
+      f.private_typing = *changed;
+      app.shell().emit("", events::PRIVACY, *changed ? "true" : "false");
+    }
+  }
+}
+
+}  // namespace purrlin::app

@@ -1,0 +1,134 @@
+#include "platform/linux/dbus/accessibility.h"
+
+#include <atspi/atspi.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "platform/main_thread.h"
+
+namespace purrlin::platform::gtk {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each method call into another application gives up after this long.
+constexpr int CALL_TIMEOUT_MS = 80;
+// The whole question, with the trip to the main thread.
+constexpr auto ANSWER_WITHIN = 400ms;
+constexpr size_t MAX_TEXT_BYTES = 511;
+
+std::string take_text(gchar* s) {
+  std::string out = s && std::strlen(s) <= MAX_TEXT_BYTES ? s : "";
+  g_free(s);
+  return out;
+}
+
+class AtspiAccessibility final : public Accessibility {
+ public:
+  explicit AtspiAccessibility(Shell& shell) : shell_(shell) {}
+  ~AtspiAccessibility() override = default;  // lives as long as the process
+
+  bool reachable() override {
+    auto r = run_on_main_and_wait<bool>(shell_, std::function<bool()>([this] { return start(); }),
+                                        ANSWER_WITHIN);
+    return r.value_or(false);
+  }
+
+  std::optional<AccessibleFocus> focused() override {
+    using Answer = std::optional<AccessibleFocus>;
+    auto r = run_on_main_and_wait<Answer>(
+        shell_, std::function<Answer()>([this] { return describe_focus(); }), ANSWER_WITHIN);
+    return r ? *r : std::nullopt;
+  }
+
+ private:
+  // Main thread.
+  bool start() {
+    if (started_) return ok_;
+    started_ = true;
+    if (atspi_init() > 1) return ok_ = false;
+    atspi_set_timeout(CALL_TIMEOUT_MS, 15000);
+    GError* err = nullptr;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (desktop) {
+      atspi_accessible_get_child_count(desktop, &err);
+      g_object_unref(desktop);
+    }
+    if (!desktop || err) {
+      if (err) g_error_free(err);
+      return ok_ = false;
+    }
+    listener_ = atspi_event_listener_new(&AtspiAccessibility::on_focus, this, nullptr);
+    ok_ = atspi_event_listener_register(listener_, "object:state-changed:focused", &err);
+    if (err) g_error_free(err);
+    return ok_;
+  }
+
+  static void on_focus(AtspiEvent* e, void* self) {
+    auto* me = static_cast<AtspiAccessibility*>(self);
+    if (e->source) {
+      if (e->detail1) {
+        if (me->focus_) g_object_unref(me->focus_);
+        me->focus_ = ATSPI_ACCESSIBLE(g_object_ref(e->source));
+      } else if (me->focus_ == e->source) {
+        g_object_unref(me->focus_);
+        me->focus_ = nullptr;
+      }
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, e);
+  }
+
+  std::optional<AccessibleFocus> describe_focus() {
+    if (!start() || !focus_) return std::nullopt;
+    AtspiAccessible* a = focus_;
+    GError* err = nullptr;
+    AtspiRole role = atspi_accessible_get_role(a, &err);
+    if (err) {
+      g_error_free(err);
+      return std::nullopt;
+    }
+    AccessibleFocus f;
+    using R = AccessibleFocus::Role;
+    switch (role) {
+      case ATSPI_ROLE_PASSWORD_TEXT:
+        f.role = R::SecureText;
+        return f;
+      case ATSPI_ROLE_TEXT:
+      case ATSPI_ROLE_ENTRY:
+        f.role = R::Text;
+        break;
+      case ATSPI_ROLE_COMBO_BOX:
+        f.role = R::ComboBox;
+        break;
+      default:
+        return f;
+    }
+    f.role_description = take_text(atspi_accessible_get_localized_role_name(a, nullptr));
+    f.labels.push_back(take_text(atspi_accessible_get_description(a, nullptr)));
+    std::string placeholder;
+    if (GHashTable* attrs = atspi_accessible_get_attributes(a, nullptr)) {
+      if (auto* v = static_cast<const char*>(g_hash_table_lookup(attrs, "placeholder-text")))
+        placeholder = std::strlen(v) <= MAX_TEXT_BYTES ? v : "";
+      g_hash_table_unref(attrs);
+    }
+    f.labels.push_back(placeholder);
+    f.labels.push_back(take_text(atspi_accessible_get_name(a, nullptr)));
+    return f;
+  }
+
+  Shell& shell_;
+  bool started_ = false, ok_ = false;
+  AtspiEventListener* listener_ = nullptr;
+  AtspiAccessible* focus_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Accessibility> make_atspi_accessibility(Shell& shell) {
+  return std::make_unique<AtspiAccessibility>(shell);
+}
+
+}  // namespace purrlin::platform::gtk

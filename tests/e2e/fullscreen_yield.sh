@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The pet steps aside for a full-screen window: with yieldOnFullscreen on, it leaves the layer above
+# the other windows while a full-screen window is in front, and comes back when that window is
+# restored.
+set -euo pipefail
+BIN=${PURRLIN_BIN:?}
+source "$(dirname "$0")/lib/xsession.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+FULLSCREEN="python3 $(dirname "$0")/lib/xfullscreen.py"
+
+start_x_session
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"yieldOnFullscreen":true,"clickThroughLocked":false,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false}' \
+  >"$WORK/data/purrlin-pet/settings.json"
+start_app
+pet_geometry
+above() { xprop -id "$WIN" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+not_above() { ! above; }
+wait_for "the pet never went above the other windows" above
+echo "ok - the pet floats above the other windows"
+
+xlogo -geometry 300x200+50+50 >/dev/null 2>&1 & PIDS+=($!)
+LOGO=$(wait_window --class xlogo)
+xdotool windowactivate --sync "$LOGO" >/dev/null 2>&1 || true
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$LOGO" ]; }
+wait_for "the test window never became active" active
+
+$FULLSCREEN "$LOGO" on
+full() { xprop -id "$LOGO" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+wait_for "the test window never went full-screen" full
+wait_for "the pet stayed above a full-screen window" not_above
+echo "ok - the pet steps aside for a full-screen window"
+
+$FULLSCREEN "$LOGO" off
+restored() { ! full; }
+wait_for "the test window never left full-screen" restored
+wait_for "the pet did not come back above the windows" above
+echo "ok - the pet comes back when the window is restored"
+
+kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
+echo "ok"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The password-field guard on a real accessibility bus: while the keyboard focus is in a GTK
+# password field, the pet page hears "nilo-privacy" true and keys reach it as private typing
+# only; moving the focus to a plain field lowers the guard and keys come through again.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
+TOOLS="$(dirname "${PURRLIN_BIN:?}")"
+LAUNCHER=/usr/libexec/at-spi-bus-launcher
+for tool in dbus-run-session gdbus xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+[ -x "$LAUNCHER" ] || { echo "FAIL: no $LAUNCHER (at-spi2-core, run scripts/setup.sh)" >&2; exit 1; }
+[ -x "$TOOLS/password_form" ] || { echo "FAIL: no test form at $TOOLS/password_form" >&2; exit 1; }
+# A session bus of its own, on which the accessibility bus is started.
+if [ -z "${PRIVACY_E2E_BUS:-}" ]; then
+  PRIVACY_E2E_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v dbus-daemon >&2)
+fi
+source "$(dirname "$0")/lib/xsession.sh"
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+
+start_x_session
+"$LAUNCHER" --launch-immediately >/dev/null 2>&1 & PIDS+=($!)
+a11y_bus() { gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+wait_for "the accessibility bus never started" a11y_bus
+
+mkfifo "$WORK/form.in"
+"$TOOLS/password_form" <"$WORK/form.in" >/dev/null 2>&1 & PIDS+=($!)
+exec 3>"$WORK/form.in"
+FORM=$(wait_window --name '^Password form$')
+
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"clickThroughLocked":false,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false,"privacyPasswordGuard":true}' \
+  >"$WORK/data/purrlin-pet/settings.json"
+enable_page_eval
+start_app
+wait_page_loaded
+until_page "typeof window.__niloDispatchInput === 'function'"
+page 'window.__privacy = []; window.__kinds = [];
+      await window.__purrlinIpc.listen("nilo-privacy", (e) => window.__privacy.push(e.payload));
+      const f = window.__niloDispatchInput;
+      window.__niloDispatchInput = (r) => { window.__kinds.push(r.kind); return f(r); };
+      return 0' >/dev/null
+
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$FORM" ]; }
+activate() { xdotool windowactivate --sync "$FORM" >/dev/null 2>&1 || true; active; }
+eventually activate || fail "the form never became active"
+# The user's click, on the form's title bar: the guard asks the tree again after input (an idle
+# user's focus is not asked about).
+FX=$(xwininfo -id "$FORM" | awk '/Absolute upper-left X:/{print $4}')
+FY=$(xwininfo -id "$FORM" | awk '/Absolute upper-left Y:/{print $4}')
+click_title() { xdotool mousemove $((FX + 60)) $((FY - 8)) click 1; }
+
+echo password >&3
+click_title
+until_page 'window.__privacy.at(-1) === true'
+page 'window.__kinds.length = 0; return 0' >/dev/null
+xdotool type --delay 60 secret
+until_page 'window.__kinds.filter((k) => k === "privacyTyping").length >= 6'
+[ "$(page 'return window.__kinds.filter((k) => k === "keyDown" || k === "keyUp").length')" = 0 ] ||
+  fail "keys typed into the password field reached the page: $(page 'return window.__kinds')"
+echo "ok - a focused password field raises the guard and keys arrive as private typing only"
+
+echo name >&3
+click_title
+until_page 'window.__privacy.at(-1) === false'
+page 'window.__kinds.length = 0; return 0' >/dev/null
+xdotool type --delay 60 ab
+until_page 'window.__kinds.filter((k) => k === "keyDown").length >= 2'
+echo "ok - a plain field lowers the guard and keys come through again"
+
+kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
+echo "ok"
