@@ -157,7 +157,9 @@ std::string strip_title_prefix(std::string_view line) {
   if (rest.starts_with('v') || rest.starts_with('V')) rest.remove_prefix(1);
   if (rest.empty() || rest[0] < '0' || rest[0] > '9') return std::string(t);
   size_t v = 0;
-  while (v < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[v])) || rest[v] == '-' || rest[v] == '.')) ++v;
+  while (v < rest.size() &&
+         (std::isalnum(static_cast<unsigned char>(rest[v])) || rest[v] == '-' || rest[v] == '.'))
+    ++v;
   rest = ltrim(rest.substr(v));
   for (std::string_view sep : {"\u2014", "\u2013", "-", "\uFF1A", ":"}) {
     if (rest.starts_with(sep)) return std::string(ltrim(rest.substr(sep.size())));
@@ -209,7 +211,8 @@ ReleaseNotes build_release_notes(const std::vector<std::string>& highlights,
           is_rule(t))
         continue;
       if (auto rest = strip_bullet(raw)) {
-        if (auto s = strip_markdown(*rest); !s.empty()) top.push_back(truncate_with_ellipsis(s, NOTE_MAX));
+        if (auto s = strip_markdown(*rest); !s.empty())
+          top.push_back(truncate_with_ellipsis(s, NOTE_MAX));
       } else if (auto inner = strip_bullet(t)) {
         if (auto s = strip_markdown(*inner); !s.empty())
           nested.push_back(truncate_with_ellipsis(s, NOTE_MAX));
