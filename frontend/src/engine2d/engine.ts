@@ -1362,6 +1362,12 @@ export class PurrlinEngine {
     t.step(this.rigContext(now), dt);
 
     this.stepMood(dt, now);
+    // Under-damped, so the headset drops in with a bounce.
+    stepSpring(this.headset, this.headphones ? 1 : 0, 140, 9, dt);
+    if (!this.headphones && this.headset.v < 0.01 && Math.abs(this.headset.vel) < 0.05) {
+      this.headset.v = 0;
+      this.headset.vel = 0;
+    }
 
     for (const b of this.bubbles) {
       const age = (now - b.createdAt) / b.lifetime;
