@@ -63,10 +63,11 @@ body() { $XWD stats "$1" $BODY; }
 cap_gone() { cp "$FB" "$WORK/now"; python3 -c "import sys; sys.exit(0 if $(body "$WORK/now") < 0.001 else 1)"; }
 wait_for "a key cap stays on the body" cap_gone
 sleep 1.5
-cp "$FB" "$WORK/idle1"; sleep 0.3; cp "$FB" "$WORK/idle2"; sleep 0.3; cp "$FB" "$WORK/idle3"
-# The idle cat sways and blinks: the calmer of two idle pairs is the baseline.
-IDLE=$(python3 -c "print(min($($XWD diff "$WORK/idle1" "$WORK/idle2" "$X" "$Y" "$W" "$H" 24), \
-  $($XWD diff "$WORK/idle2" "$WORK/idle3" "$X" "$Y" "$W" "$H" 24)))")
+cp "$FB" "$WORK/idle1"
+for i in 2 3 4 5; do sleep 0.3; cp "$FB" "$WORK/idle$i"; done
+# The idle cat breathes, blinks and looks about: the calmest of four idle pairs is the baseline.
+IDLE=$(python3 -c "print(min($(for i in 1 2 3 4; do
+  printf '%s,' "$($XWD diff "$WORK/idle$i" "$WORK/idle$((i + 1))" "$X" "$Y" "$W" "$H" 24)"; done)))")
 CAP_IDLE=$(body "$WORK/idle1")
 # Held: the screen is read from before the press on until the cap shows (or the bound passes);
 # the cap lives a short time, which a busy machine must not let pass unseen.
@@ -79,7 +80,7 @@ xdotool keyup k
 CAP_HELD=$(cat "$WORK/held.share")
 HELD=$($XWD diff "$WORK/idle1" "$WORK/held" "$X" "$Y" "$W" "$H" 24)
 echo "pet pixels changed: idle $IDLE, key held $HELD; key cap on the body: idle $CAP_IDLE, held $CAP_HELD"
-python3 -c "import sys; sys.exit(0 if $HELD > 2 * $IDLE and $HELD > 0.005 else 1)" ||
+python3 -c "import sys; sys.exit(0 if $HELD > $IDLE + 0.005 and $HELD > 0.005 else 1)" ||
   fail "the pet did not react to the held key"
 python3 -c "import sys; sys.exit(0 if $CAP_HELD > 0.003 and $CAP_IDLE < 0.001 else 1)" ||
   fail "no key cap under the paw"
