@@ -88,6 +88,11 @@ export const silentSound: SoundEngine = {
   setMuted: noop,
   onSystemResume: noop,
   playAgentNotice: noop,
+  setPurrIntensity: noop,
+  playBoopSneeze: noop,
+  playSoftLand: noop,
+  playDizzy: noop,
+  playTailFlick: noop,
 };
 
 export const quietBubbles: BubbleController = {

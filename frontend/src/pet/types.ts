@@ -1,5 +1,7 @@
 // Records the pet page receives from the native side, and the collaborators it drives.
 
+import type { CatSounds } from '../engine2d/behaviour';
+
 export type Edge = 'left' | 'right' | 'none';
 export type MouseButtonName = 'left' | 'right' | 'middle' | string;
 
@@ -105,7 +107,8 @@ export interface PetEngine {
   onInteractionSync?: ((interaction: Interaction) => void) | null;
 }
 
-export interface SoundEngine {
+/** The page's sound engine: its own calls and those the cat's reactions make. */
+export interface SoundEngine extends CatSounds {
   setEnabled(on: boolean): void;
   setIdlePurrEnabled(on: boolean): void;
   setTypingSoundEnabled(on: boolean): void;
