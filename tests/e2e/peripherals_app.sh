@@ -56,14 +56,15 @@ check() {  # name, settings patch (JSON object)
   page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
           { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
   wait_for "$name never came to rest" settled
-  for i in 1 2 3 4 5 6; do cp "$FB" "$WORK/$name$i.xwd"; sleep 0.15; done
-  $XWD png "$WORK/${name}6.xwd" "$WORK/last.png" "$X" "$Y" "$W" "$H"
+  # The awake cat looks about: the nearest of screens over three seconds counts.
+  for i in $(seq 16); do cp "$FB" "$WORK/$name$i.xwd"; sleep 0.2; done
+  $XWD png "$WORK/${name}16.xwd" "$WORK/last.png" "$X" "$Y" "$W" "$H"
   if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-    $XWD png "$WORK/${name}6.xwd" "$golden" "$X" "$Y" "$W" "$H"
+    $XWD png "$WORK/${name}16.xwd" "$golden" "$X" "$Y" "$W" "$H"
     echo "golden written: $name"
     return
   fi
-  for i in 1 2 3 4 5 6; do
+  for i in $(seq 16); do
     share=$($XWD golden "$WORK/$name$i.xwd" "$X" "$Y" "$W" "$H" "$golden" 40)
     python3 -c "import sys; sys.exit(0 if $share < $best else 1)" && { best=$share; cp "$WORK/$name$i.xwd" "$WORK/$name.xwd"; }
   done
