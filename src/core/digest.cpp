@@ -1,9 +1,12 @@
 #include "core/digest.h"
 
 #include <openssl/evp.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace purrlin::digest {
 
@@ -47,6 +50,18 @@ std::optional<std::string> sha256_file_hex(const std::filesystem::path& path) {
   unsigned len = 0;
   EVP_DigestFinal_ex(ctx.c, out, &len);
   return hex(out, len);
+}
+
+std::optional<std::string> random_hex(size_t bytes) {
+  std::vector<unsigned char> buf(bytes);
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::getrandom(buf.data() + got, bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    got += size_t(n);
+  }
+  return hex(buf.data(), static_cast<unsigned>(bytes));
 }
 
 }  // namespace purrlin::digest

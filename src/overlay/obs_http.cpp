@@ -1,9 +1,6 @@
 #include "overlay/obs_http.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-
+#include "core/digest.h"
 #include "core/files.h"
 #include "core/text.h"
 
@@ -14,22 +11,7 @@ std::string format_obs_url(uint16_t port) {
 }
 
 std::optional<std::string> make_session_token() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    got += size_t(n);
-  }
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(32);
-  for (unsigned char b : bytes) {
-    out += HEX[b >> 4];
-    out += HEX[b & 15];
-  }
-  return out;
+  return digest::random_hex(16);
 }
 
 bool constant_time_eq(std::string_view a, std::string_view b) {

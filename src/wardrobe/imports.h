@@ -39,7 +39,8 @@ std::string import_skin_result_json(const ImportedSkin& skin, const WardrobeStat
 void add_package_accessories(WardrobeState& w, const json::Value& raw_set,
                              const std::string& skin_id, const std::string& mode, uint64_t now);
 
-// import_wardrobe_accessory: validates, records, optionally equips, writes the spec, saves.
+// import_wardrobe_accessory: validates, records, optionally equips, writes the accessory's
+// definition file, saves.
 std::expected<ImportedAccessory, std::string> import_wardrobe_accessory(
     WardrobeState& w, const json::Value& payload, bool equip, std::string_view cat_breed,
     std::string_view render_mode);

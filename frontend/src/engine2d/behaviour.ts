@@ -2,6 +2,7 @@
 // blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
 // peeking). The engine feeds it the world each frame and draws what it answers.
 
+import { REACTION } from '../models/reactions';
 import { yowlMouth } from '../sound/yowl';
 import {
   CROSS_AT,
@@ -11,6 +12,7 @@ import {
   CURIOUS_SPEED,
   FIRST_BLINK_S,
   JUST_WOKEN_MS,
+  ms,
   KEEPS_AWAKE,
   type Particle,
   type ParticleKind,
@@ -97,12 +99,12 @@ export interface BehaviourWorld {
 
 export type WakeKind = 'gentle' | 'abrupt';
 
-export const BOOP_MS = 1650;
-export const SNEEZE_AT_S = 0.42;
-export const TAIL_POKE_WINDOW_MS = 6000;
-export const GLANCE_MS = 1550;
-export const DIZZY_MS = 3800;
-export const LANDING_DIZZY_MS = 2800;
+export const BOOP_MS = ms(REACTION.boop);
+export const SNEEZE_AT_S = REACTION.sneezeAt;
+export const TAIL_POKE_WINDOW_MS = ms(REACTION.tailPokeWindow);
+export const GLANCE_MS = ms(REACTION.tailGlance);
+export const DIZZY_MS = ms(REACTION.dizzy);
+export const LANDING_DIZZY_MS = ms(REACTION.dizzyAfterLanding);
 
 const MOOD_TEXT = {
   privacy: '隐私输入中 🙈',

@@ -129,20 +129,6 @@ export function setEngineTranslator(fn: Translator): void {
 
 const STAGE_FALLBACK = { w: 420, h: 440 };
 
-interface Spring {
-  v: number;
-  vel: number;
-}
-
-function stepSpring(s: Spring, target: number, k: number, c: number, dt: number): void {
-  const steps = Math.max(1, Math.ceil(dt / (1 / 240)));
-  const h = dt / steps;
-  for (let i = 0; i < steps; i++) {
-    s.vel += (-k * (s.v - target) - c * s.vel) * h;
-    s.v += s.vel * h;
-  }
-}
-
 function detectMac(embedded: boolean): boolean {
   if (embedded || typeof navigator === 'undefined') return false;
   const platform = navigator.platform || navigator.userAgent || '';
@@ -192,7 +178,6 @@ export class PurrlinEngine {
   private readonly presses = new Map<string, KeyPress>();
   private readonly typing = new TypingRig();
   private pose: Pose = restPose();
-  private readonly headset: Spring = { v: 0, vel: 0 };
   private startedAt = 0;
   private readonly mood: CatBehaviour;
   private lastPurr = { value: -1, kind: '' };
@@ -459,6 +444,8 @@ export class PurrlinEngine {
   }
 
   setHeadphones(on: boolean): void {
+    // Putting it on kicks the spring, so the headset drops in with a bounce.
+    if (on && !this.headphones) this.mood.springs.headset.kick(2.2);
     this.headphones = !!on;
     this.loop.wakeAction();
   }
@@ -1316,7 +1303,7 @@ export class PurrlinEngine {
     const sp = this.mood.springs;
     if (this.pose.sleep < 0.5 && (sp.squash.moving || sp.headTilt.moving)) return true;
     if (this.mood.actionBusy(now)) return true;
-    if (Math.abs(this.headset.v - (this.headphones ? 1 : 0)) > 0.002) return true;
+    if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002) return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (this.collar.visible && this.collar.moving) return true;
     if (this.fintoro?.isAnimating(now)) return true;
@@ -1362,12 +1349,9 @@ export class PurrlinEngine {
     t.step(this.rigContext(now), dt);
 
     this.stepMood(dt, now);
-    // Under-damped, so the headset drops in with a bounce.
-    stepSpring(this.headset, this.headphones ? 1 : 0, 140, 9, dt);
-    if (!this.headphones && this.headset.v < 0.01 && Math.abs(this.headset.vel) < 0.05) {
-      this.headset.v = 0;
-      this.headset.vel = 0;
-    }
+    const headset = this.mood.springs.headset;
+    headset.step(this.headphones ? 1 : 0, dt);
+    if (!this.headphones && headset.x < 0.01 && Math.abs(headset.v) < 0.05) headset.set(0);
 
     for (const b of this.bubbles) {
       const age = (now - b.createdAt) / b.lifetime;
@@ -1531,7 +1515,7 @@ export class PurrlinEngine {
       faceTurn: sp.faceTurn.x + purrShift,
       typingEnergy: t.typingEnergy,
       driftPhase: m.tailDriftPhase,
-      headset: this.headset.v,
+      headset: sp.headset.x,
       hatPhase: p.hatPhase + 2.2 * dt,
       privacyFade: this.privacyFade,
       elapsed: el,

@@ -2,6 +2,7 @@
 // anger, curiosity, the thinking pose, idle vignettes, blinking, gaze and purring. Everything
 // here is a function of the clock and random source handed in, so it runs without a canvas.
 
+import { REACTION } from '../models/reactions';
 import { Spring } from '../models/spring';
 import { type Point, clamp, smoothstep } from './paws';
 
@@ -40,12 +41,18 @@ export const follow = (v: number, target: number, r: number, dt: number): number
 
 // --- timings ---------------------------------------------------------------------------------
 
-export const SLEEP_AFTER_MS = { desktop: 28_000, embedded: 20_000 } as const;
+/** Seconds of the shared reaction table as this engine's milliseconds. */
+export const ms = (seconds: number): number => Math.round(seconds * 1000);
+
+export const SLEEP_AFTER_MS = {
+  desktop: ms(REACTION.sleepAfter),
+  embedded: ms(REACTION.sleepAfterEmbedded),
+} as const;
 export const JUST_WOKEN_MS = 1200;
-export const CROSS_AT = 0.62;
-export const CROSS_LONGEST_MS = 4500;
-export const CROSS_CALM_MS = 3200;
-export const CROSS_COOLDOWN_MS = 8000;
+export const CROSS_AT = REACTION.crossAt;
+export const CROSS_LONGEST_MS = ms(REACTION.crossCalm);
+export const CROSS_CALM_MS = ms(REACTION.crossCalmQuiet);
+export const CROSS_COOLDOWN_MS = ms(REACTION.crossCooldown);
 export const CURIOUS_SPEED = 0.92;
 export const FIRST_BLINK_S = 2.8;
 

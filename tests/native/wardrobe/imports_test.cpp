@@ -167,7 +167,8 @@ TEST_F(Imports, AFailedLaterWriteTakesTheCatAndFilesBack) {
   must_import(pkg(R"("id":"keep")"));
   const std::string cats_before = read("cats.json");
   const std::string state_before = wardrobe_json_compact(w);
-  // The spec folder is a file: the spec is written, then the asset write fails.
+  // The side-file folder is a file: the accessory definition is written, then the asset write
+  // fails.
   write("wardrobe-skins", "in the way");
   auto r = import_skin_export_code(
       w,
