@@ -1303,7 +1303,8 @@ export class PurrlinEngine {
     const sp = this.mood.springs;
     if (this.pose.sleep < 0.5 && (sp.squash.moving || sp.headTilt.moving)) return true;
     if (this.mood.actionBusy(now)) return true;
-    if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002) return true;
+    if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002)
+      return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
     if (this.collar.visible && this.collar.moving) return true;
     if (this.fintoro?.isAnimating(now)) return true;
