@@ -56,7 +56,10 @@ check() {  # name, settings patch (JSON object)
   page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
           { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
   wait_for "$name never came to rest" settled
-  # The awake cat looks about: the nearest of screens over three seconds counts.
+  # Coming to rest can take long under load, long enough for a doze: wake it again, so that no
+  # vignette starts within the next four seconds, and the nearest of screens over three counts.
+  page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
+          { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
   for i in $(seq 16); do cp "$FB" "$WORK/$name$i.xwd"; sleep 0.2; done
   $XWD png "$WORK/${name}16.xwd" "$WORK/last.png" "$X" "$Y" "$W" "$H"
   if [ "${UPDATE_GOLDEN:-}" = 1 ]; then

@@ -91,6 +91,25 @@ def read_png(path):
     return w, h, raw, stride
 
 
+def planes(img, x0, y, w):
+    """The R, G and B bytes of a row of the crop, each channel as its own bytes object."""
+    _, _, bpl, order, px = img
+    row = px[y * bpl + x0 * 4 : y * bpl + (x0 + w) * 4]
+    lanes = (2, 1, 0) if order == 0 else (1, 2, 3)
+    return tuple(row[lane::4] for lane in lanes)
+
+
+def row_misses(a, b, tol):
+    """How many pixels of two rows (R, G, B planes each) differ by more than tol in a channel."""
+    if a == b:
+        return 0
+    return sum(
+        1
+        for ra, ga, ba, rb, gb, bb in zip(*a, *b)
+        if abs(ra - rb) > tol or abs(ga - gb) > tol or abs(ba - bb) > tol
+    )
+
+
 def diff_share(img, x0, y0, w, h, golden, tol):
     gw, gh, raw, stride = golden
     if (gw, gh) != (w, h):
@@ -98,10 +117,8 @@ def diff_share(img, x0, y0, w, h, golden, tol):
     bad = 0
     for y in range(h):
         row = y * stride + 1
-        for x in range(w):
-            g = raw[row + 3 * x : row + 3 * x + 3]
-            if any(abs(a - b) > tol for a, b in zip(pixel(img, x0 + x, y0 + y), g)):
-                bad += 1
+        g = tuple(raw[row + c : row + 3 * w : 3] for c in range(3))
+        bad += row_misses(planes(img, x0, y0 + y, w), g, tol)
     return bad / (w * h)
 
 
@@ -162,12 +179,7 @@ def main(argv):
     elif cmd == "diff":
         other = load(argv[3])
         x, y, w, h, tol = (int(v) for v in argv[4:9])
-        hit = sum(
-            1
-            for yy in range(y, y + h)
-            for xx in range(x, x + w)
-            if any(abs(a - c) > tol for a, c in zip(pixel(img, xx, yy), pixel(other, xx, yy)))
-        )
+        hit = sum(row_misses(planes(img, x, yy, w), planes(other, x, yy, w), tol) for yy in range(y, y + h))
         print(f"{hit / (w * h):.4f}")
     elif cmd == "golden":
         x, y, w, h = (int(v) for v in argv[3:7])
