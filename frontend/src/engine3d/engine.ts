@@ -3,7 +3,7 @@
 
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
-import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
+import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
 import { CatModel, type Side } from './catModel3d';
@@ -21,6 +21,7 @@ import { Accessories } from './accessories';
 import { Behaviour, type Cue, type EffectKind } from './behaviour';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
+import { KeyBubbles3D } from './keyBubbles';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
 import {
   boopCrossEye,
@@ -29,6 +30,9 @@ import {
   earPose,
   earTarget,
   headTarget,
+  isTailKey,
+  tailTapPath,
+  type TailKeyMode3D,
   wakeShake,
 } from './pose';
 import { REACTION } from '../models/reactions';
@@ -218,6 +222,7 @@ export class PurrlinEngine3D {
   private lastInputAt = 0;
   readonly behaviour: Behaviour;
   private readonly effects = new Effects();
+  private readonly keyBubbles = new KeyBubbles3D();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
   private readonly angerMark: THREE.Sprite;
@@ -239,6 +244,15 @@ export class PurrlinEngine3D {
   private mouseDown = { left: false, right: false };
   private tailMode = 'smart';
   private tailKeyIds: string[] = [];
+  /** The key the tail is typing: held by the user, when it was tapped, how far the tail reaches. */
+  private readonly tailTap = {
+    key: null as string | null,
+    held: false,
+    pressed: false,
+    at: -Infinity,
+    reach: 0,
+    hover: 0.095,
+  };
   private headphones = false;
   private thinking = false;
   private peekEdge: 'left' | 'right' | 'none' = 'none';
@@ -283,7 +297,13 @@ export class PurrlinEngine3D {
     this.scene.add(fill);
 
     this.desk = new Desk((this.cat.shadow.material as THREE.MeshBasicMaterial).map);
-    this.scene.add(this.cat.root, this.cat.shadow, this.desk.group, this.effects.group);
+    this.scene.add(
+      this.cat.root,
+      this.cat.shadow,
+      this.desk.group,
+      this.effects.group,
+      this.keyBubbles.group,
+    );
     this.accessories = new Accessories(this.cat);
     this.headwear = new Headwear(this.cat.headMount);
     this.angerMark = this.effects.fixed('anger');
@@ -416,6 +436,7 @@ export class PurrlinEngine3D {
     this.accessories.dispose();
     this.headwear.dispose();
     this.effects.dispose();
+    this.keyBubbles.dispose();
     this.cat.dispose();
     this.desk.dispose();
     this.renderer.renderLists.dispose();
@@ -648,6 +669,7 @@ export class PurrlinEngine3D {
     if (this.privacyMode) {
       this.releaseAll();
       this.effects.clear();
+      this.keyBubbles.clear();
     }
     this.touch();
   }
@@ -720,6 +742,7 @@ export class PurrlinEngine3D {
 
   private releaseAll(): void {
     this.heldKeys.clear();
+    Object.assign(this.tailTap, { key: null, held: false, pressed: false });
     this.desk.releaseAllKeys();
     for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
   }
@@ -738,6 +761,23 @@ export class PurrlinEngine3D {
     this.behaviour.noteKey(!synthetic);
     const now = this.sched.now();
     this.lastKeyAt = now;
+    const tailMode = this.tailMode as TailKeyMode3D;
+    if (
+      isTailKey(
+        tailMode,
+        this.tailKeyIds,
+        { id: key.spec.id, x: key.x },
+        this.desk.getBoardWidth(),
+        this.behaviour.cross,
+      )
+    ) {
+      const tap = this.tailTap;
+      if (tap.pressed && tap.key && tap.key !== key.spec.id) this.desk.setKeyDown(tap.key, false);
+      Object.assign(tap, { key: key.spec.id, held: true, pressed: true, at: now });
+      this.desk.setKeyDown(key.spec.id, true);
+      this.showKeyBubble(vk, key.spec);
+      return;
+    }
     const side: Side = key.x < 0.05 ? -1 : 1;
     this.desk.setKeyDown(key.spec.id, true);
     const paw = this.paws[side];
@@ -747,15 +787,30 @@ export class PurrlinEngine3D {
     paw.strikeAt = now;
     this.heldKeys.set(vk, { id: key.spec.id, side });
     this.accessories.onKeystroke(side);
+    this.showKeyBubble(vk, key.spec);
     this.behaviour.springs.squash.kick(0.32 * (synthetic ? 0.42 : 1));
     this.behaviour.springs.pitch.kick(0.75 * (synthetic ? 0.42 : 1));
+  }
+
+  private showKeyBubble(vk: number, key: KeyDef): void {
+    if (!this.showKeyBubbles || this.gamepad) return;
+    const top = this.desk.keyTopWorld(key.id);
+    this.keyBubbles.add(bubbleText(vk, key, this.desk.layout), key.id, top, this.time);
   }
 
   onKeyUp(vk: number): void {
     if (this.disposed) return;
     const held = this.heldKeys.get(vk);
     const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
-    if (key) this.desk.setKeyDown(key, false);
+    const tap = this.tailTap;
+    if (key && key === tap.key && tap.held) {
+      // The tail lets go of its key a beat after the tap, however short the press.
+      tap.held = false;
+      this.keyBubbles.release(key, this.time);
+    } else if (key) {
+      this.desk.setKeyDown(key, false);
+      this.keyBubbles.release(key, this.time);
+    }
     this.heldKeys.delete(vk);
     for (const side of [-1, 1] as Side[]) {
       const p = this.paws[side];
@@ -1020,8 +1075,9 @@ export class PurrlinEngine3D {
     if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
-    if (this.effects.count > 0 || this.accessories.isAnimating() || this.headwear.isAnimating())
-      return true;
+    if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
+    if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
+    if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
     if (this.thinking || this.externalHook) return true;
     if (this.desk.isAnimating()) return true;
     for (const side of [-1, 1] as Side[])
@@ -1224,6 +1280,7 @@ export class PurrlinEngine3D {
     this.cat.updateArms();
 
     this.updateTail(time, sleep, x, k, Q);
+    this.updateTailTap(dt, tMs);
     this.updateMarks(time, x);
 
     // Face
@@ -1270,7 +1327,35 @@ export class PurrlinEngine3D {
     });
     this.updatePurr();
     this.effects.update(dt);
+    this.keyBubbles.update(time, this.gamepad);
     this.desk.update(dt, tMs);
+  }
+
+  /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */
+  private updateTailTap(dt: number, tMs: number): void {
+    const tap = this.tailTap;
+    const since = tMs - tap.at;
+    if (tap.pressed && !tap.held && since >= 170) {
+      if (tap.key) this.desk.setKeyDown(tap.key, false);
+      tap.pressed = false;
+    }
+    const want = tap.key && (tap.held || since < 280) ? 1 : 0;
+    tap.reach = clamp(tap.reach + (want - tap.reach) * ease(want > tap.reach ? 24 : 9, dt), 0, 1);
+    tap.hover += ((tap.held ? 0 : 0.095) - tap.hover) * ease(34, dt);
+    if (!tap.key || tap.reach < 0.002) {
+      if (!want && !tap.pressed) tap.key = null;
+      return;
+    }
+    const top = this.desk.keyTopWorld(tap.key, TMP.b);
+    this.cat.root.updateMatrixWorld();
+    this.cat.root.worldToLocal(top);
+    const p0 = this.tailPts[0]!;
+    const path = tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], tap.hover);
+    for (let i = 1; i < 6; i++) {
+      const q = path[i]!;
+      this.tailPts[i]!.lerp(TMP.c.set(q[0], q[1], q[2]), tap.reach);
+    }
+    this.cat.setTailPoints(this.tailPts);
   }
 
   /** The tail: rest set with a wag, curled in sleep, beating the desk when cross, hanging when held. */

@@ -207,3 +207,42 @@ export function earPose(
     dy: -0.045 * x,
   };
 }
+
+export type TailKeyMode3D = 'smart' | 'custom' | 'edge' | 'off';
+
+/**
+ * Whether a key is typed with the tail: a key of the custom set in "custom" mode; otherwise, for a
+ * calm cat and a mode that is not "off", a right-edge key (its centre at least 22 % of the board's
+ * width right of the board's centre) or, in "smart" mode, space or enter.
+ */
+export function isTailKey(
+  mode: TailKeyMode3D,
+  customIds: readonly string[],
+  key: { id: string; x: number },
+  boardWidth: number,
+  cross: boolean,
+): boolean {
+  if (mode === 'custom') return customIds.includes(key.id);
+  if (cross || mode === 'off') return false;
+  if (key.x >= 0.22 * boardWidth) return true;
+  return mode === 'smart' && (key.id === 'space' || key.id === 'enter');
+}
+
+type P3 = readonly [number, number, number];
+
+/**
+ * The path of a tail tapping a key: from the tail's root over the cat's flank and down onto the
+ * key's top (both in the cat's own space); `hover` lifts the tip while the key is not held.
+ */
+export function tailTapPath(root: P3, keyTop: P3, hover: number): P3[] {
+  const [rx, , rz] = root;
+  const [kx, ky, kz] = keyTop;
+  return [
+    root,
+    [rx + 0.28, 0.28, rz + 0.18],
+    [kx + 0.22, 0.3, (rz + kz) / 2],
+    [kx + 0.16, 0.32, kz - 0.08],
+    [kx + 0.08, (0.32 + ky + 0.02) / 2, kz - 0.02],
+    [kx, ky + hover + 0.072, kz],
+  ];
+}

@@ -47,6 +47,7 @@ export const FEATURES = {
   sleep: (h) => { h.advance(1200); h.engine.triggerSleepDemo(); h.advance(3200); },
   wake: (h) => { h.advance(1200); h.engine.triggerSleepDemo(); h.advance(3200); h.engine.triggerWakeDemo(); h.advance(160); },
   scruff: (h) => { h.advance(1200); h.engine.triggerScruffDemo(2.6); h.advance(700); },
+  tailTap: (h) => { h.advance(1200); h.keyDown(13); h.advance(110); },
   tailPoke: (h) => { h.advance(1200); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(150); } h.advance(600); },
   collar: (h) => { h.engine.setCollar("red"); h.advance(1500); },
   nameTag: (h) => {

@@ -7,6 +7,8 @@ import {
   earPose,
   earTarget,
   headTarget,
+  isTailKey,
+  tailTapPath,
   wakeShake,
   type HeadInput,
 } from '../../../frontend/src/engine3d/pose';
@@ -132,5 +134,33 @@ describe('ears', () => {
     expect(pointed.tilt).toBeCloseTo(0.56, 4);
     expect(pointed.dy).toBeLessThan(0);
     expect(folded.tilt).toBeCloseTo(0.26 * 0.56, 4);
+  });
+});
+
+describe('tail keys in 3D', () => {
+  const W = 3;
+  it.each([
+    // mode, custom ids, key, cross, expected
+    ['smart', [], { id: 'enter', x: 1 }, false, true],
+    ['smart', [], { id: 'space', x: 0 }, false, true],
+    ['edge', [], { id: 'space', x: 0 }, false, false],
+    ['edge', [], { id: 'bs', x: 0.66 }, false, true],
+    ['edge', [], { id: 'p', x: 0.65 }, false, false],
+    ['smart', [], { id: 'enter', x: 1 }, true, false],
+    ['off', [], { id: 'enter', x: 1 }, false, false],
+    ['custom', ['a'], { id: 'a', x: -1 }, true, true],
+    ['custom', ['a'], { id: 'enter', x: 1 }, false, false],
+  ] as const)('%s %j %j cross=%s → %s', (mode, ids, key, cross, want) => {
+    expect(isTailKey(mode, ids, key, W, cross)).toBe(want);
+  });
+
+  it('reaches from the root over the flank onto the key, hovering only when asked', () => {
+    const path = tailTapPath([0.56, 0.24, -0.14], [1, 0.2, 0.9], 0);
+    expect(path[0]).toEqual([0.56, 0.24, -0.14]);
+    expect(path).toHaveLength(6);
+    expect(path[5]![1]).toBeCloseTo(0.272, 6);
+    expect(tailTapPath([0.56, 0.24, -0.14], [1, 0.2, 0.9], 0.095)[5]![1]).toBeCloseTo(0.367, 6);
+    // Every point between lies above the key top: the tail arcs over, it does not sweep the board.
+    for (const p of path.slice(1, 5)) expect(p[1]).toBeGreaterThan(0.2);
   });
 });
