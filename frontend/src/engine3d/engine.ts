@@ -22,6 +22,7 @@ import { Behaviour, type Cue, type EffectKind } from './behaviour';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
 import { KeyBubbles3D } from './keyBubbles';
+import { StrokeDetector3D } from './strokes';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
 import {
   boopCrossEye,
@@ -843,12 +844,43 @@ export class PurrlinEngine3D {
     this.touch();
   }
 
-  onWindowCursor(relX: number, relY: number): void {
+  private lastWindowCursor: { x: number; y: number } | null = null;
+  private readonly windowStrokes = new StrokeDetector3D(0.032, 0.28);
+
+  onWindowCursor(relX: number, relY: number, overCat = false): void {
     if (this.disposed) return;
+    const prev = this.lastWindowCursor;
+    const step = prev ? Math.hypot(relX - prev.x, relY - prev.y) : Infinity;
+    if (step <= 0.0015) return;
+    this.lastWindowCursor = { x: relX, y: relY };
     if (this.eyeGazeMode === 'window' && relX >= 0 && relY >= 0) {
       this.gazeTarget = { x: clamp((relX - 0.5) * 2, -1, 1), y: clamp((0.42 - relY) * 2, -1, 1) };
       this.touch();
     }
+    if (!overCat) {
+      this.windowStrokes.reset();
+      return;
+    }
+    const b = this.behaviour;
+    const free =
+      !this.mouseDown.left &&
+      !this.mouseDown.right &&
+      !this.privacyMode &&
+      !this.externalHook &&
+      !b.booped &&
+      step > 0.004 &&
+      step !== Infinity;
+    if (!this.windowStrokes.move(relX, relY, this.time) || !free) return;
+    // Rubbing under the chin scratches it; anywhere else on the cat pets the head.
+    if (relY >= 0.44 && relY <= 0.62 && relX >= 0.36 && relX <= 0.64) {
+      b.scratchChin(0.52);
+      this.onInteractionSync?.({ kind: 'pet', zone: 'chin' });
+    } else {
+      const petX = clamp(2 * clamp(relX * 2 - 1, -1.6, 1.6), -1, 1);
+      b.pet(0.36, petX);
+      this.onInteractionSync?.({ kind: 'pet', zone: 'head', petX });
+    }
+    this.touch();
   }
 
   onPointerMove(): void {}
