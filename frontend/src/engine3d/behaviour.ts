@@ -3,6 +3,13 @@
 // pose reads these states, and the engine plays the cues (sounds, floating effects) it queues.
 
 import { REACTION as R } from '../models/reactions';
+import {
+  KEEPS_AWAKE,
+  VIGNETTE_MS,
+  type VignetteKind,
+  idleThresholds,
+  vignettePool,
+} from '../engine2d/mood';
 import { Spring, clamp, ease } from './motion';
 
 export type WakeKind = 'gentle' | 'abrupt';
@@ -16,7 +23,19 @@ export type Cue =
 export interface BehaviourEnv {
   embedded: boolean;
   random: () => number;
+  /** The local hour, for the late-night idle thresholds. */
+  hour?: () => number;
 }
+
+export interface Vignette3D {
+  kind: VignetteKind;
+  start: number;
+  duration: number;
+  side: -1 | 1;
+}
+
+/** A pet this long without a break is hearty: a knead follows once it ends. */
+const HEARTY_PET = 1.5;
 
 const LONG_AGO = -100;
 const snap = (v: number) => (Math.abs(v) < 0.004 ? 0 : v);
@@ -87,6 +106,14 @@ export class Behaviour {
   thinkingAmt = 0;
   thinkPhase = 0;
   private nextThought = LONG_AGO;
+
+  /** The idle vignette playing, when it is due next, and what played this idle stretch. */
+  vignette: Vignette3D | null = null;
+  nextVignette = 4.5;
+  private dozedThisIdle = false;
+  private yawnedThisIdle = false;
+  private vignetteCueDone = false;
+  private petStart = LONG_AGO;
 
   squint = 0;
   privacy = false;
@@ -165,6 +192,8 @@ export class Behaviour {
   wake(kind: WakeKind = 'gentle'): void {
     const now = this.now;
     this.lastInput = now;
+    this.dozedThisIdle = false;
+    this.yawnedThisIdle = false;
     this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
     const wasAsleep = this.asleep;
     const justWoke = now - this.wakeTime < 1.2;
@@ -238,6 +267,7 @@ export class Behaviour {
   setThinking(on: boolean): void {
     if (on && !this.thinking) {
       this.wake('gentle');
+      this.vignette = null;
       this.nextThought = this.now + 0.45;
     }
     this.thinking = on;
@@ -392,6 +422,7 @@ export class Behaviour {
     if (on) {
       const wasHeld = this.held;
       this.wake('gentle');
+      this.vignette = null;
       this.cross = false;
       this.curiousUntil = LONG_AGO;
       this.yowlUntil = LONG_AGO;
@@ -451,7 +482,11 @@ export class Behaviour {
     }
     if (this.chin > 0.2) this.chinRubPhase += 3.6 * dt;
     if (this.petted) this.rubPhase += 4.5 * dt;
-    if (this.petting) this.petEnd = this.petUntil;
+    if (this.petting) {
+      if (this.petStart === LONG_AGO) this.petStart = now;
+      this.petEnd = this.petUntil;
+      if (now - this.petStart >= HEARTY_PET) this.heartyPet = true;
+    } else this.petStart = LONG_AGO;
 
     // Dizzy.
     this.dizzy = toward(this.dizzy, this.isDizzy ? 1 : 0, 14, 5.5, dt);
@@ -482,6 +517,7 @@ export class Behaviour {
     this.stepCross(dt);
     this.stepCuriosity();
     this.stepSleep(dt);
+    this.stepVignette();
 
     // Squint while content.
     const content =
@@ -588,6 +624,85 @@ export class Behaviour {
       this.curiousUntil = Math.max(this.curiousUntil, now + R.curious);
   }
 
+  /** Starts an idle vignette now (the demos and the scheduler). */
+  startVignette(kind: VignetteKind, side: -1 | 1 = this.side()): void {
+    this.vignette = { kind, start: this.now, duration: VIGNETTE_MS[kind] / 1000, side };
+    this.vignetteCueDone = false;
+  }
+
+  /** A vignette asked for by a demo; the next one follows a few seconds after it. */
+  demoVignette(kind: VignetteKind): void {
+    if (this.privacy) return;
+    this.wake('gentle');
+    this.startVignette(kind);
+    this.nextVignette = this.now + VIGNETTE_MS[kind] / 1000 + 3.6 + 4 * this.env.random();
+  }
+
+  /** Progress of the running vignette, 0..1, or −1 without one. */
+  vignetteProgress(): number {
+    const v = this.vignette;
+    return v ? clamp((this.now - v.start) / v.duration, 0, 1) : -1;
+  }
+
+  private stepVignette(): void {
+    const now = this.now;
+    const v = this.vignette;
+    if (v) {
+      if (this.thinking || now - v.start >= v.duration) this.vignette = null;
+      else if (v.kind === 'doze' && !this.vignetteCueDone && now - v.start >= 0.54 * v.duration) {
+        // Nodding off, the cat catches itself with a jolt.
+        this.vignetteCueDone = true;
+        this.springs.squash.kick(-0.62);
+        this.springs.pitch.kick(-1.55);
+        this.springs.ears.kick(2.4);
+      } else if (
+        v.kind === 'groom' &&
+        now - v.start >= 0.84 * v.duration &&
+        !this.vignetteCueDone
+      ) {
+        this.vignetteCueDone = true;
+        this.effect('sparkle', 'head', 2);
+      }
+      return;
+    }
+    if (
+      this.thinking ||
+      this.asleep ||
+      this.privacy ||
+      this.held ||
+      this.booped ||
+      this.isDizzy ||
+      this.scratched ||
+      this.petted ||
+      this.cross ||
+      this.curious
+    )
+      return;
+    const idle = this.idleSeconds;
+    const th = idleThresholds(this.env.embedded, this.env.hour?.() ?? new Date().getHours());
+    const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
+    const since = now - this.petEnd;
+    const start = (kind: VignetteKind, next: number) => {
+      this.startVignette(kind);
+      this.nextVignette = now + next;
+    };
+    if (since > 6) this.heartyPet = false;
+    if (this.heartyPet && since >= 1.2) {
+      this.heartyPet = false;
+      start('knead', 5.6);
+    } else if (!this.dozedThisIdle && idle > th.doze / 1000 && idle <= sleepAfter - 1.5) {
+      this.dozedThisIdle = true;
+      start('doze', 4.8);
+    } else if (!this.yawnedThisIdle && idle > th.yawn / 1000 && idle <= th.doze / 1000) {
+      this.yawnedThisIdle = true;
+      start('yawn', 4.2);
+    } else if (now >= this.nextVignette && idle > 2.6) {
+      const pool = vignettePool(idle * 1000);
+      const kind = pool[Math.floor(this.env.random() * pool.length)] ?? 'tilt';
+      start(kind, VIGNETTE_MS[kind] / 1000 + 3.2 + 4.2 * this.env.random());
+    }
+  }
+
   private stepSleep(dt: number): void {
     const now = this.now;
     const busy =
@@ -597,7 +712,8 @@ export class Behaviour {
       this.isDizzy ||
       this.booped ||
       this.scratched ||
-      this.petted;
+      this.petted ||
+      (this.vignette !== null && KEEPS_AWAKE.has(this.vignette.kind));
     const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
     if (!this.asleep && !this.privacy && !busy && this.idleSeconds > sleepAfter) {
       this.asleep = true;

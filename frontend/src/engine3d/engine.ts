@@ -6,6 +6,7 @@ import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
+import { type VignetteKind, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight } from './catShape';
 import { Desk } from './desk3d';
@@ -33,6 +34,7 @@ import {
   headTarget,
   isTailKey,
   tailTapPath,
+  vignetteHead,
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
@@ -233,6 +235,18 @@ export class PurrlinEngine3D {
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
   private blink = 0;
+  /** The idle vignette's body amounts, eased from its envelopes. */
+  private readonly vig = {
+    lids: 0,
+    nod: 0,
+    yawn: 0,
+    stretch: 0,
+    groom: 0,
+    lick: 0,
+    earPress: 0,
+    knead: 0,
+    kneadPhase: 0,
+  };
   private blinkAt = 0;
   private nextBlinkAt = 2.8;
   private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
@@ -711,6 +725,24 @@ export class PurrlinEngine3D {
   triggerScruffDemo(duration: number = REACTION.scruffDemo): void {
     this.react((b) => b.triggerScruff(duration));
   }
+  private vignetteDemo(kind: VignetteKind): void {
+    this.react((b) => b.demoVignette(kind));
+  }
+  triggerDozeDemo(): void {
+    this.vignetteDemo('doze');
+  }
+  triggerYawnDemo(): void {
+    this.vignetteDemo('yawn');
+  }
+  triggerStretchDemo(): void {
+    this.vignetteDemo('stretch');
+  }
+  triggerGroomDemo(): void {
+    this.vignetteDemo('groom');
+  }
+  triggerKneadDemo(): void {
+    this.vignetteDemo('knead');
+  }
   triggerTailPokeDemo(): void {
     this.react((b) => b.pokeTail());
   }
@@ -1109,6 +1141,8 @@ export class PurrlinEngine3D {
       return true;
     if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
+    const v = this.vig;
+    if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
     if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
     if (this.thinking || this.externalHook) return true;
     if (this.desk.isAnimating()) return true;
@@ -1191,6 +1225,24 @@ export class PurrlinEngine3D {
     const bt = time - this.blinkAt;
     this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
 
+    // Idle vignette: its body amounts ease to the envelopes, its head part adds on below.
+    const vg = b.vignette;
+    const vq = b.vignetteProgress();
+    const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
+    const vig = this.vig;
+    const towards = (key: Exclude<keyof typeof vig, 'kneadPhase'>, v: number, rate: number) =>
+      (vig[key] += (v - vig[key]) * ease(rate, dt));
+    towards('lids', shape?.lids ?? 0, 12);
+    towards('nod', shape?.nod ?? 0, 9);
+    towards('yawn', shape?.yawn ?? 0, 12);
+    towards('stretch', shape?.stretch ?? 0, 8);
+    towards('groom', shape?.groom ?? 0, 12);
+    towards('lick', shape?.lick ?? 0, 18);
+    towards('earPress', shape?.earPress ?? 0, 16);
+    towards('knead', shape?.knead ?? 0, 9);
+    if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
+    const vh = vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null;
+
     // Head and gaze
     const typing = tMs - this.lastKeyAt < 650;
     const k = clamp(sp.scruff.x, 0, 1);
@@ -1231,6 +1283,13 @@ export class PurrlinEngine3D {
       dizzy: b.dizzy,
       wobble: b.wobble,
     });
+    if (vh) {
+      target.yaw += vh.yaw;
+      target.pitch += vh.pitch;
+      target.roll += vh.roll;
+      target.gx = lerp(target.gx, vh.gaze.x, vh.gaze.weight);
+      target.gy = lerp(target.gy, vh.gaze.y, vh.gaze.weight);
+    }
     const gx = this.gaze.x.step(target.gx, dt);
     const gy = this.gaze.y.step(target.gy, dt);
     const yaw = sp.yaw.step(target.yaw, dt);
@@ -1249,6 +1308,7 @@ export class PurrlinEngine3D {
     let lean = 0;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
+    lean += 0.06 * vig.knead * Math.sin(vig.kneadPhase);
     const bendX = this.bodyShift.step(k > 0.08 ? -0.19 * sp.swing.x * k : lean, dt);
     const squashKick = sp.squash.step(0, dt);
     const squash = Math.max(
@@ -1295,12 +1355,17 @@ export class PurrlinEngine3D {
       }),
       dt,
     );
-    const shape = this.cat.contour?.earShape ?? 'pointed';
+    const earShape = this.cat.contour?.earShape ?? 'pointed';
     for (const ear of this.cat.ears) {
       const side = ear.userData.side as Side;
       const mount = ear.userData.mount;
       const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
-      const ep = earPose(shape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q);
+      const mine = vg?.side === side;
+      const ep = earPose(earShape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q, {
+        press: mine ? vig.earPress : 0,
+        flick: mine ? (vh?.earFlick ?? 0) : 0,
+        yawn: vig.yawn,
+      });
       this.cat.placeEar(ear, mount, side, ep.tilt + 0.1 * twitch, ep.pitch);
       ear.position.x += side * ep.dx;
       ear.position.y += ep.dy;
@@ -1311,24 +1376,24 @@ export class PurrlinEngine3D {
     for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
     this.cat.updateArms();
 
-    this.updateTail(time, sleep, x, k, Q);
+    this.updateTail(time, sleep, x, k, Q, vh?.tailSwing ?? 0);
     this.updateTailTap(dt, tMs);
     this.updateMarks(time, x);
 
     // Face
     const boopCross = boopCrossEye(boopAge) * b.boop;
     const element = chooseEyeElement({
-      blink: this.blink,
+      blink: Math.max(this.blink, vig.lids),
       sleep,
       privacyClosing: this.privacyMode ? 0.5 : 0,
       booped: b.boop,
       dizzy: b.dizzy,
-      yawn: 0,
-      stretch: 0,
+      yawn: vig.yawn,
+      stretch: vig.stretch,
       treatBliss: 0,
       chin: b.chin,
       squint: b.squint,
-      groom: 0,
+      groom: vig.groom,
     });
     this.applyFace(element, gx, gy, typing, { Q, k, x, boopCross });
     this.accessories.update({
@@ -1391,12 +1456,19 @@ export class PurrlinEngine3D {
   }
 
   /** The tail: rest set with a wag, curled in sleep, beating the desk when cross, hanging when held. */
-  private updateTail(time: number, sleep: number, cross: number, k: number, Q: number): void {
+  private updateTail(
+    time: number,
+    sleep: number,
+    cross: number,
+    k: number,
+    Q: number,
+    swish: number,
+  ): void {
     const b = this.behaviour;
     const rest = this.cat.restTail();
     const sleepSet = TAIL_SETS.sleep!;
     const s = smoothstep(0.2, 0.9, sleep);
-    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q);
+    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q) + swish;
     const recoil = Math.min(1, Math.abs(b.springs.recoil.x));
     const lift = b.thumpLift * smoothstep(0.05, 0.4, cross);
     const swing = clamp(b.springs.swing.x, -1.6, 1.6);
@@ -1554,6 +1626,8 @@ export class PurrlinEngine3D {
         0.44 - 0.06 * k + 0.016 * Math.abs(swing) + 0.012 * Math.cos(4.6 * this.time + side),
         0.62 * c,
       );
+    } else if (this.vignettePaw(side, target)) {
+      reach = 0.6;
     } else if (p.key && (p.held || since < 0.52)) {
       const hit = this.desk.pawKeyTopWorld(p.key, side, target);
       this.cat.root.worldToLocal(hit.point);
@@ -1582,6 +1656,46 @@ export class PurrlinEngine3D {
     arm.reach += (reach - arm.reach) * ease(10, dt);
   }
 
+  /**
+   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
+   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
+   */
+  private vignettePaw(side: Side, out: THREE.Vector3): boolean {
+    const b = this.behaviour;
+    const v = b.vignette;
+    const vig = this.vig;
+    if (v?.kind === 'groom' && v.side === side && vig.groom > 0.05) {
+      const q = b.vignetteProgress();
+      if (q >= 0.44 && q < 0.84) {
+        const f = ((2 * (q - 0.44)) / 0.4) % 1;
+        const out35 = f < 0.35 ? smoothstep(0, 0.35, f) : 1 - smoothstep(0.35, 1, f);
+        out.set(lerp(0.24, 0.44, out35) * side, lerp(-0.06, 0.36, out35), lerp(0.56, 0.38, out35));
+      } else {
+        const lick = q >= 0.12 && q < 0.44 ? ((2 * (q - 0.12)) / 0.32) % 1 : 0;
+        out.set(0.16 * side, -0.11 + 0.06 * Math.sin(Math.PI * lick), 0.56);
+      }
+      // Head-local to the cat's own space.
+      this.cat.headMount.updateMatrixWorld();
+      this.cat.root.worldToLocal(this.cat.headMount.localToWorld(out));
+      return true;
+    }
+    if (vig.stretch > 0.1) {
+      out.set(
+        side * (0.28 + 0.26 * vig.stretch),
+        0.18 + 0.06 * (1 - vig.stretch),
+        0.54 + 0.62 * vig.stretch,
+      );
+      return true;
+    }
+    if (vig.knead > 0.1) {
+      const phi = vig.kneadPhase + (side > 0 ? Math.PI : 0);
+      const sn = Math.sin(phi);
+      out.set(0.3 * side, 0.19 + 0.14 * Math.max(0, sn) - 0.03 * Math.max(0, -sn), 0.86);
+      return true;
+    }
+    return false;
+  }
+
   /** Shows one eye element and sizes the open eye. */
   private applyFace(
     element: EyeElement,
@@ -1602,7 +1716,7 @@ export class PurrlinEngine3D {
     this.cat.faceMaterials.blush.opacity = bl;
     this.cat.blush.forEach((m) => (m.visible = bl > 0.004));
     if (!open) return;
-    const closing = Math.max(0.8 * this.blink, this.privacyMode ? 0.5 : 0);
+    const closing = Math.max(0.8 * this.blink, this.vig.lids, this.privacyMode ? 0.5 : 0);
     const eye = openEyeSize({
       eyeScale: c.eyeScale,
       eyeAspect: c.eyeAspect,

@@ -1,7 +1,7 @@
 // The 3D cat's pose targets as pure functions of time and behaviour state: where the head turns,
 // how the ears sit, the boop's cross-eyes and head shakes, and the tail's blend of sets.
 
-import { clamp, lerp } from './motion';
+import { clamp, lerp, smoothstep } from './motion';
 
 export interface HeadInput {
   privacy: boolean;
@@ -181,31 +181,124 @@ export function earPose(
   thinking: number,
   thinkPhase: number,
   curiosity: number,
+  /** An idle vignette on this ear: pressed flat by a grooming paw, flicked, or a yawn. */
+  idle: { press: number; flick: number; yawn: number } = { press: 0, flick: 0, yawn: 0 },
 ): EarPose {
-  const F = 0.56 * x + 0.16 * k;
+  const { press, flick, yawn } = idle;
+  const F = 0.56 * x + 0.16 * k + 0.52 * press;
   const T =
     thinking *
     (side > 0 ? 0.055 + 0.024 * Math.sin(1.5 * thinkPhase) : -0.032 + 0.016 * Math.cos(thinkPhase));
   if (shape === 'folded')
     return {
-      tilt: 0.26 * F - 0.14 * e - 0.6 * T,
-      pitch: 0.06 * x + 0.05 * curiosity + 0.03 * thinking,
+      tilt: 0.26 * F - 0.14 * e + 0.55 * flick - 0.6 * T,
+      pitch: 0.06 * x - 0.04 * yawn + 0.05 * curiosity + 0.03 * thinking,
       dx: 0.02 * x,
-      dy: -0.015 * x,
+      dy: -0.015 * x - 0.015 * press,
     };
   if (shape === 'floppy')
     return {
-      tilt: -0.25 * F - 0.24 * e - 0.55 * T,
+      tilt: -0.25 * F - 0.24 * e + 0.75 * flick - 0.55 * T,
       pitch: 0.08 * x + 0.06 * curiosity + 0.03 * thinking,
       dx: 0.03 * x,
-      dy: -0.02 * x,
+      dy: -0.02 * x - 0.02 * press,
     };
   return {
-    tilt: F - 0.28 * e - T,
-    pitch: -0.14 * x + 0.1 * curiosity + 0.04 * thinking,
+    tilt: F - 0.28 * e + flick - T,
+    pitch: -0.14 * x - 0.16 * yawn + 0.1 * curiosity + 0.04 * thinking,
     dx: 0.06 * x + 0.02 * k,
-    dy: -0.045 * x,
+    dy: -0.045 * x - 0.035 * press,
   };
+}
+
+/** What a running idle vignette adds to the head: rotations, a gaze pull, an ear flick, tail sway. */
+export interface VignetteHead {
+  yaw: number;
+  pitch: number;
+  roll: number;
+  /** Gaze the vignette pulls to, and how hard (0 for none). */
+  gaze: { x: number; y: number; weight: number };
+  /** Flick of the ear on the vignette's side. */
+  earFlick: number;
+  /** Extra tail sway amplitude. */
+  tailSwing: number;
+}
+
+/**
+ * The head's part of an idle vignette at progress q on its side, from the eased body amounts
+ * (nod, yawn, stretch, lick, knead) that the shared envelopes give.
+ */
+export function vignetteHead(
+  kind: string,
+  q: number,
+  side: number,
+  a: {
+    nod: number;
+    yawn: number;
+    stretch: number;
+    lick: number;
+    knead: number;
+    kneadPhase: number;
+  },
+): VignetteHead {
+  const h: VignetteHead = {
+    yaw: 0,
+    pitch: 0,
+    roll: 0,
+    gaze: { x: 0, y: 0, weight: 0 },
+    earFlick: 0,
+    tailSwing: 0,
+  };
+  const env = smoothstep(0, 0.25, q) * (1 - smoothstep(0.7, 1, q));
+  switch (kind) {
+    case 'tilt':
+      h.roll = 0.19 * side * env;
+      break;
+    case 'look':
+      h.yaw = 0.22 * side * env;
+      h.gaze = { x: 0.85 * side, y: 0, weight: env };
+      break;
+    case 'ear':
+      h.earFlick = 0.22 * Math.sin(2 * Math.PI * q);
+      break;
+    case 'tail':
+      h.tailSwing = 1.35 * env;
+      break;
+    case 'doze':
+      h.pitch = 0.3 * a.nod;
+      if (q < 0.54) {
+        const u = q / 0.54;
+        const v = u < 0.42 ? 0.45 * Math.sin((Math.PI * u) / 0.42) : smoothstep(0.38, 1, u);
+        h.roll = 0.14 * side * v;
+      } else {
+        const u = (q - 0.54) / 0.46;
+        h.roll = -0.12 * side * Math.sin(Math.PI * Math.min(1, u / 0.55));
+        h.gaze = { x: 0.78 * Math.sin(2 * Math.PI * Math.min(1, u / 0.65)), y: 0.12, weight: 1 };
+      }
+      break;
+    case 'yawn':
+      h.pitch = -0.22 * a.yawn;
+      if (q >= 0.82 && q <= 0.96)
+        h.roll = 0.09 * Math.sin(58 * (q - 0.82)) * (1 - (q - 0.82) / 0.14);
+      break;
+    case 'stretch':
+      h.pitch = -0.16 * a.stretch;
+      break;
+    case 'groom':
+      if (q >= 0.12 && q < 0.44) {
+        h.pitch = 0.16 * a.lick;
+        h.roll = 0.14 * side;
+      } else if (q >= 0.44 && q < 0.84) {
+        const f = ((2 * (q - 0.44)) / 0.4) % 1;
+        h.roll = side * (-0.12 + 0.18 * Math.sin(Math.PI * f));
+      }
+      break;
+    case 'knead':
+      h.pitch = 0.06 * a.knead;
+      h.roll = 0.08 * a.knead * Math.sin(a.kneadPhase);
+      break;
+  }
+  return h;
 }
 
 export type TailKeyMode3D = 'smart' | 'custom' | 'edge' | 'off';

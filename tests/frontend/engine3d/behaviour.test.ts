@@ -112,15 +112,30 @@ describe('crossness', () => {
   });
 });
 
+/** A cat whose random vignettes are all short head tilts, at noon. */
+function calm(embedded = false): Behaviour {
+  return new Behaviour({ embedded, random: () => 0, hour: () => 12 });
+}
+
 describe('sleep', () => {
   it.each([
     [false, 27, 29],
     [true, 19, 21],
   ])('embedded %s: awake at %i s, asleep at %i s without input', (embedded, awake, asleep) => {
-    const b = cat(embedded);
+    const b = calm(embedded);
     run(b, awake);
     expect(b.asleep).toBe(false);
     run(b, asleep - awake);
+    expect(b.asleep).toBe(true);
+  });
+
+  it('a stretch, groom or knead playing at bedtime keeps the cat up until it ends', () => {
+    const b = calm();
+    run(b, 27);
+    b.startVignette('knead');
+    run(b, 2);
+    expect(b.asleep).toBe(false);
+    run(b, 2);
     expect(b.asleep).toBe(true);
   });
 
@@ -199,5 +214,85 @@ describe('other reactions', () => {
       false,
       false,
     ]);
+  });
+});
+
+describe('idle vignettes', () => {
+  /** The kinds of vignette that start over the given seconds, in order. */
+  function played(b: Behaviour, seconds: number): string[] {
+    const kinds: string[] = [];
+    for (let t = 0; t < seconds; t += FRAME) {
+      const before = b.vignette;
+      b.step(FRAME);
+      b.takeCues();
+      if (b.vignette && b.vignette !== before) kinds.push(b.vignette.kind);
+    }
+    return kinds;
+  }
+
+  it.each([
+    // embedded, hour, yawn and doze window starts (s)
+    [false, 12, 14.5, 20.5],
+    [false, 2, 11.5, 16],
+    [true, 12, 10, 13.5],
+  ])(
+    'embedded %s at %i h: one yawn from %s s, one doze from %s s, tilts between',
+    (embedded, hour, yawn, doze) => {
+      const b = new Behaviour({ embedded, random: () => 0, hour: () => hour });
+      const starts: [string, number][] = [];
+      for (let t = 0; t < doze + 4; t += FRAME) {
+        const before = b.vignette;
+        b.step(FRAME);
+        if (b.vignette && b.vignette !== before) starts.push([b.vignette.kind, b.now]);
+      }
+      const first = (kind: string) => starts.find(([k]) => k === kind)?.[1] ?? NaN;
+      expect(starts.filter(([k]) => k === 'yawn')).toHaveLength(1);
+      expect(starts.filter(([k]) => k === 'doze')).toHaveLength(1);
+      expect(first('yawn')).toBeGreaterThan(yawn);
+      expect(first('yawn')).toBeLessThan(yawn + 2.6);
+      expect(first('doze')).toBeGreaterThan(doze);
+      expect(first('doze')).toBeLessThan(doze + 2.6);
+      // The first random vignette comes at 4.5 s, from the short pool.
+      expect(starts[0]).toEqual(['tilt', expect.closeTo(4.5, 1)]);
+    },
+  );
+
+  it('a doze nods off, jolts awake at 54 % and closes nothing once over', () => {
+    const b = calm();
+    run(b, 1);
+    b.demoVignette('doze');
+    run(b, 0.54 * 3.5 - 0.05);
+    const v = b.springs.pitch.v;
+    run(b, 0.1);
+    expect(b.springs.pitch.v).toBeLessThan(v - 1);
+    run(b, 3.5);
+    expect(b.vignette).toBeNull();
+  });
+
+  it('a hearty pet is followed by a knead once it has ended', () => {
+    const b = calm();
+    run(b, 1);
+    b.pet(2, 0);
+    expect(played(b, 4)).toEqual(['knead']);
+  });
+
+  it.each([
+    ['cross', (b: Behaviour) => b.triggerCross()],
+    ['petted', (b: Behaviour) => b.pet(30, 0)],
+    ['thinking', (b: Behaviour) => b.setThinking(true)],
+  ])('none starts while %s', (_, make) => {
+    const b = calm();
+    run(b, 1);
+    make(b);
+    expect(played(b, 4)).toEqual([]);
+  });
+
+  it('thinking cancels the vignette playing', () => {
+    const b = calm();
+    b.demoVignette('groom');
+    run(b, 0.5);
+    b.setThinking(true);
+    run(b, FRAME);
+    expect(b.vignette).toBeNull();
   });
 });
