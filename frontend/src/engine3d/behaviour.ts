@@ -14,6 +14,7 @@ import { Spring, clamp, ease } from './motion';
 
 export type WakeKind = 'gentle' | 'abrupt';
 export type SoundCue = 'boop' | 'dizzy' | 'softLand' | 'tailFlick' | 'yowl';
+export type PeekEdge = 'left' | 'right' | 'none';
 export type EffectKind = 'heart' | 'sparkle' | 'sneeze' | 'z' | 'think' | 'bang' | 'dust';
 export type EffectSpot = 'head' | 'nose' | 'chin' | 'tail' | 'paws';
 export type Cue =
@@ -132,7 +133,16 @@ export class Behaviour {
     scruff: new Spring(0, 0, 5, 0.72),
     swing: new Spring(0, 0, 2.9, 0.24),
     recoil: new Spring(0, 0, 7.6, 0.42),
+    peek: new Spring(0, 0, 4.4, 0.72),
+    peekHover: new Spring(0, 0, 5.8, 0.74),
   };
+
+  /** The screen edge the window sits at, the one a drag is about to drop it on, and the one drawn. */
+  peekEdge: PeekEdge = 'none';
+  peekPreview: PeekEdge = 'none';
+  visualEdge: PeekEdge = 'none';
+  /** The cursor is over the peeking cat. */
+  peekHovered = false;
 
   /** Sounds and effects queued since the engine last took them. */
   cues: Cue[] = [];
@@ -156,8 +166,46 @@ export class Behaviour {
 
   // --- derived flags ----------------------------------------------------------------------------
 
+  /** How far the cat leans in from a screen edge, 0..1. */
+  get peek(): number {
+    return clamp(this.springs.peek.x, 0, 1.06);
+  }
+  get peeking(): boolean {
+    return this.peek >= 0.05 || this.peekEdge !== 'none';
+  }
+
   get held(): boolean {
-    return !this.privacy && (this.dragging || this.now < this.scruffDemoUntil);
+    return (
+      !this.privacy &&
+      this.peekPreview === 'none' &&
+      (this.dragging || this.now < this.scruffDemoUntil)
+    );
+  }
+
+  setPeekEdge(edge: PeekEdge): void {
+    const before = this.peekEdge;
+    this.peekEdge = edge;
+    this.peekPreview = 'none';
+    if (edge !== 'none' && edge !== before) {
+      this.visualEdge = edge;
+      this.cross = false;
+      this.annoyance = 0;
+      this.vignette = null;
+      this.asleep = false;
+      this.lastInput = this.now;
+      this.springs.peek.kick(1.4);
+    } else if (edge === 'none' && before !== 'none') {
+      this.springs.squash.kick(0.95);
+      this.sound('softLand');
+    }
+  }
+
+  setPeekPreview(edge: PeekEdge): void {
+    if (edge !== 'none' && edge !== this.peekPreview) {
+      this.visualEdge = edge;
+      this.springs.ears.kick(1.6);
+    }
+    this.peekPreview = edge;
   }
   get booped(): boolean {
     return this.now < this.boopUntil;
@@ -539,6 +587,7 @@ export class Behaviour {
       !this.booped &&
       !this.scratched &&
       !this.petted &&
+      !this.peeking &&
       !typing;
     this.thinkingAmt = toward(this.thinkingAmt, thinkOn ? 1 : 0, 5.5, 8.5, dt);
     if (this.thinkingAmt > 0.005) this.thinkPhase += 1.45 * dt;
@@ -547,6 +596,18 @@ export class Behaviour {
       this.nextThought = now + 1.25;
     }
 
+    const peekTarget =
+      this.peekPreview !== 'none' ? 0.9 : this.peekEdge !== 'none' && !held ? 1 : 0;
+    s.peek.step(peekTarget, dt);
+    s.peek.x = clamp(s.peek.x, 0, 1.06);
+    const peeking = this.peek > 0.004;
+    s.peekHover.step(
+      (peeking && (this.peekHovered || this.petted || this.scratched) && !this.privacy) ||
+        this.peekPreview !== 'none'
+        ? 1
+        : 0,
+      dt,
+    );
     s.cross.step(this.cross ? 1 : 0, dt);
     s.curiosity.step(this.curious ? 1 : 0, dt);
     s.deskHop.step(0, dt);
@@ -674,6 +735,7 @@ export class Behaviour {
       this.isDizzy ||
       this.scratched ||
       this.petted ||
+      this.peeking ||
       this.cross ||
       this.curious
     )
@@ -713,6 +775,7 @@ export class Behaviour {
       this.booped ||
       this.scratched ||
       this.petted ||
+      this.peeking ||
       (this.vignette !== null && KEEPS_AWAKE.has(this.vignette.kind));
     const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
     if (!this.asleep && !this.privacy && !busy && this.idleSeconds > sleepAfter) {

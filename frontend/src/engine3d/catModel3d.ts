@@ -277,6 +277,12 @@ export class CatModel {
   }
 
   /** Rebuilds the geometry when the contour changed beyond the third decimal; true when it did. */
+  /** A cat leaning in from a screen edge shows no tail and, further in, no hind paws. */
+  showForPeek(peek: number): void {
+    this.tail.visible = !this.tailHidden && peek < 0.5;
+    for (const m of this.hindPaws) m.visible = peek < 0.3;
+  }
+
   applyContour(
     c: ResolvedContour,
     tail: { fluffy: boolean; hidden: boolean; plume: boolean },

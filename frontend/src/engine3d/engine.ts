@@ -642,10 +642,13 @@ export class PurrlinEngine3D {
   }
   setPeekEdge(edge: unknown): void {
     this.peekEdge = edge === 'left' || edge === 'right' ? edge : 'none';
-    this.wakeRendering();
+    this.behaviour.setPeekEdge(this.peekEdge);
+    this.touch();
   }
   setPeekPreview(edge: unknown): void {
     this.peekPreview = edge === 'left' || edge === 'right' ? edge : 'none';
+    this.behaviour.setPeekPreview(this.peekPreview);
+    this.touch();
   }
   getPeekEdge(): string {
     return this.peekEdge;
@@ -881,6 +884,7 @@ export class PurrlinEngine3D {
 
   onWindowCursor(relX: number, relY: number, overCat = false): void {
     if (this.disposed) return;
+    this.behaviour.peekHovered = overCat && this.behaviour.peeking;
     const prev = this.lastWindowCursor;
     const step = prev ? Math.hypot(relX - prev.x, relY - prev.y) : Infinity;
     if (step <= 0.0015) return;
@@ -980,7 +984,14 @@ export class PurrlinEngine3D {
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
-    if (this.disposed || this.privacyMode || this.gamepad || this.dragging || !this.clientRay(x, y))
+    if (
+      this.disposed ||
+      this.privacyMode ||
+      this.gamepad ||
+      this.dragging ||
+      this.behaviour.peek > 0.35 ||
+      !this.clientRay(x, y)
+    )
       return null;
     const hit = this.desk.hitTestKey(this.raycaster.ray);
     return hit;
@@ -1141,6 +1152,7 @@ export class PurrlinEngine3D {
       return true;
     if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
+    if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
     if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
@@ -1339,7 +1351,26 @@ export class PurrlinEngine3D {
       HOME.z,
     );
     this.cat.root.rotation.z = a;
-    this.desk.group.position.y = sp.deskHop.x * 0.06;
+    // Peeking: the cat leans in from the screen edge so that only its head and paws show.
+    const w = clamp(b.peek, 0, 1);
+    if (w > 0.004 && b.visualEdge !== 'none') {
+      const s = b.visualEdge === 'left' ? -1 : 1;
+      const ay = HOME.y + HEAD_Y + 0.08;
+      const edge = this.frustumX(s, ay, HOME.z + 0.35);
+      const n = 1.56 * this.cat.root.scale.x;
+      const hover = clamp(sp.peekHover.x, 0, 1.2);
+      TMP.a.set(
+        edge - s * (0.34 + 0.12 * hover) + n * Math.sin(1.28 * s),
+        ay - n * Math.cos(1.28 * s),
+        HOME.z + 0.35,
+      );
+      this.cat.root.position.lerp(TMP.a, w);
+      this.cat.root.rotation.z = lerp(a, 1.28 * s, w);
+    }
+    this.desk.group.position.y = sp.deskHop.x * 0.06 - 1.65 * w;
+    this.desk.group.visible = w < 0.85;
+    this.cat.shadow.visible = !this.chroma && w < 0.35;
+    this.cat.showForPeek(w);
 
     // Ears
     const e = sp.ears.step(
@@ -1424,7 +1455,7 @@ export class PurrlinEngine3D {
     });
     this.updatePurr();
     this.effects.update(dt);
-    this.keyBubbles.update(time, this.gamepad);
+    this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
     this.desk.update(dt, tMs);
   }
 
@@ -1626,6 +1657,8 @@ export class PurrlinEngine3D {
         0.44 - 0.06 * k + 0.016 * Math.abs(swing) + 0.012 * Math.cos(4.6 * this.time + side),
         0.62 * c,
       );
+    } else if (this.peekPaw(side, target)) {
+      reach = 1;
     } else if (this.vignettePaw(side, target)) {
       reach = 0.6;
     } else if (p.key && (p.held || since < 0.52)) {
@@ -1660,6 +1693,43 @@ export class PurrlinEngine3D {
    * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
    * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
    */
+  private readonly frustum = new THREE.Frustum();
+  private readonly frustumMatrix = new THREE.Matrix4();
+
+  /** Where the camera's left (−1) or right (+1) clip plane crosses the given height and depth. */
+  private frustumX(side: -1 | 1, y: number, z: number): number {
+    this.camera.updateMatrixWorld();
+    this.frustumMatrix.multiplyMatrices(
+      this.camera.projectionMatrix,
+      this.camera.matrixWorldInverse,
+    );
+    this.frustum.setFromProjectionMatrix(this.frustumMatrix);
+    let x = side * 2;
+    let found = false;
+    for (const pl of this.frustum.planes.slice(0, 2)) {
+      if (Math.abs(pl.normal.x) < 1e-6) continue;
+      const cx = -(pl.normal.y * y + pl.normal.z * z + pl.constant) / pl.normal.x;
+      if (!found || (side < 0 ? cx < x : cx > x)) x = cx;
+      found = true;
+    }
+    return x;
+  }
+
+  /** Peeking paws grip the screen edge, one high and one low, bobbing (in the cat's own space). */
+  private peekPaw(side: Side, out: THREE.Vector3): boolean {
+    const b = this.behaviour;
+    if (b.peek <= 0.22 || b.visualEdge === 'none') return false;
+    const s = b.visualEdge === 'left' ? -1 : 1;
+    const ay = HOME.y + HEAD_Y + 0.08;
+    const z = HOME.z + 0.35 + 0.34;
+    const near = side === s;
+    const bob = 0.008 * Math.sin(2.4 * this.time + (near ? 0 : Math.PI));
+    out.set(this.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
+    this.cat.root.updateMatrixWorld();
+    this.cat.root.worldToLocal(out);
+    return true;
+  }
+
   private vignettePaw(side: Side, out: THREE.Vector3): boolean {
     const b = this.behaviour;
     const v = b.vignette;

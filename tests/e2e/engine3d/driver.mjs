@@ -50,6 +50,8 @@ export const FEATURES = {
   stretch: (h) => { h.advance(1200); h.engine.triggerStretchDemo(); h.advance(1300); },
   groom: (h) => { h.advance(1200); h.engine.triggerGroomDemo(); h.advance(2100); },
   knead: (h) => { h.advance(1200); h.engine.triggerKneadDemo(); h.advance(1500); },
+  peekLeft: (h) => { h.advance(1200); h.engine.setPeekEdge("left"); h.advance(1500); },
+  peekRight: (h) => { h.advance(1200); h.engine.setPeekEdge("right"); h.advance(1500); },
   tailTap: (h) => { h.advance(1200); h.keyDown(13); h.advance(110); },
   tailPoke: (h) => { h.advance(1200); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(150); } h.advance(600); },
   collar: (h) => { h.engine.setCollar("red"); h.advance(1500); },

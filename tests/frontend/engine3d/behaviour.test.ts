@@ -296,3 +296,35 @@ describe('idle vignettes', () => {
     expect(b.vignette).toBeNull();
   });
 });
+
+describe('peeking from a screen edge', () => {
+  it('leans in, calms the cat, stops its vignette and lands softly when it leaves', () => {
+    const b = calm();
+    run(b, 1);
+    b.triggerCross();
+    b.demoVignette('groom');
+    b.setPeekEdge('right');
+    expect([b.cross, b.vignette, b.visualEdge]).toEqual([false, null, 'right']);
+    run(b, 2);
+    expect(b.peek).toBeCloseTo(1, 1);
+    // No idle vignette and no sleep while peeking.
+    const cues = run(b, 40);
+    expect(b.vignette).toBeNull();
+    expect(b.asleep).toBe(false);
+    b.setPeekEdge('none');
+    cues.length = 0;
+    run(b, 2, cues);
+    expect(sounds(cues)).toContain('softLand');
+    expect(b.peek).toBeLessThan(0.05);
+  });
+
+  it.each([
+    ['a preview', (b: Behaviour) => b.setPeekPreview('left'), 0.9],
+    ['an edge while dragged', (b: Behaviour) => (b.setPeekEdge('left'), b.setDragging(true)), 0],
+  ])('%s leans in to %s', (_, make, want) => {
+    const b = calm();
+    make(b);
+    run(b, 3);
+    expect(b.peek).toBeCloseTo(want, 1);
+  });
+});
