@@ -1,0 +1,247 @@
+#include "updater/install.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/digest.h"
+#include "core/http_client.h"
+#include "core/process.h"
+#include "core/text.h"
+
+namespace purrlin::updater {
+
+namespace {
+
+constexpr std::string_view ARCHIVE_NAME = "Purrlin-update.tar.gz";
+constexpr std::string_view WORK_PREFIX = "update-";
+// Without a size in the manifest, a download stops here.
+constexpr uint64_t MAX_DOWNLOAD_BYTES = 512ull * 1024 * 1024;
+
+std::string errno_text(int e) {
+  return std::strerror(e);
+}
+
+class SystemOps final : public InstallOps {
+ public:
+  std::expected<fs::path, std::string> make_work_dir(const fs::path& parent) override {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return std::unexpected(ec.message());
+    fs::permissions(parent, fs::perms::owner_all, ec);
+    if (ec) return std::unexpected(ec.message());
+    // Work folders of installations cut short (the app killed mid-download) go first.
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+      if (entry.path().filename().string().starts_with(WORK_PREFIX)) remove(entry.path());
+    }
+    std::string tmpl = (parent / (std::string(WORK_PREFIX) + "XXXXXX")).string();
+    if (::mkdtemp(tmpl.data()) == nullptr) return std::unexpected(errno_text(errno));
+    return fs::path(tmpl);
+  }
+
+  std::expected<void, std::string> download(const DownloadRequest& r) override {
+    http_client::Request req;
+    req.url = r.url;
+    req.headers = {"User-Agent: " + r.user_agent};
+    req.connect_timeout_s = r.connect_timeout_s;
+    req.max_time_s = 180;
+    req.speed_floor = http_client::SpeedFloor{30720, 6};
+    req.max_body_bytes = std::min(r.expected_size.value_or(MAX_DOWNLOAD_BYTES), MAX_DOWNLOAD_BYTES);
+    req.output_file = r.to;
+    auto res = http_client::perform(req);
+    if (!res) return std::unexpected(res.error().message);
+    return {};
+  }
+
+  std::optional<std::string> sha256(const fs::path& file) override {
+    return digest::sha256_file_hex(file);
+  }
+
+  std::expected<void, std::string> extract(const fs::path& archive, const fs::path& dir) override {
+    auto r = process::run_and_wait({"tar", "-xzf", archive.string(), "-C", dir.string()});
+    if (!r) return std::unexpected(r.error());
+    if (*r != 0) return std::unexpected("tar exited with " + std::to_string(*r));
+    return {};
+  }
+
+  std::expected<fs::path, std::string> stage_copy(const fs::path& file,
+                                                  const fs::path& dir) override {
+    int in = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return std::unexpected(errno_text(errno));
+    std::string tmpl = (dir / (std::string(STAGING_PREFIX) + "XXXXXX")).string();
+    int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (out < 0) {
+      int e = errno;
+      ::close(in);
+      return std::unexpected(errno_text(e));
+    }
+    char buf[1 << 16];
+    int failed = 0;
+    for (;;) {
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = errno;
+      if (n <= 0) break;
+      for (ssize_t done = 0; done < n && !failed;) {
+        ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno != EINTR) failed = errno;
+        if (w > 0) done += w;
+      }
+      if (failed) break;
+    }
+    if (!failed && ::fchmod(out, 0755) != 0) failed = errno;
+    if (!failed && ::fsync(out) != 0) failed = errno;
+    ::close(in);
+    if (::close(out) != 0 && !failed) failed = errno;
+    if (failed) {
+      ::unlink(tmpl.c_str());
+      return std::unexpected(errno_text(failed));
+    }
+    return fs::path(tmpl);
+  }
+
+  std::expected<void, std::string> rename(const fs::path& from, const fs::path& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(errno_text(errno));
+    return {};
+  }
+
+  void remove(const fs::path& path) override {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+
+  bool writable_dir(const fs::path& dir) override { return ::access(dir.c_str(), W_OK) == 0; }
+
+  std::expected<void, std::string> launch(const fs::path& exe, int64_t pid) override {
+    if (!process::spawn_detached({exe.string(), "--wait-pid", std::to_string(pid)}))
+      return std::unexpected(std::string("无法启动 ") + exe.string());
+    return {};
+  }
+};
+
+bool regular_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::regular;
+}
+
+// The download loop: the archive from the first address that gives one with the right digest, or
+// the last address's failure.
+std::expected<void, std::string> fetch_verified(const InstallRequest& r, InstallOps& ops,
+                                                const std::vector<std::string>& urls,
+                                                const fs::path& archive) {
+  const std::string& version = r.info.latest_version;
+  std::string last_error;
+  for (size_t attempt = 0; attempt < urls.size(); ++attempt) {
+    const std::string& url = urls[attempt];
+    const std::string label = r.endpoints.mirror_label(url);
+    r.progress("downloading",
+               attempt == 0 ? "正在下载 Linux v" + version + "..."
+                            : "主线路不可用，正在切换" + label + "下载 Linux v" + version + "...");
+    ops.remove(archive);
+    auto got = ops.download({.url = url,
+                             .to = archive,
+                             .connect_timeout_s = attempt == 0 ? 4 : 5,
+                             .user_agent = "Purrlin/" + r.app_version,
+                             .expected_size = r.info.asset_size});
+    if (!got) {
+      std::string_view why = text::trim(got.error());
+      last_error =
+          label + (why.empty() ? std::string(" (下载中断)") : " (" + std::string(why) + ")");
+      continue;
+    }
+    r.progress("verifying", "正在校验安装包完整性...");
+    auto sum = ops.sha256(archive);
+    if (!sum) {
+      last_error = label + " (无法校验 SHA-256)";
+      continue;
+    }
+    if (text::ascii_lower(*sum) != text::ascii_lower(*r.info.asset_sha256)) {
+      last_error = label + " (SHA-256 校验未通过)";
+      continue;
+    }
+    return {};
+  }
+  return std::unexpected("所有更新镜像均下载失败（最后错误：" + last_error +
+                         "），请检查网络或前往官网/夸克网盘手动下载");
+}
+
+}  // namespace
+
+InstallOps& system_install_ops() {
+  static SystemOps ops;
+  return ops;
+}
+
+std::expected<void, std::string> swap_executable(const fs::path& new_exe,
+                                                 const fs::path& executable, int64_t pid,
+                                                 InstallOps& ops) {
+  auto staged = ops.stage_copy(new_exe, executable.parent_path());
+  if (!staged) return std::unexpected("复制新版本失败: " + staged.error());
+  fs::path backup = executable;
+  backup += ".bak";
+  ops.remove(backup);
+  if (auto moved = ops.rename(executable, backup); !moved) {
+    ops.remove(*staged);
+    return std::unexpected("备份当前版本失败: " + moved.error());
+  }
+  // From here on a failure puts the backup back over whatever stands at the executable's path.
+  auto restore = [&](std::string message) -> std::expected<void, std::string> {
+    if (auto back = ops.rename(backup, executable); !back)
+      message += "；当前版本留在 " + backup.string();
+    ops.remove(*staged);
+    return std::unexpected(std::move(message));
+  };
+  if (auto placed = ops.rename(*staged, executable); !placed)
+    return restore("替换程序失败: " + placed.error());
+  if (auto started = ops.launch(executable, pid); !started)
+    return restore("启动新版本失败: " + started.error());
+  ops.remove(backup);
+  return {};
+}
+
+std::expected<InstallOutcome, std::string> install_update(const InstallRequest& r,
+                                                          InstallOps& ops) {
+  const UpdateInfo& info = r.info;
+  if (!info.has_update) {
+    r.progress("up_to_date", "已是最新版本 v" + info.current_version);
+    return InstallOutcome::UpToDate;
+  }
+  const std::string page = release_page_for(r.endpoints, info.release_url);
+  // Nothing is installed that cannot be checked, nor where the user cannot write.
+  if (!info.asset_sha256 || !ops.writable_dir(r.executable.parent_path())) {
+    r.open_page(page);
+    return InstallOutcome::OpenedPage;
+  }
+  const auto urls = candidate_urls(info, r.endpoints);
+  if (urls.empty()) return std::unexpected(std::string("未找到匹配的 Linux 更新包"));
+
+  auto work = ops.make_work_dir(r.work_parent);
+  if (!work) return std::unexpected(work.error());
+  auto fail = [&](std::string message) {
+    ops.remove(*work);
+    return std::unexpected(std::move(message));
+  };
+  const fs::path archive = *work / ARCHIVE_NAME;
+  if (auto got = fetch_verified(r, ops, urls, archive); !got) return fail(got.error());
+
+  const fs::path extracted = *work / "extracted";
+  std::error_code ec;
+  fs::create_directories(extracted, ec);
+  if (ec) return fail(ec.message());
+  if (auto x = ops.extract(archive, extracted); !x) return fail("解压更新包失败");
+  const fs::path new_exe = extracted / PACKAGED_EXECUTABLE;
+  if (!regular_file(new_exe)) return fail("更新包内未找到 purrlin 程序");
+
+  r.progress("installing", "正在安装 v" + info.latest_version + " 并重启...");
+  if (auto swapped = swap_executable(new_exe, r.executable, r.pid, ops); !swapped)
+    return fail(swapped.error());
+  ops.remove(*work);
+  return InstallOutcome::Relaunched;
+}
+
+}  // namespace purrlin::updater
