@@ -1,6 +1,8 @@
 #include "app/app_tray.h"
 
 #include "app/i18n.h"
+#include "app/update_commands.h"
+#include "assets/app_version.h"
 #include "cats/cat_store.h"
 #include "platform/main_thread.h"
 #include "window/menu_window.h"
@@ -15,11 +17,14 @@ std::string item_label(std::string_view language) {
 }
 
 constexpr std::string_view RESET_ITEM = "reset_pos";
+constexpr std::string_view CHECK_UPDATE_ITEM = "check_update";
 
 void on_tray_item(App& app, const std::string& id) {
   auto& w = app.windows;
   if (id == RESET_ITEM) {
     window::reset_pet_position(w);
+  } else if (id == CHECK_UPDATE_ITEM) {
+    run_tray_update_check(app);
   } else if (id == window::DISPLAY_ITEM_FREE) {
     platform::run_on_main(app.shell(), [&w] { window::select_display(w, std::nullopt); });
   } else if (id.starts_with(window::DISPLAY_ITEM_PREFIX)) {
@@ -39,7 +44,10 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
   c.on_click = [&app](platform::Point click) {
     run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
   };
-  c.items = {{std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt}};
+  c.items = {
+      {std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt},
+      {std::string(CHECK_UPDATE_ITEM),
+       translate_with_params(language, "tray.check_update", {{"ver", APP_VERSION}}), std::nullopt}};
   c.submenus = {{std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
                  std::nullopt}};
   c.on_item = [&app](std::string id) { on_tray_item(app, id); };

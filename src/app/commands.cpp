@@ -23,6 +23,7 @@
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
 #include "settings/page_update.h"
+#include "updater/endpoints.h"
 #include "window/bubble_headroom.h"
 #include "window/pet_window.h"
 
@@ -32,14 +33,6 @@ namespace {
 
 // Addresses of the maker's sites that pages may open.
 constexpr std::string_view SKILL_PLAZA_URL = "https://purrlin.app/skills/";
-constexpr std::string_view DEFAULT_RELEASE_PAGE =
-    "https://github.com/purrlin/purrlin-pet/releases/latest";
-constexpr std::string_view RELEASE_PAGE_PREFIXES[] = {
-    "https://github.com/purrlin/purrlin-pet/",
-    "https://purrlin.app/",
-    "https://gitee.com/purrlin/purrlin-pet/",
-    "https://purrlin.app/pet/",
-};
 
 Outcome reply_settings(const settings::AppSettings& s) {
   return JsonReply{settings::serialize_settings_compact(s)};
@@ -54,12 +47,6 @@ Outcome pet_runtime_status(App& app) {
   o["visible"] = is_pet_window_visible(app);
   o["pausedGuard"] = app.state.paused.load();
   return JsonReply{json::write_compact(o)};
-}
-
-bool has_control_or_space(std::string_view s) {
-  for (char32_t c : text::decode_utf8(s))
-    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || text::is_white_space(c)) return true;
-  return false;
 }
 
 }  // namespace
@@ -92,12 +79,7 @@ std::optional<std::string> canonical_emotion(std::string_view raw) {
 }
 
 std::string release_page_for(std::optional<std::string> url) {
-  const std::string raw = url.value_or("");
-  auto u = text::trim(raw);
-  if (has_control_or_space(u)) return std::string(DEFAULT_RELEASE_PAGE);
-  for (auto prefix : RELEASE_PAGE_PREFIXES)
-    if (u.starts_with(prefix)) return std::string(u);
-  return std::string(DEFAULT_RELEASE_PAGE);
+  return updater::release_page_for(updater::endpoints_from_environment(), std::move(url));
 }
 
 platform::CommandHandler command_handler(Dispatcher& dispatcher) {

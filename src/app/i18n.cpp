@@ -87,6 +87,19 @@ std::string translate(std::string_view language, std::string_view key) {
   return locale_tables().lookup(resolve_locale(language), key);
 }
 
+std::string translate_with_params(
+    std::string_view language, std::string_view key,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> params) {
+  std::string out = translate(language, key);
+  for (const auto& [name, value] : params) {
+    const std::string mark = "{" + std::string(name) + "}";
+    for (size_t at = out.find(mark); at != std::string::npos;
+         at = out.find(mark, at + value.size()))
+      out.replace(at, mark.size(), value);
+  }
+  return out;
+}
+
 std::string tray_tooltip(std::string_view language) {
   return translate(language, "tray.tooltip");
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace purrlin::app {
 
@@ -45,6 +47,10 @@ const LocaleTables& locale_tables();
 
 // `language` is the setting as the caller has it; resolved afresh on every call.
 std::string translate(std::string_view language, std::string_view key);
+// The same with every "{name}" of the text replaced by its value.
+std::string translate_with_params(
+    std::string_view language, std::string_view key,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> params);
 std::string tray_tooltip(std::string_view language);
 // "auto" (any case) or blank: the environment's language; else its tag.
 std::string resolve_locale(std::string_view language);

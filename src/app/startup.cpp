@@ -17,6 +17,7 @@
 #include "app/settings_effects.h"
 #include "app/setup.h"
 #include "app/skill_commands.h"
+#include "app/update_commands.h"
 #include "app/wardrobe_commands.h"
 #include "app/window_commands.h"
 #include "core/files.h"
@@ -97,7 +98,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   files::remove_stale_temporaries(dir);
 
   const bool first_run = !fs::exists(settings::settings_path(), ec);
-  (void)mark_first_run(dir, !first_run);
+  const bool first_run_signal = mark_first_run(dir, !first_run);
 
   settings::AppSettings s = settings::load_settings();
   wardrobe::WardrobeState wardrobe = wardrobe::normalize_wardrobe_at_startup();
@@ -135,6 +136,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   prepare_input(*app, *dispatcher);
   prepare_overlay(*app, *dispatcher);
   register_skill_commands(*app, *dispatcher);
+  register_update_commands(*app, *dispatcher, first_run_signal);
 
   auto& shell = app->shell();
   shell.set_command_handler(command_handler(*dispatcher));

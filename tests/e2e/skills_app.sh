@@ -12,25 +12,13 @@ ROOT=${PURRLIN_ROOT:?}
 for tool in xdotool openssl python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
-SERVER_PY=$ROOT/tests/native/skills/https_server.py
-[ -f "$SERVER_PY" ] || { echo "FAIL: no HTTPS fixture at $SERVER_PY" >&2; exit 1; }
 source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/local_https.sh"
 trap 'rc=$?; [ $rc -eq 0 ] || tail -30 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 
-# The certificate authority and the server certificate for 127.0.0.1.
-CA=$WORK/ca
-mkdir -p "$CA" "$WORK/www/dist/packs"
-(
-  cd "$CA"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=e2e-ca
-  openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1
-  printf 'subjectAltName=IP:127.0.0.1\n' >ext.cnf
-  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext.cnf
-) >/dev/null 2>&1 || fail "openssl could not make the certificates"
-
-python3 "$SERVER_PY" "$WORK/www" "$CA/server.pem" "$CA/server.key" >"$WORK/server.port" & PIDS+=($!)
-wait_for "the HTTPS registry never started" test -s "$WORK/server.port"
-REG_PORT=$(head -1 "$WORK/server.port")
+mkdir -p "$WORK/www/dist/packs"
+start_local_https "$WORK/www"
+REG_PORT=${HTTPS_BASE##*:}
 BASE=https://127.0.0.1:$REG_PORT/dist
 MCP_PORT=$(free_port)
 

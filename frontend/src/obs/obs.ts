@@ -27,6 +27,7 @@ const quietNotices: Notices = {
   showText: () => {},
   onUpdateStatus: () => {},
   onCachedUpdate: () => {},
+  checkForUpdate: () => {},
   layoutBubbles: () => {},
   onHeadroomReset: () => {},
   onHeadroomSync: () => {},

@@ -298,7 +298,7 @@ export class ContextMenu implements MenuPart {
         await page.bridge.invoke('restart_as_admin', {}).catch(() => {});
         return;
       case 'check-update':
-        await page.bridge.invoke('check_for_update_now', {}).catch(() => {});
+        page.parts.notices.checkForUpdate();
         return;
       case 'open-tail-picker':
         page.parts.activities.openTailPicker();

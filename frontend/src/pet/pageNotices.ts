@@ -128,6 +128,7 @@ export function petNotices(
     showText: (text, ms) => bar.show(text, { autoHideMs: ms }),
     onUpdateStatus: (p) => bar.onUpdateStatus(p),
     onCachedUpdate: (info) => bar.onCachedUpdate(info),
+    checkForUpdate: () => void bar.checkForUpdateNow(),
     layoutBubbles: () => headroom.layout(),
     onHeadroomReset: (p) => headroom.onReset(p),
     onHeadroomSync: (p) => headroom.onSync(p),

@@ -59,6 +59,8 @@ export interface Notices {
   showText(text: string, ms: number): void;
   onUpdateStatus(payload: unknown): void;
   onCachedUpdate(info: unknown): void;
+  /** Checks for a new version now, or installs the one already known, with its notices. */
+  checkForUpdate(): void;
   layoutBubbles(): void;
   onHeadroomReset(payload: unknown): void;
   onHeadroomSync(payload: unknown): void;

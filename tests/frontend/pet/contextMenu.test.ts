@@ -104,6 +104,7 @@ const TEMPLATE = `<template id="context-menu-tpl"><div id="context-menu" class="
   <div id="nametag-mat-row"></div>
   <button data-action="toggle-lock"><span id="chk-lock"></span></button>
   <button data-action="reset-pos"></button>
+  <button data-action="check-update"></button>
   <button data-collar="blue"></button>
   <span id="scale-value"></span><input id="scale-slider" type="range" />
   <span id="update-btn-label"></span><button id="btn-desktop-shortcut"></button>
@@ -160,6 +161,15 @@ describe('opening the menu', () => {
     expect(menu.isOpen()).toBe(false);
     expect(p.bridge.called('set_menu_open').at(-1)!.args).toEqual({ open: false });
     expect(p.bridge.called('close_context_menu').length).toBeGreaterThan(0);
+  });
+
+  it('checks for updates through the notice bar', async () => {
+    const { p, menu } = await pageWithMenu();
+    menu.openAt(5000, 2);
+    await settle();
+    document.querySelector<HTMLElement>('[data-action="check-update"]')!.click();
+    await settle();
+    expect(p.parts.notices.checkForUpdate).toHaveBeenCalledTimes(1);
   });
 
   it('the second character has no pill while the page draws in 2D', async () => {

@@ -259,6 +259,7 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
       showText: vi.fn(),
       onUpdateStatus: vi.fn(),
       onCachedUpdate: vi.fn(),
+      checkForUpdate: vi.fn(),
       layoutBubbles: vi.fn(),
       onHeadroomReset: vi.fn(),
       onHeadroomSync: vi.fn(),

@@ -40,6 +40,8 @@ class HeadlessAppTest : public ::testing::Test {
     using namespace purrlin;
     root_ = make_temp_dir();
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    // The app checks for updates by itself: nowhere but this machine (nothing listens on port 1).
+    setenv("PURRLIN_UPDATE_BASE", "https://127.0.0.1:1/none", 1);
     // A port of its own, so parallel tests and a running app do not meet.
     auto s = settings::default_app_settings();
     s.mcpPort = static_cast<uint16_t>(30000 + getpid() % 20000);
@@ -68,6 +70,7 @@ class HeadlessAppTest : public ::testing::Test {
     call("quit_app");
     result_.wait_for(3s);
     std::filesystem::remove_all(root_);
+    unsetenv("PURRLIN_UPDATE_BASE");
   }
 
   Answer call(const std::string& command, std::string args = "{}") {

@@ -106,7 +106,6 @@ TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
     const char* owner;
   } cases[] = {
       {"restart_as_admin", "administrator mode"},
-      {"get_cached_update_info", "updater"},
   };
   for (const auto& c : cases) {
     auto a = call(c.command);

@@ -133,4 +133,36 @@ TEST_F(EmbeddedLocales, TrayTexts) {
   EXPECT_EQ(translate("auto", "no.such.key"), "no.such.key");
 }
 
+TEST_F(EmbeddedLocales, UpdateToastsWithTheirVersion) {
+  struct Case {
+    const char* tag;
+    const char* checking;
+    const char* available;
+    const char* up_to_date;
+  } cases[] = {
+      {"zh-CN", "🔍 正在检查新版本...", "发现新版本 v5.3.0", "已是最新版本 v5.3.0"},
+      {"zh-TW", "🔍 正在檢查新版本...", "發現新版本 v5.3.0", "已是最新版本 v5.3.0"},
+      {"en-US", "🔍 Checking for updates...", "New version v5.3.0 available", "Up to date (v5.3.0)"},
+      {"ja-JP", "🔍 アップデートを確認中...", "新しいバージョン v5.3.0 があります",
+       "最新バージョンです (v5.3.0)"},
+      {"ko-KR", "🔍 업데이트 확인 중...", "새 버전 v5.3.0 출시됨", "최신 버전입니다 (v5.3.0)"},
+      {"es-ES", "🔍 Buscando actualizaciones...", "Nueva versión v5.3.0 disponible",
+       "Actualizado (v5.3.0)"},
+      {"pt-BR", "🔍 Verificando atualizações...", "Nova versão v5.3.0 disponível",
+       "Atualizado (v5.3.0)"},
+      {"ru-RU", "🔍 Проверка обновлений...", "Доступна новая версия v5.3.0",
+       "У вас последняя версия (v5.3.0)"},
+      {"de-DE", "🔍 Suche nach Updates...", "Neue Version v5.3.0 verfügbar",
+       "Auf dem neuesten Stand (v5.3.0)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(translate(c.tag, "toast.checking"), c.checking);
+    EXPECT_EQ(translate_with_params(c.tag, "toast.available", {{"ver", "5.3.0"}}), c.available);
+    EXPECT_EQ(translate_with_params(c.tag, "toast.up_to_date", {{"ver", "5.3.0"}}), c.up_to_date);
+  }
+  // Every mark is replaced, a value holding the mark's own text is not read again.
+  EXPECT_EQ(translate_with_params("en-US", "toast.available", {{"ver", "{ver}"}}),
+            "New version v{ver} available");
+}
+
 }  // namespace
