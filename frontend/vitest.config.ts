@@ -7,6 +7,8 @@ const here = import.meta.dirname;
 export default defineConfig({
   resolve: {
     alias: { vitest: resolve(here, 'node_modules/vitest') },
+    // One three.js for the tests and the modules they load, so prototypes are shared.
+    dedupe: ['three'],
   },
   server: { fs: { allow: [resolve(here, '..')] } },
   test: {
