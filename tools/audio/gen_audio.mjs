@@ -457,15 +457,15 @@ function purr() {
   return { sr, data: out, peakDb: -3 };
 }
 
-/** The second character's laugh: five breathy "ha" syllables falling in pitch. */
+/** The second character's laugh: seven breathy "ha" syllables falling in pitch, 1.8 s. */
 function rivadLaugh() {
   const r = rng('rivad-laugh');
   const sr = VOICE_RATE;
-  const n = Math.round(1.55 * sr);
+  const n = Math.round(1.8 * sr);
   const out = new Float64Array(n);
-  const syllables = 5;
+  const syllables = 7;
   for (let s = 0; s < syllables; s++) {
-    const at = 0.03 + s * 0.25;
+    const at = 0.03 + s * 0.245;
     const len = 0.2 - s * 0.008;
     const f0 = 270 - s * 16;
     const aspirate = hiss(
@@ -502,7 +502,7 @@ function rivadLaugh() {
         [() => 2600, 0.25, 9],
       ],
     });
-    mix(out, vowel, Math.round((at + 0.035) * sr), 1 - s * 0.1);
+    mix(out, vowel, Math.round((at + 0.035) * sr), 1 - s * 0.08);
   }
   return { sr, data: out, peakDb: -2 };
 }

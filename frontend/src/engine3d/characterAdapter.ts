@@ -118,7 +118,11 @@ export interface AccessoryFit {
 export interface CharacterHost {
   desk: Desk;
   getPawKeyIds(): { left: string | null; right: string | null };
-  warmupGpu(group: THREE.Object3D, lightGroup: THREE.Object3D | null, textures: THREE.Texture[]): Promise<void>;
+  warmupGpu(
+    group: THREE.Object3D,
+    lightGroup: THREE.Object3D | null,
+    textures: THREE.Texture[],
+  ): Promise<void>;
   onLoaded(): void;
 }
 

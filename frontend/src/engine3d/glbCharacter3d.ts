@@ -21,8 +21,9 @@ export type HumanoidName =
 // ---- bone names ---------------------------------------------------------------------------------
 
 const NOT_HUMANOID = /hair|skirt|ribbon|tail|ahoge|index|middle|ring|little|pinky|thumb|end/;
-const LIMB_WORDS =
-  'arm|hand|leg|foot|shoulder|eye|toe|clavicle|thigh|calf|shin|elbow|wrist'.split('|');
+const LIMB_WORDS = 'arm|hand|leg|foot|shoulder|eye|toe|clavicle|thigh|calf|shin|elbow|wrist'.split(
+  '|',
+);
 
 function stripPrefixes(name: string): string {
   return name
@@ -64,11 +65,17 @@ export function humanoidBoneName(name: string): HumanoidName | null {
     if (has(n, 'shoulder', 'clavicle', '肩')) return 'Shoulder';
     if (has(n, 'lowerarm', 'forearm', 'elbow', 'ひじ')) return 'LowerArm';
     if (has(n, 'hand', 'wrist', '手首')) return 'Hand';
-    if (has(n, 'upperarm', 'leftarm', 'rightarm', 'arml', 'armr') || (n.includes('腕') && !n.includes('ひじ')))
+    if (
+      has(n, 'upperarm', 'leftarm', 'rightarm', 'arml', 'armr') ||
+      (n.includes('腕') && !n.includes('ひじ'))
+    )
       return 'UpperArm';
     if (has(n, 'foot', 'ankle', '足首')) return 'Foot';
     if (has(n, 'lowerleg', 'shin', 'calf', 'leftleg', 'rightleg', 'ひざ')) return 'LowerLeg';
-    if (has(n, 'upperleg', 'thigh', 'leftupleg', 'rightupleg') || (n.includes('足') && !has(n, '首', '先')))
+    if (
+      has(n, 'upperleg', 'thigh', 'leftupleg', 'rightupleg') ||
+      (n.includes('足') && !has(n, '首', '先'))
+    )
       return 'UpperLeg';
     return null;
   })();
@@ -144,7 +151,12 @@ export interface Rig {
   restBox: THREE.Box3;
 }
 
-const V = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3(), d: new THREE.Vector3() };
+const V = {
+  a: new THREE.Vector3(),
+  b: new THREE.Vector3(),
+  c: new THREE.Vector3(),
+  d: new THREE.Vector3(),
+};
 
 function armChain(bones: Rig['bones'], side: 'left' | 'right'): ArmChain | null {
   const upper = bones[`${side}UpperArm`];

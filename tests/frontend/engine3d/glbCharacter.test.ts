@@ -110,7 +110,9 @@ describe('two-bone solver', () => {
     let prevHand: THREE.Vector3 | null = null;
     let prevFraction = 0;
     for (let d = 0.35; d < 1.6; d += 0.01) {
-      const target = shoulder.clone().add(new THREE.Vector3(-d, 0, 0.3 * d).normalize().multiplyScalar(d));
+      const target = shoulder
+        .clone()
+        .add(new THREE.Vector3(-d, 0, 0.3 * d).normalize().multiplyScalar(d));
       const fraction = solveTwoBone(rig, arm, target, new THREE.Vector3(-0.2, 0.2, -1));
       arm.hand.updateMatrixWorld(true);
       const hand = arm.hand.getWorldPosition(new THREE.Vector3());
@@ -126,7 +128,9 @@ describe('two-bone solver', () => {
     // Still bent at the far end: the elbow stays off the shoulder-hand line.
     const elbow = arm.lower.getWorldPosition(new THREE.Vector3());
     const line = new THREE.Line3(shoulder, prevHand!);
-    expect(line.closestPointToPoint(elbow, true, new THREE.Vector3()).distanceTo(elbow)).toBeGreaterThan(0.005);
+    expect(
+      line.closestPointToPoint(elbow, true, new THREE.Vector3()).distanceTo(elbow),
+    ).toBeGreaterThan(0.005);
   });
 
   it('answers 0 for a degenerate arm', () => {
@@ -177,14 +181,17 @@ describe('loading', () => {
 
   async function serve() {
     const bytes = await tinyGlb();
-    vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response(bytes as Uint8Array<ArrayBuffer>));
+    vi.spyOn(globalThis, 'fetch').mockImplementation(
+      async () => new Response(bytes as Uint8Array<ArrayBuffer>),
+    );
     return bytes;
   }
 
   it('loads, tunes the materials and builds the rig', async () => {
     await serve();
     const { gltf, rig } = await loadGlb('/x.glb');
-    const mat = (gltf.scene.getObjectByName('n') as THREE.Mesh).material as THREE.MeshStandardMaterial;
+    const mat = (gltf.scene.getObjectByName('n') as THREE.Mesh)
+      .material as THREE.MeshStandardMaterial;
     expect(mat.roughness).toBeGreaterThanOrEqual(0.84);
     expect(mat.emissive.r).toBeGreaterThan(0);
     expect(rig.allBones).toEqual([]);
@@ -192,7 +199,9 @@ describe('loading', () => {
 
   it('refuses before fetching when already cancelled', async () => {
     const bytes = await serve();
-    await expect(loadGlb('/x.glb', { isCancelled: () => true })).rejects.toThrow('GLB load cancelled');
+    await expect(loadGlb('/x.glb', { isCancelled: () => true })).rejects.toThrow(
+      'GLB load cancelled',
+    );
     expect(bytes.byteLength).toBeGreaterThan(0);
     expect(globalThis.fetch).not.toHaveBeenCalled();
   });
