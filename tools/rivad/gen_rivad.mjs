@@ -15,9 +15,10 @@ import path from 'node:path';
 
 const need = createRequire(new URL('../../frontend/package.json', import.meta.url));
 const load = (name) => import(need.resolve(name));
-const { Document, NodeIO } = await load('@gltf-transform/core');
-const { ALL_EXTENSIONS, EXTMeshoptCompression, EXTTextureWebP, KHRMeshQuantization } =
-  await load('@gltf-transform/extensions');
+const { Document, Logger, NodeIO } = await load('@gltf-transform/core');
+const { ALL_EXTENSIONS, EXTMeshoptCompression, EXTTextureWebP, KHRMeshQuantization } = await load(
+  '@gltf-transform/extensions',
+);
 const { meshopt } = await load('@gltf-transform/functions');
 const { MeshoptEncoder, MeshoptDecoder } = await load('meshoptimizer');
 const sharp = (await load('sharp')).default;
@@ -60,7 +61,11 @@ export function skeleton() {
 /** The inner digit is the one nearest the body's middle. */
 function digitBase(x, d) {
   const spread = { Inner: -1, Middle: 0, Outer: 1 }[d];
-  return [0.78 * x + 0.048 * spread * x, 0.79 - 0.008 * Math.abs(spread), 0.23 - 0.01 * Math.abs(spread)];
+  return [
+    0.78 * x + 0.048 * spread * x,
+    0.79 - 0.008 * Math.abs(spread),
+    0.23 - 0.01 * Math.abs(spread),
+  ];
 }
 
 export function markers() {
@@ -68,7 +73,10 @@ export function markers() {
   for (const [s, x] of SIDES) {
     for (const d of DIGITS) {
       const b = digitBase(x, d);
-      m.set(`${s}Digit${d}Tip`, { parent: `${s}Digit${d}Distal`, at: [b[0], b[1] - 0.092, b[2] + 0.062] });
+      m.set(`${s}Digit${d}Tip`, {
+        parent: `${s}Digit${d}Distal`,
+        at: [b[0], b[1] - 0.092, b[2] + 0.062],
+      });
     }
     m.set(`${s}PalmContact`, { parent: `${s}Hand`, at: [0.78 * x, 0.8, 0.2] });
     m.set(`${s}KeyContact`, { parent: `${s}DigitMiddle`, at: [0.78 * x, 0.698, 0.292] });
@@ -93,7 +101,11 @@ const addv = (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]];
 const mul = (a, s) => [a[0] * s, a[1] * s, a[2] * s];
 const len = (a) => Math.hypot(a[0], a[1], a[2]);
 const norm = (a) => mul(a, 1 / (len(a) || 1));
-const cross = (a, b) => [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+const cross = (a, b) => [
+  a[1] * b[2] - a[2] * b[1],
+  a[2] * b[0] - a[0] * b[2],
+  a[0] * b[1] - a[1] * b[0],
+];
 const lerp = (a, b, t) => a + (b - a) * t;
 const smooth = (e0, e1, x) => {
   const t = Math.min(1, Math.max(0, (x - e0) / (e1 - e0)));
@@ -122,7 +134,11 @@ function ellipsoid(part, centre, radii, rows, cols, info, keepFront = false) {
     for (let k = 0; k <= cols; k++) {
       const ph = (2 * Math.PI * k) / cols;
       // Longitude 0 faces the viewer (+z), so the seam sits at the back.
-      const unit = [Math.sin(th) * Math.sin(ph + Math.PI), Math.cos(th), Math.sin(th) * Math.cos(ph + Math.PI)];
+      const unit = [
+        Math.sin(th) * Math.sin(ph + Math.PI),
+        Math.cos(th),
+        Math.sin(th) * Math.cos(ph + Math.PI),
+      ];
       let p = addv(centre, [unit[0] * radii[0], unit[1] * radii[1], unit[2] * radii[2]]);
       if (keepFront) p = [p[0], p[1], Math.max(p[2], centre[2] + 0.2 * radii[2])];
       part.pos.push(p);
@@ -220,25 +236,70 @@ function build(j) {
 
   // Head (its own half of the atlas) and torso.
   ellipsoid(body, HEAD_CENTRE, [HEAD_R, HEAD_R * 0.96, HEAD_R], 28, 40, (p) =>
-    plain(p[1] < 1.62 ? [['neck', 0.4], ['head', 0.6]] : [['head', 1]], { head: 1 }),
+    plain(
+      p[1] < 1.62
+        ? [
+            ['neck', 0.4],
+            ['head', 0.6],
+          ]
+        : [['head', 1]],
+      { head: 1 },
+    ),
   );
   ellipsoid(body, [0, 1.04, 0], [0.42, 0.54, 0.36], 24, 36, (p) => plain(torsoWeights(p[1])));
-  ellipsoid(belly, [0, 0.98, 0.07], [0.31, 0.38, 0.31], 16, 24, (p) => plain(torsoWeights(p[1])), true);
+  ellipsoid(
+    belly,
+    [0, 0.98, 0.07],
+    [0.31, 0.38, 0.31],
+    16,
+    24,
+    (p) => plain(torsoWeights(p[1])),
+    true,
+  );
 
   for (const [s, x] of SIDES) {
     const arm = (from, to, t0, t1) => (p, t) => {
       const armT = lerp(t0, t1, t);
       const blend = smooth(0.75, 1, t);
-      return { weights: [[from, 1 - blend], [to, blend]], side: x, armT, hand: armT > 0.95 ? 1 : 0 };
+      return {
+        weights: [
+          [from, 1 - blend],
+          [to, blend],
+        ],
+        side: x,
+        armT,
+        hand: armT > 0.95 ? 1 : 0,
+      };
     };
     capsule(body, at(`${s}Shoulder`), at(`${s}UpperArm`), 0.13, 0.1, 4, 14, (p, t) => ({
-      weights: [[`${s}Shoulder`, 1 - t], [`${s}UpperArm`, t]],
+      weights: [
+        [`${s}Shoulder`, 1 - t],
+        [`${s}UpperArm`, t],
+      ],
       side: x,
       armT: 0,
       hand: 0,
     }));
-    capsule(body, at(`${s}UpperArm`), at(`${s}LowerArm`), 0.1, 0.085, 6, 14, arm(`${s}UpperArm`, `${s}LowerArm`, 0, 0.5));
-    capsule(body, at(`${s}LowerArm`), at(`${s}Hand`), 0.085, 0.08, 6, 14, arm(`${s}LowerArm`, `${s}Hand`, 0.5, 1));
+    capsule(
+      body,
+      at(`${s}UpperArm`),
+      at(`${s}LowerArm`),
+      0.1,
+      0.085,
+      6,
+      14,
+      arm(`${s}UpperArm`, `${s}LowerArm`, 0, 0.5),
+    );
+    capsule(
+      body,
+      at(`${s}LowerArm`),
+      at(`${s}Hand`),
+      0.085,
+      0.08,
+      6,
+      14,
+      arm(`${s}LowerArm`, `${s}Hand`, 0.5, 1),
+    );
     ellipsoid(body, addv(at(`${s}Hand`), [0, -0.03, 0.02]), [0.1, 0.085, 0.1], 10, 16, () => ({
       weights: [[`${s}Hand`, 1]],
       side: x,
@@ -254,10 +315,16 @@ function build(j) {
       capsule(body, distal, tip, 0.031, 0.026, 3, 10, digit(`${s}Digit${d}Distal`));
     }
     capsule(body, at(`${s}UpperLeg`), at(`${s}LowerLeg`), 0.13, 0.11, 4, 14, (p, t) =>
-      plain([[`${s}UpperLeg`, 1 - smooth(0.7, 1, t)], [`${s}LowerLeg`, smooth(0.7, 1, t)]]),
+      plain([
+        [`${s}UpperLeg`, 1 - smooth(0.7, 1, t)],
+        [`${s}LowerLeg`, smooth(0.7, 1, t)],
+      ]),
     );
     capsule(body, at(`${s}LowerLeg`), at(`${s}Foot`), 0.11, 0.1, 4, 14, (p, t) =>
-      plain([[`${s}LowerLeg`, 1 - smooth(0.7, 1, t)], [`${s}Foot`, smooth(0.7, 1, t)]]),
+      plain([
+        [`${s}LowerLeg`, 1 - smooth(0.7, 1, t)],
+        [`${s}Foot`, smooth(0.7, 1, t)],
+      ]),
     );
     ellipsoid(body, addv(at(`${s}Foot`), [0.01 * x, -0.02, 0.07]), [0.14, 0.08, 0.19], 10, 18, () =>
       plain([[`${s}Foot`, 1]], { sole: 1 }),
@@ -346,7 +413,9 @@ function normalMap() {
 }
 
 function sidePaint() {
-  return picture(256, 256, (x, y) => mix([255, 246, 200], [255, 226, 120], smooth(0.3, 1, y / 256)));
+  return picture(256, 256, (x, y) =>
+    mix([255, 246, 200], [255, 226, 120], smooth(0.3, 1, y / 256)),
+  );
 }
 
 /** Two circles side by side, each painted from (dx, dy, r) in -1..1. */
@@ -365,7 +434,11 @@ function irisAtlas() {
     if (r > 0.96) return [250, 250, 246];
     const ring = smooth(0.78, 0.94, r);
     let c = mix([122, 74, 34], [40, 22, 12], ring);
-    c = mix(c, [176, 120, 52], 0.35 * (1 - smooth(0.2, 0.7, r)) * (0.5 + 0.5 * Math.sin(Math.atan2(dy, dx) * 14)));
+    c = mix(
+      c,
+      [176, 120, 52],
+      0.35 * (1 - smooth(0.2, 0.7, r)) * (0.5 + 0.5 * Math.sin(Math.atan2(dy, dx) * 14)),
+    );
     c = mix(c, [12, 8, 6], 1 - smooth(0.36, 0.42, r));
     const glint = Math.hypot(dx + 0.32, dy + 0.36);
     return mix(c, [255, 255, 255], 1 - smooth(0.08, 0.14, glint));
@@ -417,7 +490,7 @@ const webp = (pic, lossless = false) =>
 // ---- the document ---------------------------------------------------------------------------
 
 async function buildDocument() {
-  const doc = new Document();
+  const doc = new Document().setLogger(new Logger(Logger.Verbosity.ERROR));
   doc.createExtension(EXTTextureWebP).setRequired(true);
   doc.createExtension(KHRMeshQuantization).setRequired(true);
   doc.createExtension(EXTMeshoptCompression).setRequired(true);
@@ -447,7 +520,11 @@ async function buildDocument() {
   skin.setInverseBindMatrices(doc.createAccessor().setType('MAT4').setArray(ibm).setBuffer(buffer));
 
   const tex = async (name, pic, lossless) =>
-    doc.createTexture(name).setImage(new Uint8Array(await webp(pic, lossless))).setMimeType('image/webp').setURI(`${name}.webp`);
+    doc
+      .createTexture(name)
+      .setImage(new Uint8Array(await webp(pic, lossless)))
+      .setMimeType('image/webp')
+      .setURI(`${name}.webp`);
   const baseTex = await tex('rivad_base', baseColour());
   const normalTex = await tex('rivad_normal', normalMap(), true);
   const sideTex = await tex('rivad_side', sidePaint());
@@ -458,7 +535,11 @@ async function buildDocument() {
     .setNormalTexture(normalTex)
     .setRoughnessFactor(0.8)
     .setMetallicFactor(0);
-  const bellyMat = doc.createMaterial('RivadBellySide').setBaseColorTexture(sideTex).setRoughnessFactor(0.85).setMetallicFactor(0);
+  const bellyMat = doc
+    .createMaterial('RivadBellySide')
+    .setBaseColorTexture(sideTex)
+    .setRoughnessFactor(0.85)
+    .setMetallicFactor(0);
   bellyMat.getBaseColorTextureInfo().setTexCoord(1);
 
   const { body, belly } = build(j);
@@ -473,7 +554,8 @@ async function buildDocument() {
       for (let i = 0; i < n; i++) a.set(fill(i), i * size);
       return a;
     };
-    const acc = (type, array) => doc.createAccessor().setType(type).setArray(array).setBuffer(buffer);
+    const acc = (type, array) =>
+      doc.createAccessor().setType(type).setArray(array).setBuffer(buffer);
     const joints = new Uint16Array(n * 4);
     const weights = new Float32Array(n * 4);
     part.info.forEach((inf, i) => {
@@ -492,28 +574,61 @@ async function buildDocument() {
     const prim = doc
       .createPrimitive()
       .setMaterial(mat)
-      .setIndices(doc.createAccessor().setType('SCALAR').setArray(new Uint32Array(part.idx)).setBuffer(buffer))
-      .setAttribute('POSITION', acc('VEC3', f32(3, (i) => part.pos[i])))
-      .setAttribute('NORMAL', acc('VEC3', f32(3, (i) => part.nrm[i])))
+      .setIndices(
+        doc
+          .createAccessor()
+          .setType('SCALAR')
+          .setArray(new Uint32Array(part.idx))
+          .setBuffer(buffer),
+      )
+      .setAttribute(
+        'POSITION',
+        acc(
+          'VEC3',
+          f32(3, (i) => part.pos[i]),
+        ),
+      )
+      .setAttribute(
+        'NORMAL',
+        acc(
+          'VEC3',
+          f32(3, (i) => part.nrm[i]),
+        ),
+      )
       .setAttribute('TEXCOORD_0', acc('VEC2', uv0))
-      .setAttribute('TEXCOORD_1', acc('VEC2', f32(2, (i) => [0.5 + 1.4 * part.pos[i][0], (1.4 - part.pos[i][1]) / 0.85])))
+      .setAttribute(
+        'TEXCOORD_1',
+        acc(
+          'VEC2',
+          f32(2, (i) => [0.5 + 1.4 * part.pos[i][0], (1.4 - part.pos[i][1]) / 0.85]),
+        ),
+      )
       .setAttribute('JOINTS_0', acc('VEC4', joints))
       .setAttribute('WEIGHTS_0', acc('VEC4', weights))
       .setAttribute(
         'COLOR_0',
-        acc('VEC4', f32(4, (i) => (part.info[i].sole ? [0.86, 0.8, 0.72, 1] : [1, 1, 1, 1]))),
+        acc(
+          'VEC4',
+          f32(4, (i) => (part.info[i].sole ? [0.86, 0.8, 0.72, 1] : [1, 1, 1, 1])),
+        ),
       )
       .setAttribute(
         '_rivad_fist_color',
-        acc('VEC4', f32(4, (i) => (part.info[i].hand ? [1, 0.52, 0.3, 1] : [1, 1, 1, 0]))),
+        acc(
+          'VEC4',
+          f32(4, (i) => (part.info[i].hand ? [1, 0.52, 0.3, 1] : [1, 1, 1, 0])),
+        ),
       )
       .setAttribute(
         '_rivad_wrist_tint',
-        acc('VEC4', f32(4, (i) => {
-          const t = part.info[i].armT;
-          const k = t < 0 ? 0 : smooth(0.7, 0.95, t) * (1 - smooth(1.05, 1.2, t));
-          return [0.3 * k, 0.12 * k, 0.02 * k, k];
-        })),
+        acc(
+          'VEC4',
+          f32(4, (i) => {
+            const t = part.info[i].armT;
+            const k = t < 0 ? 0 : smooth(0.7, 0.95, t) * (1 - smooth(1.05, 1.2, t));
+            return [0.3 * k, 0.12 * k, 0.02 * k, k];
+          }),
+        ),
       );
     morphDeltas(part).forEach((d, m) => {
       prim.addTarget(doc.createPrimitiveTarget(MORPHS[m]).setAttribute('POSITION', acc('VEC3', d)));
@@ -559,7 +674,10 @@ export async function generate(outDir) {
   return files.map(([name, bytes]) => ({ name, bytes: bytes.byteLength }));
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {
+if (
+  process.argv[1] &&
+  path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)
+) {
   const out = process.argv[2];
   if (!out) {
     console.error('usage: gen_rivad.mjs <out-dir>');

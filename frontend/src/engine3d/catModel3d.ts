@@ -30,7 +30,8 @@ import { Tube, clamp, lerp, smoothstep } from './motion';
 
 export type Side = -1 | 1;
 
-function radialTexture(stops: [number, number][]): THREE.CanvasTexture | null {
+/** A white radial fade on a small canvas; the material's colour tints it. */
+export function radialTexture(stops: [number, number][]): THREE.CanvasTexture | null {
   if (typeof document === 'undefined') return null;
   const c = document.createElement('canvas');
   c.width = c.height = 64;

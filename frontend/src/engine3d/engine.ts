@@ -40,6 +40,13 @@ import {
 } from './pose';
 import { REACTION } from '../models/reactions';
 import { FrameLoop3D, LAST_Z_AT_MS } from './pacing';
+import {
+  type CharacterAdapter,
+  type CharacterHost,
+  type TapZone,
+  adapterReady,
+  createFrameState,
+} from './characterAdapter';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
 
 export const HANDOVER_CATS: readonly string[] = [
@@ -69,6 +76,8 @@ export interface ReactionSounds {
   playSoftLand(): void;
   playTailFlick(yowl: boolean): void;
   setPurrIntensity(value: number, tone?: 'normal' | 'chin' | 'knead'): void;
+  /** The volume of the characters' own sounds, 0 when muted. */
+  getExternalSfxVolume?(): number;
 }
 
 export interface Engine3DOptions {
@@ -285,6 +294,11 @@ export class PurrlinEngine3D {
   private readonly raycaster = new THREE.Raycaster();
   private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
   private eyeElement: EyeElement = 'open';
+  // Characters other than the seated cat: rivad's adapter, made once on demand.
+  private rivad: CharacterAdapter | null = null;
+  private rivadLoading = false;
+  private activeAdapter: CharacterAdapter | null = null;
+  private readonly frameState = createFrameState();
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
@@ -439,7 +453,11 @@ export class PurrlinEngine3D {
   }
 
   releaseCachedResources(): void {
-    // Nothing transient is cached yet beyond what the scene shows.
+    // A character that is not shown is rebuilt when it is next chosen.
+    if (this.rivad && this.rivad !== this.activeAdapter) {
+      this.rivad.dispose();
+      this.rivad = null;
+    }
   }
 
   dispose(): void {
@@ -448,6 +466,8 @@ export class PurrlinEngine3D {
     this.disposed = true;
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
+    this.rivad?.dispose();
+    this.rivad = this.activeAdapter = null;
     this.accessories.dispose();
     this.headwear.dispose();
     this.effects.dispose();
@@ -508,6 +528,7 @@ export class PurrlinEngine3D {
       u.lit!.value = this.style === '3d' ? 1 : 0;
     });
     this.desk.setAccentColors(p.accent, p.accentRight);
+    this.selectAdapter();
     this.applyHeadwear(false);
     this.restPose();
     this.wakeRendering();
@@ -577,6 +598,124 @@ export class PurrlinEngine3D {
       this.headwear.setSantaHat(false, animate);
     this.wakeRendering();
   }
+  /** rivad replaces the seated cat in 3D; its module loads on first use. */
+  private selectAdapter(): void {
+    const wantRivad = this.skin?.id === 'rivad' && this.style === '3d';
+    if (wantRivad && !this.rivad && !this.rivadLoading) {
+      this.rivadLoading = true;
+      import('./rivadCharacter3d')
+        .then((m) => {
+          this.rivadLoading = false;
+          if (this.disposed) return;
+          this.rivad = new m.RivadCharacter3D(
+            this.characterHost(),
+            this.sound?.getExternalSfxVolume
+              ? { getExternalSfxVolume: () => this.sound!.getExternalSfxVolume!() }
+              : null,
+          );
+          this.scene.add(this.rivad.root);
+          this.selectAdapter();
+        })
+        .catch((e) => {
+          this.rivadLoading = false;
+          console.warn(`${LOG} failed to lazy-load custom character adapter:`, e);
+        });
+    }
+    const next = wantRivad ? this.rivad : null;
+    if (next !== this.activeAdapter) this.activeAdapter?.setVisible(false);
+    this.activeAdapter = next;
+    if (next) {
+      next.setVisible(true);
+      next.preload();
+    }
+    this.showSeatedCat(!adapterReady(this.activeAdapter));
+    this.wakeRendering();
+  }
+
+  private showSeatedCat(on: boolean): void {
+    this.cat.root.visible = on;
+    this.cat.shadow.visible = on;
+  }
+
+  private characterHost(): CharacterHost {
+    return {
+      desk: this.desk,
+      getPawKeyIds: () => ({ left: this.paws[-1].key, right: this.paws[1].key }),
+      warmupGpu: async (group, lights, textures) => {
+        if (this.disposed || this.contextLost) return;
+        const shown = [group.visible, lights?.visible ?? false];
+        group.visible = true;
+        if (lights) lights.visible = true;
+        try {
+          for (const t of textures) this.renderer.initTexture(t);
+          await this.renderer.compileAsync(group, this.camera, this.scene);
+          if (this.disposed) return;
+          const target = new THREE.WebGLRenderTarget(1, 1);
+          const before = this.renderer.getRenderTarget();
+          this.renderer.setRenderTarget(target);
+          this.renderer.render(group, this.camera);
+          this.renderer.setRenderTarget(before);
+          target.dispose();
+        } finally {
+          group.visible = shown[0]!;
+          if (lights) lights.visible = shown[1]!;
+        }
+      },
+      onLoaded: () => {
+        if (this.disposed) return;
+        if (this.activeAdapter && adapterReady(this.activeAdapter)) this.showSeatedCat(false);
+        this.applyHeadwear(false);
+        this.wakeRendering();
+      },
+    };
+  }
+
+  /** The seated cat's state, handed to the active character every frame. */
+  private updateAdapter(dt: number, tMs: number): void {
+    const a = this.activeAdapter;
+    if (!a) return;
+    const f = this.frameState;
+    const b = this.behaviour;
+    f.elapsed = this.time;
+    f.dt = dt;
+    f.rootPos.copy(this.cat.root.position);
+    f.rootScale = this.cat.root.scale.x;
+    for (const side of [-1, 1] as Side[]) {
+      const p = this.paws[side];
+      const struck = !!p.key && (p.held || tMs - p.strikeAt < 520);
+      const world = side < 0 ? f.leftPawWorld : f.rightPawWorld;
+      if (struck) this.desk.pawKeyTopWorld(p.key, side, world);
+      const mousing =
+        side < 0 &&
+        (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200);
+      const mode = this.privacyMode ? 'privacy' : struck ? 'key' : mousing ? 'mouse' : 'rest';
+      if (side < 0) {
+        f.leftPawActive = struck || mousing;
+        f.leftPawDown = p.held;
+        f.leftPawMode = mode;
+      } else {
+        f.rightPawActive = struck;
+        f.rightPawDown = p.held;
+        f.rightPawMode = mode === 'mouse' ? 'rest' : mode;
+      }
+    }
+    f.lookX = clamp(this.gaze.x.x, -1, 1);
+    f.lookY = clamp(this.gaze.y.x, -1, 1);
+    f.blinkAmt = this.blink;
+    f.happyAmt = Math.max(b.squint, b.chin, b.petted ? 0.85 : 0);
+    f.sleepAmt = b.sleep;
+    f.privacyAmt = this.privacyMode ? 1 : 0;
+    f.mouseActive = tMs - this.lastMouseMoveAt < 2200;
+    f.mouseLeftDown = this.mouseDown.left;
+    f.mouseRightDown = this.mouseDown.right;
+    f.thinkAmt = b.thinkingAmt;
+    f.thinkPhase = b.thinkPhase;
+    f.renderStyle = this.style;
+    if (this.skin) f.skin = this.skin;
+    a.update(f);
+    if (adapterReady(a) === this.cat.root.visible) this.showSeatedCat(!adapterReady(a));
+  }
+
   setPlazaCustomCharacter(): void {
     // Imported characters are not drawn by this engine yet; the procedural cat stays.
   }
@@ -757,6 +896,7 @@ export class PurrlinEngine3D {
   applyRemoteTap(zone: string): void {
     if (this.privacyMode) return;
     this.react((b) => b.applyRemoteTap(zone));
+    this.activeAdapter?.onTapZone?.(zone as TapZone);
   }
   applyRemotePet(zone: string, petX: number): void {
     if (this.privacyMode) return;
@@ -793,6 +933,12 @@ export class PurrlinEngine3D {
     const key = this.desk.resolveKey(vk);
     if (!key) return;
     this.behaviour.wake(repeat || synthetic ? 'gentle' : 'abrupt');
+    if (!repeat)
+      this.activeAdapter?.onKeyDown?.(
+        this.desk.keyTopWorld(key.spec.id),
+        key.x < 0.05 ? -1 : 1,
+        false,
+      );
     if (repeat) return;
     this.behaviour.noteKey(!synthetic);
     const now = this.sched.now();
@@ -999,6 +1145,12 @@ export class PurrlinEngine3D {
 
   hitTestCatZoneAtClientPoint(x: number, y: number): string | null {
     if (this.disposed || !this.clientRay(x, y)) return null;
+    const a = this.activeAdapter;
+    if (a && adapterReady(a)) {
+      const hit = this.raycaster.intersectObject(a.root, true)[0];
+      if (!hit) return null;
+      return a.root.worldToLocal(hit.point.clone()).y > 0.55 ? 'head' : 'body';
+    }
     const hits = this.raycaster.intersectObject(this.cat.root, true);
     const h = hits[0];
     if (!h) return null;
@@ -1014,7 +1166,10 @@ export class PurrlinEngine3D {
 
   onCatTapAtClientPoint(x: number, y: number): string | null {
     const zone = this.hitTestCatZoneAtClientPoint(x, y);
-    if (zone && !this.privacyMode) this.react((b) => b.applyRemoteTap(zone));
+    if (zone && !this.privacyMode) {
+      this.react((b) => b.applyRemoteTap(zone));
+      this.activeAdapter?.onTapZone?.(zone as TapZone);
+    }
     return zone;
   }
 
@@ -1157,6 +1312,7 @@ export class PurrlinEngine3D {
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
     if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
     if (this.thinking || this.externalHook) return true;
+    if (this.activeAdapter?.isAnimating()) return true;
     if (this.desk.isAnimating()) return true;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].spring.speedSq() > 0.0025) return true;
@@ -1367,7 +1523,11 @@ export class PurrlinEngine3D {
       this.cat.root.position.lerp(TMP.a, w);
       this.cat.root.rotation.z = lerp(a, 1.28 * s, w);
     }
-    this.desk.group.position.y = sp.deskHop.x * 0.06 - 1.65 * w;
+    const a3 = this.activeAdapter;
+    if (!(a3 && adapterReady(a3) && a3.syncDeskTransform?.(sp.deskHop.x * 0.06, w))) {
+      this.desk.group.scale.setScalar(1);
+      this.desk.group.position.set(0, sp.deskHop.x * 0.06 - 1.65 * w, 0);
+    }
     this.desk.group.visible = w < 0.85;
     this.cat.shadow.visible = !this.chroma && w < 0.35;
     this.cat.showForPeek(w);
@@ -1457,6 +1617,7 @@ export class PurrlinEngine3D {
     this.effects.update(dt);
     this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
     this.desk.update(dt, tMs);
+    this.updateAdapter(dt, tMs);
   }
 
   /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */

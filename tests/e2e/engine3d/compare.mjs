@@ -1,13 +1,13 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
-//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features]  (UPDATE_GOLDEN=1 rewrites)
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|rivad]  (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
-// cats in each reaction and with each accessory.
+// cats in each reaction and with each accessory; "rivad": the rivad character idle, typing, laughing.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { pngDiff } from "../lib/pngdiff.mjs";
-import { CATS, FEATURES, FEATURE_CATS, STEPS, launch, serve, shoot, shootFeature } from "./driver.mjs";
+import { CATS, FEATURES, FEATURE_CATS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootRivad } from "./driver.mjs";
 
 const [dir, goldenDir, diffDir, set = "cats"] = process.argv.slice(2);
 const update = process.env.UPDATE_GOLDEN === "1";
@@ -20,9 +20,10 @@ page.on("pageerror", (e) => errors.push(e.message));
 
 const diff = (a, b) => pngDiff(page, a, b);
 const features = set === "features";
-const cats = features ? FEATURE_CATS : CATS;
-const scenes = features ? FEATURES : STEPS;
-const take = features ? shootFeature : shoot;
+const rivad = set === "rivad";
+const cats = rivad ? ["rivad"] : features ? FEATURE_CATS : CATS;
+const scenes = rivad ? RIVAD_SCENES : features ? FEATURES : STEPS;
+const take = rivad ? shootRivad : features ? shootFeature : shoot;
 
 let failed = 0;
 await mkdir(diffDir, { recursive: true });
@@ -46,7 +47,44 @@ for (const cat of cats) {
 }
 // The goldens themselves must tell the cats, the paw and each feature apart, so a blank or frozen
 // drawing cannot pass.
-if (!update && !features) {
+if (rivad) {
+  // A typed key brings the chosen digit's tip onto the key top, for keys under either hand.
+  await page.goto(`${base}/harness.html?cat=rivad`);
+  await page.waitForFunction(() => !!window.__e3d);
+  await page.evaluate(() => window.__e3d.advance(20));
+  await page.waitForFunction(() => window.__purrlinRivad5189Ready === true, null, { timeout: 30000 });
+  const landed = await page.evaluate(() => {
+    const h = window.__e3d;
+    const r = h.engine.rivad;
+    const out = [];
+    h.advance(1000);
+    for (const [vk, id] of [[71, "g"], [65, "a"], [80, "p"]]) {
+      const key = h.engine.desk.keyTopWorld(id);
+      const arm = () => r.arms.find((a) => a.key === id);
+      const far = (a) => a.hand.digits[a.digit].tip.getWorldPosition(key.clone()).distanceTo(key);
+      h.keyDown(vk);
+      h.advance(300);
+      out.push([id, arm()?.digit, arm() ? far(arm()) : Infinity]);
+      h.keyUp(vk);
+      h.advance(700);
+    }
+    return out;
+  });
+  for (const [id, digit, far] of landed) {
+    const ok = far < 0.04; // a third of a key
+    console.log(`${ok ? "ok  " : "FAIL"} rivad types "${id}" with the ${digit} digit, its tip ${far.toFixed(3)} from the key`);
+    if (!ok) failed++;
+  }
+  if (landed[0][1] !== "Inner") { console.log(`FAIL "g" was not typed with the inner digit`); failed++; }
+}
+if (!update && rivad) {
+  // Typing and laughing each show something the idle character does not.
+  for (const scene of ["typing", "laughing"]) {
+    const d = await diff(await readFile(file("rivad", "idle")), await readFile(file("rivad", scene)));
+    if (d.ratio < 0.005) { console.log(`FAIL rivad: ${scene} and idle goldens are alike`); failed++; }
+  }
+}
+if (!update && !features && !rivad) {
   for (const cat of CATS) {
     const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, "keystroke")));
     if (d.ratio < 0.005) { console.log(`FAIL ${cat}: idle and keystroke goldens are alike`); failed++; }

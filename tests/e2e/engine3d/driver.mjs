@@ -19,7 +19,25 @@ export async function launch() {
   });
 }
 
-export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro", "rivad"];
+export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
+
+// rivad is its own model: shot once it has loaded, idle, typing "g" and laughing after a tap.
+export const RIVAD_SCENES = {
+  idle: (h) => h.advance(1500),
+  typing: (h) => {
+    h.advance(1200);
+    h.keyDown(74); // J
+    h.advance(60);
+    h.keyUp(74);
+    h.keyDown(71); // G, shot while held
+    h.advance(120);
+  },
+  laughing: (h) => {
+    h.advance(600);
+    h.engine.applyRemoteTap("body");
+    h.advance(500);
+  },
+};
 
 // Each scene: the steps before the shot. Idle lets the cat settle; the keystroke is shot mid-press.
 export const STEPS = {
@@ -73,12 +91,18 @@ export const FEATURES = {
   crown: (h) => { h.engine.setCrownVisible(true); h.advance(1200); },
 };
 
-async function run(page, base, cat, steps) {
+async function run(page, base, cat, steps, loaded = false) {
   await page.goto(`${base}/harness.html?cat=${cat}`);
   await page.waitForFunction(() => !!window.__e3d);
+  if (loaded) {
+    // The first frame starts the model's load; the clock stands still until it is in.
+    await page.evaluate(() => window.__e3d.advance(20));
+    await page.waitForFunction(() => window.__purrlinRivad5189Ready === true, null, { timeout: 30000 });
+  }
   const url = await page.evaluate(`(() => { const h = window.__e3d; (${steps.toString()})(h); return h.shot(); })()`);
   return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
 }
 
 export const shoot = (page, base, cat, scene) => run(page, base, cat, STEPS[scene]);
 export const shootFeature = (page, base, cat, scene) => run(page, base, cat, FEATURES[scene]);
+export const shootRivad = (page, base, cat, scene) => run(page, base, cat, RIVAD_SCENES[scene], true);

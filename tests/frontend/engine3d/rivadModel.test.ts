@@ -67,16 +67,20 @@ describe('the rivad file', () => {
   it('holds the body, its 31 joints, the markers, the morphs, the attributes and WebP textures', async () => {
     const doc = await io.readBinary(glb);
     const root = doc.getRoot();
-    expect(root.listExtensionsRequired().map((e) => e.extensionName).sort()).toEqual([
-      'EXT_meshopt_compression',
-      'EXT_texture_webp',
-      'KHR_mesh_quantization',
-    ]);
+    expect(
+      root
+        .listExtensionsRequired()
+        .map((e) => e.extensionName)
+        .sort(),
+    ).toEqual(['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_mesh_quantization']);
     const names = root.listNodes().map((n) => n.getName());
     expect(names).toEqual(expect.arrayContaining([...JOINTS, ...MARKERS, 'RivadBody']));
     expect(names).toHaveLength(42);
     const body = root.listNodes().find((n) => n.getName() === 'RivadBody')!;
-    const joints = body.getSkin()!.listJoints().map((n) => n.getName());
+    const joints = body
+      .getSkin()!
+      .listJoints()
+      .map((n) => n.getName());
     expect(joints.sort()).toEqual([...JOINTS].sort());
     const mesh = body.getMesh()!;
     expect(mesh.getExtras()).toEqual({ targetNames: [...MORPHS] });
@@ -84,13 +88,21 @@ describe('the rivad file', () => {
     expect(prims).toHaveLength(2);
     expect(new Set(prims.map((p) => p.getMaterial()))).toHaveProperty('size', 2);
     for (const p of prims) {
-      for (const a of ['COLOR_0', '_rivad_fist_color', '_rivad_wrist_tint', 'JOINTS_0', 'WEIGHTS_0'])
+      for (const a of [
+        'COLOR_0',
+        '_rivad_fist_color',
+        '_rivad_wrist_tint',
+        'JOINTS_0',
+        'WEIGHTS_0',
+      ])
         expect(p.getAttribute(a), a).not.toBeNull();
       expect(p.listTargets().map((t) => t.getName())).toEqual(MORPHS);
       // Quantised: positions are stored as integers.
       expect(p.getAttribute('POSITION')!.getComponentType()).not.toBe(5126);
     }
-    const belly = prims.find((p) => p.getMaterial()!.getBaseColorTextureInfo()!.getTexCoord() === 1);
+    const belly = prims.find(
+      (p) => p.getMaterial()!.getBaseColorTextureInfo()!.getTexCoord() === 1,
+    );
     expect(belly?.getAttribute('TEXCOORD_1')).toBeTruthy();
     const textures = root.listTextures();
     expect(textures).toHaveLength(3);

@@ -1,0 +1,615 @@
+// rivad: the round yellow character shown in place of the seated cat. Its model is a rigged
+// GLB; every motion is procedural, driven by the engine's frame state: it types with
+// three-digit hands, keeps its mouse hand on the mouse, laughs when tapped and strikes a palm
+// stance after the laugh.
+
+import * as THREE from 'three';
+import type {
+  AccessoryFit,
+  CharacterAdapter,
+  CharacterFrameState,
+  CharacterHost,
+  TapZone,
+} from './characterAdapter';
+import { type Rig, disposeScene, loadGlb, solveTwoBone, characterSpaceRotator } from './glbCharacter3d';
+import { type DigitName, type RivadHand, type RivadParts, RIVAD_MORPHS, findRivadParts } from './rivadRig';
+import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
+import { radialTexture } from './catModel3d';
+
+export const RIVAD_ASSETS = {
+  model: new URL('../../assets/models/rivad.glb', import.meta.url).href,
+  iris: new URL('../../assets/models/rivad_eye_iris.webp', import.meta.url).href,
+  layers: new URL('../../assets/models/rivad_eye_layers.webp', import.meta.url).href,
+  depth: new URL('../../assets/models/rivad_eye_depth.webp', import.meta.url).href,
+  normals: new URL('../../assets/models/rivad_eye_normals.webp', import.meta.url).href,
+  laugh: new URL('../../assets/audio/rivad-laugh.mp3', import.meta.url).href,
+};
+
+const LOG = '[Purrlin Dev] Could not load 5189 Rivad GLB:';
+export const LAUGH_SECONDS = 1.8;
+export const STANCE_SECONDS = 4.74;
+/** Bind-space eye centres of the model (its right eye first, at -x). */
+export const EYE_CENTRES: readonly [number, number, number][] = [
+  [-0.135812, 1.842963, 0.158996],
+  [0.12939, 1.846195, 0.160626],
+];
+const EYE_RADIUS = 0.062;
+// This engine's seated cat is about half the size the character's numbers are written for.
+const WORLD_SCALE = 0.8;
+const DESK_SCALE = 0.8;
+const PUPIL_TRAVEL = 0.0155;
+
+// The laugh's loudness in 40 ms steps: the jaw follows it.
+const LAUGH_ENVELOPE = [
+  0.13, 0.25, 0.3, 0.31, 0.22, 0.22, 0.28, 0.26, 0.2, 0.25, 0.25, 0.34, 0.2, 0.25, 0.26, 0.35,
+  0.26, 0.26, 0.28, 0.28, 0.31, 0.28, 0.28, 0.3, 0.26, 0.3, 0.31, 0.22, 0.2, 0.27, 0.31, 0.24,
+  0.24, 0.23, 0.25, 0.27, 0.18, 0.2, 0.2, 0.17, 0.17, 0.11, 0.07, 0.05, 0.02,
+];
+
+export function laughEnvelope(t: number): number {
+  const f = clamp(t / 0.04, 0, LAUGH_ENVELOPE.length - 1);
+  const i = Math.floor(f);
+  const a = LAUGH_ENVELOPE[i]!;
+  const b = LAUGH_ENVELOPE[Math.min(i + 1, LAUGH_ENVELOPE.length - 1)]!;
+  return lerp(a, b, f - i);
+}
+
+export const jawOpening = (t: number) => clamp((laughEnvelope(t) - 0.075) / 0.26, 0, 1);
+
+export function smileEyes(t: number): number {
+  return (
+    smoothstep(0, 0.145, t) * (1 - smoothstep(0.73, 0.89, t)) +
+    smoothstep(1.02, 1.17, t) * (1 - smoothstep(1.56, 1.8, t))
+  );
+}
+
+/** The palm stance's curves at time t: arm raise, leg spread, fists. */
+export function stanceCurves(t: number) {
+  const h = smoothstep(0.14, 0.82, t) * (1 - smoothstep(3.9, 4.72, t));
+  const d = smoothstep(0.26, 0.7, t) * (1 - smoothstep(4.02, 4.65, t));
+  const m = smoothstep(0.13, 0.69, t) * (1 - smoothstep(3.9, 4.65, t));
+  return { h, d, m };
+}
+
+const INNER_KEYS = new Set(['5', '6', 't', 'y', 'g', 'h', 'b', 'n']);
+
+/**
+ * Which digit strikes a key: the inner one for the keys between the hands, otherwise by how far
+ * the key lies to the inner (positive) or outer side of the hand.
+ */
+export function chooseDigit(keyId: string, inward: number, far = false): DigitName {
+  if (INNER_KEYS.has(keyId.toLowerCase())) return 'Inner';
+  if (inward > 0.095 && !far) return 'Inner';
+  if (inward < -0.095) return 'Outer';
+  return 'Middle';
+}
+
+/** Base and distal curl of each digit while typing with `active`. */
+export function typingCurls(active: DigitName, strike: number, landed: number) {
+  const out = {} as Record<DigitName, [number, number]>;
+  const order: DigitName[] = ['Inner', 'Middle', 'Outer'];
+  const ai = order.indexOf(active);
+  for (const [i, d] of order.entries()) {
+    if (d === active)
+      out[d] = [0.33 - 0.63 * strike - 0.48 * landed, 0.16 - 0.32 * strike - 0.18 * landed];
+    else if (Math.abs(i - ai) === 1) out[d] = [-0.13 - 0.12 * strike - 0.035 * landed, -0.05];
+    else out[d] = [-0.22 - 0.035 * strike, -0.082];
+  }
+  return out;
+}
+
+export interface RivadSound {
+  /** The page's external effects volume, 0 when muted. */
+  getExternalSfxVolume(): number;
+}
+
+interface ArmState {
+  hand: RivadHand;
+  side: -1 | 1;
+  wrist: VecSpring;
+  started: boolean;
+  tapAt: number;
+  key: string | null;
+  digit: DigitName;
+  curls: Record<DigitName, [number, number]>;
+}
+
+const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
+
+export class RivadCharacter3D implements CharacterAdapter {
+  readonly root = new THREE.Group();
+  private readonly modelHost = new THREE.Group();
+  private readonly lights = new THREE.Group();
+  private readonly shadow: THREE.Mesh;
+  private state: 'idle' | 'loading' | 'ready' | 'failed' | 'disposed' = 'idle';
+  private visible = true;
+  private rig: Rig | null = null;
+  private parts: RivadParts | null = null;
+  private arms: ArmState[] = [];
+  private morphs: { mesh: THREE.Mesh; index: Map<string, number> }[] = [];
+  private eyes: THREE.Mesh[] = [];
+  private smiles: THREE.Mesh[] = [];
+  private mouth: THREE.Mesh | null = null;
+  private textures: THREE.Texture[] = [];
+  private fit: AccessoryFit | null = null;
+  private time = 0;
+  private breath = 0;
+  private laughAt = -Infinity;
+  private stanceAt = -Infinity;
+  private laughAmt = 0;
+  private jaw = 0;
+  private handTravel = 0;
+  private typing = 0;
+  private lean = 0;
+  private readonly bob = new Spring(0, 0, 5.4, 0.58);
+  private readonly poke = new Spring(0, 0, 4.6, 0.38);
+  private audio: HTMLAudioElement | null = null;
+  private privacy = 0;
+  private keyContactRest: THREE.Vector3 | null = null;
+  private deskLayout = '';
+  private readonly deskOffset = new THREE.Vector3();
+
+  constructor(
+    private readonly host: CharacterHost,
+    private readonly sound: RivadSound | null = null,
+  ) {
+    this.root.name = 'RivadCharacter';
+    this.modelHost.scale.setScalar(1.38);
+    this.modelHost.position.set(0, -0.6, -0.06);
+    this.root.add(this.modelHost, this.lights);
+    const hemi = new THREE.HemisphereLight(0xffffff, 0x707b96, 1.48);
+    const key = new THREE.DirectionalLight(0xfffcf4, 1.68);
+    key.position.set(-2.2, 4.4, 4.2);
+    const fill = new THREE.DirectionalLight(0xe4f0ff, 0.76);
+    fill.position.set(3.2, 2, 2.6);
+    const back = new THREE.DirectionalLight(0xe6f870, 0.34);
+    back.position.set(0, 2.8, -3.5);
+    this.lights.add(hemi, key, fill, back);
+    this.shadow = new THREE.Mesh(
+      new THREE.PlaneGeometry(0.95, 0.62),
+      new THREE.MeshBasicMaterial({
+        map: radialTexture([
+          [0, 0.3],
+          [1, 0],
+        ]),
+        color: 0x12182a,
+        transparent: true,
+        opacity: 0.78,
+        depthWrite: false,
+      }),
+    );
+    this.shadow.rotation.x = -Math.PI / 2;
+    this.shadow.position.set(0, -0.595, 0.02);
+    this.modelHost.add(this.shadow);
+    this.setVisible(false);
+  }
+
+  isReady(): boolean {
+    return this.state === 'ready' && !!this.parts;
+  }
+
+  preload(): void {
+    if (this.state !== 'idle') return;
+    this.state = 'loading';
+    void this.load();
+  }
+
+  private async load(): Promise<void> {
+    const gone = () => this.state === 'disposed';
+    try {
+      const textureLoader = new THREE.TextureLoader();
+      const eyeTextures = Promise.all(
+        [RIVAD_ASSETS.iris, RIVAD_ASSETS.layers, RIVAD_ASSETS.depth, RIVAD_ASSETS.normals].map((u) =>
+          textureLoader.loadAsync(u).catch(() => null),
+        ),
+      );
+      const { gltf, rig } = await loadGlb(RIVAD_ASSETS.model, {
+        isCancelled: gone,
+        materialTuning: false,
+      });
+      const [iris] = await eyeTextures;
+      if (gone()) {
+        disposeScene(gltf.scene);
+        return;
+      }
+      const parts = findRivadParts(gltf.scene, rig);
+      for (const mesh of parts.body) {
+        const m = mesh.material as THREE.MeshStandardMaterial;
+        m.roughness = Math.max(0.72, m.roughness);
+        m.metalness = 0;
+        m.envMap = null;
+        m.emissive.set(0xffffff).multiplyScalar(0.24);
+        m.emissiveMap = m.map;
+        m.clippingPlanes = null;
+        m.vertexColors = true;
+        const index = new Map<string, number>();
+        RIVAD_MORPHS.forEach((name) => {
+          const i = mesh.morphTargetDictionary?.[name];
+          if (i !== undefined) index.set(name, i);
+        });
+        this.morphs.push({ mesh, index });
+      }
+      this.rig = rig;
+      this.parts = parts;
+      gltf.scene.updateMatrixWorld(true);
+      this.keyContactRest = parts.keyboardHand.keyContact.getWorldPosition(new THREE.Vector3());
+      this.modelHost.add(gltf.scene);
+      this.buildFace(rig, iris ?? null);
+      this.arms = [
+        this.newArm(parts.mouseHand, -1),
+        this.newArm(parts.keyboardHand, 1),
+      ];
+      this.fit = this.buildFit(rig);
+      this.root.updateMatrixWorld(true);
+      await this.host.warmupGpu(this.root, this.lights, this.textures);
+      if (gone()) return;
+      this.state = 'ready';
+      this.setVisible(this.visible);
+      this.host.onLoaded();
+      (globalThis as Record<string, unknown>).__purrlinRivad5189Ready = true;
+    } catch (e) {
+      if (gone()) return;
+      this.state = 'failed';
+      console.warn(LOG, e);
+    }
+  }
+
+  private newArm(hand: RivadHand, side: -1 | 1): ArmState {
+    const wrist = new VecSpring(6.5, 1);
+    wrist.set(hand.arm.hand.getWorldPosition(new THREE.Vector3()));
+    const curls = { Inner: [0, 0], Middle: [0, 0], Outer: [0, 0] } as ArmState['curls'];
+    return { hand, side, wrist, started: false, tapAt: -Infinity, key: null, digit: 'Middle', curls };
+  }
+
+  /** Eyes, smile arcs and the mouth hang on the head bone at the model's eye centres. */
+  private buildFace(rig: Rig, iris: THREE.Texture | null): void {
+    const head = rig.bones.head;
+    if (!head) return;
+    const headAt = head.getWorldPosition(new THREE.Vector3());
+    this.modelHost.worldToLocal(headAt);
+    const sphereCentre = new THREE.Vector3(0, 1.8, -0.08);
+    EYE_CENTRES.forEach((c, i) => {
+      const centre = new THREE.Vector3(...c);
+      const normal = centre.clone().sub(sphereCentre).normalize();
+      const at = centre.clone().addScaledVector(normal, 0.016).sub(headAt);
+      let map: THREE.Texture | null = null;
+      if (iris) {
+        map = iris.clone();
+        map.colorSpace = THREE.SRGBColorSpace;
+        map.repeat.set(0.5, 1);
+        map.offset.set(i * 0.5, 0);
+        map.needsUpdate = true;
+        this.textures.push(map);
+      }
+      const eye = new THREE.Mesh(
+        new THREE.CircleGeometry(EYE_RADIUS, 28),
+        new THREE.MeshBasicMaterial({ map, color: map ? 0xffffff : 0x3a2414 }),
+      );
+      eye.position.copy(at);
+      eye.lookAt(at.clone().add(normal));
+      eye.userData.base = i * 0.5;
+      head.add(eye);
+      this.eyes.push(eye);
+      const smile = new THREE.Mesh(
+        new THREE.TorusGeometry(0.04, 0.009, 6, 16, Math.PI),
+        new THREE.MeshBasicMaterial({ color: 0x3a2414 }),
+      );
+      smile.position.copy(at).addScaledVector(normal, 0.004);
+      smile.lookAt(smile.position.clone().add(normal));
+      smile.visible = false;
+      head.add(smile);
+      this.smiles.push(smile);
+    });
+    const mouthCentre = new THREE.Vector3(0, 1.715, 0.15);
+    const mouthNormal = mouthCentre.clone().sub(sphereCentre).normalize();
+    const mouthAt = sphereCentre.clone().addScaledVector(mouthNormal, 0.287).sub(headAt);
+    this.mouth = new THREE.Mesh(
+      new THREE.CircleGeometry(0.05, 24),
+      new THREE.MeshBasicMaterial({ color: 0x7a2a24 }),
+    );
+    this.mouth.position.copy(mouthAt);
+    this.mouth.lookAt(mouthAt.clone().add(mouthNormal));
+    head.add(this.mouth);
+  }
+
+  /** Mounts for a hat on the crown and glasses in front of the eyes. */
+  private buildFit(rig: Rig): AccessoryFit | null {
+    const head = rig.bones.head;
+    if (!head) return null;
+    const headAt = head.getWorldPosition(new THREE.Vector3());
+    this.modelHost.worldToLocal(headAt);
+    const eyeMidX = (EYE_CENTRES[0]![0] + EYE_CENTRES[1]![0]) / 2;
+    const eyeMidY = (EYE_CENTRES[0]![1] + EYE_CENTRES[1]![1]) / 2;
+    const halfEye = (EYE_CENTRES[1]![0] - EYE_CENTRES[0]![0]) / 2;
+    const top = 2.07;
+    const X = clamp(0.28 / 0.42, 0.48, 0.72);
+    const topMount = new THREE.Group();
+    topMount.name = 'RivadHeadTopMount';
+    topMount.position.set(eyeMidX, top - 0.022 - 0.41 * X, -0.07).sub(headAt);
+    topMount.scale.setScalar(X);
+    const v = clamp((halfEye / 0.228) * 1.06, 0.52, 0.74);
+    const faceMount = new THREE.Group();
+    faceMount.name = 'RivadFaceMount';
+    faceMount.position.set(eyeMidX, eyeMidY - 0.105 * v, 0.2 + 0.026 - 0.545 * v).sub(headAt);
+    faceMount.scale.setScalar(v);
+    head.add(topMount, faceMount);
+    return { allowedSlots: ['headTop', 'face'], headTopMount: topMount, faceMount };
+  }
+
+  setVisible(on: boolean): void {
+    this.visible = on;
+    const shown = on && this.state === 'ready';
+    this.root.visible = shown;
+    this.lights.visible = shown;
+  }
+
+  isAnimating(): boolean {
+    const t = this.time;
+    return (
+      t - this.laughAt < LAUGH_SECONDS + 0.2 ||
+      t - this.stanceAt < STANCE_SECONDS + 0.2 ||
+      Math.abs(this.bob.v) > 0.01 ||
+      Math.abs(this.poke.v) > 0.01 ||
+      this.arms.some((a) => a.wrist.speedSq() > 1e-5)
+    );
+  }
+
+  isActionBlockingKnit(): boolean {
+    const t = this.time;
+    return t - this.laughAt < LAUGH_SECONDS || t - this.stanceAt < STANCE_SECONDS;
+  }
+
+  setSkin(): void {}
+
+  onKeyDown(_keyTop: THREE.Vector3, side: -1 | 1): void {
+    if (this.privacy > 0.08) return;
+    this.laughAt = -Infinity;
+    this.stanceAt = -Infinity;
+    this.bob.v += -0.56;
+    const arm = this.arms.find((a) => a.side === side);
+    if (arm) arm.tapAt = this.time;
+    const local = this.modelHost.worldToLocal(_keyTop.clone());
+    this.lean = clamp(0.52 * this.lean + clamp(0.2 * local.x, -0.28, 0.28), -0.3, 0.3);
+  }
+
+  onTapZone(_zone: TapZone): void {
+    if (this.privacy > 0.1) return;
+    this.stanceAt = -Infinity;
+    this.poke.v += -1.6;
+    this.bob.v += 1.2;
+    this.laughAt = this.time;
+    this.playLaugh();
+  }
+
+  private playLaugh(): void {
+    const volume = 0.56 * (this.sound?.getExternalSfxVolume() ?? 0);
+    if (volume <= 0 || this.privacy > 0.1 || typeof Audio === 'undefined') return;
+    try {
+      this.audio ??= new Audio(RIVAD_ASSETS.laugh);
+      this.audio.volume = clamp(volume, 0, 1);
+      this.audio.currentTime = 0;
+      void this.audio.play().catch(() => {});
+    } catch {
+      // No audio output: the laugh still animates.
+    }
+  }
+
+  /**
+   * Scales the desk to the character and moves it so that the middle of "f" and "j" lies just
+   * right of the model's middle, the "c" key in front of the keyboard hand's finger contact and
+   * at its height. Recalibrated when the layout changes.
+   */
+  syncDeskTransform(deskHop: number, peekAmt: number): boolean {
+    if (!this.isReady() || !this.keyContactRest) return false;
+    const desk = this.host.desk;
+    const layout = `${desk.layout}|${desk.orientation}`;
+    const g = desk.group;
+    if (layout !== this.deskLayout) {
+      this.deskLayout = layout;
+      g.scale.setScalar(1);
+      g.position.set(0, 0, 0);
+      g.updateMatrixWorld(true);
+      const local = (id: string) => g.worldToLocal(desk.keyTopWorld(id, new THREE.Vector3()));
+      const mid = local('f').add(local('j')).multiplyScalar(0.5);
+      const c = local('c');
+      // The rest contact in world space with the model at its base place.
+      const ms = 1.38 * WORLD_SCALE;
+      const contact = this.keyContactRest.clone().multiplyScalar(ms);
+      contact.y += -0.6 * WORLD_SCALE;
+      contact.z += -0.06 * WORLD_SCALE;
+      contact.add(this.root.position);
+      const S = DESK_SCALE;
+      this.deskOffset.set(
+        this.root.position.x + 0.024 * ms - S * mid.x,
+        contact.y - S * c.y,
+        contact.z - 0.1 * ms - S * c.z,
+      );
+    }
+    g.scale.setScalar(DESK_SCALE);
+    g.position.copy(this.deskOffset);
+    g.position.y += deskHop - 1.65 * peekAmt * WORLD_SCALE;
+    return true;
+  }
+
+  update(f: CharacterFrameState): void {
+    if (this.state === 'idle') this.preload();
+    if (!this.visible || this.state !== 'ready' || !this.rig || !this.parts) return;
+    const dt = f.dt;
+    this.time += dt;
+    this.privacy = f.privacyAmt;
+    const t = this.time;
+    this.root.position.copy(f.rootPos);
+    this.root.scale.setScalar(WORLD_SCALE);
+
+    // Laugh and the palm stance that follows it.
+    let laughT = t - this.laughAt;
+    if (this.audio && !this.audio.paused && laughT < LAUGH_SECONDS) laughT = this.audio.currentTime;
+    const laughing = laughT >= 0 && laughT < LAUGH_SECONDS;
+    if (!laughing && this.laughAt > -Infinity && this.stanceAt < this.laughAt) {
+      this.stanceAt = this.laughAt + LAUGH_SECONDS;
+    }
+    if (f.privacyAmt > 0.08) this.laughAt = this.stanceAt = -Infinity;
+    const stanceT = t - this.stanceAt;
+    const inStance = stanceT >= 0 && stanceT < STANCE_SECONDS;
+    const st = inStance ? stanceCurves(stanceT) : { h: 0, d: 0, m: 0 };
+    this.handTravel = clamp(
+      this.handTravel + (laughing ? dt / 0.46 : -dt / (inStance ? 0.18 : 0.42)),
+      0,
+      1,
+    );
+    this.laughAmt += ((laughing ? 1 : 0) - this.laughAmt) * ease(inStance ? 14 : 7.5, dt);
+    const open = laughing ? jawOpening(laughT) : 0;
+    this.jaw += (open - this.jaw) * ease(open > this.jaw ? 40 : 24, dt);
+    const smile = laughing ? smileEyes(laughT) : 0;
+
+    // Typing energy and breathing.
+    const keying = f.leftPawMode === 'key' || f.rightPawMode === 'key';
+    this.typing += ((keying ? 1 : 0) - this.typing) * ease(7, dt);
+    this.breath += dt * (lerp(1.9, 1, f.sleepAmt) + 0.75 * this.typing + 3 * this.laughAmt);
+    const breathe = Math.sin(this.breath) * 0.008;
+    const bob = this.bob.step(0, dt);
+    const poke = this.poke.step(0, dt);
+    const scale = lerp(lerp(1.38, 1.34, this.handTravel), 1.24, st.h);
+    this.modelHost.scale.setScalar(scale);
+    this.modelHost.position.set(
+      0.06 * st.d,
+      lerp(lerp(-0.6, -0.54, this.handTravel), -0.44, st.h) + breathe + 0.02 * bob + 0.01 * poke,
+      -0.06,
+    );
+    this.shadow.scale.set(lerp(1, 1.52, st.d), lerp(1, 1.18, st.d), 1);
+    this.lean *= 1 - ease(3.2, dt);
+
+    // Body and head.
+    const rig = this.rig;
+    const rock = laughing ? Math.sin((2 * Math.PI * laughT) / 2.32) * this.laughAmt : 0;
+    const lookX = clamp(f.lookX, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
+    const lookY = clamp(f.lookY, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
+    const b = rig.bones;
+    if (b.spine) characterSpaceRotator.apply(rig, this.modelHost, b.spine, 0.04 * rock, 0.3 * this.lean, 0.06 * rock);
+    if (b.chest) characterSpaceRotator.apply(rig, this.modelHost, b.chest, 0.22 * f.sleepAmt * 0.5, 0.2 * this.lean, 0);
+    if (b.head)
+      characterSpaceRotator.apply(rig, this.modelHost, b.head, -0.18 * lookY + 0.22 * f.sleepAmt, 0.3 * lookX, 0.08 * rock);
+
+    // Face.
+    const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt);
+    this.eyes.forEach((eye, i) => {
+      const smiling = smile > 0.5;
+      eye.visible = !smiling;
+      this.smiles[i]!.visible = smiling;
+      eye.scale.set(1, Math.max(0.06, 1 - blink), 1);
+      const map = (eye.material as THREE.MeshBasicMaterial).map;
+      if (map) {
+        const travel = PUPIL_TRAVEL / (2 * EYE_RADIUS);
+        map.offset.set(eye.userData.base - lookX * travel * 0.5, lookY * travel);
+      }
+    });
+    if (this.mouth) {
+      const m = Math.max(0.12 * this.laughAmt + 0.88 * this.jaw, 0);
+      this.mouth.scale.set(0.6 + 0.5 * m, 0.08 + 0.9 * m, 1);
+    }
+
+    // Morphs.
+    this.setMorph('RivadPalmStanceArms', st.m);
+    this.setMorph(
+      'RivadPalmGatherArms',
+      inStance ? 0.42 * smoothstep(0.04, 0.16, stanceT) * (1 - smoothstep(0.01, 0.22, st.m)) * (1 - smoothstep(3.9, 4.65, stanceT)) : 0,
+    );
+    this.setMorph('StanceOpenArmContour', smoothstep(0.035, 1, st.m));
+    this.setMorph('StanceFistArmContour', smoothstep(0, 0.96, st.m));
+    this.setMorph('LaughElbow', this.laughAmt * 0.8);
+
+    // Arms.
+    this.modelHost.updateMatrixWorld(true);
+    for (const arm of this.arms) this.updateArm(arm, f, dt, st.h);
+  }
+
+  private setMorph(name: string, value: number): void {
+    for (const { mesh, index } of this.morphs) {
+      const i = index.get(name);
+      if (i !== undefined && mesh.morphTargetInfluences) mesh.morphTargetInfluences[i] = value;
+    }
+  }
+
+  private updateArm(arm: ArmState, f: CharacterFrameState, dt: number, stance: number): void {
+    const rig = this.rig!;
+    const mouseArm = arm.side < 0;
+    const ids = this.host.getPawKeyIds();
+    const keyId = mouseArm ? ids.left : ids.right;
+    const mode = mouseArm ? f.leftPawMode : f.rightPawMode;
+    const paw = mouseArm ? f.leftPawWorld : f.rightPawWorld;
+    const hand = arm.hand;
+    const typing = mode === 'key' && !!keyId;
+    // Where the hand's working point should go, in world space.
+    const goal = TMP.a;
+    if (typing) goal.copy(paw);
+    else if (mode === 'mouse' && mouseArm) goal.copy(this.host.desk.mouseTopWorld(TMP.c));
+    else goal.copy(this.host.desk.keyTopWorld(mouseArm ? 'j' : 'f', TMP.c));
+    const since = this.time - arm.tapAt;
+    const lift = 0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * this.modelHost.scale.x * 0.3;
+    goal.y += typing ? lift : 0.01;
+    // The laugh pulls the hands to the belly, the stance to the hips.
+    if (this.handTravel > 0 || stance > 0) {
+      const belly = this.modelHost.localToWorld(TMP.c.set(0.2 * arm.side, 0.95, 0.42));
+      goal.lerp(belly, Math.max(this.handTravel, stance));
+    }
+    const handAt = hand.arm.hand.getWorldPosition(TMP.b);
+    // The striking digit, then its tip is what lands on the key.
+    if (typing && keyId !== arm.key) {
+      arm.key = keyId;
+      const local = this.modelHost.worldToLocal(paw.clone());
+      const handLocal = this.modelHost.worldToLocal(handAt.clone());
+      // The inner side is towards the body's middle.
+      const inward = (local.x - handLocal.x) * -Math.sign(handLocal.x || arm.side);
+      arm.digit = chooseDigit(keyId ?? '', inward);
+    }
+    const contact = typing ? hand.digits[arm.digit].tip : hand.palmContact;
+    const offset = contact.getWorldPosition(new THREE.Vector3()).sub(handAt);
+    const wristGoal = goal.clone().sub(offset);
+    if (!arm.started) {
+      arm.wrist.set(wristGoal);
+      arm.started = true;
+    }
+    const wrist = arm.wrist.step(wristGoal, dt);
+    const pole = hand.arm.upper.getWorldPosition(new THREE.Vector3());
+    pole.x += arm.side * 0.8;
+    pole.y -= 0.6;
+    pole.z -= 0.5;
+    const reach = solveTwoBone(rig, hand.arm, wrist, pole, 1.12);
+    this.setMorph(arm.side < 0 ? 'RightArmKeyboardReach' : 'LeftArmKeyboardReach', clamp((reach - 0.8) * 3, 0, 1) * (typing ? 1 : 0));
+
+    // Digits.
+    const strike = typing ? 1 - smoothstep(0.05, 0.2, since) : 0;
+    const landed = typing ? smoothstep(0.08, 0.16, since) : 0;
+    const want = typing
+      ? typingCurls(arm.digit, strike, landed)
+      : mode === 'mouse'
+        ? { Inner: [0.22, 0.11], Middle: [0.254, 0.147], Outer: [0.262, 0.157] }
+        : { Inner: [0.04, 0.04], Middle: [0.1, 0.1], Outer: [0.04, 0.04] };
+    const k = ease(29, dt);
+    for (const d of ['Inner', 'Middle', 'Outer'] as DigitName[]) {
+      const cur = arm.curls[d];
+      const w = (want as Record<DigitName, number[]>)[d]!;
+      cur[0] += (lerp(w[0]!, 0.28, this.laughAmt) - cur[0]) * k;
+      cur[1] += (lerp(w[1]!, 0.18, this.laughAmt) - cur[1]) * k;
+      const digit = hand.digits[d];
+      digit.base.rotation.set(cur[0], 0, 0);
+      digit.distal.rotation.set(cur[1], 0, 0);
+    }
+  }
+
+  getAccessoryFit(): AccessoryFit | null {
+    return this.fit;
+  }
+
+  dispose(): void {
+    if (this.state === 'disposed') return;
+    this.state = 'disposed';
+    this.audio?.pause();
+    this.audio = null;
+    for (const t of this.textures) t.dispose();
+    disposeScene(this.modelHost);
+    for (const l of this.lights.children) (l as THREE.Light).dispose();
+    this.root.removeFromParent();
+    this.root.clear();
+  }
+}
