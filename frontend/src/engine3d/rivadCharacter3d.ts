@@ -11,8 +11,20 @@ import type {
   CharacterHost,
   TapZone,
 } from './characterAdapter';
-import { type Rig, disposeScene, loadGlb, solveTwoBone, characterSpaceRotator } from './glbCharacter3d';
-import { type DigitName, type RivadHand, type RivadParts, RIVAD_MORPHS, findRivadParts } from './rivadRig';
+import {
+  type Rig,
+  disposeScene,
+  loadGlb,
+  solveTwoBone,
+  characterSpaceRotator,
+} from './glbCharacter3d';
+import {
+  type DigitName,
+  type RivadHand,
+  type RivadParts,
+  RIVAD_MORPHS,
+  findRivadParts,
+} from './rivadRig';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
 import { radialTexture } from './catModel3d';
 
@@ -41,9 +53,9 @@ const PUPIL_TRAVEL = 0.0155;
 
 // The laugh's loudness in 40 ms steps: the jaw follows it.
 const LAUGH_ENVELOPE = [
-  0.13, 0.25, 0.3, 0.31, 0.22, 0.22, 0.28, 0.26, 0.2, 0.25, 0.25, 0.34, 0.2, 0.25, 0.26, 0.35,
-  0.26, 0.26, 0.28, 0.28, 0.31, 0.28, 0.28, 0.3, 0.26, 0.3, 0.31, 0.22, 0.2, 0.27, 0.31, 0.24,
-  0.24, 0.23, 0.25, 0.27, 0.18, 0.2, 0.2, 0.17, 0.17, 0.11, 0.07, 0.05, 0.02,
+  0.13, 0.25, 0.3, 0.31, 0.22, 0.22, 0.28, 0.26, 0.2, 0.25, 0.25, 0.34, 0.2, 0.25, 0.26, 0.35, 0.26,
+  0.26, 0.28, 0.28, 0.31, 0.28, 0.28, 0.3, 0.26, 0.3, 0.31, 0.22, 0.2, 0.27, 0.31, 0.24, 0.24, 0.23,
+  0.25, 0.27, 0.18, 0.2, 0.2, 0.17, 0.17, 0.11, 0.07, 0.05, 0.02,
 ];
 
 export function laughEnvelope(t: number): number {
@@ -199,8 +211,8 @@ export class RivadCharacter3D implements CharacterAdapter {
     try {
       const textureLoader = new THREE.TextureLoader();
       const eyeTextures = Promise.all(
-        [RIVAD_ASSETS.iris, RIVAD_ASSETS.layers, RIVAD_ASSETS.depth, RIVAD_ASSETS.normals].map((u) =>
-          textureLoader.loadAsync(u).catch(() => null),
+        [RIVAD_ASSETS.iris, RIVAD_ASSETS.layers, RIVAD_ASSETS.depth, RIVAD_ASSETS.normals].map(
+          (u) => textureLoader.loadAsync(u).catch(() => null),
         ),
       );
       const { gltf, rig } = await loadGlb(RIVAD_ASSETS.model, {
@@ -235,10 +247,7 @@ export class RivadCharacter3D implements CharacterAdapter {
       this.keyContactRest = parts.keyboardHand.keyContact.getWorldPosition(new THREE.Vector3());
       this.modelHost.add(gltf.scene);
       this.buildFace(rig, iris ?? null);
-      this.arms = [
-        this.newArm(parts.mouseHand, -1),
-        this.newArm(parts.keyboardHand, 1),
-      ];
+      this.arms = [this.newArm(parts.mouseHand, -1), this.newArm(parts.keyboardHand, 1)];
       this.fit = this.buildFit(rig);
       this.root.updateMatrixWorld(true);
       await this.host.warmupGpu(this.root, this.lights, this.textures);
@@ -258,7 +267,16 @@ export class RivadCharacter3D implements CharacterAdapter {
     const wrist = new VecSpring(6.5, 1);
     wrist.set(hand.arm.hand.getWorldPosition(new THREE.Vector3()));
     const curls = { Inner: [0, 0], Middle: [0, 0], Outer: [0, 0] } as ArmState['curls'];
-    return { hand, side, wrist, started: false, tapAt: -Infinity, key: null, digit: 'Middle', curls };
+    return {
+      hand,
+      side,
+      wrist,
+      started: false,
+      tapAt: -Infinity,
+      key: null,
+      digit: 'Middle',
+      curls,
+    };
   }
 
   /** Eyes, smile arcs and the mouth hang on the head bone at the model's eye centres. */
@@ -485,10 +503,33 @@ export class RivadCharacter3D implements CharacterAdapter {
     const lookX = clamp(f.lookX, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
     const lookY = clamp(f.lookY, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
     const b = rig.bones;
-    if (b.spine) characterSpaceRotator.apply(rig, this.modelHost, b.spine, 0.04 * rock, 0.3 * this.lean, 0.06 * rock);
-    if (b.chest) characterSpaceRotator.apply(rig, this.modelHost, b.chest, 0.22 * f.sleepAmt * 0.5, 0.2 * this.lean, 0);
+    if (b.spine)
+      characterSpaceRotator.apply(
+        rig,
+        this.modelHost,
+        b.spine,
+        0.04 * rock,
+        0.3 * this.lean,
+        0.06 * rock,
+      );
+    if (b.chest)
+      characterSpaceRotator.apply(
+        rig,
+        this.modelHost,
+        b.chest,
+        0.22 * f.sleepAmt * 0.5,
+        0.2 * this.lean,
+        0,
+      );
     if (b.head)
-      characterSpaceRotator.apply(rig, this.modelHost, b.head, -0.18 * lookY + 0.22 * f.sleepAmt, 0.3 * lookX, 0.08 * rock);
+      characterSpaceRotator.apply(
+        rig,
+        this.modelHost,
+        b.head,
+        -0.18 * lookY + 0.22 * f.sleepAmt,
+        0.3 * lookX,
+        0.08 * rock,
+      );
 
     // Face.
     const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt);
@@ -512,7 +553,12 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.setMorph('RivadPalmStanceArms', st.m);
     this.setMorph(
       'RivadPalmGatherArms',
-      inStance ? 0.42 * smoothstep(0.04, 0.16, stanceT) * (1 - smoothstep(0.01, 0.22, st.m)) * (1 - smoothstep(3.9, 4.65, stanceT)) : 0,
+      inStance
+        ? 0.42 *
+            smoothstep(0.04, 0.16, stanceT) *
+            (1 - smoothstep(0.01, 0.22, st.m)) *
+            (1 - smoothstep(3.9, 4.65, stanceT))
+        : 0,
     );
     this.setMorph('StanceOpenArmContour', smoothstep(0.035, 1, st.m));
     this.setMorph('StanceFistArmContour', smoothstep(0, 0.96, st.m));
@@ -545,7 +591,8 @@ export class RivadCharacter3D implements CharacterAdapter {
     else if (mode === 'mouse' && mouseArm) goal.copy(this.host.desk.mouseTopWorld(TMP.c));
     else goal.copy(this.host.desk.keyTopWorld(mouseArm ? 'j' : 'f', TMP.c));
     const since = this.time - arm.tapAt;
-    const lift = 0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * this.modelHost.scale.x * 0.3;
+    const lift =
+      0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * this.modelHost.scale.x * 0.3;
     goal.y += typing ? lift : 0.01;
     // The laugh pulls the hands to the belly, the stance to the hips.
     if (this.handTravel > 0 || stance > 0) {
@@ -575,7 +622,10 @@ export class RivadCharacter3D implements CharacterAdapter {
     pole.y -= 0.6;
     pole.z -= 0.5;
     const reach = solveTwoBone(rig, hand.arm, wrist, pole, 1.12);
-    this.setMorph(arm.side < 0 ? 'RightArmKeyboardReach' : 'LeftArmKeyboardReach', clamp((reach - 0.8) * 3, 0, 1) * (typing ? 1 : 0));
+    this.setMorph(
+      arm.side < 0 ? 'RightArmKeyboardReach' : 'LeftArmKeyboardReach',
+      clamp((reach - 0.8) * 3, 0, 1) * (typing ? 1 : 0),
+    );
 
     // Digits.
     const strike = typing ? 1 - smoothstep(0.05, 0.2, since) : 0;
