@@ -40,6 +40,7 @@ import {
 } from './pose';
 import { REACTION } from '../models/reactions';
 import { FrameLoop3D, LAST_Z_AT_MS } from './pacing';
+import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
   type CharacterAdapter,
   type CharacterHost,
@@ -299,6 +300,9 @@ export class PurrlinEngine3D {
   private rivadLoading = false;
   private activeAdapter: CharacterAdapter | null = null;
   private readonly frameState = createFrameState();
+  private plaza: CharacterAdapter | null = null;
+  private plazaSig = '';
+  private plazaToken = 0;
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
@@ -467,7 +471,8 @@ export class PurrlinEngine3D {
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.rivad?.dispose();
-    this.rivad = this.activeAdapter = null;
+    this.plaza?.dispose();
+    this.rivad = this.plaza = this.activeAdapter = null;
     this.accessories.dispose();
     this.headwear.dispose();
     this.effects.dispose();
@@ -621,7 +626,7 @@ export class PurrlinEngine3D {
           console.warn(`${LOG} failed to lazy-load custom character adapter:`, e);
         });
     }
-    const next = wantRivad ? this.rivad : null;
+    const next = wantRivad ? this.rivad : this.plaza;
     if (next !== this.activeAdapter) this.activeAdapter?.setVisible(false);
     this.activeAdapter = next;
     if (next) {
@@ -716,8 +721,66 @@ export class PurrlinEngine3D {
     if (adapterReady(a) === this.cat.root.visible) this.showSeatedCat(!adapterReady(a));
   }
 
-  setPlazaCustomCharacter(): void {
-    // Imported characters are not drawn by this engine yet; the procedural cat stays.
+  /**
+   * The plaza character of the current skin, or none. `siteBase` is the community site's address:
+   * its own origin may serve models besides any https address.
+   */
+  setPlazaCustomCharacter(character: unknown, siteBase = ''): void {
+    if (this.disposed) return;
+    const c = (
+      character && typeof character === 'object' ? character : null
+    ) as PlazaCharacter | null;
+    const sig = plazaSignature(c);
+    const rivad = this.skin?.id === 'rivad';
+    if (sig === this.plazaSig && (this.plaza || !c)) {
+      if (this.plaza && !rivad) this.activatePlaza(this.plaza);
+      return;
+    }
+    this.plazaSig = sig;
+    const token = ++this.plazaToken;
+    if (this.plaza) {
+      if (this.activeAdapter === this.plaza) this.activeAdapter = null;
+      this.plaza.setVisible(false);
+      this.plaza.dispose();
+      this.plaza = null;
+    }
+    if (!c || c.kind !== 'glb_3d' || !c.glb3d) {
+      // Figures built from primitives are not drawn yet: the seated cat stays for them.
+      if (!rivad) this.showSeatedCat(!adapterReady(this.activeAdapter));
+      this.applyHeadwear(false);
+      this.wakeRendering();
+      return;
+    }
+    import('./plazaCharacter3d')
+      .then((m) => {
+        if (this.disposed || token !== this.plazaToken) return;
+        const a = new m.PlazaGlb3DAdapter(
+          c.id,
+          c.glb3d!,
+          () => {
+            if (this.disposed || token !== this.plazaToken) return;
+            if (this.activeAdapter === a) this.showSeatedCat(false);
+            this.applyHeadwear(false);
+            this.wakeRendering();
+          },
+          siteBase,
+        );
+        this.plaza = a;
+        this.scene.add(a.root);
+        a.setVisible(false);
+        if (this.skin?.id !== 'rivad') this.activatePlaza(a);
+      })
+      .catch((e) => console.warn(`${LOG} failed to lazy-load Plaza 3D character:`, e));
+  }
+
+  private activatePlaza(a: CharacterAdapter): void {
+    if (this.activeAdapter && this.activeAdapter !== a) this.activeAdapter.setVisible(false);
+    this.activeAdapter = a;
+    a.setVisible(true);
+    a.preload();
+    this.showSeatedCat(!adapterReady(a));
+    this.applyHeadwear(false);
+    this.wakeRendering();
   }
   transitionToSkin(next: CatSkinConfig): void {
     this.setCatSkin(next);
