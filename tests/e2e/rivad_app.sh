@@ -25,8 +25,9 @@ wait_screen shows_rivad || fail "rivad is not on the screen (yellow share $(yell
 echo "ok - choosing rivad shows it (yellow share $(yellow "$WORK/screen.xwd"))"
 $XWD png "$WORK/screen.xwd" "${E2E_DIFF_DIR:-/tmp}/app_3d_rivad.png" "$X" "$Y" "$W" "$H"
 
-# A typed key: the keyboard hand comes down onto the keys. The hands and keys are in the lower half.
-HX=$X HY=$((Y + H / 2)) HW=$W HH=$((H / 2))
+# A typed "g": the keyboard hand comes in from its home keys onto the middle of the keyboard, in
+# the band of the keys (the breathing body above it stays out of the measure).
+HX=$((X + W / 4)) HY=$((Y + H * 3 / 5)) HW=$((W / 2)) HH=$((H / 7))
 measure_idle
 cp "$FB" "$WORK/before.xwd"
 xdotool keydown g
