@@ -713,6 +713,8 @@ export class PurrlinEngine3D {
     f.mouseActive = tMs - this.lastMouseMoveAt < 2200;
     f.mouseLeftDown = this.mouseDown.left;
     f.mouseRightDown = this.mouseDown.right;
+    f.peekEdge = this.peekEdge;
+    f.peekAmt = this.peekEdge === 'none' ? 0 : 1;
     f.thinkAmt = b.thinkingAmt;
     f.thinkPhase = b.thinkPhase;
     f.renderStyle = this.style;

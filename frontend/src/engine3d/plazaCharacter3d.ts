@@ -29,7 +29,8 @@ export function plazaModelSource(
 ): { url: string } | { error: string } {
   const raw = spec.dataUrl || spec.url || '';
   if (!raw) return { error: 'The plaza character has no model' };
-  if (/^data:(model\/gltf-binary|application\/octet-stream)?(;base64)?,/i.test(raw)) return { url: raw };
+  if (/^data:(model\/gltf-binary|application\/octet-stream)?(;base64)?,/i.test(raw))
+    return { url: raw };
   let site: URL | null = null;
   try {
     site = new URL(siteBase);
@@ -42,7 +43,8 @@ export function plazaModelSource(
   } catch {
     return { error: `Refused the plaza model address "${raw}": not an address` };
   }
-  if (u.protocol === 'https:' || (site !== null && u.origin === site.origin)) return { url: u.href };
+  if (u.protocol === 'https:' || (site !== null && u.origin === site.origin))
+    return { url: u.href };
   return {
     error: `Refused the plaza model address "${raw}": only https or the site's own address`,
   };
@@ -249,7 +251,9 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
     const shoulder = arm.upper.getWorldPosition(new THREE.Vector3());
     const reach = Math.max(
       0.12,
-      0.94 * (arm.upperLength + arm.lowerLength) * Math.max(0.05, this.root.scale.x * this.modelScale),
+      0.94 *
+        (arm.upperLength + arm.lowerLength) *
+        Math.max(0.05, this.root.scale.x * this.modelScale),
     );
     const t = target.clone().sub(shoulder);
     if (t.length() > reach) t.setLength(reach);

@@ -36,4 +36,3 @@ export function plazaSignature(c: PlazaCharacter | null | undefined): string {
     g.facingYaw ?? 0,
   ].join(':');
 }
-

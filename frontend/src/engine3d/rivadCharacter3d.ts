@@ -157,6 +157,8 @@ export class RivadCharacter3D implements CharacterAdapter {
   private readonly poke = new Spring(0, 0, 4.6, 0.38);
   private audio: HTMLAudioElement | null = null;
   private privacy = 0;
+  private peek = 0;
+  private giggleAt = -Infinity;
   private keyContactRest: THREE.Vector3 | null = null;
   private deskLayout = '';
   private readonly deskOffset = new THREE.Vector3();
@@ -365,6 +367,7 @@ export class RivadCharacter3D implements CharacterAdapter {
     const t = this.time;
     return (
       t - this.laughAt < LAUGH_SECONDS + 0.2 ||
+      t - this.giggleAt < LAUGH_SECONDS + 0.2 ||
       t - this.stanceAt < STANCE_SECONDS + 0.2 ||
       Math.abs(this.bob.v) > 0.01 ||
       Math.abs(this.poke.v) > 0.01 ||
@@ -392,6 +395,14 @@ export class RivadCharacter3D implements CharacterAdapter {
 
   onTapZone(_zone: TapZone): void {
     if (this.privacy > 0.1) return;
+    if (this.peek > 0.2) {
+      // Peeking from an edge: a giggle with both hands patting, no stance after it.
+      this.giggleAt = this.time;
+      this.poke.v += -1.1;
+      this.bob.v += 0.95;
+      this.playLaugh();
+      return;
+    }
     this.stanceAt = -Infinity;
     this.poke.v += -1.6;
     this.bob.v += 1.2;
@@ -451,10 +462,12 @@ export class RivadCharacter3D implements CharacterAdapter {
 
   update(f: CharacterFrameState): void {
     if (this.state === 'idle') this.preload();
+    this.privacy = f.privacyAmt;
+    this.peek = f.peekAmt;
     if (!this.visible || this.state !== 'ready' || !this.rig || !this.parts) return;
     const dt = f.dt;
     this.time += dt;
-    this.privacy = f.privacyAmt;
+    if (f.peekAmt > 0.15) this.laughAt = this.stanceAt = -Infinity;
     const t = this.time;
     this.root.position.copy(f.rootPos);
     this.root.scale.setScalar(WORLD_SCALE);
@@ -476,9 +489,11 @@ export class RivadCharacter3D implements CharacterAdapter {
       1,
     );
     this.laughAmt += ((laughing ? 1 : 0) - this.laughAmt) * ease(inStance ? 14 : 7.5, dt);
-    const open = laughing ? jawOpening(laughT) : 0;
+    const giggleT = t - this.giggleAt;
+    const giggling = giggleT >= 0 && giggleT < LAUGH_SECONDS;
+    const open = laughing ? jawOpening(laughT) : giggling ? 0.92 * jawOpening(giggleT) : 0;
     this.jaw += (open - this.jaw) * ease(open > this.jaw ? 40 : 24, dt);
-    const smile = laughing ? smileEyes(laughT) : 0;
+    const smile = laughing ? smileEyes(laughT) : giggling ? smileEyes(giggleT) : 0;
 
     // Typing energy and breathing.
     const keying = f.leftPawMode === 'key' || f.rightPawMode === 'key';

@@ -14,7 +14,11 @@ const proc = (primitives: unknown[], accentColor?: string): PlazaCharacter => ({
   id: 'p1',
   procedural3d: { primitives, accentColor },
 });
-const glb = (glb3d: PlazaCharacter['glb3d']): PlazaCharacter => ({ kind: 'glb_3d', id: 'g1', glb3d });
+const glb = (glb3d: PlazaCharacter['glb3d']): PlazaCharacter => ({
+  kind: 'glb_3d',
+  id: 'g1',
+  glb3d,
+});
 
 describe('plaza character signature', () => {
   it('is empty for none and the same for the same character', () => {
@@ -31,7 +35,9 @@ describe('plaza character signature', () => {
     const p = [{ shape: 'sphere' }, { shape: 'box' }, { shape: 'cone' }];
     const q = [{ shape: 'sphere' }, { shape: 'torus' }, { shape: 'cone' }];
     expect(plazaSignature(proc(p, '#fff'))).toBe(plazaSignature(proc(q, '#fff')));
-    expect(plazaSignature(proc(p, '#fff'))).toBe('proc:p1:3:#fff:{"shape":"sphere"}:{"shape":"cone"}');
+    expect(plazaSignature(proc(p, '#fff'))).toBe(
+      'proc:p1:3:#fff:{"shape":"sphere"}:{"shape":"cone"}',
+    );
     expect(plazaSignature(proc(p, '#fff'))).not.toBe(plazaSignature(proc(p, '#000')));
   });
 });
@@ -42,7 +48,10 @@ describe('where a plaza model may come from', () => {
     [{ url: 'https://cdn.example/a.glb' }, 'https://cdn.example/a.glb'],
     [{ url: 'http://127.0.0.1:8123/assets/a.glb' }, 'http://127.0.0.1:8123/assets/a.glb'],
     [{ url: '/assets/a.glb' }, 'http://127.0.0.1:8123/assets/a.glb'],
-    [{ dataUrl: 'data:model/gltf-binary;base64,Z2xURg==' }, 'data:model/gltf-binary;base64,Z2xURg=='],
+    [
+      { dataUrl: 'data:model/gltf-binary;base64,Z2xURg==' },
+      'data:model/gltf-binary;base64,Z2xURg==',
+    ],
   ])('%j is read from %s', (spec, url) => {
     expect(plazaModelSource(spec, site)).toEqual({ url });
   });
@@ -73,9 +82,15 @@ async function boxGlb(w: number, h: number): Promise<Uint8Array> {
     .createPrimitive()
     .setAttribute('POSITION', doc.createAccessor().setType('VEC3').setArray(p).setBuffer(buf))
     .setIndices(
-      doc.createAccessor().setType('SCALAR').setArray(new Uint16Array([0, 1, 2, 1, 3, 2])).setBuffer(buf),
+      doc
+        .createAccessor()
+        .setType('SCALAR')
+        .setArray(new Uint16Array([0, 1, 2, 1, 3, 2]))
+        .setBuffer(buf),
     );
-  doc.createScene().addChild(doc.createNode('fig').setMesh(doc.createMesh('fig').addPrimitive(prim)));
+  doc
+    .createScene()
+    .addChild(doc.createNode('fig').setMesh(doc.createMesh('fig').addPrimitive(prim)));
   return new NodeIO().writeBinary(doc);
 }
 

@@ -8,7 +8,10 @@ import {
   stanceCurves,
   typingCurls,
 } from '../../../frontend/src/engine3d/rivadCharacter3d';
-import type { CharacterHost } from '../../../frontend/src/engine3d/characterAdapter';
+import {
+  type CharacterHost,
+  createFrameState,
+} from '../../../frontend/src/engine3d/characterAdapter';
 
 describe('which digit strikes a key', () => {
   it.each([
@@ -62,7 +65,10 @@ describe('the laugh', () => {
 });
 
 describe('the laugh sound', () => {
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
 
   function character(volume: number) {
     const made: { volume: number; played: number }[] = [];
@@ -101,6 +107,17 @@ describe('the laugh sound', () => {
     c.onTapZone('body');
     expect(made).toHaveLength(0);
     expect(c.isActionBlockingKnit()).toBe(true);
+    expect(c.isAnimating()).toBe(true);
+  });
+
+  it('giggles without the palm stance when tapped while peeking', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response('', { status: 404 }));
+    const { c, made } = character(1);
+    c.update({ ...createFrameState(), peekEdge: 'left', peekAmt: 1 });
+    c.onTapZone('head');
+    expect(made[0]!.played).toBe(1);
+    expect(c.isActionBlockingKnit()).toBe(false);
     expect(c.isAnimating()).toBe(true);
   });
 });
