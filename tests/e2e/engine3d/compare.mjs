@@ -58,13 +58,20 @@ if (rivad) {
     const r = h.engine.rivad;
     const out = [];
     h.advance(1000);
-    for (const [vk, id] of [[71, "g"], [65, "a"], [80, "p"]]) {
+    // The last strike comes after a switch to the wider board: the desk is placed again for it.
+    const strikes = [[71, "g"], [65, "a"], [80, "p"], ["98", 71, "g"]];
+    for (const strike of strikes) {
+      if (strike.length === 3) {
+        h.engine.setKeyboardConfig(strike.shift(), "cat", false);
+        h.advance(100);
+      }
+      const [vk, id] = strike;
       const key = h.engine.desk.keyTopWorld(id);
       const arm = () => r.arms.find((a) => a.key === id);
       const far = (a) => a.hand.digits[a.digit].tip.getWorldPosition(key.clone()).distanceTo(key);
       h.keyDown(vk);
       h.advance(300);
-      out.push([id, arm()?.digit, arm() ? far(arm()) : Infinity]);
+      out.push([`${id}${out.length === 3 ? " on the 98 board" : ""}`, arm()?.digit, arm() ? far(arm()) : Infinity]);
       h.keyUp(vk);
       h.advance(700);
     }
