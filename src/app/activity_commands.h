@@ -1,5 +1,9 @@
-// The six activity commands' bodies for the page command dispatcher.
+// The activity commands' bodies for the page command dispatcher: the daily statistics, the
+// progress files of fishing and knitting, treat feeding and the menu's fishing relay.
 #pragma once
+
+#include <optional>
+#include <string>
 
 namespace purrlin::input {
 class ActivityStore;
@@ -8,9 +12,17 @@ class ActivityStore;
 namespace purrlin::app {
 
 class Dispatcher;
+struct App;
 
 // Installs the bodies of the activity_* commands, working on `store` (the process-wide store when
 // null).
 void register_activity_commands(Dispatcher& dispatcher, input::ActivityStore* store = nullptr);
+
+// Installs the progress, treat and fishing-relay commands.
+void register_pet_activity_commands(App& app, Dispatcher& dispatcher);
+
+// Closes the menu and, unless the cat is a character, shows the pet and asks it to eat a treat
+// (the flavour, when given, is stored first).
+void start_treat_feed(App& app, const std::optional<std::string>& flavor);
 
 }  // namespace purrlin::app

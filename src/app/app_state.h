@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "core/files.h"
 #include "core/guarded.h"
 #include "core/json.h"
 #include "settings/store.h"
+#include "skills/progress.h"
 #include "wardrobe/store.h"
 
 namespace purrlin::app {
@@ -36,6 +38,8 @@ struct AppState {
   std::atomic<bool> paused{false};
   Guarded<std::optional<json::Value>> fishing_snapshot;
   Guarded<std::optional<json::Value>> knitting_snapshot;
+  // "fishing.json" and "knitting.json" of the data directory the app started in.
+  skills::ProgressFiles progress{files::app_data_dir()};
   // Set once by prepare_app_exit and never cleared; long-running threads end when they see it.
   std::atomic<bool> quit_requested{false};
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/activity_commands.h"
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/context.h"
@@ -118,7 +119,10 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* platform = loaded.platform.release();
   auto* stage = new window::HandoverStage();
   auto* headroom = new window::BubbleHeadroom();
-  auto* state = new AppState(std::move(s), std::move(wardrobe), std::nullopt, std::nullopt);
+  skills::ProgressFiles progress(dir);
+  auto* state =
+      new AppState(std::move(s), std::move(wardrobe), progress.load(skills::Activity::Fishing),
+                   progress.load(skills::Activity::Knitting));
   auto* windows =
       new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom);
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
@@ -137,6 +141,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   prepare_overlay(*app, *dispatcher);
   register_skill_commands(*app, *dispatcher);
   register_update_commands(*app, *dispatcher, first_run_signal);
+  register_pet_activity_commands(*app, *dispatcher);
 
   auto& shell = app->shell();
   shell.set_command_handler(command_handler(*dispatcher));

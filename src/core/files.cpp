@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -147,6 +148,33 @@ std::expected<std::pair<int, fs::path>, std::string> create_temporary(
 }
 }  // namespace
 
+namespace {
+// Writes every byte, going on after interruptions: 0, or the errno that stopped it.
+int write_all(int fd, std::string_view bytes) {
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    off += static_cast<size_t>(n);
+  }
+  return 0;
+}
+// Create or truncate `target` and write `bytes` into it, never through a symlink.
+std::expected<void, std::string> write_in_place(const fs::path& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(errno_text(errno));
+  if (int e = write_all(fd, bytes); e != 0) {
+    ::close(fd);
+    return std::unexpected(errno_text(e));
+  }
+  if (::close(fd) != 0) return std::unexpected(errno_text(errno));
+  return {};
+}
+}  // namespace
+
 void copy_to_backup(const fs::path& target) {
   static std::atomic<uint64_t> counter{0};
   auto bytes = read_file(target);
@@ -167,17 +195,10 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
   auto created = create_temporary(target, opts.counter ? *opts.counter : g_default_counter);
   if (!created) return std::unexpected(created.error());
   auto [fd, tmp] = *created;
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return std::unexpected(errno_text(err));
-    }
-    off += static_cast<size_t>(n);
+  if (int e = write_all(fd, bytes); e != 0) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return std::unexpected(errno_text(e));
   }
   if (opts.sync && ::fsync(fd) != 0) {
     int err = errno;
@@ -191,12 +212,17 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
     return std::unexpected(errno_text(err));
   }
   if (opts.keep_backup) copy_to_backup(target);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(errno_text(err));
+  int err = 0;
+  for (int attempt = 0; attempt < std::max(1, opts.rename_attempts); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    if (::rename(tmp.c_str(), target.c_str()) == 0) return {};
+    err = errno;
   }
-  return {};
+  ::unlink(tmp.c_str());
+  if (!opts.write_in_place_when_rename_fails) return std::unexpected(errno_text(err));
+  auto direct = write_in_place(target, bytes);
+  if (direct) return {};
+  return std::unexpected("rename: " + errno_text(err) + "; direct write: " + direct.error());
 }
 
 namespace {

@@ -43,6 +43,10 @@ struct AtomicWriteOptions {
   bool keep_backup = false;
   // Flush the data before the rename.
   bool sync = true;
+  // Tries of the rename, 15 ms apart (another program may briefly hold the target).
+  int rename_attempts = 1;
+  // After the last failed rename, write the target in place rather than give up.
+  bool write_in_place_when_rename_fails = false;
 };
 
 // Writes `bytes` to a temporary sibling and renames it over `target`, creating the directory first.

@@ -10,6 +10,7 @@ import { normalizeVolume } from '../sound/engine';
 import { EVENTS, type EventName } from '../shell/events';
 import { hotkeyFromKeyPress, hotkeyLabel } from './hotkey';
 import { ICONS } from './icons';
+import { InteractTab } from './interact';
 import type { Translator } from '../pet/controller';
 import type { CatRecord } from '../pet/types';
 
@@ -335,6 +336,7 @@ export class MenuPage {
   private flashTimer: ReturnType<typeof setTimeout> | null = null;
   private saveFailedTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly doc: Document;
+  private readonly interact: InteractTab;
 
   constructor(
     private readonly bridge: MenuBridge,
@@ -342,6 +344,14 @@ export class MenuPage {
     private readonly env: MenuEnv,
   ) {
     this.doc = env.document;
+    this.interact = new InteractTab({
+      document: env.document,
+      bridge,
+      settings: () => this.settings,
+      sendSettingsChange: (patch) => void this.sendSettingsChange(patch),
+      translate: (key, values) => this.t(key, values),
+      console: env.console,
+    });
   }
 
   private el<T extends HTMLElement = HTMLElement>(id: string): T {
@@ -437,6 +447,7 @@ export class MenuPage {
       }
       await this.listenToEvents();
     }
+    await this.interact.start(this.inIpc);
     this.render();
   }
 
@@ -444,7 +455,6 @@ export class MenuPage {
   // parts of the app; until then the page does not offer controls that cannot work.
   private leaveOutUnbuiltAreas(): void {
     for (const id of [
-      'tab-btn-interact',
       'inline-wardrobe-strip',
       'inline-plaza-acc-section',
       'inline-imported-skins-wrap',
@@ -456,7 +466,7 @@ export class MenuPage {
 
   private startTab(): Tab {
     const t = this.stored(STORAGE.lastTab);
-    return t === 'system' ? 'system' : 'appearance';
+    return t === 'system' || t === 'interact' ? t : 'appearance';
   }
 
   private translate(): void {
@@ -1337,6 +1347,7 @@ export class MenuPage {
 
   render(): void {
     this.syncLanguage();
+    this.interact.render();
     const s = this.settings;
     const cat = this.currentCat();
     const special = isSpecialCharacter(s.catBreed);

@@ -8,7 +8,7 @@ import { PetEngines } from './engines';
 import { petAgentBubbles } from './agentBubbles';
 import { petNotices } from './pageNotices';
 import { ContextMenu } from './contextMenu';
-import { idleActivities } from './parts';
+import { PetActivities } from './activities';
 import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
@@ -21,6 +21,22 @@ const storage = safeStorage();
 const notices = petNotices(page, window, storage, i18n.translateText);
 
 const tailPicker = new TailPicker(document);
+const activities = new PetActivities({
+  page,
+  document,
+  window,
+  storage,
+  translate: i18n.translateText,
+  playFishing: (kind) => soundEngine.playFishing(kind),
+});
+// The tail picker is a part of its own; the activities reach it through the same seam.
+Object.assign(activities, {
+  tailPickerOpen: () => tailPicker.isOpen(),
+  tailPickerSaving: () => tailPicker.isSaving(),
+  openTailPicker: () => void tailPicker.openPicker(),
+  closeTailPicker: () => tailPicker.close(),
+  toggleTailKey: (id: string) => tailPicker.toggle(id),
+});
 const menu = new ContextMenu(document, {
   catLabel: (cat) => i18n.breedLabel(cat.id, String(cat.name ?? cat.id), cat.builtin),
 });
@@ -32,14 +48,7 @@ const controller: PetController = new PetController(
     sound: soundEngine,
     bubbles: petAgentBubbles(page, document, i18n.translateText),
     keyboard: { keyForCode, totalUnits: (layout: string) => getLayout(layout).totalUnits },
-    activities: {
-      ...idleActivities(),
-      tailPickerOpen: () => tailPicker.isOpen(),
-      tailPickerSaving: () => tailPicker.isSaving(),
-      openTailPicker: () => void tailPicker.openPicker(),
-      closeTailPicker: () => tailPicker.close(),
-      toggleTailKey: (id: string) => tailPicker.toggle(id),
-    },
+    activities,
     menu,
     notices,
   },

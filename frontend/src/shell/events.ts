@@ -17,6 +17,12 @@ export const EVENTS = {
   treatFeed: 'nilo-treat-feed',
   /** fishing command */
   fishingCmd: 'nilo-fishing-cmd',
+  /** fishing snapshot */
+  fishingState: 'nilo-fishing-state',
+  /** knitting record */
+  knittingState: 'nilo-knitting-state',
+  /** {active, todayCups} */
+  cafeState: 'nilo-cafe-state',
   /** number */
   scalePreview: 'nilo-scale-preview',
   /** number */

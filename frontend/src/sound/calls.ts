@@ -214,6 +214,47 @@ export function treatFinish(kit: CallKit, t: number): Sources {
   return sources;
 }
 
+// ---- fishing ----
+
+export type FishingSound =
+  'cast' | 'plop' | 'bite' | 'crownBite' | 'catch' | 'crownCatch' | 'escape';
+
+/** A row of short notes `gap` seconds apart. */
+function notes(
+  kit: CallKit,
+  t: number,
+  type: OscillatorType,
+  hz: readonly number[],
+  gap: number,
+): Sources {
+  return hz.flatMap((f, i) => tone(kit, type, t + i * gap, [f], 0.06, 0.01, 0.16));
+}
+
+export function fishingSound(kit: CallKit, t: number, kind: FishingSound): Sources {
+  switch (kind) {
+    case 'cast':
+      return tone(kit, 'triangle', t, [260, [640, 0.16]], 0.07, 0.01, 0.16);
+    case 'plop':
+      return [
+        ...tone(kit, 'sine', t, [420, [145, 0.12]], 0.09, 0.008, 0.14),
+        ...tone(kit, 'sine', t + 0.03, [620, [860, 0.1]], 0.04, 0.008, 0.12),
+      ];
+    case 'bite':
+      return [
+        ...tone(kit, 'triangle', t, [680, [960, 0.1]], 0.07, 0.008, 0.14),
+        ...tone(kit, 'sine', t + 0.08, [960, [1280, 0.1]], 0.05, 0.008, 0.14),
+      ];
+    case 'crownBite':
+      return notes(kit, t, 'triangle', [587, 784, 988, 1175], 0.07);
+    case 'catch':
+      return notes(kit, t, 'triangle', [523, 659, 784, 1046], 0.06);
+    case 'crownCatch':
+      return notes(kit, t, 'triangle', [523, 659, 784, 1046, 1318], 0.06);
+    case 'escape':
+      return tone(kit, 'sawtooth', t, [360, [140, 0.18]], 0.05, 0.01, 0.18);
+  }
+}
+
 // ---- the hand-over squabble, synthesised ----
 
 export type SquabbleSide = 'cat' | 'other';

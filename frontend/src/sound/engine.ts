@@ -8,6 +8,8 @@ import {
   agentNotice,
   boopSneeze,
   dizzy,
+  fishingSound,
+  type FishingSound,
   softLand,
   synthSquabble,
   synthTailYowl,
@@ -420,6 +422,10 @@ export class SoundEngine {
 
   playTreatFinish(): void {
     this.call(treatFinish);
+  }
+
+  playFishing(kind: FishingSound): void {
+    this.call((kit, t) => fishingSound(kit, t, kind));
   }
 
   /** A flick of the tail; with `yowl` the cat yowls, and `onYowlStart` marks when it is heard. */

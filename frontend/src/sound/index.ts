@@ -15,7 +15,7 @@ export {
 } from './engine';
 export { yowlMouth, YOWL_CUE, type MouthShape } from './yowl';
 export { TREAT_FLAVORS, treatFlavor, type TreatFlavor, type TreatFlavorId } from './flavors';
-export type { SquabbleSide } from './calls';
+export type { SquabbleSide, FishingSound } from './calls';
 export type { SampleKey } from './samples';
 
 const typing = import.meta.glob<string>('../../assets/audio/typing/*.mp3', {

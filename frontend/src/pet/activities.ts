@@ -1,0 +1,433 @@
+// The pet page's activities: treat feeding on the shown engine and the fishing game, kept
+// exclusive, their progress in local storage and on the native side, and the treat pill.
+
+import {
+  type CatchId,
+  type FishingSnapshot,
+  CATCH_IDS,
+  cloneFishingSnapshot,
+  consumeTreat,
+  countTypingForCasts,
+  hasStoredFishing,
+  hasTreat,
+  isModifierVk,
+  loadFishingSnapshot,
+  mergeFishingSnapshots,
+  normalizeBagFlavor,
+  normalizeFishingSnapshot,
+  normalizeRuleMode,
+  saveFishingSnapshot,
+} from '../activities/fishingState';
+import { LUCKY_CASTS } from '../activities/fishingGame';
+import { FishingScene } from '../activities/fishingScene';
+import { treatFlavor, type FishingSound } from '../sound';
+import type { Activities } from './parts';
+import type { PetController } from './controller';
+import type { PetEngine } from './types';
+
+const SPECIAL_CATS = new Set(['fintoro', 'rivad']);
+const FEEDABLE = new Set(['chicken', 'salmon', 'bonito', 'lobster']);
+const LOCAL_WRITE_MS = 300;
+const DISPOSE_AFTER_MS = 8000;
+const SECOND_TRIM_MS = 1800;
+const NARROW_PILL_PX = 250;
+
+interface TreatStatus {
+  active?: boolean;
+  flavor?: string;
+  amount?: number;
+  phase?: string;
+  fedCount?: number;
+  autoDemo?: boolean;
+}
+
+interface TreatEngine extends PetEngine {
+  startTreatMode?(flavor: string): void;
+  stopTreatMode?(): void;
+  getTreatStatus?(): TreatStatus;
+  onTreatUpdate?: ((status: TreatStatus) => void) | null;
+}
+
+export interface ActivityDeps {
+  page(): PetController;
+  document: Document;
+  window: Window;
+  storage: Storage | null;
+  translate(key: string, values?: Record<string, string | number>): string;
+  playFishing(kind: FishingSound): void;
+}
+
+export class PetActivities implements Activities {
+  private treat = false;
+  private flavor = 'tuna';
+  /** Per engine, the highest fed count seen: a count reported twice is one treat. */
+  private readonly fedSeen = new WeakMap<object, number>();
+  private guard = false;
+  fishing: FishingSnapshot;
+  private scene: FishingScene | null = null;
+  private localTimer: ReturnType<typeof setTimeout> | undefined;
+  private idleTimers: ReturnType<typeof setTimeout>[] = [];
+
+  constructor(private readonly deps: ActivityDeps) {
+    this.fishing = loadFishingSnapshot(deps.storage);
+  }
+
+  private get page(): PetController {
+    return this.deps.page();
+  }
+  private byId(id: string): HTMLElement | null {
+    return this.deps.document.getElementById(id);
+  }
+  private invoke(cmd: string, args: Record<string, unknown> = {}): void {
+    void this.page.bridge.invoke(cmd, args).catch(() => {});
+  }
+  private special(): boolean {
+    return SPECIAL_CATS.has(this.page.settings.catBreed);
+  }
+
+  // ---- start-up ----
+
+  adoptStartState(fishing: unknown, knitting: unknown): { fishing: unknown; knitting: unknown } {
+    const native = typeof fishing === 'object' && fishing !== null && !Array.isArray(fishing);
+    if (native)
+      this.fishing = hasStoredFishing(this.deps.storage)
+        ? mergeFishingSnapshots(fishing, this.fishing)
+        : normalizeFishingSnapshot(fishing);
+    this.fishing.active = false;
+    return { fishing: cloneFishingSnapshot(this.fishing), knitting };
+  }
+
+  // ---- treats ----
+
+  treatMode(): boolean {
+    return this.treat;
+  }
+
+  startTreat(flavorIn: unknown): void {
+    const page = this.page;
+    const raw = typeof flavorIn === 'string' ? flavorIn : page.settings.treatFlavor;
+    const flavor = FEEDABLE.has(raw) ? raw : 'chicken';
+    if (page.privacy || this.special() || !hasTreat(this.fishing, flavor)) {
+      this.invoke('set_treat_active', { active: false });
+      return;
+    }
+    this.stopFishing();
+    if (page.parts.menu.isOpen()) page.parts.menu.close();
+    page.parts.activities.closeTailPicker();
+    this.flavor = flavor;
+    this.treat = true;
+    for (const c of this.canvases()) c.classList.add('treat-mode');
+    this.invoke('set_treat_active', { active: true });
+    const shown = page.activeEngine() as TreatEngine | null;
+    this.guard = true;
+    try {
+      for (const e of page.bothEngines() as TreatEngine[]) {
+        this.hookTreat(e);
+        if (e !== shown) e.stopTreatMode?.();
+      }
+      shown?.startTreatMode?.(flavor);
+    } finally {
+      this.guard = false;
+    }
+    this.updatePill(shown?.getTreatStatus?.() ?? null);
+  }
+
+  endTreat(stopEngines = true): void {
+    const was = this.treat;
+    this.treat = false;
+    for (const c of this.canvases()) c.classList.remove('treat-mode');
+    if (stopEngines) {
+      this.guard = true;
+      try {
+        for (const e of this.page.bothEngines() as TreatEngine[]) e.stopTreatMode?.();
+      } finally {
+        this.guard = false;
+      }
+    }
+    this.updatePill(null);
+    if (was || stopEngines) this.invoke('set_treat_active', { active: false });
+  }
+
+  private hookTreat(e: TreatEngine): void {
+    if (!this.fedSeen.has(e)) this.fedSeen.set(e, e.getTreatStatus?.().fedCount ?? 0);
+    e.onTreatUpdate = (status) => this.onTreatUpdate(e, status);
+  }
+
+  private onTreatUpdate(engine: TreatEngine, status: TreatStatus): void {
+    const fed = typeof status.fedCount === 'number' ? status.fedCount : 0;
+    if (fed > (this.fedSeen.get(engine) ?? 0)) {
+      this.fedSeen.set(engine, fed);
+      if (!status.autoDemo) {
+        const flavor = status.flavor ?? this.flavor;
+        this.invoke('record_treat_fed', { flavor });
+        consumeTreat(this.fishing, flavor);
+        this.fishing.luckyCastsLeft = LUCKY_CASTS;
+        this.scene?.refresh();
+        this.syncFishing(true);
+      }
+    }
+    if (engine !== this.page.activeEngine()) return;
+    if (status.flavor) this.flavor = status.flavor;
+    if (!status.active) {
+      if (this.guard) return;
+      if (this.treat) this.endTreat(false);
+      else this.updatePill(null);
+      return;
+    }
+    this.updatePill(status);
+  }
+
+  private canvases(): HTMLElement[] {
+    return ['pet-canvas', 'pet-canvas-3d']
+      .map((id) => this.byId(id))
+      .filter((c): c is HTMLElement => c !== null);
+  }
+
+  private updatePill(status: TreatStatus | null): void {
+    const pill = this.byId('treat-hud-pill');
+    if (!pill) return;
+    if (!status || !status.active) {
+      pill.classList.add('hidden');
+      return;
+    }
+    const f = treatFlavor(status.flavor ?? this.flavor);
+    const pct = Math.round(Math.min(1, Math.max(0, status.amount ?? 0)) * 100);
+    pill.classList.remove('hidden');
+    pill.dataset.phase = status.phase ?? '';
+    const dot = this.byId('treat-hud-dot');
+    if (dot) dot.style.background = f.tubePrimary;
+    const fill = this.byId('treat-hud-bar-fill');
+    if (fill) {
+      fill.style.width = `${pct}%`;
+      fill.style.background = `linear-gradient(90deg, ${f.tubePrimary}, ${f.pureeColor})`;
+    }
+    const text = this.byId('treat-hud-text');
+    if (!text) return;
+    const tr = this.deps.translate;
+    const narrow = this.deps.window.innerWidth < NARROW_PILL_PX;
+    const phase = status.phase;
+    if (narrow)
+      text.textContent =
+        phase === 'licking'
+          ? `😋 ${pct}%`
+          : phase === 'impatient'
+            ? '💢'
+            : phase === 'afterglow'
+              ? '✨ 💛'
+              : `${f.icon} ${pct}%`;
+    else
+      text.textContent =
+        phase === 'licking'
+          ? tr('toast.treat_hint_licking', { pct })
+          : phase === 'impatient'
+            ? tr('toast.treat_hint_impatient')
+            : phase === 'afterglow'
+              ? tr('toast.treat_hint_afterglow')
+              : tr('toast.treat_hint_track');
+  }
+
+  // ---- fishing ----
+
+  fishingActive(): boolean {
+    return this.scene?.isActive() === true;
+  }
+
+  startFishing(catchId?: CatchId): void {
+    const page = this.page;
+    this.clearIdleTimers();
+    if (page.privacy) {
+      this.invoke('set_fishing_active', { active: false });
+      return;
+    }
+    this.endTreat(this.treat);
+    if (page.parts.menu.isOpen()) page.parts.menu.close();
+    page.parts.activities.closeTailPicker();
+    if (page.peekEdge !== 'none') this.invoke('set_peek_edge', { edge: 'none' });
+    const canvas = this.byId('fishing-hud-canvas') as HTMLCanvasElement | null;
+    const bar = this.byId('fishing-top-bar');
+    if (!canvas || !bar) {
+      this.invoke('set_fishing_active', { active: false });
+      return;
+    }
+    if (!this.scene) {
+      this.scene = new FishingScene(
+        {
+          canvas,
+          topBar: bar,
+          window: this.deps.window,
+          translate: this.deps.translate,
+          playSound: (k) => this.deps.playFishing(k),
+          onSnapshotChange: () => this.syncFishing(true),
+          onExitRequested: () => this.stopFishing(),
+          isPaused: () => this.page.privacy || this.treat,
+        },
+        this.fishing,
+      );
+    }
+    this.scene.start();
+    if (catchId) this.scene.triggerBite(catchId);
+    this.fishing.active = true;
+    for (const c of this.canvases()) c.classList.add('fishing-mode');
+    page.parts.bubbles.syncExternalActivityState();
+    this.invoke('set_fishing_active', { active: true });
+    this.syncFishing(true);
+  }
+
+  stopFishing(): void {
+    if (!this.scene?.isActive()) return;
+    this.scene.stop();
+    for (const c of this.canvases()) c.classList.remove('fishing-mode');
+    this.fishing.active = false;
+    this.invoke('set_fishing_active', { active: false });
+    this.syncFishing(true);
+    this.page.parts.bubbles.syncExternalActivityState();
+    this.clearIdleTimers();
+    this.idleTimers.push(
+      setTimeout(() => {
+        if (this.fishingActive() || !this.scene) return;
+        this.scene = null;
+        this.invoke('trim_idle_memory', { force: true });
+        this.idleTimers.push(
+          setTimeout(() => {
+            if (!this.fishingActive() && !this.scene)
+              this.invoke('trim_idle_memory', { force: true });
+          }, SECOND_TRIM_MS),
+        );
+      }, DISPOSE_AFTER_MS),
+    );
+  }
+
+  private clearIdleTimers(): void {
+    for (const t of this.idleTimers.splice(0)) clearTimeout(t);
+  }
+
+  /** Sends the record to the native side and local storage; small changes are batched. */
+  syncFishing(now: boolean): void {
+    if (!this.page.loaded) return;
+    const write = () => {
+      this.localTimer = undefined;
+      saveFishingSnapshot(this.deps.storage, this.fishing);
+      this.invoke('sync_fishing_state', { snapshot: cloneFishingSnapshot(this.fishing) });
+    };
+    if (now) {
+      clearTimeout(this.localTimer);
+      write();
+    } else if (this.localTimer === undefined) {
+      this.localTimer = setTimeout(write, LOCAL_WRITE_MS);
+    }
+  }
+
+  isNeverCountingKey(vk: number): boolean {
+    return isModifierVk(vk);
+  }
+
+  countFishingKey(vk: number): void {
+    this.count({ kind: 'key', vk });
+  }
+
+  countFishingClick(): void {
+    this.count({ kind: 'mouse' });
+  }
+
+  private count(input: { kind: 'key' | 'mouse'; vk?: number }): void {
+    const before = this.fishing.typingTotalKeys;
+    const earned = countTypingForCasts(this.fishing, {
+      ...input,
+      privacyActive: this.page.privacy,
+    });
+    if (this.fishing.typingTotalKeys === before) return;
+    if (earned > 0) this.scene?.notifyEarnedCast(earned);
+    else this.scene?.refresh();
+    this.syncFishing(earned > 0);
+  }
+
+  fishingCommand(payload: unknown): void {
+    if (typeof payload !== 'object' || payload === null) return;
+    const cmd = payload as Record<string, unknown>;
+    if (typeof cmd.action !== 'string') return;
+    const s = this.fishing;
+    const game = this.scene?.isActive() ? this.scene.game : null;
+    switch (cmd.action) {
+      case 'start':
+        return this.startFishing();
+      case 'summon-test':
+        return this.startFishing(
+          CATCH_IDS.includes(cmd.catchId as CatchId) ? (cmd.catchId as CatchId) : undefined,
+        );
+      case 'stop':
+        return this.stopFishing();
+      case 'set-rule-mode':
+      case 'set-typing-count': {
+        const mode =
+          cmd.action === 'set-rule-mode'
+            ? normalizeRuleMode(cmd.mode)
+            : cmd.enabled === true
+              ? 'focus'
+              : 'casual';
+        s.ruleMode = mode;
+        s.typingCountEnabled = mode === 'focus';
+        break;
+      }
+      case 'set-play-mode':
+        if (cmd.mode !== 'companion' && cmd.mode !== 'manual') return;
+        if (game) game.setPlayMode(cmd.mode);
+        else s.playMode = cmd.mode;
+        break;
+      case 'set-reel-mode':
+        s.reelMode = 'bar';
+        break;
+      case 'set-scene':
+        s.sceneId = 'boat';
+        break;
+      case 'exchange-treat': {
+        const f = normalizeBagFlavor(cmd.flavor);
+        if (s.ingredients[f] < 1) return;
+        s.ingredients[f] -= 1;
+        s.treatBag[f] += 1;
+        break;
+      }
+      case 'feed-treat': {
+        const f = normalizeBagFlavor(cmd.flavor);
+        if (this.page.privacy || this.special() || !hasTreat(s, f)) break;
+        this.stopFishing();
+        return this.startTreat(f);
+      }
+      case 'toggle-crown':
+        if (!s.crownUnlocked) return;
+        s.wearCrown = typeof cmd.wear === 'boolean' ? cmd.wear : !s.wearCrown;
+        break;
+      case 'toggle-gold-rod':
+        if (!s.goldRodUnlocked) return;
+        s.useGoldRod = typeof cmd.use === 'boolean' ? cmd.use : !s.useGoldRod;
+        break;
+      default:
+        return;
+    }
+    this.scene?.refresh();
+    this.syncFishing(true);
+  }
+
+  onDisplaySleep(asleep: boolean): void {
+    if (asleep) this.scene?.game.release();
+  }
+
+  // ---- not part of this page yet ----
+
+  cafeActive(): boolean {
+    return false;
+  }
+  stopCafe(): void {}
+  cafeTyping(): void {}
+  refreshKnittingBubble(): void {}
+
+  // The tail picker is its own part; main.ts puts it in.
+  tailPickerOpen(): boolean {
+    return false;
+  }
+  tailPickerSaving(): boolean {
+    return false;
+  }
+  closeTailPicker(): void {}
+  openTailPicker(): void {}
+  toggleTailKey(): void {}
+}
