@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The activities in the real app: from the menu's interact tab a treat is fed (the 2D cat licks the
+# pouch held at its mouth and the count of treats fed grows in settings.json), fishing starts in
+# focus mode without casts, 500 typed keys earn a cast, the cat casts, the reel button takes the
+# bite over (an unanswered bite is landed by the cat), and the catch in fishing.json is still there
+# after a restart.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
+for tool in xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+source "$(dirname "$0")/lib/xsession.sh"
+trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+
+start_x_session --no-compositor
+export HOME="$WORK" LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
+DATA=$WORK/data/purrlin-pet
+mkdir -p "$DATA"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":false,"language":"en-US","mcpEnabled":false,"mcpPort":%s,"autostart":false,"renderMode":"2d","treatFlavor":"salmon"}' "$(free_port)" \
+  >"$DATA/settings.json"
+# Focus mode and no casts left: the next cast has to be earned by typing.
+printf '{"ruleMode":"focus","fishingCasts":0,"playMode":"companion","caughtCount":0,"treatBag":{"chicken":2,"salmon":2,"lobster":2}}' \
+  >"$DATA/fishing.json"
+json_of() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {"d": d})))' "$@"; }
+
+enable_page_eval
+start_app
+wait_page_loaded
+pet_geometry
+menu() { page "$1" 0 menu; }
+menu_true() { [ "$(menu "return !!($1)")" = true ]; }
+until_menu() { wait_for "never true in the menu: $1" menu_true "$1"; }
+open_menu() {
+  page 'await window.__purrlinIpc.invoke("open_context_menu", {}); return 0' >/dev/null
+  MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
+  until_menu 'document.getElementById("tab-btn-interact") && !document.getElementById("tab-btn-interact").classList.contains("hidden")'
+}
+# click SELECTOR: a real click in the middle of a menu element.
+click() {
+  local at g mx my x y
+  at=$(menu "const e = document.querySelector('$1');
+    if (!e) throw new Error('no $1');
+    e.scrollIntoView({ block: 'center' });
+    const r = e.getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]")
+  g=$(xwininfo -id "$MENU")
+  mx=$(awk '/Absolute upper-left X:/{print $4}' <<<"$g"); my=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$g")
+  read -r x y < <(python3 -c 'import json,sys; print(*json.loads(sys.argv[1]))' "$at")
+  xdotool mousemove $((mx + x)) $((my + y))
+  until_menu "document.querySelector('$1').matches(':hover')"
+  xdotool click 1
+}
+
+# ---- a treat from the interact tab ----
+open_menu
+click '.menu-tab[data-tab="interact"]'
+until_menu '!document.querySelector("[data-tab-panel=interact]").classList.contains("hidden")'
+until_menu '/×2/.test(document.getElementById("tile-treat-sub").textContent)'
+click '#btn-tile-treat'
+until_page '!document.getElementById("treat-hud-pill").classList.contains("hidden")'
+echo "ok - the treat tile starts treat feeding on the pet"
+
+# Hold the pouch where the cat licks it: points over the upper middle of the cat, nearest first.
+phase() { page 'return document.getElementById("treat-hud-pill").dataset.phase || ""' | tr -d '"'; }
+licking() { [ "$(phase)" = licking ] || [ "$(phase)" = afterglow ]; }
+fed=
+for fy in 40 34 46 28 52; do
+  for fx in 50 42 58 34 66; do
+    xdotool mousemove $((X + W * fx / 100)) $((Y + H * fy / 100)) mousedown 1
+    if WAIT_LIMIT=2 eventually licking; then fed=1; break 2; fi
+    xdotool mouseup 1
+  done
+done
+[ -n "$fed" ] || fail "the cat never licked the pouch"
+count_fed() { [ "$(json_of "$DATA/settings.json" 'd.get("treatFedCount", 0)')" -ge 1 ]; }
+wait_for "treatFedCount never grew in settings.json" count_fed
+xdotool mouseup 1
+salmon_used() { [ "$(json_of "$DATA/fishing.json" 'd["treatBag"]["salmon"]')" = 1 ]; }
+wait_for "the fed treat never left the bag in fishing.json" salmon_used
+echo "ok - the cat licked the treat: treatFedCount $(json_of "$DATA/settings.json" 'd["treatFedCount"]'), one salmon fewer"
+
+# ---- fishing: start without casts, earn one by typing ----
+open_menu
+click '#btn-tile-fishing'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idle"'
+until_page '/×0/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
+echo "ok - fishing starts from the menu, idle without casts"
+
+# 500 counted keys (typed into nothing in particular: the app counts them desktop-wide).
+type_500() {
+  xdotool mousemove $((X + W + 200)) $((Y + 20))
+  for _ in 1 2 3 4 5; do xdotool type --delay 4 "$(printf 'asdfghjkl%.0s' $(seq 1 11))z"; done
+}
+game_phase() { page 'return document.getElementById("fishing-hud-canvas").dataset.phase || ""' | tr -d '"'; }
+cast_made() { [ "$(game_phase)" != idle ]; }
+bit() { [ "$(game_phase)" = bite ]; }
+
+# ---- the bite: the reel button takes it over ----
+# The reel button: the left button on the game (Space works only while the pet window has the
+# keyboard focus, which it does not take from the user's work).
+reel() { xdotool "mouse$1" 1; }
+type_500
+wait_for "500 keys did not earn a cast ($(json_of "$DATA/fishing.json" 'd.get("typingTotalKeys")') counted)" cast_made
+echo "ok - 500 typed keys earned a cast and the cat cast"
+# The pointer rests on the game, where the window takes its clicks, before the bite.
+xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
+wait_for "no bite came" bit
+reel down
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
+case $(game_phase) in
+  reeling | caught | escaped) ;; # the player's reel, and its end when it was quick
+  *) fail "the reel button did not take the bite over ($(game_phase))" ;;
+esac
+# Hold the button while the fish is above the bar's middle, until the fish is landed or gone.
+while :; do
+  read -r ph bar fish < <(page 'const d = document.getElementById("fishing-hud-canvas").dataset;
+    return d.phase + " " + (d.reel || "0 0")' | tr -d '"')
+  [ "$ph" = reeling ] || break
+  if awk -v f="$fish" -v b="$bar" 'BEGIN { exit !(f > b) }'; then reel down; else reel up; fi
+done
+reel up
+echo "ok - the reel button took the bite over and reeled ($ph)"
+
+# ---- an unanswered bite: the cat lands it ----
+if [ "$ph" != caught ]; then
+  type_500
+  xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
+  wait_for "the second earned cast was not made" cast_made
+  landed() { [ "$(game_phase)" = caught ]; }
+  wait_for "the cat did not land the unanswered bite ($(game_phase))" landed
+fi
+caught() { [ "$(json_of "$DATA/fishing.json" 'd["caughtCount"]')" = 1 ]; }
+wait_for "the catch never reached fishing.json" caught
+echo "ok - a catch in fishing.json: $(json_of "$DATA/fishing.json" 'd["dexCounts"]')"
+
+# ---- the progress survives a restart ----
+kill "$APP"
+wait "$APP" 2>/dev/null || true
+start_app
+wait_page_loaded
+page_state() { page 'return await window.__purrlinIpc.invoke("get_fishing_state")'; }
+restored() { [ "$(python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(d["caughtCount"], d["typingTotalKeys"] >= 500)' "$(page_state)")" = "1 True" ]; }
+wait_for "the catch did not survive the restart: $(page_state)" restored
+[ "$(json_of "$DATA/fishing.json" 'd["caughtCount"]')" = 1 ] || fail "fishing.json lost the catch at start"
+echo "ok - fishing.json keeps the catch and the typed keys across a restart"
