@@ -19,6 +19,12 @@ import {
   saveFishingSnapshot,
 } from '../activities/fishingState';
 import { LUCKY_CASTS } from '../activities/fishingGame';
+import {
+  hasStoredKnitting,
+  loadKnitting,
+  mergeKnitting,
+  normalizeKnitting,
+} from '../activities/knittingState';
 import { FishingScene } from '../activities/fishingScene';
 import { treatFlavor, type FishingSound } from '../sound';
 import type { Activities } from './parts';
@@ -94,7 +100,15 @@ export class PetActivities implements Activities {
         ? mergeFishingSnapshots(fishing, this.fishing)
         : normalizeFishingSnapshot(fishing);
     this.fishing.active = false;
-    return { fishing: cloneFishingSnapshot(this.fishing), knitting };
+    const local = loadKnitting(this.deps.storage);
+    const nativeKnitting =
+      typeof knitting === 'object' && knitting !== null && !Array.isArray(knitting);
+    const knit = !nativeKnitting
+      ? local
+      : hasStoredKnitting(this.deps.storage)
+        ? mergeKnitting(normalizeKnitting(knitting), local)
+        : normalizeKnitting(knitting);
+    return { fishing: cloneFishingSnapshot(this.fishing), knitting: knit };
   }
 
   // ---- treats ----

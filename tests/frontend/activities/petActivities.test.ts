@@ -143,3 +143,16 @@ describe('menu fishing commands on the page', () => {
     expect(sent('sync_fishing_state').length).toBe(1);
   });
 });
+
+describe('start-up', () => {
+  it('takes the native records, merged with what the page stored', () => {
+    const { acts } = setup();
+    const start = acts.adoptStartState(
+      { caughtCount: 3, ruleMode: 'focus' },
+      { totalSeconds: 700, sessionsCount: 2 },
+    );
+    expect(start.fishing).toMatchObject({ caughtCount: 3, ruleMode: 'focus', active: false });
+    expect(start.knitting).toMatchObject({ totalSeconds: 700, sessionsCount: 2, enabled: true });
+    expect(acts.adoptStartState(null, null).knitting).toMatchObject({ totalSeconds: 0 });
+  });
+});
