@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <system_error>
@@ -15,8 +16,17 @@ struct SlotServer::Shared {
   size_t max_connections = 0;
   mutable std::mutex lock;
   std::condition_variable ended;      // a connection ended
+  std::condition_variable accepted;   // a connection is ready for a worker, or the server stops
   std::list<Connection> connections;  // oldest first
   size_t live = 0;                    // those not dropped
+  // Accepted connections no worker has taken yet, with the handle that closes each.
+  struct Ready {
+    std::list<Connection>::iterator entry;
+    Fd fd;
+  };
+  std::deque<Ready> ready;
+  size_t workers = 0, idle = 0;
+  bool stopping = false;
 
   // With the lock held: room for one more, making it when needed by dropping the oldest connection
   // that waits on its client. Dropped ones still on their way out count against a second budget,
@@ -32,6 +42,33 @@ struct SlotServer::Shared {
       return true;
     }
     return false;
+  }
+
+  // A worker stays for the life of the server: starting a thread and releasing its stack for each
+  // connection cost more than serving a small request.
+  static void work(const std::shared_ptr<Shared>& self) {
+    Shared& s = *self;
+    std::unique_lock lock(s.lock);
+    while (true) {
+      ++s.idle;
+      s.accepted.wait(lock, [&] { return !s.ready.empty() || s.stopping; });
+      --s.idle;
+      if (s.ready.empty()) break;
+      Ready job = std::move(s.ready.front());
+      s.ready.pop_front();
+      lock.unlock();
+      try {
+        s.handler(*job.entry);
+      } catch (...) {
+        // Nothing a client sends may end the process.
+      }
+      lock.lock();
+      if (!job.entry->dropped) --s.live;
+      s.connections.erase(job.entry);  // before the close: nobody shuts down a reused descriptor
+      job.fd.reset();
+      s.ended.notify_all();
+    }
+    --s.workers;
   }
 };
 
@@ -62,6 +99,10 @@ void SlotServer::stop() {
   if (stopping_.exchange(true)) return;
   // Wakes a blocked accept(); the descriptor is closed with the server.
   ::shutdown(listener_.get(), SHUT_RDWR);
+  // Idle workers leave; busy ones finish what they hold (and what was accepted) first.
+  std::lock_guard lock(shared_->lock);
+  shared_->stopping = true;
+  shared_->accepted.notify_all();
 }
 
 void SlotServer::serve() {
@@ -72,35 +113,28 @@ void SlotServer::serve() {
       continue;
     }
     Fd conn(raw);
-    std::list<Connection>::iterator entry;
-    {
-      // Every slot busy: the new one waits for one to end or to wait on its client.
-      std::unique_lock lock(shared_->lock);
-      while (!shared_->make_room() && !stopping_.load())
-        shared_->ended.wait_for(lock, std::chrono::milliseconds(10));
-      if (stopping_.load()) break;
-      entry = shared_->connections.emplace(shared_->connections.end(), raw);
-      ++shared_->live;
-    }
-    auto forget = [](Shared& shared, std::list<Connection>::iterator e) {
-      std::lock_guard lock(shared.lock);
-      if (!e->dropped) --shared.live;
-      shared.connections.erase(e);
-      shared.ended.notify_all();
-    };
-    try {
-      std::thread([shared = shared_, conn = std::move(conn), entry, forget]() mutable {
-        try {
-          shared->handler(*entry);
-        } catch (...) {
-          // Nothing a client sends may end the process.
+    // Every slot busy: the new one waits for one to end or to wait on its client.
+    std::unique_lock lock(shared_->lock);
+    while (!shared_->make_room() && !stopping_.load())
+      shared_->ended.wait_for(lock, std::chrono::milliseconds(10));
+    if (stopping_.load()) break;
+    auto entry = shared_->connections.emplace(shared_->connections.end(), raw);
+    ++shared_->live;
+    shared_->ready.push_back({entry, std::move(conn)});
+    shared_->accepted.notify_one();
+    // At most one worker per connection the budget allows, started only when none is free.
+    if (shared_->ready.size() > shared_->idle && shared_->workers < 2 * shared_->max_connections) {
+      try {
+        std::thread(Shared::work, shared_).detach();
+        ++shared_->workers;
+      } catch (const std::system_error&) {
+        // No new thread: the connection waits for a busy worker, or is closed when there is none.
+        if (shared_->workers == 0) {
+          shared_->ready.pop_back();
+          shared_->connections.erase(entry);
+          --shared_->live;
         }
-        forget(*shared, entry);  // before the close: nobody shuts down a reused descriptor
-        conn.reset();
-      }).detach();
-    } catch (const std::system_error&) {
-      // The thread could not be started: the connection is closed with `conn` going out of scope.
-      forget(*shared_, entry);
+      }
     }
   }
 }

@@ -1,7 +1,8 @@
-// A loopback TCP server with a fixed number of connection slots, one thread per connection. Any
-// local process can connect, so no client may hold a slot for nothing: when every slot is taken a
-// new connection pushes out the oldest one that is blocked on its client (reading a request that
-// trickles in, or writing to a peer that does not read).
+// A loopback TCP server with a fixed number of connection slots, each connection served by one of
+// the server's worker threads (started as the load asks, then kept). Any local process can
+// connect, so no client may hold a slot for nothing: when every slot is taken a new connection
+// pushes out the oldest one that is blocked on its client (reading a request that trickles in, or
+// writing to a peer that does not read).
 #pragma once
 
 #include <atomic>
@@ -39,7 +40,7 @@ class SlotServer {
   // Accepts until stop(). With every slot busy a new connection is taken when an older one waits
   // on its client (that one is dropped, oldest first), else as soon as one ends.
   void serve();
-  // Ends serve() (from any thread); connections in progress finish on their own threads.
+  // Ends serve() (from any thread); connections in progress finish on their workers.
   void stop();
   size_t live_connections() const;
 

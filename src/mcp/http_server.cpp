@@ -143,11 +143,14 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     return json_response("400 Bad Request", err);
   }
   ToolHooks hooks{ctx.settings, ctx.cats_changed, ctx.sink};
-  auto handle = [&](const json::Value& r) -> std::optional<json::Value> {
+  auto handle = [&](const json::Value& r, const json::Node& w) -> std::optional<std::string> {
     try {
-      return ctx.handle_mcp ? ctx.handle_mcp(r) : handle_mcp_request(r, hooks);
+      if (!ctx.handle_mcp) return answer_mcp_request(r, w, hooks);
+      auto answer = ctx.handle_mcp(r);
+      return answer ? std::optional(write_answer(*answer, w)) : std::nullopt;
     } catch (const std::bad_alloc&) {
-      return request_error(r, INTERNAL_ERROR, "Internal error: out of memory");
+      auto error = request_error(r, INTERNAL_ERROR, "Internal error: out of memory");
+      return error ? std::optional(write_answer(*error, w)) : std::nullopt;
     }
   };
   json::Value request = json::to_value(*parsed);
@@ -163,10 +166,14 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     bool any = false, full = false;
     for (size_t i = 0; i < request.size(); ++i) {
       const json::Value& item = request[i];
-      std::optional<json::Value> r =
-          full ? request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE) : handle(item);
+      std::optional<std::string> r;
+      if (!full) {
+        r = handle(item, written.items[i]);
+      } else if (auto e = request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE)) {
+        r = write_answer(*e, written.items[i]);
+      }
       if (!r) continue;
-      std::string answer = write_answer(*r, written.items[i]);
+      std::string answer = std::move(*r);
       if (!full && body.size() + answer.size() > MAX_REPLY_BYTES) {
         full = true;
         answer = write_answer(request_error(item, INTERNAL_ERROR, REPLY_TOO_LARGE)
@@ -181,8 +188,8 @@ std::optional<Response> mcp_route(http::BufferedReader& reader, const http::Requ
     body += ']';
     return Response{"200 OK", "application/json; charset=utf-8", {}, std::move(body)};
   }
-  if (auto r = handle(request))
-    return Response{"200 OK", "application/json; charset=utf-8", {}, write_answer(*r, written)};
+  if (auto r = handle(request, written))
+    return Response{"200 OK", "application/json; charset=utf-8", {}, std::move(*r)};
   return accepted();
 }
 

@@ -42,6 +42,12 @@ json::Value tools_call(const json::Value& params, const ToolHooks& hooks) {
   return call_mcp_tool(name, arguments, hooks).to_json();
 }
 
+// The catalogue does not change while the process runs: written once, then spliced into answers.
+const std::string& catalogue_text() {
+  static const std::string text = json::write_compact(mcp_tools_list());
+  return text;
+}
+
 }  // namespace
 
 std::optional<json::Value> handle_mcp_request(const json::Value& request, const ToolHooks& hooks) {
@@ -95,6 +101,23 @@ std::string write_answer(const json::Value& response, const json::Node& request)
   if (auto at = out.find(written); at != std::string::npos)
     out.replace(at, written.size(), "\"id\":" + id->s + ",\"jsonrpc\":");
   return out;
+}
+
+std::optional<std::string> answer_mcp_request(const json::Value& request, const json::Node& written,
+                                              const ToolHooks& hooks) {
+  if (request.is_object()) {
+    auto id = request.find("id");
+    auto method = request.find("method");
+    if (id != request.end() && method != request.end() && method->is_string() &&
+        method->get_ref<const std::string&>() == "tools/list") {
+      std::string answer = write_answer({{"id", *id}, {"jsonrpc", "2.0"}}, written);
+      answer.pop_back();  // the closing brace: "result" comes after "jsonrpc"
+      return answer + ",\"result\":{\"tools\":" + catalogue_text() + "}}";
+    }
+  }
+  auto response = handle_mcp_request(request, hooks);
+  if (!response) return std::nullopt;
+  return write_answer(*response, written);
 }
 
 json::Value parse_error_response(std::string_view why) {

@@ -37,6 +37,10 @@ std::optional<json::Value> request_error(const json::Value& request, int code, s
 // (an integer past 2^64, say) comes back digit for digit.
 std::string write_answer(const json::Value& response, const json::Node& request);
 
+// handle_mcp_request's answer written by write_answer, or nothing.
+std::optional<std::string> answer_mcp_request(const json::Value& request, const json::Node& written,
+                                              const ToolHooks& hooks);
+
 // {"error":{"code":-32700,"message":"Parse error: <why>"},"id":null,"jsonrpc":"2.0"}
 json::Value parse_error_response(std::string_view why);
 

@@ -64,8 +64,7 @@ void answer_line(std::string_view raw, int out_fd, const ToolHooks& hooks) {
                      *parsed));
     return;
   }
-  if (auto response = handle_mcp_request(request, hooks))
-    write_line(out_fd, write_answer(*response, *parsed));
+  if (auto answer = answer_mcp_request(request, *parsed, hooks)) write_line(out_fd, *answer);
 }
 
 }  // namespace

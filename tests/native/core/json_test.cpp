@@ -112,3 +112,19 @@ TEST(ReadRecord, ErrorTexts) {
     EXPECT_EQ(err.value_or(""), c.want) << c.text;
   }
 }
+
+// Texts are written as runs of plain characters between escapes, wherever the escapes fall.
+TEST(JsonWrite, EscapesAtEveryPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"\"start", R"("\"start")"},
+      {"end\\", R"("end\\")"},
+      {"a\tb\rc\bd\fe", R"("a\tb\rc\bd\fe")"},
+      {"\n\n", R"("\n\n")"},
+      {std::string("x\x1fy\0z", 5), R"("x\u001fy\u0000z")"},
+      {"\xC3\xA9\x7f", "\"\xC3\xA9\x7f\""},
+  };
+  for (const auto& [text, written] : cases)
+    EXPECT_EQ(purrlin::json::write_compact(purrlin::json::Value(text)), written) << written;
+}

@@ -88,6 +88,33 @@ TEST(Dispatcher, ToolsListIsTheCatalogue) {
   EXPECT_EQ((*r)["result"], json::Value({{"tools", mcp_tools_list()}}));
 }
 
+// The written answer, which splices the catalogue into tools/list answers, is the answer
+// handle_mcp_request gives, written, for every kind of id and for the other methods alike.
+TEST(Dispatcher, WrittenAnswersAreTheAnswersWritten) {
+  const char* requests[] = {
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})",
+      R"({"jsonrpc":"2.0","id":"a\"b","method":"tools/list","params":{"cursor":"x"}})",
+      R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"tools/list"})",
+      R"({"jsonrpc":"2.0","id":-2.50,"method":"tools/list"})",
+      R"({"jsonrpc":"2.0","id":null,"method":"tools/list"})",
+      R"({"jsonrpc":"2.0","id":7,"method":"ping"})",
+      R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"get_cat_schema"}})",
+      R"({"jsonrpc":"2.0","method":"tools/list"})",
+      R"({"jsonrpc":"2.0","id":9,"method":"notifications/initialized"})",
+  };
+  for (const char* text : requests) {
+    auto written = json::parse_strict(text);
+    ASSERT_TRUE(written) << text;
+    json::Value request = json::to_value(*written);
+    auto expected = handle_mcp_request(request, ToolHooks{});
+    auto got = answer_mcp_request(request, *written, ToolHooks{});
+    ASSERT_EQ(got.has_value(), expected.has_value()) << text;
+    if (got) {
+      EXPECT_EQ(*got, write_answer(*expected, *written)) << text;
+    }
+  }
+}
+
 // ---- the --mcp loop ----
 
 class StdioLoop : public DataDirTest {
