@@ -7,7 +7,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [modules, dumpFile] = process.argv.slice(2);
-const sdk = (p) => import(pathToFileURL(path.join(modules, '@modelcontextprotocol/sdk/dist/esm', p)).href);
+const sdk = (p) =>
+  import(pathToFileURL(path.join(modules, '@modelcontextprotocol/sdk/dist/esm', p)).href);
 const { Server } = await sdk('server/index.js');
 const { StreamableHTTPServerTransport } = await sdk('server/streamableHttp.js');
 const { createMcpExpressApp } = await sdk('server/express.js');
@@ -28,7 +29,10 @@ const app = createMcpExpressApp();
 app.post('/mcp', async (req, res) => {
   const server = getServer();
   try {
-    const transport = new StreamableHTTPServerTransport({ sessionIdGenerator: undefined, enableJsonResponse: true });
+    const transport = new StreamableHTTPServerTransport({
+      sessionIdGenerator: undefined,
+      enableJsonResponse: true,
+    });
     await server.connect(transport);
     await transport.handleRequest(req, res, req.body);
     res.on('close', () => {
@@ -36,7 +40,12 @@ app.post('/mcp', async (req, res) => {
       server.close();
     });
   } catch {
-    if (!res.headersSent) res.status(500).json({ jsonrpc: '2.0', error: { code: -32603, message: 'Internal server error' }, id: null });
+    if (!res.headersSent)
+      res.status(500).json({
+        jsonrpc: '2.0',
+        error: { code: -32603, message: 'Internal server error' },
+        id: null,
+      });
   }
 });
 const listener = app.listen(0, '127.0.0.1', () => console.log(listener.address().port));
