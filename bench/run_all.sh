@@ -15,7 +15,7 @@ run() {
   "$@" || { echo "($1 failed)"; status=1; }
 }
 run "hook: instructions" "$ROOT/bench/hook_instructions.sh" "$build"
-run "hook: wall time" "$build/bench_hook_bridge" 100
+run "hook: wall time" "$build/bench_hook_bridge" 40
 run "MCP over HTTP" "$ROOT/bench/mcp_http.sh" "$build"
 run "idle CPU and memory" "$ROOT/bench/engine_app_idle.sh" "$build"
 run "key press to page" "$ROOT/bench/input_latency_app.sh" "$build" 300

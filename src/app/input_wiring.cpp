@@ -48,7 +48,7 @@ class AppInputHost final : public input::InputHost {
   bool call_page(std::string_view global, std::string_view json) override {
     if (!pet_page_) return false;
     auto& shell = app_.shell();
-    return shell.post([&shell, s = input::page_dispatch_script(global, json)] {
+    return shell.post_urgent([&shell, s = input::page_dispatch_script(global, json)] {
       shell.eval(window::PET_LABEL, s);
     });
   }

@@ -48,6 +48,7 @@ class LinuxShell final : public ShellBase {
   // loop/loop.cpp
   bool is_main_thread() const override;
   bool post(std::function<void()> job) override;
+  bool post_urgent(std::function<void()> job) override;
   int run(std::function<void()> on_ready, std::function<void(RunEvent)> on_event) override;
   void exit(int code) override;
 

@@ -36,6 +36,14 @@ bool LinuxShell::post(std::function<void()> job) {
   return true;
 }
 
+// Above the default priority of X events, posted jobs and the web view's messages, so a key goes
+// to the page ahead of them.
+bool LinuxShell::post_urgent(std::function<void()> job) {
+  if (ended_) return false;
+  g_idle_add_full(G_PRIORITY_HIGH, run_job, new Job{std::move(job)}, free_job);
+  return true;
+}
+
 void LinuxShell::on_main(std::function<void()> f) {
   if (is_main_thread())
     f();
