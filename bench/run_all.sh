@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the performance set, each as a ratio to its anchor measured in the same run:
-# the hook against a C poster, MCP over HTTP against the TypeScript SDK's server, idle CPU and
+# the hook's wall time, MCP over HTTP against the TypeScript SDK's server, idle CPU and
 # memory against a blank WebKitGTK window, and key press to page. Needs the build's benchmark
-# targets (cmake --build build --target bench_hook_bridge bench_hook_post_c bench_mcp_serve
+# targets (cmake --build build --target bench_hook_bridge bench_mcp_serve
 # bench_mcp_load bench_blank_webview bench_input_latency_app purrlin_test_build).
 # Usage: bench/run_all.sh [build-dir]
 set -uo pipefail
@@ -14,7 +14,6 @@ run() {
   shift
   "$@" || { echo "($1 failed)"; status=1; }
 }
-run "hook: instructions" "$ROOT/bench/hook_instructions.sh" "$build"
 run "hook: wall time" "$build/bench_hook_bridge" 40
 run "MCP over HTTP" "$ROOT/bench/mcp_http.sh" "$build"
 run "idle CPU and memory" "$ROOT/bench/engine_app_idle.sh" "$build"

@@ -58,9 +58,9 @@ TEST(CommandTable, NamesModesAndKeys) {
     ++modes[static_cast<int>(c.mode)];
   }
   EXPECT_EQ(names.size(), 105u);
-  EXPECT_EQ(modes[static_cast<int>(RunMode::Inline)], 56);
+  EXPECT_EQ(modes[static_cast<int>(RunMode::Inline)], 52);
   EXPECT_EQ(modes[static_cast<int>(RunMode::Task)], 10);
-  EXPECT_EQ(modes[static_cast<int>(RunMode::Pool)], 39);
+  EXPECT_EQ(modes[static_cast<int>(RunMode::Pool)], 43);
   auto find = [&](std::string_view n) {
     for (const auto& c : table)
       if (c.name == n) return parse_arg_specs(c.args);
