@@ -7,8 +7,7 @@ import { SEED_SKINS, ACCESSORY_CODES } from './seeds';
 export type Json = Record<string, unknown>;
 export type Mode = '2d' | '3d';
 export type SkinResolution =
-  | { ok: true; pkg: Json; source: 'offline' | 'plaza' | 'seed' }
-  | { ok: false; error: string };
+  { ok: true; pkg: Json; source: 'offline' | 'plaza' | 'seed' } | { ok: false; error: string };
 export type AccessoryResolution = { ok: true; payload: Json } | { ok: false; error: string };
 
 /** The community site; the same value as the native default of the wardrobe's address. */
@@ -91,7 +90,8 @@ export function setFetcher(f: Fetcher | null): void {
 /** Reads at most `cap` bytes of a body; a larger body is refused. */
 async function readCapped(res: Response, cap: number): Promise<Uint8Array> {
   const declared = Number(res.headers.get('content-length'));
-  if (Number.isFinite(declared) && declared > cap) throw new Error(`answer larger than ${cap} bytes`);
+  if (Number.isFinite(declared) && declared > cap)
+    throw new Error(`answer larger than ${cap} bytes`);
   if (!res.body) {
     const buf = new Uint8Array(await res.arrayBuffer());
     if (buf.length > cap) throw new Error(`answer larger than ${cap} bytes`);
@@ -196,7 +196,10 @@ export function base64UrlDecode(s: string): Uint8Array {
   return out;
 }
 
-async function throughStream(bytes: Uint8Array, stream: GenericTransformStream): Promise<Uint8Array> {
+async function throughStream(
+  bytes: Uint8Array,
+  stream: GenericTransformStream,
+): Promise<Uint8Array> {
   const piped = new Blob([bytes as BlobPart]).stream().pipeThrough(stream);
   return new Uint8Array(await new Response(piped).arrayBuffer());
 }
@@ -212,7 +215,9 @@ export async function decodeOfflineCode(input: string): Promise<Json | null> {
       );
       value = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(raw));
     } else if (t.startsWith('PLAT0-')) {
-      value = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(base64UrlDecode(t.slice(6))));
+      value = JSON.parse(
+        new TextDecoder('utf-8', { fatal: true }).decode(base64UrlDecode(t.slice(6))),
+      );
     } else if (t.startsWith('{')) {
       value = JSON.parse(t);
     } else return null;
@@ -408,7 +413,9 @@ export function lookupSeed(code: string): Json | null {
   const rest = strip(up);
   if (!rest) return null;
   const seed = SEED_SKINS.find(
-    (s) => strip(text(s.shortCode).toUpperCase()) === rest && (!given || (s.dimensions as string[]).includes(given)),
+    (s) =>
+      strip(text(s.shortCode).toUpperCase()) === rest &&
+      (!given || (s.dimensions as string[]).includes(given)),
   );
   if (!seed) return null;
   const out = clone(seed) as Json;
@@ -581,12 +588,19 @@ export async function buildAccessoryPayload(
   code: string,
   base: string,
 ): Promise<Json | null> {
-  const obj = isObj(answer) && isObj(answer.item) ? answer.item : isObj(answer) && 'accessory' in answer ? answer : null;
+  const obj =
+    isObj(answer) && isObj(answer.item)
+      ? answer.item
+      : isObj(answer) && 'accessory' in answer
+        ? answer
+        : null;
   if (!obj) return null;
   const spec = normalizeAccessorySpec(obj.accessory, base);
   if (!spec) return null;
   await inlineSpecAssets(spec, base);
-  const media = (isObj(spec.sticker) ? spec.sticker : isObj(spec.glb) ? spec.glb : null) as Json | null;
+  const media = (
+    isObj(spec.sticker) ? spec.sticker : isObj(spec.glb) ? spec.glb : null
+  ) as Json | null;
   if (spec.mode !== 'procedural_3d' && !(media && (media.dataUrl || media.url))) return null;
   const c = firstText(obj.shortCode, code).trim().toUpperCase();
   let id = firstText(obj.id, c.toLowerCase())
@@ -626,7 +640,9 @@ export async function openPlazaEditor(
       body: JSON.stringify(pkg),
     });
     if (a.ok && isObj(a.json) && a.json.ok && text(a.json.editId)) {
-      await open(`${b}/?edit=${encodeURIComponent(text(a.json.editId))}${acc ? '&tab=acc' + slotPart : ''}`);
+      await open(
+        `${b}/?edit=${encodeURIComponent(text(a.json.editId))}${acc ? '&tab=acc' + slotPart : ''}`,
+      );
       return { ok: true, viaSession: true };
     }
   } catch {

@@ -30,7 +30,11 @@ function seed(
   };
 }
 
-const hat = (id: string, c: string, a: string) => ({ headTop: id, headTopColor: c, headTopAccent: a });
+const hat = (id: string, c: string, a: string) => ({
+  headTop: id,
+  headTopColor: c,
+  headTopAccent: a,
+});
 const bow = (c: string, a: string) => ({ neck: 'red-bowtie', neckColor: c, neckAccent: a });
 
 export const SEED_SKINS: readonly Json[] = [

@@ -127,8 +127,8 @@ describe('skin codes', () => {
     expect(r.pkg.dimensions).toEqual(['2d']);
     expect(r.pkg.title).toBe('<b>狐狸</b>');
     expect(r.pkg.thumbnail).toBeUndefined();
-    const layer = (r.pkg.sprite2d as { layers: { body: { url: string; dataUrl: string } } })
-      .layers.body;
+    const layer = (r.pkg.sprite2d as { layers: { body: { url: string; dataUrl: string } } }).layers
+      .body;
     expect(layer.url).toBe(`${origin}/api/v1/assets/img-1`);
     expect(layer.dataUrl).toBe('data:image/png;base64,' + PNG.toString('base64'));
   });
@@ -173,7 +173,8 @@ describe('skin codes', () => {
   });
 
   it('gives a code-less offline package no shared placeholder code', async () => {
-    const text = 'PLAT0-' + base64UrlEncode(new TextEncoder().encode('{"skin":{"furColor":"#111"}}'));
+    const text =
+      'PLAT0-' + base64UrlEncode(new TextEncoder().encode('{"skin":{"furColor":"#111"}}'));
     const pkg = await decodeOfflineCode(text);
     expect(pkg?.shortCode).toBe('');
     expect(pkg?.title).toBe('导入小猫');
@@ -215,14 +216,24 @@ describe('accessory codes', () => {
 
   it.each([
     ['PLA1-@@@', 'PLA1 饰品码解析失败，请确认已完整复制'],
-    ['PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"tail","id":"x"}')), '饰品码槽位无效'],
-    ['PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"face","id":" "}')), '饰品码缺少饰品 ID'],
+    [
+      'PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"tail","id":"x"}')),
+      '饰品码槽位无效',
+    ],
+    [
+      'PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"face","id":" "}')),
+      '饰品码缺少饰品 ID',
+    ],
   ])('PLA1 fault %s', async (code, error) => {
     expect(await resolveAccessoryCode(code, base)).toEqual({ ok: false, error });
   });
 
   it('fills a PLA1 payload from the built-in entry', () => {
-    const c = 'PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"neck","accessoryId":"red-bowtie","color":"#000"}'));
+    const c =
+      'PLA1-' +
+      base64UrlEncode(
+        new TextEncoder().encode('{"slot":"neck","accessoryId":"red-bowtie","color":"#000"}'),
+      );
     expect(parseAccessoryCode(c)).toEqual({
       ok: true,
       payload: {
@@ -252,7 +263,10 @@ describe('accessory codes', () => {
     if (!r?.ok) return;
     expect(r.payload.accessoryId).toBe('community:star-pin-');
     expect(r.payload.dimensions).toEqual(['3d', '2d']);
-    const spec = r.payload.communitySpec as { anim: string; sticker: { url: string; dataUrl: string } };
+    const spec = r.payload.communitySpec as {
+      anim: string;
+      sticker: { url: string; dataUrl: string };
+    };
     expect(spec.anim).toBe('spin');
     expect(spec.sticker.url).toBe(`${origin}/files/star.png`);
     expect(spec.sticker.dataUrl.startsWith('data:image/png;base64,')).toBe(true);
@@ -261,7 +275,11 @@ describe('accessory codes', () => {
   it.each([
     ['PLA-NOPE', 'the site', '未找到饰品码「PLA-NOPE」，请确认已在皮肤广场饰品库复制最新饰品码'],
     ['PLA-BROKEN', 'the site', '无法连接皮肤广场拉取饰品「PLA-BROKEN」，请检查网络后重试'],
-    ['PLA-NOPE', 'http://127.0.0.1:1/skins', '无法连接皮肤广场拉取饰品「PLA-NOPE」，请检查网络后重试'],
+    [
+      'PLA-NOPE',
+      'http://127.0.0.1:1/skins',
+      '无法连接皮肤广场拉取饰品「PLA-NOPE」，请检查网络后重试',
+    ],
   ])('%s at %s', async (code, at, error) => {
     const where = at === 'the site' ? base : at;
     expect(await resolveAccessoryCode(code, where)).toEqual({ ok: false, error });
