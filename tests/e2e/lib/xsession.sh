@@ -6,7 +6,13 @@ PIDS=()
 xsession_cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$WORK"
+  # The web view's helper processes are not ours to wait for and may still write for a moment.
+  local _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$WORK" 2>/dev/null && return 0
+    sleep 0.3
+  done
+  echo "note: $WORK left behind" >&2
 }
 trap xsession_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
