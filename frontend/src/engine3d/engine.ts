@@ -1009,7 +1009,9 @@ export class PurrlinEngine3D {
     const now = this.sched.now();
     this.lastKeyAt = now;
     const tailMode = this.tailMode as TailKeyMode3D;
+    // rivad has no tail: every key goes to its hands.
     if (
+      this.skin?.id !== 'rivad' &&
       isTailKey(
         tailMode,
         this.tailKeyIds,
