@@ -56,19 +56,29 @@ python3 - "$OBS" "$T" "$MCP" <<'PY' || fail "sixteen streams"
 import http.client, json, socket, sys, threading, time
 obs, token, mcp = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 N = 400
+heads = {}
 def open_stream(rcvbuf=None):
-    s = socket.socket()
-    if rcvbuf:
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
-    s.connect(("127.0.0.1", obs))
-    s.sendall(f"GET /obs/events?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{obs}\r\n\r\n".encode())
-    return s
+    # The stream closed just before may hold its place for a moment: a refusal is tried again.
+    deadline = time.time() + 20
+    while True:
+        s = socket.socket()
+        if rcvbuf:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+        s.settimeout(20)
+        s.connect(("127.0.0.1", obs))
+        s.sendall(f"GET /obs/events?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{obs}\r\n\r\n".encode())
+        head = s.recv(65536)
+        if head.startswith(b"HTTP/1.1 200"):
+            heads[s] = head
+            return s
+        s.close()
+        assert time.time() < deadline, f"no stream: {head[:60]!r}"
+        time.sleep(0.1)
 stalled = open_stream(rcvbuf=1024)
 readers = [open_stream() for _ in range(15)]
 got = [0] * len(readers)
 def read(i, s):
-    s.settimeout(20)
-    buf = b""
+    buf = heads[s]
     while got[i] < N:
         chunk = s.recv(65536)
         if not chunk:
@@ -76,9 +86,10 @@ def read(i, s):
         buf += chunk
         got[i] = buf.count(b'"session":"e2e-many"')
 for s in readers:  # every stream has its state before the events start
-    buf = b""
-    while b"event: state" not in buf:
-        buf += s.recv(65536)
+    while b"event: state" not in heads[s]:
+        chunk = s.recv(65536)
+        assert chunk, "a stream ended before its state"
+        heads[s] += chunk
 threads = [threading.Thread(target=read, args=(i, s)) for i, s in enumerate(readers)]
 for t in threads:
     t.start()
