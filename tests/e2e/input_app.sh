@@ -68,7 +68,8 @@ for i in 2 3 4 5; do sleep 0.3; cp "$FB" "$WORK/idle$i"; done
 # The idle cat breathes, blinks and looks about: the calmest of four idle pairs is the baseline.
 IDLE=$(python3 -c "print(min($(for i in 1 2 3 4; do
   printf '%s,' "$($XWD diff "$WORK/idle$i" "$WORK/idle$((i + 1))" "$X" "$Y" "$W" "$H" 24)"; done)))")
-CAP_IDLE=$(body "$WORK/idle1")
+# Idle, a white paw or bubble may cross the body now and then: the cleanest idle frame counts.
+CAP_IDLE=$(python3 -c "print(min($(for i in 1 2 3 4 5; do printf '%s,' "$(body "$WORK/idle$i")"; done)))")
 # Held: the screen is read from before the press on until the cap shows (or the bound passes);
 # the cap lives a short time, which a busy machine must not let pass unseen.
 # shellcheck disable=SC2086
