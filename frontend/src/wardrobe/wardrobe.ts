@@ -1,13 +1,14 @@
-import { byId } from '../pages/dom';
+// The wardrobe window's page.
 import { invoke, isNative } from '../shell/core';
+import { listen } from '../shell/event';
+import { WardrobePage, type WardrobeBridge } from './page';
 
-export const panel = byId('wardrobe-panel');
+const bridge: WardrobeBridge = {
+  native: isNative(),
+  invoke: (cmd, args) => invoke(cmd, args ?? {}),
+  listen: (event, handler) => void listen(event, (e) => handler(e.payload)),
+  openUrl: (url) => void window.open(url, '_blank', 'noopener'),
+};
 
-// Until the wardrobe page proper exists, its window can at least be closed from inside.
-function close(): void {
-  if (isNative()) void invoke('close_wardrobe_window').catch(() => undefined);
-}
-byId('btn-close-wardrobe').addEventListener('click', close);
-document.addEventListener('keydown', (e) => {
-  if (e.key === 'Escape') close();
-});
+const page = new WardrobePage(bridge);
+void page.start();
