@@ -135,6 +135,20 @@ function detectMac(embedded: boolean): boolean {
   return /mac/i.test(platform);
 }
 
+export interface AccessoryFrame {
+  ctx: CanvasRenderingContext2D;
+  view: { scale: number; offsetX: number; offsetY: number };
+  peek: { tx: number; ty: number; rot: number; px: number; py: number } | null;
+  peekAmount: number;
+  head: Point;
+  neck: Point;
+  neckAngle: number;
+  headTilt: number;
+  faceShift: number;
+  neckHalfWidth: number;
+  neckTurn: number;
+}
+
 export class PurrlinEngine {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
@@ -1857,6 +1871,42 @@ export class PurrlinEngine {
     const onLeft = this.mood.visualEdge === 'left';
     const tx = onLeft ? left + p + hover - px : right - p - hover - px;
     return { tx: tx * t, ty: (mid - py) * t, rot: (onLeft ? r : -r) * t, px, py };
+  }
+
+  /**
+   * Where worn accessories sit this frame, for drawing after the frame: the context, the logical
+   * view and peek transforms, and the head and neck points of the drawn cat. None for the sprite
+   * character.
+   */
+  accessoryFrame(): AccessoryFrame | null {
+    if (this.fintoro) return null;
+    const f = this.rigFrame();
+    const p = this.pose;
+    const a = spinePoint(f, 0.3),
+      b = spinePoint(f, 0.54);
+    const k = Math.atan2(a.x - b.x, Math.max(1, b.y - a.y));
+    const c = f.look.contour;
+    const scruff = Math.min(1, p.scruff);
+    const w =
+      f.look.kind === 'custom'
+        ? (0.48 * c.headWidth + 0.52 * c.bodyChubbiness) *
+          (1 + 0.08 * c.jawSquareness) *
+          (c.faceShape === 'fox' ? 0.9 : 1) *
+          (1 - 0.063 * scruff)
+        : 1 - 0.45 * 0.14 * scruff;
+    return {
+      ctx: this.ctx,
+      view: { ...this.view },
+      peek: this.mood.peek > 0.004 ? this.peekTransform() : null,
+      peekAmount: Math.min(1, this.mood.peek),
+      head: spinePoint(f, 0.24),
+      neck: spinePoint(f, 0.405),
+      neckAngle: 0.72 * k + 0.28 * p.headTilt,
+      headTilt: p.headTilt,
+      faceShift: 0.6 * p.faceTurn,
+      neckHalfWidth: Math.min(72, Math.max(40, 52.5 * w)),
+      neckTurn: Math.min(11, Math.max(-11, 0.28 * p.faceTurn)),
+    };
   }
 
   private applyPeekTransform(ctx: CanvasRenderingContext2D): void {

@@ -5,6 +5,7 @@ import { applyPetInteraction } from '../agent';
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
+import { WornSet } from './wornSet';
 import { deepCopy, FALLBACK_CATS, filterCats } from '../models/catModel';
 
 export { filterCats };
@@ -95,6 +96,8 @@ export class PetController {
   private tabletEventCame = false;
   private gamepadEventCame = false;
   private workdayTimer: ReturnType<typeof setTimeout> | undefined;
+  /** What the cat wears, with its pictures. */
+  readonly worn: WornSet;
 
   constructor(
     readonly bridge: Bridge,
@@ -104,6 +107,10 @@ export class PetController {
   ) {
     this.settings = defaultSettings();
     this.input = new InputPath(this);
+    this.worn = new WornSet(
+      bridge,
+      () => this.parts.engines.engine2d() && this.parts.engines.refresh(),
+    );
     env.storage?.setItem(CAFE_STORAGE_KEY, '0');
   }
 

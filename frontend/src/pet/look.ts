@@ -4,6 +4,9 @@ import type { PetController } from './controller';
 import type { CatRecord } from './types';
 import type { CatSkinConfig } from '../models/catModel';
 import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
+import type { AccessoryFrame } from '../engine2d/engine';
+import { drawAccessories2D, shouldUseNative2DHeadset } from '../wardrobe/accessories2d';
+import { acceptsSlot } from '../models/catModel';
 
 /** What both engines take from the settings besides the cat's look. */
 export interface EngineModesTarget {
@@ -29,6 +32,8 @@ export interface Engine2DSettingsTarget extends EngineModesTarget {
   setHeadphones(on: boolean): void;
   setNameTag?(state: TagState): void;
   setDisplaySleeping(on: boolean): void;
+  onAfterRender?: (() => void) | null;
+  accessoryFrame?(): AccessoryFrame | null;
   setRenderScale(scale: number): void;
   resize(): void;
 }
@@ -76,8 +81,13 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   const cat = currentCat(s.catBreed, page.cats);
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
-  engine.setHeadphones(page.effectiveHeadphones());
+  const catId = cat?.id ?? 'black';
+  const worn = SPECIAL.has(catId) ? {} : page.worn.current(page.wardrobe);
+  // A headset worn as an accessory is the engine's own unless it was moved or replaced.
+  const flatHeadset = worn.headset === true && !shouldUseNative2DHeadset(worn, false);
+  engine.setHeadphones(page.effectiveHeadphones() && !flatHeadset);
   engine.setNameTag?.(collarState(page, cat));
+  engine.onAfterRender = SPECIAL.has(catId) ? null : accessoriesAfterRender(engine, worn, catId);
   applyModes(engine, page);
   engine.setDisplaySleeping(page.displayAsleep);
   if (!page.parts.menu.scaleSliderDragging()) engine.setRenderScale(s.scale);
@@ -104,7 +114,9 @@ const SPECIAL = new Set(['fintoro', 'rivad']);
 export function collarState(page: PetController, cat: CatRecord | null): TagState {
   const s = page.settings;
   const id = cat?.id ?? s.catBreed;
-  const neckWorn = !!(page.wardrobe.activeAccessories as { neck?: unknown } | undefined)?.neck;
+  const set = (page.wardrobe.activeAccessories ?? {}) as Record<string, unknown>;
+  const has = (key: string) => !!(set[key] as Record<string, unknown> | null | undefined)?.neck;
+  const neckWorn = !!set.neck || has('customSlotMeta') || has('communitySlotMeta');
   return buildTagState({
     catId: id,
     catNameTags: s.catNameTags,
@@ -130,4 +142,22 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   applyModes(engine, page);
   engine.resize();
   page.parts.notices.layoutBubbles();
+}
+
+/** The after-render step that draws the worn set over the 2D cat, on the page's own clock. */
+function accessoriesAfterRender(
+  engine: Engine2DSettingsTarget,
+  worn: Record<string, unknown>,
+  catId: string,
+): () => void {
+  let time = 0;
+  let last = -1;
+  return () => {
+    const frame = engine.accessoryFrame?.();
+    if (!frame) return;
+    const now = performance.now() / 1000;
+    if (last >= 0) time = (time + Math.min(0.05, Math.max(0, now - last))) % 628;
+    last = now;
+    drawAccessories2D(frame, worn, time, false, false, (slot) => acceptsSlot(catId, slot));
+  };
 }

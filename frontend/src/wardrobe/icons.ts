@@ -27,7 +27,9 @@ export function collarIconSvg(colour: string): string {
     `<g opacity="${off ? 0.55 : 1}"><path d="M8 22 Q32 44 56 22" fill="none" stroke="${line}" stroke-width="11" stroke-linecap="round"/>` +
       `<path d="M8 22 Q32 44 56 22" fill="none" stroke="${strap}" stroke-width="8" stroke-linecap="round"/>` +
       `<circle cx="32" cy="42" r="8" fill="${bell}" stroke="${line}" stroke-width="2"/><path d="M28 45 h8" stroke="${line}" stroke-width="2"/></g>` +
-      (off ? `<path d="M12 52 L52 12" stroke="${line}" stroke-width="4" stroke-linecap="round"/>` : ''),
+      (off
+        ? `<path d="M12 52 L52 12" stroke="${line}" stroke-width="4" stroke-linecap="round"/>`
+        : ''),
   );
 }
 
@@ -53,7 +55,11 @@ export function tagMaterialIconSvg(material: string, enabled: boolean): string {
 
 export function headsetIconSvg(mode: string): string {
   const [a, b] =
-    mode === 'on' ? ['#d4f044', '#52f7d4'] : mode === 'auto' ? ['#9fd952', '#57c2b0'] : ['#566075', '#566075'];
+    mode === 'on'
+      ? ['#d4f044', '#52f7d4']
+      : mode === 'auto'
+        ? ['#9fd952', '#57c2b0']
+        : ['#566075', '#566075'];
   return svg(
     64,
     `<path d="M12 38 Q12 10 32 10 Q52 10 52 38" fill="none" stroke="#2b3242" stroke-width="6" stroke-linecap="round"/>` +

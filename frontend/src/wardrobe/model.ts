@@ -1,7 +1,12 @@
 // The wardrobe page's rules over its copies of the cat list and the wardrobe state: which tiles
 // show in which mode, what is worn, how a toggle changes the worn set, and the thumbnail keys.
 
-import { acceptsSlot, defaultActiveAccessories, deepCopy, type CatSkinConfig } from '../models/catModel';
+import {
+  acceptsSlot,
+  defaultActiveAccessories,
+  deepCopy,
+  type CatSkinConfig,
+} from '../models/catModel';
 
 export type Mode = '2d' | '3d';
 export type Json = Record<string, unknown>;
@@ -186,7 +191,11 @@ const entryOf = (set: AccessorySet, key: string, slot: string): Json | null => {
   return isObj(m) && isObj(m[slot]) ? m[slot] : null;
 };
 
-export function isWorn(r: ImportedAccessory, set: AccessorySet, activeAssetSkinId: unknown): boolean {
+export function isWorn(
+  r: ImportedAccessory,
+  set: AccessorySet,
+  activeAssetSkinId: unknown,
+): boolean {
   if (isCommunity(r)) {
     if (r.slot === 'headset') return false;
     return entryOf(set, 'communitySlotMeta', r.slot)?.id === r.accessoryId;
@@ -210,10 +219,15 @@ export function isWorn(r: ImportedAccessory, set: AccessorySet, activeAssetSkinI
   return true;
 }
 
-export function assetOwner(set: AccessorySet, fallback: string | null, current: ImportedSkin | null): string | null {
+export function assetOwner(
+  set: AccessorySet,
+  fallback: string | null,
+  current: ImportedSkin | null,
+): string | null {
   const meta = set.customSlotMeta;
   if (isObj(meta) && Object.keys(meta).length) {
-    for (const e of Object.values(meta)) if (isObj(e) && str(e.sourceSkinId)) return str(e.sourceSkinId);
+    for (const e of Object.values(meta))
+      if (isObj(e) && str(e.sourceSkinId)) return str(e.sourceSkinId);
     return fallback;
   }
   if (
@@ -331,7 +345,11 @@ export function anyWorn(set: AccessorySet): boolean {
   return wornSlots(set, 'off').length > 0;
 }
 
-export function wornName(set: AccessorySet, slot: string, catalogName: (id: string) => string | null): string {
+export function wornName(
+  set: AccessorySet,
+  slot: string,
+  catalogName: (id: string) => string | null,
+): string {
   const c = entryOf(set, 'customSlotMeta', slot);
   if (c) return `${str(c.name)}（自上传）`;
   const m = slot !== 'headset' ? entryOf(set, 'communitySlotMeta', slot) : null;

@@ -3,7 +3,13 @@
 // through its commands and events. Texts from packages (names, authors, codes) enter the page as
 // text, never as markup.
 
-import { FALLBACK_CATS, acceptsSlot, deepCopy, defaultActiveAccessories, type CatSkinConfig } from '../models/catModel';
+import {
+  FALLBACK_CATS,
+  acceptsSlot,
+  deepCopy,
+  defaultActiveAccessories,
+  type CatSkinConfig,
+} from '../models/catModel';
 import { TAG_MATERIALS, sanitizeTagName, tagEntry, tagLocale } from '../models/nameTag';
 import { getAccessoryMeta } from './catalog';
 import {
@@ -13,7 +19,14 @@ import {
   resolveAccessoryCode,
   resolveSkinCode,
 } from './codec';
-import { accessoryIconSvg, collarIconSvg, headsetIconSvg, rivadIconSvg, svgDataUrl, tagMaterialIconSvg } from './icons';
+import {
+  accessoryIconSvg,
+  collarIconSvg,
+  headsetIconSvg,
+  rivadIconSvg,
+  svgDataUrl,
+  tagMaterialIconSvg,
+} from './icons';
 import {
   SLOT_EMOJI,
   SLOT_LABELS,
@@ -186,7 +199,9 @@ export class WardrobePage {
 
   /** Takes a new wardrobe copy; skins whose worn set changed lose their thumbnails. */
   private takeWardrobe(next: WardrobeState): void {
-    const before = new Map(this.wardrobe.importedSkins.map((s) => [s.id, JSON.stringify(s.accessories ?? null)]));
+    const before = new Map(
+      this.wardrobe.importedSkins.map((s) => [s.id, JSON.stringify(s.accessories ?? null)]),
+    );
     for (const s of next.importedSkins ?? []) {
       const old = before.get(s.id);
       if (old !== undefined && old !== JSON.stringify(s.accessories ?? null)) {
@@ -231,7 +246,9 @@ export class WardrobePage {
     return allSkins(this.wardrobe, this.cats).filter((s) => skinShowsIn(s, this.v));
   }
   accessories(): ImportedAccessory[] {
-    return this.wardrobe.importedAccessories.filter((a) => accessoryMode(a, this.wardrobe) === this.v);
+    return this.wardrobe.importedAccessories.filter(
+      (a) => accessoryMode(a, this.wardrobe) === this.v,
+    );
   }
 
   // ---------- controls ----------
@@ -250,9 +267,14 @@ export class WardrobePage {
       e.preventDefault();
     });
     for (const b of d.querySelectorAll<HTMLElement>('[data-wdim]'))
-      b.addEventListener('click', () => void this.switchView(b.dataset.wdim === '2d' ? '2d' : '3d'));
+      b.addEventListener(
+        'click',
+        () => void this.switchView(b.dataset.wdim === '2d' ? '2d' : '3d'),
+      );
     for (const b of d.querySelectorAll<HTMLElement>('[data-wtab]'))
-      b.addEventListener('click', () => this.setTab(b.dataset.wtab === 'accessories' ? 'accessories' : 'presets'));
+      b.addEventListener('click', () =>
+        this.setTab(b.dataset.wtab === 'accessories' ? 'accessories' : 'presets'),
+      );
     this.$('btn-wardrobe-add').addEventListener('click', () => {
       const i = this.$<HTMLInputElement>('wardrobe-code-input');
       this.setTab('presets');
@@ -273,13 +295,17 @@ export class WardrobePage {
     };
     codeBox('wardrobe-code-input', 'btn-wardrobe-import', 'wardrobe-import-status');
     codeBox('wardrobe-acc-code-input', 'btn-wardrobe-acc-import', 'wardrobe-acc-status');
-    this.$('btn-wardrobe-handover').addEventListener('click', () =>
-      void this.patchSettings({ oskelHandover: !this.settings.oskelHandover }),
+    this.$('btn-wardrobe-handover').addEventListener(
+      'click',
+      () => void this.patchSettings({ oskelHandover: !this.settings.oskelHandover }),
     );
     for (const b of d.querySelectorAll<HTMLElement>('[data-collar]'))
       b.addEventListener('click', () => void this.patchSettings({ collarColor: b.dataset.collar }));
     for (const b of d.querySelectorAll<HTMLElement>('[data-headphonemode]'))
-      b.addEventListener('click', () => void this.patchSettings({ headphoneMode: b.dataset.headphonemode }));
+      b.addEventListener(
+        'click',
+        () => void this.patchSettings({ headphoneMode: b.dataset.headphonemode }),
+      );
     this.wireNameTag();
     this.$('btn-acc-clear-all').addEventListener('click', () => void this.clearAll());
     this.wireAdjust();
@@ -290,7 +316,8 @@ export class WardrobePage {
   }
 
   private openUrl(url: string): void {
-    if (this.bridge.native) void this.bridge.invoke('open_plaza_url', { url }).catch((e) => console.error(e));
+    if (this.bridge.native)
+      void this.bridge.invoke('open_plaza_url', { url }).catch((e) => console.error(e));
     else this.bridge.openUrl(url);
   }
 
@@ -407,8 +434,11 @@ export class WardrobePage {
         // the package goes without its pictures
       }
     }
-    const accessories = deepCopy(isObj(s.accessories) ? s.accessories : defaultActiveAccessories()) as Json;
-    if (isObj(assets.customSlotAccessories)) accessories.customSlotAccessories = assets.customSlotAccessories;
+    const accessories = deepCopy(
+      isObj(s.accessories) ? s.accessories : defaultActiveAccessories(),
+    ) as Json;
+    if (isObj(assets.customSlotAccessories))
+      accessories.customSlotAccessories = assets.customSlotAccessories;
     if (isObj(assets.customSticker)) accessories.customSticker = assets.customSticker;
     const pkg: Json = {
       schemaVersion: 1,
@@ -428,7 +458,10 @@ export class WardrobePage {
     return pkg;
   }
 
-  private async openEditor(pkg: Json, options: { tab?: string; slot?: string } = {}): Promise<void> {
+  private async openEditor(
+    pkg: Json,
+    options: { tab?: string; slot?: string } = {},
+  ): Promise<void> {
     try {
       await openPlazaEditor(pkg, this.base(), options, (url) => this.openUrl(url));
     } catch (e) {
@@ -438,7 +471,11 @@ export class WardrobePage {
 
   // ---------- accessories ----------
 
-  private async sendSet(set: AccessorySet, owner: string | null, failure: string): Promise<boolean> {
+  private async sendSet(
+    set: AccessorySet,
+    owner: string | null,
+    failure: string,
+  ): Promise<boolean> {
     this.wardrobe = { ...this.wardrobe, activeAccessories: set };
     this.redraw();
     if (!this.bridge.native) return true;
@@ -465,27 +502,47 @@ export class WardrobePage {
   async toggle(r: ImportedAccessory): Promise<void> {
     const active = this.active();
     const wasWorn = isWorn(r, active, this.wardrobe.activeAssetSkinId);
-    const { set, owner } = toggledSet(r, active, this.wardrobe.activeAssetSkinId ?? null, this.currentSkin());
+    const { set, owner } = toggledSet(
+      r,
+      active,
+      this.wardrobe.activeAssetSkinId ?? null,
+      this.currentSkin(),
+    );
     if (wasWorn && this.adjustSlot === r.slot) this.adjustOpen = false;
     if (await this.sendSet(set, owner, 'Failed to toggle accessory:')) this.dropCurrentSkinThumb();
     this.redraw();
   }
 
   private async unequip(slot: string): Promise<void> {
-    const { set, owner } = unequippedSet(slot, this.active(), this.wardrobe.activeAssetSkinId ?? null, this.currentSkin());
+    const { set, owner } = unequippedSet(
+      slot,
+      this.active(),
+      this.wardrobe.activeAssetSkinId ?? null,
+      this.currentSkin(),
+    );
     await this.sendSet(set, owner, 'Failed to unequip accessory slot:');
   }
 
   private async clearAll(): Promise<void> {
     this.adjustOpen = false;
-    await this.sendSet(defaultActiveAccessories(), this.wardrobe.activeAssetSkinId ?? null, 'Failed to clear accessories:');
+    await this.sendSet(
+      defaultActiveAccessories(),
+      this.wardrobe.activeAssetSkinId ?? null,
+      'Failed to clear accessories:',
+    );
   }
 
   private async deleteAccessory(r: ImportedAccessory): Promise<void> {
     const ids = [r.id];
     if (!r.sourceSkinId && !isCustom(r))
       for (const o of this.wardrobe.importedAccessories)
-        if (o.id !== r.id && o.slot === r.slot && o.accessoryId === r.accessoryId && !o.sourceSkinId && !isCustom(o))
+        if (
+          o.id !== r.id &&
+          o.slot === r.slot &&
+          o.accessoryId === r.accessoryId &&
+          !o.sourceSkinId &&
+          !isCustom(o)
+        )
           ids.push(o.id);
     if (!this.bridge.native) {
       this.wardrobe = {
@@ -507,7 +564,9 @@ export class WardrobePage {
   }
 
   private async editAccessory(r: ImportedAccessory): Promise<void> {
-    const src = r.sourceSkinId ? this.wardrobe.importedSkins.find((s) => s.id === r.sourceSkinId) : undefined;
+    const src = r.sourceSkinId
+      ? this.wardrobe.importedSkins.find((s) => s.id === r.sourceSkinId)
+      : undefined;
     if (src) return this.openEditor(await this.skinPackage(src), { tab: 'acc', slot: r.slot });
     const cat = this.currentCat();
     if (!cat) return;
@@ -516,7 +575,8 @@ export class WardrobePage {
     if (!isCustom(r)) {
       set[r.slot] = r.accessoryId;
       if ((r.slot === 'headTop' || r.slot === 'neck') && r.color) set[`${r.slot}Color`] = r.color;
-      if ((r.slot === 'headTop' || r.slot === 'neck') && r.accent) set[`${r.slot}Accent`] = r.accent;
+      if ((r.slot === 'headTop' || r.slot === 'neck') && r.accent)
+        set[`${r.slot}Accent`] = r.accent;
     }
     const pkg: Json = {
       schemaVersion: 1,
@@ -543,7 +603,8 @@ export class WardrobePage {
       return;
     }
     const up = text.toUpperCase();
-    if (up.startsWith('PLA-') || up.startsWith('PLA1-')) this.setStatus(statusId, '正在解析饰品码…', 'info');
+    if (up.startsWith('PLA-') || up.startsWith('PLA1-'))
+      this.setStatus(statusId, '正在解析饰品码…', 'info');
     const acc = await resolveAccessoryCode(text, this.base());
     if (acc) {
       if (!acc.ok) return this.setStatus(statusId, acc.error, 'err');
@@ -556,7 +617,10 @@ export class WardrobePage {
       }
       const equip = acceptsSlot(this.catId(), String(p.slot)) && dims.includes(this.v);
       try {
-        const r = await this.bridge.invoke<{ wardrobe?: WardrobeState }>('import_wardrobe_accessory', { payload: p, equip });
+        const r = await this.bridge.invoke<{ wardrobe?: WardrobeState }>(
+          'import_wardrobe_accessory',
+          { payload: p, equip },
+        );
         if (isObj(r) && isObj(r.wardrobe)) this.takeWardrobe(r.wardrobe);
         input.value = '';
         this.setTab('accessories');
@@ -577,12 +641,19 @@ export class WardrobePage {
     if (!skin.ok) return this.setStatus(statusId, skin.error, 'err');
     if (!this.bridge.native) {
       input.value = '';
-      return this.setStatus(statusId, `预览模式解析成功：「${String(skin.pkg.title ?? '')}」`, 'ok');
+      return this.setStatus(
+        statusId,
+        `预览模式解析成功：「${String(skin.pkg.title ?? '')}」`,
+        'ok',
+      );
     }
     try {
-      const r = await this.bridge.invoke<{ wardrobe?: WardrobeState; skin?: ImportedSkin }>('import_wardrobe_skin', {
-        payload: skin.pkg,
-      });
+      const r = await this.bridge.invoke<{ wardrobe?: WardrobeState; skin?: ImportedSkin }>(
+        'import_wardrobe_skin',
+        {
+          payload: skin.pkg,
+        },
+      );
       if (isObj(r) && isObj(r.wardrobe)) this.takeWardrobe(r.wardrobe);
       await this.reloadCats();
       try {
@@ -732,7 +803,8 @@ export class WardrobePage {
   }
 
   private keepOpen(keep: boolean): void {
-    if (this.bridge.native) void this.bridge.invoke('set_wardrobe_keep_open', { keep }).catch(() => {});
+    if (this.bridge.native)
+      void this.bridge.invoke('set_wardrobe_keep_open', { keep }).catch(() => {});
   }
 
   private writeTransform(x: number, y: number, scale: number): void {
@@ -854,17 +926,18 @@ export class WardrobePage {
       tile.title = `点击换装：${s.name}（${s.shortCode}）`;
       tile.append(this.thumbBox(catThumbKey(this.v, s.id), this.placeholder(s.skin)));
       tile.append(el('div', 'w-tile-name', s.name));
-      const kind = s.hasSprite2D || s.characterKind === 'sprite_2d'
-        ? '2D 角色 · '
-        : s.hasProcedural3D || s.characterKind === 'procedural_3d'
-          ? '3D 积木 · '
-          : s.hasGlb3D || s.characterKind === 'glb_3d'
-            ? '3D 模型 · '
-            : s.hasCustomParts3D
-              ? '3D 贴图 · '
-              : s.hasCustomParts2D
-                ? '2D 贴图 · '
-                : '';
+      const kind =
+        s.hasSprite2D || s.characterKind === 'sprite_2d'
+          ? '2D 角色 · '
+          : s.hasProcedural3D || s.characterKind === 'procedural_3d'
+            ? '3D 积木 · '
+            : s.hasGlb3D || s.characterKind === 'glb_3d'
+              ? '3D 模型 · '
+              : s.hasCustomParts3D
+                ? '3D 贴图 · '
+                : s.hasCustomParts2D
+                  ? '2D 贴图 · '
+                  : '';
       tile.append(el('div', 'w-tile-sub', kind + s.shortCode));
       const actions = el('div', 'w-actions');
       const edit = el('button', '', '修改');
@@ -898,7 +971,10 @@ export class WardrobePage {
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-collar]'))
       b.classList.toggle('active', b.dataset.collar === (this.settings.collarColor || 'none'));
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-headphonemode]'))
-      b.classList.toggle('active', b.dataset.headphonemode === (this.settings.headphoneMode || 'off'));
+      b.classList.toggle(
+        'active',
+        b.dataset.headphonemode === (this.settings.headphoneMode || 'off'),
+      );
     const info = this.tagInfo();
     const input = this.$<HTMLInputElement>('w-nametag-input');
     const typing = this.doc.activeElement === input;
@@ -908,15 +984,19 @@ export class WardrobePage {
     }
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-tagmat]'))
       b.classList.toggle('active', b.dataset.tagmat === info.material);
-    this.$('w-thumb-collar').style.backgroundImage = `url("${svgDataUrl(collarIconSvg(this.settings.collarColor))}")`;
-    this.$('w-thumb-nametag').style.backgroundImage = `url("${svgDataUrl(tagMaterialIconSvg(info.material, !!info.name))}")`;
-    this.$('w-thumb-headset').style.backgroundImage = `url("${svgDataUrl(headsetIconSvg(this.settings.headphoneMode))}")`;
+    this.$('w-thumb-collar').style.backgroundImage =
+      `url("${svgDataUrl(collarIconSvg(this.settings.collarColor))}")`;
+    this.$('w-thumb-nametag').style.backgroundImage =
+      `url("${svgDataUrl(tagMaterialIconSvg(info.material, !!info.name))}")`;
+    this.$('w-thumb-headset').style.backgroundImage =
+      `url("${svgDataUrl(headsetIconSvg(this.settings.headphoneMode))}")`;
     this.drawTagControls();
   }
 
   private accessoryKey(r: ImportedAccessory): string | null {
     if (isCustom(r)) return customThumbKey(r.id);
-    if (this.v === '3d' || isCommunity(r)) return accessoryThumbKey(r.accessoryId, r.color, r.accent);
+    if (this.v === '3d' || isCommunity(r))
+      return accessoryThumbKey(r.accessoryId, r.color, r.accent);
     return null;
   }
 
@@ -949,8 +1029,14 @@ export class WardrobePage {
           ? `${r.name}（点击摘下）`
           : `${r.name}（点击佩戴）`;
       const fallback = isCustom(r)
-        ? svgDataUrl(r.slot === 'headset' ? headsetIconSvg('on') : accessoryIconSvg('fish-clip', '#d4f044', '#52f7d4'))
-        : svgDataUrl(accessoryIconSvg(r.slot === 'headset' ? 'headset' : r.accessoryId, r.color, r.accent));
+        ? svgDataUrl(
+            r.slot === 'headset'
+              ? headsetIconSvg('on')
+              : accessoryIconSvg('fish-clip', '#d4f044', '#52f7d4'),
+          )
+        : svgDataUrl(
+            accessoryIconSvg(r.slot === 'headset' ? 'headset' : r.accessoryId, r.color, r.accent),
+          );
       tile.append(this.thumbBox(this.accessoryKey(r), fallback));
       tile.append(el('span', 'w-badge', worn ? '佩戴中' : (SLOT_LABELS[r.slot] ?? r.slot)));
       tile.append(el('div', 'w-tile-name', r.name));
@@ -978,7 +1064,12 @@ export class WardrobePage {
         });
       }
       const meta = getAccessoryMeta(r.accessoryId);
-      if (!isCustom(r) && !isCommunity(r) && meta?.recolorable && (r.slot === 'headTop' || r.slot === 'neck'))
+      if (
+        !isCustom(r) &&
+        !isCommunity(r) &&
+        meta?.recolorable &&
+        (r.slot === 'headTop' || r.slot === 'neck')
+      )
         add('修改', '在网页工坊编辑此饰品配色', 'edit', () => void this.editAccessory(r));
       add('删除', '删除此导入饰品', 'delete', () => void this.deleteAccessory(r));
       tile.append(actions);
@@ -1002,7 +1093,11 @@ export class WardrobePage {
     if (!this.adjustOpen) return;
     if (!this.adjustSlot || !worn.includes(this.adjustSlot)) this.adjustSlot = worn[0]!;
     const slot = this.adjustSlot;
-    this.$('w-adj-name').textContent = wornName(set, slot, (id) => getAccessoryMeta(id)?.name ?? null);
+    this.$('w-adj-name').textContent = wornName(
+      set,
+      slot,
+      (id) => getAccessoryMeta(id)?.name ?? null,
+    );
     const pills = this.$('w-adj-slots');
     pills.replaceChildren();
     if (worn.length >= 2)
@@ -1092,7 +1187,9 @@ export class WardrobePage {
         let spec: Json | null = null;
         if (isCommunity(r)) {
           try {
-            spec = await this.bridge.invoke<Json | null>('get_wardrobe_accessory_spec', { id: r.accessoryId });
+            spec = await this.bridge.invoke<Json | null>('get_wardrobe_accessory_spec', {
+              id: r.accessoryId,
+            });
           } catch {
             spec = null;
           }
@@ -1100,15 +1197,25 @@ export class WardrobePage {
           const d = sticker ? String(sticker.dataUrl || sticker.url || '') : '';
           if (d) return { kind: 'image', dataUrl: d };
         }
-        return { kind: 'acc3d', slot: r.slot, id: r.accessoryId, colour: r.color, accent: r.accent, spec };
+        return {
+          kind: 'acc3d',
+          slot: r.slot,
+          id: r.accessoryId,
+          colour: r.color,
+          accent: r.accent,
+          spec,
+        };
       });
     }
     const ask = [...jobs.keys()].filter((k) => !this.asked.has(k));
     for (const k of ask) this.asked.add(k);
     if (ask.length) {
       try {
-        const got = await this.bridge.invoke<Record<string, string>>('get_wardrobe_thumbs', { keys: ask });
-        if (isObj(got)) for (const [k, v] of Object.entries(got)) if (typeof v === 'string') this.showThumb(k, v);
+        const got = await this.bridge.invoke<Record<string, string>>('get_wardrobe_thumbs', {
+          keys: ask,
+        });
+        if (isObj(got))
+          for (const [k, v] of Object.entries(got)) if (typeof v === 'string') this.showThumb(k, v);
       } catch {
         // rendered below
       }
@@ -1153,4 +1260,3 @@ function hex(v: unknown, fallback: string): string {
   if (/^#[0-9a-f]{3}$/i.test(s)) return '#' + [...s.slice(1)].map((c) => c + c).join('');
   return fallback;
 }
-

@@ -109,6 +109,26 @@ export const SCENES = {
   },
 };
 
+// Each built-in accessory worn by the black cat, a moved and grown hat on the ragdoll, and the
+// headset drawn flat because its place was moved.
+for (const [slot, id] of [["headTop", "witch-hat"], ["headTop", "beret"], ["headTop", "sprout"],
+  ["headTop", "halo"], ["headTop", "straw-hat"], ["headTop", "fish-clip"], ["headTop", "chef-hat"],
+  ["headTop", "bucket-hat"], ["face", "pixel-shades"], ["face", "round-glasses"], ["face", "heart-blush"],
+  ["neck", "red-bowtie"]])
+  // Steps travel to the page as source text, so the set is written into it.
+  SCENES[`acc2d_${id}`] = {
+    query: "",
+    steps: new Function("h", `h.wear(${JSON.stringify({ [slot]: id, headset: false })}); h.advance(2000);`),
+  };
+SCENES.acc2d_moved = {
+  query: "?cat=ragdoll",
+  steps: (h) => {
+    h.wear({ headTop: "straw-hat", headTopColor: "#4a90d9", face: "round-glasses", neck: "red-bowtie", headset: true,
+      transforms: { headTop: { x: 5, y: 0.4, scale: 3 }, headset: { x: 0, y: -0.2, scale: 1 } } });
+    h.advance(2000);
+  },
+};
+
 // Every built-in cat at rest.
 for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro", "rivad"])
   SCENES[`cat_${id}`] = { query: `?cat=${id}`, steps: (h) => h.advance(2000) };

@@ -4,6 +4,7 @@ import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine
 import { ManualScheduler } from "../lib/manualScheduler";
 import { BUILTIN_CATS } from "../engine3d/cats";
 import { buildTagState } from "../../../frontend/src/models/nameTag";
+import { drawAccessories2D } from "../../../frontend/src/wardrobe/accessories2d";
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;
@@ -42,6 +43,13 @@ const api = {
   /** The collar in a colour with the cat's tag reading `name` in `material`, as the page derives it. */
   collar: (collarColor: string, name: string, material: string) =>
     engine.setNameTag(buildTagState({ catId, collarColor, catNameTags: { [catId]: { hidden: false, name, material } } })),
+  /** Draws a worn accessory set over every frame, as the pet page does. */
+  wear: (set: Record<string, unknown>) => {
+    engine.onAfterRender = () => {
+      const frame = engine.accessoryFrame();
+      if (frame) drawAccessories2D(frame, set, 0, false);
+    };
+  },
   /** Measures the time spent in each drawn frame (real clock mode). */
   startFrameTiming: () => {
     frameTimes = [];

@@ -2,7 +2,11 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { WardrobePage, defaultWardrobe, type WardrobeBridge } from '../../../frontend/src/wardrobe/page';
+import {
+  WardrobePage,
+  defaultWardrobe,
+  type WardrobeBridge,
+} from '../../../frontend/src/wardrobe/page';
 import {
   isWorn,
   toggledSet,
@@ -21,7 +25,7 @@ function fakeBridge(answers: Record<string, (args: Record<string, unknown>) => u
   const calls: Call[] = [];
   const bridge: WardrobeBridge = {
     native: true,
-    invoke: async <T,>(cmd: string, args: Record<string, unknown> = {}) => {
+    invoke: async <T>(cmd: string, args: Record<string, unknown> = {}) => {
       calls.push({ cmd, args });
       const f = answers[cmd];
       return (f ? f(args) : null) as T;
@@ -50,8 +54,13 @@ function settings(over: Record<string, unknown> = {}) {
   };
 }
 
-async function page(over: Record<string, unknown>, extra: Record<string, (a: Record<string, unknown>) => unknown> = {}) {
-  document.documentElement.innerHTML = html.replace(/^[\s\S]*?<html[^>]*>/, '').replace(/<\/html>\s*$/, '');
+async function page(
+  over: Record<string, unknown>,
+  extra: Record<string, (a: Record<string, unknown>) => unknown> = {},
+) {
+  document.documentElement.innerHTML = html
+    .replace(/^[\s\S]*?<html[^>]*>/, '')
+    .replace(/<\/html>\s*$/, '');
   const wardrobe: WardrobeState = defaultWardrobe();
   const f = fakeBridge({
     get_settings: () => settings(over),
@@ -75,7 +84,11 @@ describe('wardrobe page', () => {
     await p.switchView('2d');
     const updates = calls.filter((c) => c.cmd === 'update_settings');
     expect(updates).toHaveLength(1);
-    expect(updates[0]!.args.patch).toMatchObject({ catBreed: 'black', renderMode: '2d', collarColor: 'none' });
+    expect(updates[0]!.args.patch).toMatchObject({
+      catBreed: 'black',
+      renderMode: '2d',
+      collarColor: 'none',
+    });
   });
 
   it('choosing 3D on fintoro only changes the view', async () => {
@@ -86,9 +99,30 @@ describe('wardrobe page', () => {
   });
 
   it.each([
-    ['PLA-WITCH on rivad in 3D is worn', 'rivad', '3d', 'PLA-WITCH', true, '✓ 已导入并佩戴「星夜小巫师帽」'],
-    ['PLA-HALO in 2D is kept but not worn', 'black', '2d', 'PLA-HALO', false, '✓ 已收录「浮空天使光环」（仅支持 3D 模式，切换后可佩戴）'],
-    ['PLA-BOWTIE on rivad is kept', 'rivad', '3d', 'pla-bowtie', false, '✓ 已收录「绅士丝绒蝴蝶领结」（当前角色暂不支持该槽位，切回猫咪即可佩戴）'],
+    [
+      'PLA-WITCH on rivad in 3D is worn',
+      'rivad',
+      '3d',
+      'PLA-WITCH',
+      true,
+      '✓ 已导入并佩戴「星夜小巫师帽」',
+    ],
+    [
+      'PLA-HALO in 2D is kept but not worn',
+      'black',
+      '2d',
+      'PLA-HALO',
+      false,
+      '✓ 已收录「浮空天使光环」（仅支持 3D 模式，切换后可佩戴）',
+    ],
+    [
+      'PLA-BOWTIE on rivad is kept',
+      'rivad',
+      '3d',
+      'pla-bowtie',
+      false,
+      '✓ 已收录「绅士丝绒蝴蝶领结」（当前角色暂不支持该槽位，切回猫咪即可佩戴）',
+    ],
   ])('%s', async (_, cat, mode, code, equip, message) => {
     const { p, calls } = await page(
       { catBreed: cat, renderMode: mode },
@@ -131,10 +165,20 @@ describe('worn sets', () => {
   });
 
   it('a built-in record of another colour is not worn, and wearing it takes its colours', () => {
-    const set = { headTop: 'witch-hat', headTopColor: '#000000', face: null, neck: null, headset: false };
+    const set = {
+      headTop: 'witch-hat',
+      headTopColor: '#000000',
+      face: null,
+      neck: null,
+      headset: false,
+    };
     expect(isWorn(hat('#2d214a'), set, null)).toBe(false);
     const { set: next } = toggledSet(hat('#2d214a'), set, null, null);
-    expect(next).toMatchObject({ headTop: 'witch-hat', headTopColor: '#2d214a', headTopAccent: '#f5c842' });
+    expect(next).toMatchObject({
+      headTop: 'witch-hat',
+      headTopColor: '#2d214a',
+      headTopAccent: '#f5c842',
+    });
     expect(isWorn(hat('#2d214a'), next, null)).toBe(true);
   });
 
@@ -147,10 +191,17 @@ describe('worn sets', () => {
       communityMode: 'sticker_2d',
       hasCommunitySpec: true,
     };
-    const on = toggledSet(star, { headTop: 'beret', customSlotMeta: { headTop: { id: 'z' } } }, null, null).set;
+    const on = toggledSet(
+      star,
+      { headTop: 'beret', customSlotMeta: { headTop: { id: 'z' } } },
+      null,
+      null,
+    ).set;
     expect(on).toEqual({
       headTop: null,
-      communitySlotMeta: { headTop: { id: 'community:star', slot: 'headTop', name: '星星', mode: 'sticker_2d' } },
+      communitySlotMeta: {
+        headTop: { id: 'community:star', slot: 'headTop', name: '星星', mode: 'sticker_2d' },
+      },
     });
     expect(toggledSet(star, on, null, null).set).toEqual({ headTop: null });
   });

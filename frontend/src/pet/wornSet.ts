@@ -1,0 +1,84 @@
+// What the cat wears, as the engines draw it: the wardrobe's worn set with the pictures it names
+// (uploaded slot images and the free sticker from the owning skin's side file, community specs
+// from theirs) filled in. Loaded again only when the worn set changes.
+
+import type { Bridge } from './bridge';
+
+type Json = Record<string, unknown>;
+const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
+const text = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+
+export class WornSet {
+  private signature = '';
+  private merged: Json = {};
+  private loading = 0;
+
+  constructor(
+    private readonly bridge: Bridge,
+    private readonly changed: () => void,
+  ) {}
+
+  /** The set to draw now: the plain set until its pictures have arrived. */
+  current(wardrobe: { activeAccessories?: unknown; activeAssetSkinId?: unknown }): Json {
+    const set = isObj(wardrobe.activeAccessories) ? wardrobe.activeAccessories : {};
+    const owner = text(wardrobe.activeAssetSkinId);
+    const sig = JSON.stringify([set, owner]);
+    if (sig !== this.signature) {
+      this.signature = sig;
+      this.merged = { ...set };
+      void this.load(set, owner, sig);
+    }
+    return this.merged;
+  }
+
+  private async load(set: Json, owner: string, sig: string): Promise<void> {
+    const token = ++this.loading;
+    const assets = new Map<string, Promise<Json>>();
+    const assetsOf = (id: string) => {
+      if (!assets.has(id))
+        assets.set(
+          id,
+          this.bridge
+            .invoke<Json>('get_wardrobe_skin_assets', { id })
+            .then((a) => (isObj(a) ? a : {}))
+            .catch(() => ({})),
+        );
+      return assets.get(id)!;
+    };
+    const out: Json = { ...set };
+    const custom = isObj(set.customSlotMeta) ? set.customSlotMeta : {};
+    const slots: Json = {};
+    for (const [slot, e] of Object.entries(custom)) {
+      const src = (isObj(e) && text(e.sourceSkinId)) || owner;
+      if (!src) continue;
+      const a = await assetsOf(src);
+      const images = isObj(a.customSlotAccessories) ? a.customSlotAccessories : {};
+      if (isObj(images[slot])) slots[slot] = images[slot];
+    }
+    if (Object.keys(slots).length) out.customSlotAccessories = slots;
+    const community = isObj(set.communitySlotMeta) ? set.communitySlotMeta : {};
+    const specs: Json = {};
+    for (const [slot, e] of Object.entries(community)) {
+      const id = isObj(e) ? text(e.id) : '';
+      if (!id) continue;
+      const spec = await this.bridge
+        .invoke<Json | null>('get_wardrobe_accessory_spec', { id })
+        .catch(() => null);
+      if (isObj(spec)) specs[slot] = { id, spec };
+    }
+    if (Object.keys(specs).length) out.communitySlotAccessories = specs;
+    if (owner) {
+      const a = await assetsOf(owner);
+      if (isObj(a.customSticker)) out.customSticker = a.customSticker;
+    }
+    if (token !== this.loading || sig !== this.signature) return;
+    this.merged = out;
+    this.changed();
+  }
+
+  /** Forgets the pictures (deep sleep). */
+  release(): void {
+    this.signature = '';
+    this.merged = {};
+  }
+}
