@@ -40,7 +40,10 @@ function slotImage(set: Json, key: string, slot: string): Json | null {
   return isObj(m) && isObj(m[slot]) ? m[slot] : null;
 }
 
-export function shouldUseNative2DHeadset(set: Json | null | undefined, hasCustomParts: boolean): boolean {
+export function shouldUseNative2DHeadset(
+  set: Json | null | undefined,
+  hasCustomParts: boolean,
+): boolean {
   if (!set || set.headset !== true) return false;
   if (text(slotImage(set, 'customSlotAccessories', 'headset')?.dataUrl)) return false;
   return !hasCustomParts && isDefaultTransform(getSlotTransform(set, 'headset'));
@@ -49,7 +52,10 @@ export function shouldUseNative2DHeadset(set: Json | null | undefined, hasCustom
 // ---------- images ----------
 
 const MAX_IMAGES = 24;
-const images = new Map<string, { img: HTMLImageElement; ready: boolean; failed: boolean; wake: Set<() => void> }>();
+const images = new Map<
+  string,
+  { img: HTMLImageElement; ready: boolean; failed: boolean; wake: Set<() => void> }
+>();
 
 /** The decoded image for a URL, or null while it loads (`wake` runs once it has). */
 export function cachedImage(url: string, wake?: () => void): HTMLImageElement | null {
@@ -84,10 +90,20 @@ export function cachedImageCount(): number {
   return images.size;
 }
 
-function drawPicture(ctx: Ctx, url: string, height: number, cx: number, cy: number, wake?: () => void): void {
+function drawPicture(
+  ctx: Ctx,
+  url: string,
+  height: number,
+  cx: number,
+  cy: number,
+  wake?: () => void,
+): void {
   const img = cachedImage(url, wake);
   if (!img) return;
-  const w = img.naturalWidth > 0 && img.naturalHeight > 0 ? (height * img.naturalWidth) / img.naturalHeight : height;
+  const w =
+    img.naturalWidth > 0 && img.naturalHeight > 0
+      ? (height * img.naturalWidth) / img.naturalHeight
+      : height;
   ctx.drawImage(img, cx - w / 2, cy - height / 2, w, height);
 }
 
@@ -164,7 +180,7 @@ function drawFace(ctx: Ctx, id: string): void {
       ellipse(ctx, 34 * s, 22, 10, 6);
       ctx.fillStyle = 'rgba(255, 127, 168, 0.75)';
       ctx.fill();
-      star(ctx, 44 * s, 13, 3.6, "#ffe27a");
+      star(ctx, 44 * s, 13, 3.6, '#ffe27a');
     }
   }
 }
@@ -327,7 +343,7 @@ function drawFlatHeadset(ctx: Ctx, time: number): void {
     ctx.roundRect(56 * s - 8, -19, 16, 38, 7);
     ctx.fillStyle = '#2b3242';
     ctx.fill();
-    ctx.strokeStyle = (s < 0) === on ? '#d4f044' : '#52f7d4';
+    ctx.strokeStyle = s < 0 === on ? '#d4f044' : '#52f7d4';
     ctx.lineWidth = 2;
     ctx.stroke();
   }
@@ -459,9 +475,23 @@ export function drawAccessories2D(
   ctx.restore();
 }
 
-function drawSticker(ctx: Ctx, sticker: Json, height: number, x: number, y: number, wake?: () => void): void {
+function drawSticker(
+  ctx: Ctx,
+  sticker: Json,
+  height: number,
+  x: number,
+  y: number,
+  wake?: () => void,
+): void {
   const url = text(sticker.dataUrl) || text(sticker.url);
   if (!url) return;
   const s = num(sticker.scale, 1);
-  drawPicture(ctx, url, height * s, x + 60 * num(sticker.offsetX, 0), y - 60 * num(sticker.offsetY, 0), wake);
+  drawPicture(
+    ctx,
+    url,
+    height * s,
+    x + 60 * num(sticker.offsetX, 0),
+    y - 60 * num(sticker.offsetY, 0),
+    wake,
+  );
 }

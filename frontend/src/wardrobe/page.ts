@@ -11,6 +11,7 @@ import {
   type CatSkinConfig,
 } from '../models/catModel';
 import { TAG_MATERIALS, sanitizeTagName, tagEntry, tagLocale } from '../models/nameTag';
+import { EVENTS } from '../shell/events';
 import { getAccessoryMeta } from './catalog';
 import {
   DEFAULT_PLAZA_BASE_URL,
@@ -81,13 +82,6 @@ type Settings = Record<string, unknown> & {
   headphoneMode: string;
   oskelHandover: boolean;
   catNameTags: Record<string, { hidden?: boolean; name?: string; material?: string }>;
-};
-
-const EVENTS = {
-  settings: 'nilo-settings',
-  cats: 'nilo-cats',
-  wardrobe: 'nilo-wardrobe',
-  opened: 'nilo-wardrobe-opened',
 };
 
 type StatusKind = 'info' | 'ok' | 'err';
@@ -174,7 +168,7 @@ export class WardrobePage {
         if (isObj(p)) this.takeWardrobe(p as unknown as WardrobeState);
         this.redraw();
       });
-      this.bridge.listen(EVENTS.opened, () => void this.load());
+      this.bridge.listen(EVENTS.wardrobeOpened, () => void this.load());
     }
   }
 

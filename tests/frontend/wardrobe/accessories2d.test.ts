@@ -8,8 +8,14 @@ import {
 
 describe('2D accessories', () => {
   it.each([
-    [{ x: 5, y: -5, scale: 3 }, { x: 1, y: -1, scale: 1.8 }],
-    [{ x: Number.NaN, y: 0.25, scale: 0.1 }, { x: 0, y: 0.25, scale: 0.5 }],
+    [
+      { x: 5, y: -5, scale: 3 },
+      { x: 1, y: -1, scale: 1.8 },
+    ],
+    [
+      { x: Number.NaN, y: 0.25, scale: 0.1 },
+      { x: 0, y: 0.25, scale: 0.5 },
+    ],
     [undefined, { x: 0, y: 0, scale: 1 }],
   ])('slot transform %j', (t, wanted) => {
     expect(getSlotTransform({ transforms: { face: t } }, 'face')).toEqual(wanted);
@@ -17,8 +23,21 @@ describe('2D accessories', () => {
 
   it.each([
     ['the plain headset', { headset: true }, false, true],
-    ['a moved headset', { headset: true, transforms: { headset: { x: 0.3, y: 0, scale: 1 } } }, false, false],
-    ['a headset picture', { headset: true, customSlotAccessories: { headset: { dataUrl: 'data:image/png;base64,AA' } } }, false, false],
+    [
+      'a moved headset',
+      { headset: true, transforms: { headset: { x: 0.3, y: 0, scale: 1 } } },
+      false,
+      false,
+    ],
+    [
+      'a headset picture',
+      {
+        headset: true,
+        customSlotAccessories: { headset: { dataUrl: 'data:image/png;base64,AA' } },
+      },
+      false,
+      false,
+    ],
     ['a cat with painted parts', { headset: true }, true, false],
     ['no headset', { headset: false }, false, false],
   ])('%s uses the engine headset: %s', (_, set, parts, native) => {
