@@ -76,3 +76,16 @@ wait_for "the bow tie is still in the wardrobe" gone
 until_tile_gone() { [ "$(wpage "return !$tile")" = true ]; }
 wait_for "the page still lists the bow tie" until_tile_gone
 echo "ok - deleted from the page, it leaves the wardrobe"
+
+# The menu's wardrobe strip: the adopted skin is a chip there, and a click puts it on again.
+page 'const r = await window.__purrlinIpc.invoke("apply_wardrobe_skin", { id: "black" }); return r[0].catBreed' >/dev/null
+page 'await window.__purrlinIpc.invoke("open_context_menu"); return 0' >/dev/null
+eventually file_has "$WORK/app.log" "page menu loaded" || fail "the menu page never loaded"
+menu_true() { [ "$(page "return !!($1)" 0 menu)" = true ]; }
+chip='document.querySelector("#inline-imported-skins-list [data-skin-id=\"site-cat-2d\"]")'
+wait_for "the menu strip does not list the adopted skin" menu_true "$chip && $chip.textContent.includes('站点小白猫')"
+page "$chip.click(); return 0" 0 menu >/dev/null
+worn_again() { [ "$(page 'return (await window.__purrlinIpc.invoke("get_settings")).catBreed')" = '"site-cat-2d"' ]; }
+wait_for "the strip's chip did not put the skin on" worn_again
+wait_for "the strip does not mark the skin it put on" menu_true "$chip.classList.contains('active')"
+echo "ok - the menu's wardrobe strip lists the adopted skin and puts it on"

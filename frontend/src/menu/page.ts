@@ -1,6 +1,7 @@
 // The menu page: the user's control panel. It keeps a copy of the settings, draws every control
 // from it and sends each change to the native side, naming the keys it changed.
 
+import { WardrobeStrip } from './wardrobeStrip';
 import { resolve as resolveEyeAnchor } from '../obs/eyeAnchor';
 import { deepCopy, FALLBACK_CATS, filterCats, isSpecialCharacter } from '../models/catModel';
 import { normalizeTagMaterial, sanitizeTagName, tagEntry } from '../models/nameTag';
@@ -337,6 +338,7 @@ export class MenuPage {
   private saveFailedTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly doc: Document;
   private readonly interact: InteractTab;
+  private strip!: WardrobeStrip;
 
   constructor(
     private readonly bridge: MenuBridge,
@@ -392,28 +394,31 @@ export class MenuPage {
     this.hide(this.el('btn-desktop-shortcut'), true);
     this.leaveOutUnbuiltAreas();
     this.installHandlers();
+    this.strip = wardrobeStrip(this);
     this.showTab(this.startTab(), false);
 
     const opt = <T>(p: Promise<T>, fallback: T) => p.catch(() => fallback);
     const inv = <T>(cmd: string) => this.bridge.invoke<T>(cmd);
     const FAILED = Symbol('failed');
     const needed = <T>(p: Promise<T>) => p.catch((): typeof FAILED => FAILED);
-    const [settings, cats, , version, info, locale, admin, runtime, displays] = await Promise.all([
-      needed(inv<AppSettings>('get_settings')),
-      needed(inv<unknown>('get_cats')),
-      opt(inv<unknown>('get_wardrobe_state'), null),
-      needed(inv<string>('get_app_version')),
-      opt(inv<UpdateInfo | null>('get_cached_update_info'), null),
-      opt(inv<string>('get_resolved_locale'), ''),
-      opt(inv<AdminStatus>('get_admin_status'), { supported: false, elevated: false }),
-      opt(inv<PetRuntimeStatus>('get_pet_runtime_status'), { visible: true, pausedGuard: false }),
-      opt(inv<DisplaySelectorState>('get_display_selector_state'), {
-        supported: false,
-        selectedId: null,
-        displays: [],
-      }),
-    ]);
+    const [settings, cats, wardrobe, version, info, locale, admin, runtime, displays] =
+      await Promise.all([
+        needed(inv<AppSettings>('get_settings')),
+        needed(inv<unknown>('get_cats')),
+        opt(inv<unknown>('get_wardrobe_state'), null),
+        needed(inv<string>('get_app_version')),
+        opt(inv<UpdateInfo | null>('get_cached_update_info'), null),
+        opt(inv<string>('get_resolved_locale'), ''),
+        opt(inv<AdminStatus>('get_admin_status'), { supported: false, elevated: false }),
+        opt(inv<PetRuntimeStatus>('get_pet_runtime_status'), { visible: true, pausedGuard: false }),
+        opt(inv<DisplaySelectorState>('get_display_selector_state'), {
+          supported: false,
+          selectedId: null,
+          displays: [],
+        }),
+      ]);
     if (typeof version === 'string') this.update.version = version;
+    this.strip.take(wardrobe);
     if (settings === FAILED || cats === FAILED || version === FAILED) {
       this.inIpc = false;
       this.env.console.warn('Menu runs outside the app shell: preview mode, nothing is saved');
@@ -454,13 +459,7 @@ export class MenuPage {
   // The wardrobe strip, the interact tab and the crown and Santa-hat rows come with their own
   // parts of the app; until then the page does not offer controls that cannot work.
   private leaveOutUnbuiltAreas(): void {
-    for (const id of [
-      'inline-wardrobe-strip',
-      'inline-plaza-acc-section',
-      'inline-imported-skins-wrap',
-      'crown-row',
-      'santa-hat-row',
-    ])
+    for (const id of ['crown-row', 'santa-hat-row'])
       this.hide(this.el(id), true);
   }
 
@@ -498,6 +497,7 @@ export class MenuPage {
         if (list && list.length > 0) this.cats = list;
         this.render();
       }),
+      on(EVENTS.wardrobe, (p) => this.strip.take(p)),
       on(EVENTS.updateStatus, (p) => this.onUpdateStatus(p)),
       on(EVENTS.menuOpened, () => void this.reopen()),
     ]);
@@ -523,18 +523,21 @@ export class MenuPage {
     this.composing = false;
     const inv = <T>(cmd: string) => this.bridge.invoke<T>(cmd);
     try {
-      const [settings, cats, , info, locale, hotkey, runtime, displays] = await Promise.all([
-        inv<AppSettings>('get_settings'),
-        inv<unknown>('get_cats'),
-        inv<unknown>('get_wardrobe_state').catch(() => null),
-        inv<UpdateInfo | null>('get_cached_update_info').catch(() => this.update.info),
-        inv<string>('get_resolved_locale'),
-        inv<string>('get_pause_hotkey_status'),
-        inv<PetRuntimeStatus>('get_pet_runtime_status'),
-        inv<DisplaySelectorState>('get_display_selector_state').catch(() => this.displays),
-      ]);
+      const [settings, cats, wardrobe, info, locale, hotkey, runtime, displays] = await Promise.all(
+        [
+          inv<AppSettings>('get_settings'),
+          inv<unknown>('get_cats'),
+          inv<unknown>('get_wardrobe_state').catch(() => null),
+          inv<UpdateInfo | null>('get_cached_update_info').catch(() => this.update.info),
+          inv<string>('get_resolved_locale'),
+          inv<string>('get_pause_hotkey_status'),
+          inv<PetRuntimeStatus>('get_pet_runtime_status'),
+          inv<DisplaySelectorState>('get_display_selector_state').catch(() => this.displays),
+        ],
+      );
       if (settings && typeof settings === 'object') this.settings = whole(settings);
       this.cats = filterCats(cats) ?? this.cats;
+      this.strip.take(wardrobe);
       this.update.info = info && typeof info === 'object' ? info : null;
       if (typeof locale === 'string' && locale !== this.resolvedLocale) {
         this.resolvedLocale = locale;
@@ -1354,6 +1357,7 @@ export class MenuPage {
 
     this.renderHeader(cat);
     this.renderBreeds();
+    this.strip.render();
     for (const t of TOGGLES) this.setSwitch(t.switchId, toggleOn(t, s));
     this.setSwitch('sw-autostart', s.autostart === true);
     this.el('sw-autostart').closest('button')?.toggleAttribute('disabled', this.autostartBusy);
@@ -1696,4 +1700,33 @@ export class MenuPage {
     lock.innerHTML = s.clickThroughLocked === true ? ICONS.locked : ICONS.unlocked;
     lock.classList.toggle('is-on', s.clickThroughLocked === true);
   }
+}
+
+/** The appearance tab's wardrobe strip, on the page's copies and commands. */
+function wardrobeStrip(page: MenuPage): WardrobeStrip {
+  const p = page as unknown as {
+    bridge: MenuBridge;
+    env: MenuEnv;
+    doc: Document;
+    settings: AppSettings;
+    inIpc: boolean;
+    render(): void;
+    reopen(): Promise<void>;
+  };
+  const strip = new WardrobeStrip(p.doc, {
+    invoke: (cmd, args) => p.bridge.invoke(cmd, args ?? {}),
+    inShell: () => p.inIpc,
+    catId: () => p.settings.catBreed,
+    renderMode: () => p.settings.renderMode,
+    tookPair: (settings) => {
+      if (settings && typeof settings === 'object') p.settings = whole(settings);
+      p.render();
+    },
+    reload: () => p.reopen(),
+    revealBreeds: () => {},
+    openUrl: (url) => void p.env.window?.open?.(url, '_blank', 'noopener'),
+    log: p.env.console,
+  });
+  strip.start();
+  return strip;
 }

@@ -1,6 +1,7 @@
 // The wardrobe page's rules over its copies of the cat list and the wardrobe state: which tiles
 // show in which mode, what is worn, how a toggle changes the worn set, and the thumbnail keys.
 
+import { DEFAULT_PLAZA_BASE_URL } from './codec';
 import {
   acceptsSlot,
   defaultActiveAccessories,
@@ -388,4 +389,60 @@ export const scaleReadout = (s: number) => `${Math.round(s * 100)}%`;
 
 export function acceptsFor(catId: string, slot: string): boolean {
   return acceptsSlot(catId, slot);
+}
+
+/** A skin as a package for the site's editor, with the pictures its side file holds. */
+export function skinPackageOf(s: ImportedSkin, assets: Json): Json {
+  const accessories = deepCopy(
+    isObj(s.accessories) ? s.accessories : defaultActiveAccessories(),
+  ) as Json;
+  if (isObj(assets.customSlotAccessories))
+    accessories.customSlotAccessories = assets.customSlotAccessories;
+  if (isObj(assets.customSticker)) accessories.customSticker = assets.customSticker;
+  const pkg: Json = {
+    schemaVersion: 1,
+    kind: 'purrlin_skin_package',
+    shortCode: s.shortCode,
+    id: s.id,
+    title: s.name,
+    author: s.author ?? '',
+    description: s.description ?? '',
+    dimensions: s.dimensions ?? ['3d', '2d'],
+    preferredMode: s.preferredMode === '2d' ? '2d' : '3d',
+    skin: deepCopy(s.skin),
+    accessories,
+  };
+  for (const k of ['customParts2D', 'customParts3D'])
+    if (isObj(assets[k]) && Object.keys(assets[k] as Json).length) pkg[k] = assets[k];
+  return pkg;
+}
+
+/** Shows a slot's place in the adjust controls "<prefix>-x", "-y", "-scale" and their "-val" read-outs. */
+export function showTransform(doc: Document, prefix: string, t: Transform, sliders: boolean): void {
+  const set = (id: string, v: string) => {
+    const e = doc.getElementById(id);
+    if (e) e.textContent = v;
+  };
+  if (sliders)
+    for (const [k, v] of [
+      ['x', t.x],
+      ['y', t.y],
+      ['scale', t.scale],
+    ] as const) {
+      const e = doc.getElementById(`${prefix}-${k}`) as HTMLInputElement | null;
+      if (e) e.value = String(v);
+    }
+  set(`${prefix}-x-val`, offsetReadout(t.x));
+  set(`${prefix}-y-val`, offsetReadout(t.y));
+  set(`${prefix}-scale-val`, scaleReadout(t.scale));
+}
+
+export function defaultWardrobe(): WardrobeState {
+  return {
+    plazaBaseUrl: DEFAULT_PLAZA_BASE_URL,
+    activeAccessories: defaultActiveAccessories(),
+    activeAssetSkinId: null,
+    importedSkins: [],
+    importedAccessories: [],
+  };
 }

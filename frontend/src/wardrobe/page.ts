@@ -13,6 +13,7 @@ import {
 import { TAG_MATERIALS, sanitizeTagName, tagEntry, tagLocale } from '../models/nameTag';
 import { EVENTS } from '../shell/events';
 import { getAccessoryMeta } from './catalog';
+import { actionButton } from './dom';
 import {
   DEFAULT_PLAZA_BASE_URL,
   normalizePlazaBaseUrl,
@@ -40,9 +41,9 @@ import {
   isCommunity,
   isCustom,
   isWorn,
-  offsetReadout,
   presetCats,
-  scaleReadout,
+  showTransform,
+  skinPackageOf,
   skinShowsIn,
   slotTransform,
   toggledSet,
@@ -55,7 +56,10 @@ import {
   type Json,
   type Mode,
   type WardrobeState,
+  defaultWardrobe,
 } from './model';
+
+export { defaultWardrobe };
 
 export interface WardrobeBridge {
   /** False outside the app: changes then stay in the page's copies. */
@@ -99,16 +103,6 @@ function el<K extends keyof HTMLElementTagNameMap>(
 
 const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 const dimLabel = (m: Mode) => (m === '2d' ? '2D' : '3D');
-
-export function defaultWardrobe(): WardrobeState {
-  return {
-    plazaBaseUrl: DEFAULT_PLAZA_BASE_URL,
-    activeAccessories: defaultActiveAccessories(),
-    activeAssetSkinId: null,
-    importedSkins: [],
-    importedAccessories: [],
-  };
-}
 
 export class WardrobePage {
   settings: Settings = {
@@ -428,28 +422,7 @@ export class WardrobePage {
         // the package goes without its pictures
       }
     }
-    const accessories = deepCopy(
-      isObj(s.accessories) ? s.accessories : defaultActiveAccessories(),
-    ) as Json;
-    if (isObj(assets.customSlotAccessories))
-      accessories.customSlotAccessories = assets.customSlotAccessories;
-    if (isObj(assets.customSticker)) accessories.customSticker = assets.customSticker;
-    const pkg: Json = {
-      schemaVersion: 1,
-      kind: 'purrlin_skin_package',
-      shortCode: s.shortCode,
-      id: s.id,
-      title: s.name,
-      author: s.author ?? '',
-      description: s.description ?? '',
-      dimensions: s.dimensions ?? ['3d', '2d'],
-      preferredMode: s.preferredMode ?? '3d',
-      skin: deepCopy(s.skin),
-      accessories,
-    };
-    for (const k of ['customParts2D', 'customParts3D'])
-      if (isObj(assets[k]) && Object.keys(assets[k] as Json).length) pkg[k] = assets[k];
-    return pkg;
+    return skinPackageOf(s, assets);
   }
 
   private async openEditor(
@@ -934,19 +907,20 @@ export class WardrobePage {
                   : '';
       tile.append(el('div', 'w-tile-sub', kind + s.shortCode));
       const actions = el('div', 'w-actions');
-      const edit = el('button', '', '修改');
-      edit.title = '在捏猫网页中修改此预设';
-      edit.addEventListener('click', (e) => {
-        e.stopPropagation();
-        void this.skinPackage(s).then((p) => this.openEditor(p));
-      });
-      const del = el('button', '', '删除');
-      del.title = '删除此本地预设';
-      del.dataset.action = 'delete-skin';
-      del.addEventListener('click', (e) => {
-        e.stopPropagation();
-        void this.deleteSkin(s.id);
-      });
+      const edit = actionButton(
+        this.doc,
+        '修改',
+        '在捏猫网页中修改此预设',
+        'edit',
+        () => void this.skinPackage(s).then((p) => this.openEditor(p)),
+      );
+      const del = actionButton(
+        this.doc,
+        '删除',
+        '删除此本地预设',
+        'delete-skin',
+        () => void this.deleteSkin(s.id),
+      );
       actions.append(edit, del);
       tile.append(actions);
       const go = () => void this.applySkin(s.id);
@@ -1035,16 +1009,8 @@ export class WardrobePage {
       tile.append(el('span', 'w-badge', worn ? '佩戴中' : (SLOT_LABELS[r.slot] ?? r.slot)));
       tile.append(el('div', 'w-tile-name', r.name));
       const actions = el('div', 'w-actions');
-      const add = (text: string, title: string, action: string, fn: () => void) => {
-        const b = el('button', '', text);
-        b.title = title;
-        b.dataset.action = action;
-        b.addEventListener('click', (e) => {
-          e.stopPropagation();
-          fn();
-        });
-        actions.append(b);
-      };
+      const add = (text: string, title: string, action: string, fn: () => void) =>
+        actions.append(actionButton(this.doc, text, title, action, fn));
       if (worn && !locked) {
         add('摘下', '单独摘下此饰品（保留在饰品库）', 'take-off', () => void this.toggle(r));
         const open = this.adjustOpen && this.adjustSlot === r.slot;
@@ -1116,21 +1082,12 @@ export class WardrobePage {
       this.$<HTMLInputElement>('w-adj-primary').value = hex(set[`${slot}Color`], meta.color);
       this.$<HTMLInputElement>('w-adj-accent').value = hex(set[`${slot}Accent`], meta.accent);
     }
-    if (!this.dragging) {
-      const t = slotTransform(set, slot);
-      this.$<HTMLInputElement>('w-adj-x').value = String(t.x);
-      this.$<HTMLInputElement>('w-adj-y').value = String(t.y);
-      this.$<HTMLInputElement>('w-adj-scale').value = String(t.scale);
-    }
-    this.drawReadouts();
+    showTransform(this.doc, 'w-adj', slotTransform(set, slot), !this.dragging);
   }
 
   private drawReadouts(): void {
-    if (!this.adjustSlot) return;
-    const t = slotTransform(this.active(), this.adjustSlot);
-    this.$('w-adj-x-val').textContent = offsetReadout(t.x);
-    this.$('w-adj-y-val').textContent = offsetReadout(t.y);
-    this.$('w-adj-scale-val').textContent = scaleReadout(t.scale);
+    if (this.adjustSlot)
+      showTransform(this.doc, 'w-adj', slotTransform(this.active(), this.adjustSlot), false);
   }
 
   // ---------- thumbnails ----------
