@@ -54,26 +54,50 @@ export interface StripHost {
 
 const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 
-export function stripDimension(catId: string, renderMode: string, skins: readonly ImportedSkin[]): Mode {
+export function stripDimension(
+  catId: string,
+  renderMode: string,
+  skins: readonly ImportedSkin[],
+): Mode {
   if (catId === 'rivad') return '3d';
   if (catId === 'fintoro') return '2d';
   const s = skins.find((k) => k.id === catId);
   if (s) {
     if (s.hasSprite2D || s.characterKind === 'sprite_2d') return '2d';
-    if (s.hasProcedural3D || s.hasGlb3D || s.characterKind === 'procedural_3d' || s.characterKind === 'glb_3d')
+    if (
+      s.hasProcedural3D ||
+      s.hasGlb3D ||
+      s.characterKind === 'procedural_3d' ||
+      s.characterKind === 'glb_3d'
+    )
       return '3d';
   }
   return renderMode === '2d' ? '2d' : '3d';
 }
 
-export function fitsDimension(a: ImportedAccessory, d: Mode, skins: readonly ImportedSkin[]): boolean {
+export function fitsDimension(
+  a: ImportedAccessory,
+  d: Mode,
+  skins: readonly ImportedSkin[],
+): boolean {
   if (a.dimension === '2d' || a.dimension === '3d') return a.dimension === d;
   const src = a.sourceSkinId ? skins.find((s) => s.id === a.sourceSkinId) : undefined;
   if (!src) return d === '3d';
   const dims = src.dimensions ?? [];
   return d === '2d'
-    ? !!(src.hasSprite2D || src.hasCustomParts2D || src.preferredMode === '2d' || dims.includes('2d'))
-    : !!(src.hasProcedural3D || src.hasGlb3D || src.hasCustomParts3D || src.preferredMode === '3d' || dims.includes('3d'));
+    ? !!(
+        src.hasSprite2D ||
+        src.hasCustomParts2D ||
+        src.preferredMode === '2d' ||
+        dims.includes('2d')
+      )
+    : !!(
+        src.hasProcedural3D ||
+        src.hasGlb3D ||
+        src.hasCustomParts3D ||
+        src.preferredMode === '3d' ||
+        dims.includes('3d')
+      );
 }
 
 /** The set after "take everything off": rivad keeps what it cannot wear. */
@@ -124,7 +148,8 @@ export class WardrobeStrip {
     });
     this.$('btn-inline-open-plaza').addEventListener('click', () => {
       const url = normalizePlazaBaseUrl(this.state.plazaBaseUrl);
-      if (this.host.inShell()) void this.host.invoke('open_plaza_url', { url }).catch((e) => this.host.log.error(e));
+      if (this.host.inShell())
+        void this.host.invoke('open_plaza_url', { url }).catch((e) => this.host.log.error(e));
       else this.host.openUrl(url);
     });
     this.$('btn-inline-acc-clear').addEventListener('click', () => {
@@ -142,7 +167,9 @@ export class WardrobeStrip {
   }
 
   private active(): AccessorySet {
-    return isObj(this.state.activeAccessories) ? this.state.activeAccessories : defaultActiveAccessories();
+    return isObj(this.state.activeAccessories)
+      ? this.state.activeAccessories
+      : defaultActiveAccessories();
   }
 
   private status(message: string, kind: 'info' | 'ok' | 'err'): void {
@@ -151,7 +178,11 @@ export class WardrobeStrip {
     s.className = `import-status ${kind}`;
   }
 
-  private async send(set: AccessorySet, failure: string, owner = this.state.activeAssetSkinId ?? null): Promise<void> {
+  private async send(
+    set: AccessorySet,
+    failure: string,
+    owner = this.state.activeAssetSkinId ?? null,
+  ): Promise<void> {
     this.state = { ...this.state, activeAccessories: set };
     this.render();
     if (!this.host.inShell()) return;
@@ -201,9 +232,12 @@ export class WardrobeStrip {
 
   private async editSkin(s: ImportedSkin): Promise<void> {
     let assets: Json = {};
-    const rich = s.hasCustomParts2D || s.hasCustomParts3D || s.hasSprite2D || s.hasProcedural3D || s.hasGlb3D;
+    const rich =
+      s.hasCustomParts2D || s.hasCustomParts3D || s.hasSprite2D || s.hasProcedural3D || s.hasGlb3D;
     if (this.host.inShell() && rich) {
-      const a = await this.host.invoke<Json>('get_wardrobe_skin_assets', { id: s.id }).catch(() => ({}));
+      const a = await this.host
+        .invoke<Json>('get_wardrobe_skin_assets', { id: s.id })
+        .catch(() => ({}));
       if (isObj(a)) assets = a;
     }
     const pkg = skinPackageOf(s, assets);
@@ -233,7 +267,12 @@ export class WardrobeStrip {
 
   private async toggle(r: ImportedAccessory): Promise<void> {
     if (!acceptsSlot(this.host.catId(), r.slot)) return;
-    const { set, owner } = toggledSet(r, this.active(), this.state.activeAssetSkinId ?? null, this.currentSkin());
+    const { set, owner } = toggledSet(
+      r,
+      this.active(),
+      this.state.activeAssetSkinId ?? null,
+      this.currentSkin(),
+    );
     if (this.dockSlot === r.slot) this.dockOpen = false;
     await this.send(set, 'Failed to toggle accessory:', owner);
   }
@@ -326,7 +365,12 @@ export class WardrobeStrip {
       const slot = this.dockSlot;
       if (!slot) return;
       this.dockOpen = false;
-      const { set, owner } = unequippedSet(slot, this.active(), this.state.activeAssetSkinId ?? null, this.currentSkin());
+      const { set, owner } = unequippedSet(
+        slot,
+        this.active(),
+        this.state.activeAssetSkinId ?? null,
+        this.currentSkin(),
+      );
       void this.send(set, 'Failed to unequip accessory slot:', owner);
     });
   }
@@ -397,14 +441,21 @@ export class WardrobeStrip {
         const d = stripDimension(id, this.host.renderMode(), this.state.importedSkins);
         const equip = acceptsSlot(id, String(r.payload.slot)) && dims.includes(d);
         this.status(
-          equip ? (id === 'rivad' ? `正在为zu戴上「${name}」…` : `正在为小猫戴上「${name}」…`) : `正在收录「${name}」…`,
+          equip
+            ? id === 'rivad'
+              ? `正在为zu戴上「${name}」…`
+              : `正在为小猫戴上「${name}」…`
+            : `正在收录「${name}」…`,
           'info',
         );
         try {
-          const a = await this.host.invoke<{ wardrobe?: WardrobeState }>('import_wardrobe_accessory', {
-            payload: r.payload,
-            equip,
-          });
+          const a = await this.host.invoke<{ wardrobe?: WardrobeState }>(
+            'import_wardrobe_accessory',
+            {
+              payload: r.payload,
+              equip,
+            },
+          );
           if (isObj(a) && isObj(a.wardrobe)) this.state = a.wardrobe;
           input.value = '';
           this.render();
@@ -436,9 +487,12 @@ export class WardrobeStrip {
       return this.status(`预览模式解析成功：${String(r.pkg.title ?? '')}`, 'ok');
     }
     try {
-      const a = await this.host.invoke<{ wardrobe?: WardrobeState; skin?: ImportedSkin }>('import_wardrobe_skin', {
-        payload: r.pkg,
-      });
+      const a = await this.host.invoke<{ wardrobe?: WardrobeState; skin?: ImportedSkin }>(
+        'import_wardrobe_skin',
+        {
+          payload: r.pkg,
+        },
+      );
       if (isObj(a) && isObj(a.wardrobe)) this.state = a.wardrobe;
       input.value = '';
       const skin = isObj(a) && isObj(a.skin) ? a.skin : null;
@@ -475,7 +529,12 @@ export class WardrobeStrip {
     const box = this.$('inline-acc-list');
     box.replaceChildren();
     if (id === 'fintoro') {
-      box.append(Object.assign(this.doc.createElement('p'), { className: 'card-note', textContent: '配饰仅适用于猫咪' }));
+      box.append(
+        Object.assign(this.doc.createElement('p'), {
+          className: 'card-note',
+          textContent: '配饰仅适用于猫咪',
+        }),
+      );
       box.firstElementChild?.setAttribute('data-i18n', 'menu.inline_noncat_gear_note');
     }
     const active = this.active();
@@ -559,10 +618,12 @@ export class WardrobeStrip {
     if (!sticker && !(isCustom(r) && r.sourceSkinId)) return null;
     this.asking.add(stamp);
     const got = sticker
-      ? this.host.invoke<Json>('get_wardrobe_accessory_spec', { id: r.accessoryId }).then((spec) => {
-          const s = isObj(spec) && isObj(spec.sticker) ? spec.sticker : {};
-          return String(s.dataUrl || s.url || '').trim();
-        })
+      ? this.host
+          .invoke<Json>('get_wardrobe_accessory_spec', { id: r.accessoryId })
+          .then((spec) => {
+            const s = isObj(spec) && isObj(spec.sticker) ? spec.sticker : {};
+            return String(s.dataUrl || s.url || '').trim();
+          })
       : this.host.invoke<Json>('get_wardrobe_skin_assets', { id: r.sourceSkinId }).then((a) => {
           const slots = isObj(a) && isObj(a.customSlotAccessories) ? a.customSlotAccessories : {};
           return isObj(slots[r.slot]) ? String((slots[r.slot] as Json).dataUrl ?? '') : '';
@@ -601,7 +662,8 @@ export class WardrobeStrip {
         });
         pills.append(b);
       }
-    const entry = (k: string) => (isObj(set[k]) && isObj((set[k] as Json)[slot]) ? ((set[k] as Json)[slot] as Json) : null);
+    const entry = (k: string) =>
+      isObj(set[k]) && isObj((set[k] as Json)[slot]) ? ((set[k] as Json)[slot] as Json) : null;
     const custom = entry('customSlotMeta');
     const community = slot !== 'headset' ? entry('communitySlotMeta') : null;
     const meta = !custom && !community ? getAccessoryMeta(set[slot]) : null;
@@ -615,13 +677,18 @@ export class WardrobeStrip {
     const colours = !!meta?.recolorable && (slot === 'headTop' || slot === 'neck');
     this.$('m-adj-color-row').classList.toggle('hidden', !colours);
     if (colours && meta) {
-      this.$<HTMLInputElement>('m-adj-primary-color').value = String(set[`${slot}Color`] || meta.color);
-      this.$<HTMLInputElement>('m-adj-accent-color').value = String(set[`${slot}Accent`] || meta.accent);
+      this.$<HTMLInputElement>('m-adj-primary-color').value = String(
+        set[`${slot}Color`] || meta.color,
+      );
+      this.$<HTMLInputElement>('m-adj-accent-color').value = String(
+        set[`${slot}Accent`] || meta.accent,
+      );
     }
     showTransform(this.doc, 'm-adj', slotTransform(set, slot), true);
   }
 
   private renderDockValues(): void {
-    if (this.dockSlot) showTransform(this.doc, 'm-adj', slotTransform(this.active(), this.dockSlot), false);
+    if (this.dockSlot)
+      showTransform(this.doc, 'm-adj', slotTransform(this.active(), this.dockSlot), false);
   }
 }

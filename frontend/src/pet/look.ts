@@ -7,6 +7,7 @@ import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
 import type { AccessoryFrame } from '../engine2d/engine';
 import { drawAccessories2D, shouldUseNative2DHeadset } from '../wardrobe/accessories2d';
 import { acceptsSlot } from '../models/catModel';
+import { AccessoryStage3D, type Stage3DEngine } from '../wardrobe/accessories3d';
 
 /** What both engines take from the settings besides the cat's look. */
 export interface EngineModesTarget {
@@ -136,7 +137,15 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
   engine.setPlazaCustomCharacter?.(null);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
-  const collar = COLLARS.has(s.collarColor) ? s.collarColor : 'none';
+  const worn = special ? {} : page.worn.current(page.wardrobe);
+  const catId = cat?.id ?? s.catBreed;
+  if ('cat' in engine && 'scene' in engine) {
+    const stage = stage3d(engine as unknown as Stage3DEngine);
+    stage.apply(worn, (slot) => acceptsSlot(catId, slot));
+    // The stage's headset stands in for the setting only when the set wears one.
+    if (worn.headset !== true) engine.setHeadphones(special ? false : page.effectiveHeadphones());
+  }
+  const collar = COLLARS.has(s.collarColor) && !worn.neck ? s.collarColor : 'none';
   engine.setCollar(special ? 'none' : collar);
   engine.setNameTag?.(collarState(page, cat));
   applyModes(engine, page);
@@ -160,4 +169,15 @@ function accessoriesAfterRender(
     last = now;
     drawAccessories2D(frame, worn, time, false, false, (slot) => acceptsSlot(catId, slot));
   };
+}
+
+const stages = new WeakMap<object, AccessoryStage3D>();
+/** The accessory stage of a 3D engine, made with its first look. */
+function stage3d(engine: Stage3DEngine): AccessoryStage3D {
+  let stage = stages.get(engine);
+  if (!stage) {
+    stage = new AccessoryStage3D(engine);
+    stages.set(engine, stage);
+  }
+  return stage;
 }

@@ -90,6 +90,19 @@ export const FEATURES = {
   hatAndHeadset: (h) => { h.engine.setHeadphones(true); h.engine.setSantaHatVisible(true); h.advance(1500); },
   crown: (h) => { h.engine.setCrownVisible(true); h.advance(1200); },
 };
+// Every built-in accessory in 3D, two or three at a time, and a hat moved and grown by its transform.
+// Steps travel to the page as source text, so each set is written into it.
+for (const [name, set] of Object.entries({
+  accWitch: { headTop: "witch-hat", face: "round-glasses", neck: "red-bowtie" },
+  accBeret: { headTop: "beret", face: "pixel-shades" },
+  accChef: { headTop: "chef-hat", face: "heart-blush" },
+  accStraw: { headTop: "straw-hat", headTopColor: "#4a90d9", transforms: { headTop: { x: 0.5, y: 0.3, scale: 1.5 } } },
+  accSprout: { headTop: "sprout", neck: "red-bowtie" },
+  accHalo: { headTop: "halo" },
+  accBucket: { headTop: "bucket-hat" },
+  accFish: { headTop: "fish-clip", face: "pixel-shades" },
+}))
+  FEATURES[name] = new Function("h", `h.wear(${JSON.stringify(set)}); h.advance(1500);`);
 
 async function run(page, base, cat, steps, loaded = false) {
   await page.goto(`${base}/harness.html?cat=${cat}`);

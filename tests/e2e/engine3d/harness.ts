@@ -1,5 +1,6 @@
 // Test page for the 3D engine: mounts it on a canvas, feeds it input and, unless "?real" is given,
 // steps a manual clock so that every frame is repeatable.
+import { AccessoryStage3D, type Stage3DEngine } from "../../../frontend/src/wardrobe/accessories3d";
 import { PurrlinEngine3D } from "../../../frontend/src/engine3d";
 import { ManualScheduler } from "../lib/manualScheduler";
 import { BUILTIN_CATS } from "./cats";
@@ -49,6 +50,8 @@ const api = {
   advance: (ms: number) => sched?.advance(ms),
   keyDown: (vk: number, repeat = false) => engine.onKeyDown(vk, repeat),
   keyUp: (vk: number) => engine.onKeyUp(vk),
+  /** Puts a worn accessory set on the cat, as the pet page does. */
+  wear: (set: Record<string, unknown>) => new AccessoryStage3D(engine as unknown as Stage3DEngine).apply(set),
   /** Renders now and returns the canvas as a PNG data URL, read in the same task as the drawing. */
   shot: () => {
     drawing = true;

@@ -8,10 +8,12 @@ import type { WardrobeState } from '../../../frontend/src/wardrobe/model';
 const html = readFileSync(resolve(__dirname, '../../../frontend/menu.html'), 'utf8');
 
 function strip(catId: string, state: Partial<WardrobeState>) {
-  document.documentElement.innerHTML = html.replace(/^[\s\S]*?<html[^>]*>/, '').replace(/<\/html>\s*$/, '');
+  document.documentElement.innerHTML = html
+    .replace(/^[\s\S]*?<html[^>]*>/, '')
+    .replace(/<\/html>\s*$/, '');
   const calls: [string, Record<string, unknown>][] = [];
   const s = new WardrobeStrip(document, {
-    invoke: async <T,>(cmd: string, args: Record<string, unknown> = {}) => {
+    invoke: async <T>(cmd: string, args: Record<string, unknown> = {}) => {
       calls.push([cmd, args]);
       return null as T;
     },
@@ -35,9 +37,16 @@ function strip(catId: string, state: Partial<WardrobeState>) {
   return { s, calls };
 }
 
-const acc = (id: string, slot: string, accessoryId: string) => ({ id, slot, accessoryId, name: accessoryId });
+const acc = (id: string, slot: string, accessoryId: string) => ({
+  id,
+  slot,
+  accessoryId,
+  name: accessoryId,
+});
 const listed = () =>
-  [...document.querySelectorAll<HTMLElement>('#inline-acc-list .acc-item')].map((e) => e.dataset.accessoryId);
+  [...document.querySelectorAll<HTMLElement>('#inline-acc-list .acc-item')].map(
+    (e) => e.dataset.accessoryId,
+  );
 
 describe('menu wardrobe strip', () => {
   const library = [
@@ -69,24 +78,50 @@ describe('menu wardrobe strip', () => {
       headset: false,
       customSlotMeta: { face: { id: 'x', slot: 'face', name: 'x' } },
     };
-    expect(clearedSet('rivad', set)).toEqual({ headTop: null, face: null, neck: 'red-bowtie', headset: false });
-    expect(clearedSet('black', set)).toEqual({ headTop: null, face: null, neck: null, headset: false });
+    expect(clearedSet('rivad', set)).toEqual({
+      headTop: null,
+      face: null,
+      neck: 'red-bowtie',
+      headset: false,
+    });
+    expect(clearedSet('black', set)).toEqual({
+      headTop: null,
+      face: null,
+      neck: null,
+      headset: false,
+    });
   });
 
   it('deleting one of several imports of a built-in deletes them all', async () => {
     const { calls } = strip('black', {
-      importedAccessories: [acc('h3', 'headTop', 'witch-hat'), acc('h2', 'headTop', 'witch-hat'), acc('g', 'face', 'round-glasses')],
+      importedAccessories: [
+        acc('h3', 'headTop', 'witch-hat'),
+        acc('h2', 'headTop', 'witch-hat'),
+        acc('g', 'face', 'round-glasses'),
+      ],
     });
-    (document.querySelector('[data-accessory-id="witch-hat"] [data-action="delete"]') as HTMLElement).click();
+    (
+      document.querySelector(
+        '[data-accessory-id="witch-hat"] [data-action="delete"]',
+      ) as HTMLElement
+    ).click();
     await new Promise((r) => setTimeout(r, 0));
-    expect(calls.filter((c) => c[0] === 'delete_wardrobe_accessory').map((c) => c[1].id)).toEqual(['h3', 'h2']);
+    expect(calls.filter((c) => c[0] === 'delete_wardrobe_accessory').map((c) => c[1].id)).toEqual([
+      'h3',
+      'h2',
+    ]);
     expect(listed()).toEqual(['round-glasses']);
   });
 
   it('applies a skin chip and shows names as text', async () => {
     const { calls } = strip('black', {
       importedSkins: [
-        { id: 'x-3d', shortCode: 'PL3D-X', name: '<b>x</b>', skin: { id: 'x-3d', name: 'x', furColor: '#fff' } },
+        {
+          id: 'x-3d',
+          shortCode: 'PL3D-X',
+          name: '<b>x</b>',
+          skin: { id: 'x-3d', name: 'x', furColor: '#fff' },
+        },
       ],
     });
     const chip = document.querySelector<HTMLElement>('[data-skin-id="x-3d"]')!;

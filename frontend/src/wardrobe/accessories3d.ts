@@ -1,0 +1,353 @@
+// Worn accessories on the 3D cat: the built-in catalog built from primitives in its colour and
+// accent, hung on the head mount (head top and face) and on the collar mount that follows the
+// bending body (neck), each placed by its slot's transform about a pivot. Rebuilt only when the
+// set or the cat's shape changes.
+
+import * as THREE from 'three';
+import { propMaterial, disposeTree } from '../engine3d/accessories';
+import { getAccessoryMeta } from './catalog';
+import { getSlotTransform, isDefaultTransform } from './accessories2d';
+
+type Json = Record<string, unknown>;
+const text = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+
+/** What the stage needs of the 3D engine. */
+export interface Stage3DEngine {
+  scene: THREE.Scene;
+  cat: {
+    headMount: THREE.Object3D;
+    onFace(x: number, y: number, lift: number, out?: THREE.Vector3): THREE.Vector3;
+  };
+  accessories: { collarMount: THREE.Object3D; headset: THREE.Object3D };
+  setHeadphones(on: boolean): void;
+  wakeRendering(): void;
+}
+
+type Mat = THREE.Material;
+const body = (c: string): Mat => propMaterial(c, { specular: 0.18, rim: 0.24, rimColour: '#d5e4ff' });
+const accent = (c: string): Mat => propMaterial(c, { specular: 0.42, rim: 0.28, rimColour: '#fff4cc' });
+
+function mesh(geo: THREE.BufferGeometry, mat: Mat, pos: [number, number, number] = [0, 0, 0]): THREE.Mesh {
+  const m = new THREE.Mesh(geo, mat);
+  m.position.set(...pos);
+  return m;
+}
+const cyl = (top: number, bottom: number, h: number, seg = 24, open = false) =>
+  new THREE.CylinderGeometry(top, bottom, h, seg, 1, open);
+
+/** The head-top piece in head-local coordinates. */
+export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
+  const g = new THREE.Group();
+  const B = body(c),
+    A = accent(a);
+  switch (id) {
+    case 'witch-hat': {
+      g.position.set(0, 0.41, -0.01);
+      g.rotation.set(-0.08, 0, -0.09);
+      const brim = mesh(cyl(0.49, 0.54, 0.036, 30), B);
+      brim.scale.z = 0.88;
+      const buckle = mesh(new THREE.BoxGeometry(0.11, 0.09, 0.035), propMaterial('#ffe066', { specular: 0.6, rim: 0.3 }), [0, 0.055, 0.255]);
+      const tip = mesh(new THREE.ConeGeometry(0.115, 0.28, 20), B, [0.08, 0.48, -0.03]);
+      tip.rotation.set(-0.14, 0, -0.52);
+      const star = mesh(new THREE.OctahedronGeometry(0.042), A, [0.16, 0.58, -0.05]);
+      g.add(brim, mesh(cyl(0.245, 0.275, 0.075), A, [0, 0.05, 0]), buckle, mesh(cyl(0.11, 0.26, 0.34), B, [0, 0.23, 0]), tip, star);
+      break;
+    }
+    case 'beret': {
+      g.position.set(0.05, 0.43, -0.01);
+      g.rotation.set(-0.05, 0, -0.22);
+      const dome = mesh(new THREE.SphereGeometry(0.37, 28, 18), B, [0, 0.06, 0]);
+      dome.scale.set(1.12, 0.46, 0.96);
+      const band = mesh(new THREE.TorusGeometry(0.27, 0.036, 12, 32), B, [0, -0.02, 0]);
+      band.rotation.x = Math.PI / 2;
+      const stem = mesh(cyl(0.018, 0.026, 0.09, 10), B, [0.02, 0.24, 0]);
+      stem.rotation.z = -0.25;
+      g.add(dome, band, stem, mesh(new THREE.SphereGeometry(0.038, 12, 10), A, [-0.22, 0.06, 0.27]));
+      break;
+    }
+    case 'sprout': {
+      g.position.set(0, 0.405, 0.02);
+      const curve = new THREE.CatmullRomCurve3([
+        new THREE.Vector3(0, 0, 0),
+        new THREE.Vector3(0.015, 0.11, 0.01),
+        new THREE.Vector3(0, 0.21, 0),
+      ]);
+      g.add(mesh(new THREE.TubeGeometry(curve, 12, 0.022, 8), B));
+      for (const s of [-1, 1]) {
+        const leaf = mesh(new THREE.SphereGeometry(0.11, 18, 12), s > 0 ? A : B, [0.115 * s, 0.235, 0.01]);
+        leaf.scale.set(1.25, 0.42, 0.72);
+        leaf.rotation.set(0, -0.2 * s, 0.42 * s);
+        g.add(leaf);
+      }
+      g.userData.anim = 'sprout';
+      break;
+    }
+    case 'halo': {
+      g.position.set(0, 0.58, -0.01);
+      const ring = mesh(new THREE.TorusGeometry(0.28, 0.032, 14, 48), propMaterial(c, { specular: 0.55, rim: 0.55, rimColour: a }));
+      ring.rotation.x = Math.PI / 2 - 0.12;
+      g.add(ring);
+      g.userData.anim = 'halo';
+      break;
+    }
+    case 'straw-hat': {
+      g.position.set(0, 0.41, 0);
+      g.rotation.set(-0.06, 0, -0.05);
+      const brim = mesh(cyl(0.54, 0.58, 0.032, 32), B);
+      brim.scale.set(1.02, 1, 0.9);
+      const top = mesh(new THREE.SphereGeometry(0.25, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2), B, [0, 0.195, 0]);
+      top.scale.y = 0.35;
+      g.add(brim, mesh(cyl(0.25, 0.3, 0.19), B, [0, 0.105, 0]), top, mesh(cyl(0.295, 0.308, 0.06), A, [0, 0.048, 0]));
+      for (const s of [-1, 1]) {
+        const bow = mesh(new THREE.SphereGeometry(0.055, 12, 10), A, [0.27 + 0.05 * s, 0.05, 0.18 - 0.03 * s]);
+        bow.scale.set(1.2, 0.65, 0.5);
+        bow.rotation.y = 0.9;
+        g.add(bow);
+      }
+      break;
+    }
+    case 'fish-clip': {
+      g.position.set(0.24, 0.37, 0.25);
+      g.rotation.set(0.18, 0.38, -0.35);
+      const fish = mesh(new THREE.SphereGeometry(0.105, 18, 12), B);
+      fish.scale.set(1.45, 0.82, 0.42);
+      const tail = mesh(new THREE.ConeGeometry(0.078, 0.11, 4), A, [0.16, 0, 0]);
+      tail.rotation.z = Math.PI / 2;
+      tail.scale.z = 0.45;
+      const fin = mesh(new THREE.SphereGeometry(0.048, 10, 8), A, [0.01, 0.08, 0]);
+      fin.scale.set(1.1, 0.55, 0.35);
+      g.add(fish, tail, fin, mesh(new THREE.SphereGeometry(0.022, 8, 6), propMaterial('#151720', { specular: 0.4, rim: 0.2 }), [-0.075, 0.015, 0.042]));
+      break;
+    }
+    case 'chef-hat': {
+      g.position.set(0, 0.415, 0);
+      g.rotation.set(-0.05, 0, 0.04);
+      const rim = mesh(new THREE.TorusGeometry(0.236, 0.018, 10, 32), A, [0, 0.015, 0]);
+      rim.rotation.x = Math.PI / 2;
+      g.add(mesh(cyl(0.24, 0.23, 0.15), B, [0, 0.07, 0]), rim);
+      for (const [r, x, y, z] of [
+        [0.21, 0, 0.26, 0],
+        [0.15, 0.14, 0.22, 0.06],
+        [0.15, -0.14, 0.22, 0.06],
+        [0.14, 0.11, 0.23, -0.1],
+        [0.14, -0.11, 0.23, -0.1],
+      ] as const)
+        g.add(mesh(new THREE.SphereGeometry(r, 18, 14), B, [x, y, z]));
+      break;
+    }
+    case 'bucket-hat': {
+      g.position.set(0, 0.39, 0.01);
+      g.rotation.set(-0.04, 0, -0.06);
+      const brim = mesh(cyl(0.34, 0.49, 0.12, 32, true), B, [0, -0.02, 0]);
+      (brim.material as THREE.Material).side = THREE.DoubleSide;
+      g.add(mesh(cyl(0.29, 0.34, 0.2), B, [0, 0.11, 0]), brim, mesh(cyl(0.335, 0.345, 0.045), A, [0, 0.03, 0]));
+      break;
+    }
+  }
+  return g;
+}
+
+/** The face piece; `depth(x, y)` is the face surface's depth there. */
+export function buildFace(id: string, depth: (x: number, y: number) => number): THREE.Group {
+  const g = new THREE.Group();
+  const e = 0.105;
+  const d = depth(0, e) + 0.055;
+  if (id === 'pixel-shades') {
+    const frame = propMaterial('#141824', { specular: 0.48, rim: 0.36, rimColour: '#9eb5db' });
+    const glint = propMaterial('#ffffff', { specular: 0.5, rim: 0.2 });
+    g.add(mesh(new THREE.BoxGeometry(0.84, 0.056, 0.04), frame, [0, e + 0.148, d + 0.012]));
+    for (const c of [-0.228, 0.228]) {
+      for (const [w, h, o] of [
+        [0.36, 0.072, 0.092],
+        [0.34, 0.072, 0.022],
+        [0.29, 0.068, -0.044],
+      ] as const)
+        g.add(mesh(new THREE.BoxGeometry(w, h, 0.04), frame, [c, e + o, d + 0.012]));
+      g.add(mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.065, e + 0.092, d + 0.016]));
+      g.add(mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.015, e + 0.038, d + 0.016]));
+      g.add(mesh(new THREE.BoxGeometry(0.034, 0.046, 0.46), frame, [Math.sign(c) * 0.415, e + 0.144, d - 0.21]));
+    }
+  } else if (id === 'round-glasses') {
+    const frame = propMaterial('#e8c15d', { specular: 0.72, rim: 0.35, rimColour: '#fff6cc' });
+    const lens = new THREE.MeshBasicMaterial({ color: '#a8e4ff', transparent: true, opacity: 0.24, side: THREE.DoubleSide, depthWrite: false });
+    for (const s of [-1, 1]) {
+      g.add(mesh(new THREE.TorusGeometry(0.155, 0.014, 10, 36), frame, [0.228 * s, e, d]));
+      g.add(mesh(new THREE.CircleGeometry(0.148, 32), lens, [0.228 * s, e, d - 0.003]));
+      const temple = mesh(cyl(0.009, 0.009, 0.42, 8), frame, [0.388 * s, e + 0.01, d - 0.21]);
+      temple.rotation.x = Math.PI / 2;
+      g.add(temple);
+    }
+    g.add(mesh(new THREE.TorusGeometry(0.075, 0.011, 8, 16, Math.PI), frame, [0, e + 0.005, d]));
+  } else if (id === 'heart-blush') {
+    for (const s of [-1, 1]) {
+      const x = 0.31 * s,
+        z = depth(x, -0.055) + 0.036;
+      const blush = mesh(new THREE.SphereGeometry(0.048, 14, 10), propMaterial('#ff7aa8', { specular: 0.35, rim: 0.3, rimColour: '#ffd6e6' }), [x, -0.055, z]);
+      blush.scale.set(1.25, 0.72, 0.35);
+      blush.rotation.y = 0.45 * s;
+      g.add(blush, mesh(new THREE.OctahedronGeometry(0.028), propMaterial('#ffe066', { specular: 0.5, rim: 0.3 }), [x + 0.055 * s, -0.055, z - 0.01]));
+    }
+  }
+  return g;
+}
+
+/** The neck piece for a collar of radius r, in the collar mount's coordinates. */
+export function buildNeck(id: string, c: string, a: string, r: number): THREE.Group {
+  const g = new THREE.Group();
+  if (id !== 'red-bowtie') return g;
+  const strapMat = propMaterial(c, { specular: 0.24, rim: 0.22 });
+  const pts: THREE.Vector3[] = [];
+  for (let i = 0; i < 36; i++) {
+    const t = (i / 36) * Math.PI * 2;
+    pts.push(new THREE.Vector3(Math.sin(t) * (r + 0.014), 0.01 * (1 - Math.cos(t)), Math.cos(t) * (r + 0.014) * 0.82));
+  }
+  g.add(mesh(new THREE.TubeGeometry(new THREE.CatmullRomCurve3(pts, true), 72, 0.022, 8, true), strapMat));
+  const bow = new THREE.Group();
+  bow.position.set(0, -0.01, (r + 0.036) * 0.82);
+  for (const s of [-1, 1]) {
+    const wing = mesh(new THREE.ConeGeometry(0.09, 0.17, 16), strapMat, [0.092 * s, 0, 0]);
+    wing.rotation.z = (s * Math.PI) / 2;
+    wing.scale.z = 0.5;
+    bow.add(wing);
+  }
+  const knot = mesh(new THREE.SphereGeometry(0.048, 14, 10), accent(a), [0, 0, 0.012]);
+  knot.scale.set(0.95, 1.05, 0.82);
+  bow.add(knot);
+  g.add(bow);
+  return g;
+}
+
+/** The preview of a built-in accessory for thumbnails. */
+export function createAccessory3DPreviewMesh(slot: string, id: string, colour?: unknown, acc?: unknown): THREE.Group {
+  const meta = getAccessoryMeta(id);
+  const c = text(colour) || meta?.color || '#2d214a';
+  const a = text(acc) || meta?.accent || '#f5c842';
+  if (slot === 'headTop') return buildHeadTop(id, c, a);
+  if (slot === 'face') return buildFace(id, () => 0.49);
+  return buildNeck(id, c, a, 0.56);
+}
+
+function pivot(group: THREE.Object3D, p: [number, number, number], reach: [number, number], set: Json, slot: string): void {
+  const t = getSlotTransform(set, slot);
+  group.position.set(p[0] * (1 - t.scale) + t.x * reach[0], p[1] * (1 - t.scale) + t.y * reach[1], p[2] * (1 - t.scale));
+  group.scale.setScalar(t.scale);
+}
+
+export class AccessoryStage3D {
+  private readonly head = new THREE.Group();
+  private readonly face = new THREE.Group();
+  private readonly neck = new THREE.Group();
+  private signature = '';
+  private phase = 0;
+  private last = -1;
+  private readonly animated: { node: THREE.Object3D; kind: string; base: number }[] = [];
+  private readonly previous: THREE.Scene['onBeforeRender'];
+
+  constructor(private readonly engine: Stage3DEngine) {
+    engine.cat.headMount.add(this.head, this.face);
+    engine.accessories.collarMount.add(this.neck);
+    this.previous = engine.scene.onBeforeRender;
+    engine.scene.onBeforeRender = (...args) => {
+      this.previous.apply(engine.scene, args);
+      this.step();
+      this.offsetHeadset();
+    };
+  }
+
+  private depth(x: number, y: number): number {
+    try {
+      return this.engine.cat.onFace(x, y, 0).z;
+    } catch {
+      return 0.49;
+    }
+  }
+
+  private set: Json = {};
+
+  /** Puts on the set; the engine's headset follows its flag. Returns whether anything was rebuilt. */
+  apply(set: Json, allowed: (slot: string) => boolean = () => true): boolean {
+    this.set = set;
+    const sig =
+      JSON.stringify(
+        ['headTop', 'headTopColor', 'headTopAccent', 'face', 'neck', 'neckColor', 'neckAccent', 'transforms'].map(
+          (k) => set[k] ?? null,
+        ),
+      ) +
+      `|${set.headset === true}|${['headTop', 'face', 'neck', 'headset'].map(allowed).join(',')}|${this.depth(0, 0.08).toFixed(4)}`;
+    this.engine.setHeadphones(allowed('headset') && set.headset === true);
+    if (sig === this.signature) return false;
+    this.signature = sig;
+    this.clear();
+    const colour = (slot: string, c: string, a: string) => {
+      const meta = getAccessoryMeta(set[slot]);
+      return [text(set[`${slot}Color`]) || meta?.color || c, text(set[`${slot}Accent`]) || meta?.accent || a] as const;
+    };
+    if (allowed('headTop') && typeof set.headTop === 'string') {
+      const [c, a] = colour('headTop', '#2d214a', '#f5c842');
+      const g = buildHeadTop(set.headTop, c, a);
+      this.head.add(g);
+      pivot(this.head, [0, 0.42, 0], [0.42, 0.42], set, 'headTop');
+      if (g.userData.anim) this.animated.push({ node: g, kind: String(g.userData.anim), base: g.position.y });
+    }
+    if (allowed('face') && typeof set.face === 'string') {
+      this.face.add(buildFace(set.face, (x, y) => this.depth(x, y)));
+      pivot(this.face, [0, 0.08, this.depth(0, 0.08) + 0.065], [0.36, 0.34], set, 'face');
+    }
+    if (allowed('neck') && typeof set.neck === 'string') {
+      const [c, a] = colour('neck', '#d93b48', '#f5c842');
+      this.neck.add(buildNeck(set.neck, c, a, 0.56));
+      const t = getSlotTransform(set, 'neck');
+      this.neck.position.set(t.x * 0.3, t.y * 0.28, 0);
+      this.neck.scale.setScalar(t.scale);
+    }
+    this.engine.wakeRendering();
+    return true;
+  }
+
+  private clear(): void {
+    for (const g of [this.head, this.face, this.neck]) {
+      for (const c of [...g.children]) {
+        g.remove(c);
+        disposeTree(c);
+      }
+      g.position.set(0, 0, 0);
+      g.scale.setScalar(1);
+    }
+    this.animated.length = 0;
+  }
+
+  private step(): void {
+    if (!this.animated.length) {
+      this.last = -1;
+      return;
+    }
+    const now = performance.now() / 1000;
+    const dt = this.last < 0 ? 0.016 : Math.min(0.05, Math.max(0, now - this.last));
+    this.last = now;
+    this.phase = (this.phase + 2.6 * dt) % (Math.PI * 2);
+    for (const a of this.animated) {
+      if (a.kind === 'halo' || a.kind === 'float') a.node.position.y = a.base + 0.028 * Math.sin(this.phase);
+      else if (a.kind === 'sprout' || a.kind === 'sway') a.node.rotation.z = 0.095 * Math.sin(1.2 * this.phase);
+    }
+  }
+
+  /** A moved headset: the engine placed it for this frame; shift and scale it by the transform. */
+  private offsetHeadset(): void {
+    const h = this.engine.accessories.headset;
+    if (!h.visible) return;
+    const t = getSlotTransform(this.set, 'headset');
+    if (isDefaultTransform(t)) return;
+    h.position.x = t.x * 0.36;
+    h.position.y += t.y * 0.36;
+    h.scale.multiplyScalar(t.scale);
+  }
+
+  dispose(): void {
+    this.engine.scene.onBeforeRender = this.previous;
+    this.clear();
+    this.head.removeFromParent();
+    this.face.removeFromParent();
+    this.neck.removeFromParent();
+  }
+}
+
