@@ -47,7 +47,10 @@ state=$(page 'const s = await window.__purrlinIpc.invoke("get_settings");
   const w = await window.__purrlinIpc.invoke("get_wardrobe_state");
   return [s.catBreed, s.renderMode, w.importedSkins.map((k) => k.shortCode).join(",")]')
 [ "$state" = '["site-cat-2d", "2d", "PL2D-SITE01"]' ] || fail "after the skin import: $state"
-echo "ok - a skin code pasted into the wardrobe page is looked up on the site and worn"
+thumb=$DATA/wardrobe-thumbs/cat-2d-site-cat-2d.thumb
+eventually test -s "$thumb" || fail "the page drew and stored no thumbnail of the new skin"
+grep -q '^data:image/\(webp\|png\);base64,' "$thumb" || fail "the stored thumbnail is no image: $(head -c 40 "$thumb")"
+echo "ok - a skin code pasted into the wardrobe page is looked up on the site and worn, with a drawn thumbnail"
 
 # The pet's share of bow-tie red, on screens read until it passes the bar (or stays under it).
 red_share() { $XWD stats "$FB" "$X" "$Y" "$W" "$H" 217 59 72 40; }

@@ -24,10 +24,16 @@ export interface Stage3DEngine {
 }
 
 type Mat = THREE.Material;
-const body = (c: string): Mat => propMaterial(c, { specular: 0.18, rim: 0.24, rimColour: '#d5e4ff' });
-const accent = (c: string): Mat => propMaterial(c, { specular: 0.42, rim: 0.28, rimColour: '#fff4cc' });
+const body = (c: string): Mat =>
+  propMaterial(c, { specular: 0.18, rim: 0.24, rimColour: '#d5e4ff' });
+const accent = (c: string): Mat =>
+  propMaterial(c, { specular: 0.42, rim: 0.28, rimColour: '#fff4cc' });
 
-function mesh(geo: THREE.BufferGeometry, mat: Mat, pos: [number, number, number] = [0, 0, 0]): THREE.Mesh {
+function mesh(
+  geo: THREE.BufferGeometry,
+  mat: Mat,
+  pos: [number, number, number] = [0, 0, 0],
+): THREE.Mesh {
   const m = new THREE.Mesh(geo, mat);
   m.position.set(...pos);
   return m;
@@ -46,11 +52,22 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       g.rotation.set(-0.08, 0, -0.09);
       const brim = mesh(cyl(0.49, 0.54, 0.036, 30), B);
       brim.scale.z = 0.88;
-      const buckle = mesh(new THREE.BoxGeometry(0.11, 0.09, 0.035), propMaterial('#ffe066', { specular: 0.6, rim: 0.3 }), [0, 0.055, 0.255]);
+      const buckle = mesh(
+        new THREE.BoxGeometry(0.11, 0.09, 0.035),
+        propMaterial('#ffe066', { specular: 0.6, rim: 0.3 }),
+        [0, 0.055, 0.255],
+      );
       const tip = mesh(new THREE.ConeGeometry(0.115, 0.28, 20), B, [0.08, 0.48, -0.03]);
       tip.rotation.set(-0.14, 0, -0.52);
       const star = mesh(new THREE.OctahedronGeometry(0.042), A, [0.16, 0.58, -0.05]);
-      g.add(brim, mesh(cyl(0.245, 0.275, 0.075), A, [0, 0.05, 0]), buckle, mesh(cyl(0.11, 0.26, 0.34), B, [0, 0.23, 0]), tip, star);
+      g.add(
+        brim,
+        mesh(cyl(0.245, 0.275, 0.075), A, [0, 0.05, 0]),
+        buckle,
+        mesh(cyl(0.11, 0.26, 0.34), B, [0, 0.23, 0]),
+        tip,
+        star,
+      );
       break;
     }
     case 'beret': {
@@ -62,7 +79,12 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       band.rotation.x = Math.PI / 2;
       const stem = mesh(cyl(0.018, 0.026, 0.09, 10), B, [0.02, 0.24, 0]);
       stem.rotation.z = -0.25;
-      g.add(dome, band, stem, mesh(new THREE.SphereGeometry(0.038, 12, 10), A, [-0.22, 0.06, 0.27]));
+      g.add(
+        dome,
+        band,
+        stem,
+        mesh(new THREE.SphereGeometry(0.038, 12, 10), A, [-0.22, 0.06, 0.27]),
+      );
       break;
     }
     case 'sprout': {
@@ -74,7 +96,11 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       ]);
       g.add(mesh(new THREE.TubeGeometry(curve, 12, 0.022, 8), B));
       for (const s of [-1, 1]) {
-        const leaf = mesh(new THREE.SphereGeometry(0.11, 18, 12), s > 0 ? A : B, [0.115 * s, 0.235, 0.01]);
+        const leaf = mesh(new THREE.SphereGeometry(0.11, 18, 12), s > 0 ? A : B, [
+          0.115 * s,
+          0.235,
+          0.01,
+        ]);
         leaf.scale.set(1.25, 0.42, 0.72);
         leaf.rotation.set(0, -0.2 * s, 0.42 * s);
         g.add(leaf);
@@ -84,7 +110,10 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
     }
     case 'halo': {
       g.position.set(0, 0.58, -0.01);
-      const ring = mesh(new THREE.TorusGeometry(0.28, 0.032, 14, 48), propMaterial(c, { specular: 0.55, rim: 0.55, rimColour: a }));
+      const ring = mesh(
+        new THREE.TorusGeometry(0.28, 0.032, 14, 48),
+        propMaterial(c, { specular: 0.55, rim: 0.55, rimColour: a }),
+      );
       ring.rotation.x = Math.PI / 2 - 0.12;
       g.add(ring);
       g.userData.anim = 'halo';
@@ -95,11 +124,24 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       g.rotation.set(-0.06, 0, -0.05);
       const brim = mesh(cyl(0.54, 0.58, 0.032, 32), B);
       brim.scale.set(1.02, 1, 0.9);
-      const top = mesh(new THREE.SphereGeometry(0.25, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2), B, [0, 0.195, 0]);
+      const top = mesh(
+        new THREE.SphereGeometry(0.25, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2),
+        B,
+        [0, 0.195, 0],
+      );
       top.scale.y = 0.35;
-      g.add(brim, mesh(cyl(0.25, 0.3, 0.19), B, [0, 0.105, 0]), top, mesh(cyl(0.295, 0.308, 0.06), A, [0, 0.048, 0]));
+      g.add(
+        brim,
+        mesh(cyl(0.25, 0.3, 0.19), B, [0, 0.105, 0]),
+        top,
+        mesh(cyl(0.295, 0.308, 0.06), A, [0, 0.048, 0]),
+      );
       for (const s of [-1, 1]) {
-        const bow = mesh(new THREE.SphereGeometry(0.055, 12, 10), A, [0.27 + 0.05 * s, 0.05, 0.18 - 0.03 * s]);
+        const bow = mesh(new THREE.SphereGeometry(0.055, 12, 10), A, [
+          0.27 + 0.05 * s,
+          0.05,
+          0.18 - 0.03 * s,
+        ]);
         bow.scale.set(1.2, 0.65, 0.5);
         bow.rotation.y = 0.9;
         g.add(bow);
@@ -116,7 +158,16 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       tail.scale.z = 0.45;
       const fin = mesh(new THREE.SphereGeometry(0.048, 10, 8), A, [0.01, 0.08, 0]);
       fin.scale.set(1.1, 0.55, 0.35);
-      g.add(fish, tail, fin, mesh(new THREE.SphereGeometry(0.022, 8, 6), propMaterial('#151720', { specular: 0.4, rim: 0.2 }), [-0.075, 0.015, 0.042]));
+      g.add(
+        fish,
+        tail,
+        fin,
+        mesh(
+          new THREE.SphereGeometry(0.022, 8, 6),
+          propMaterial('#151720', { specular: 0.4, rim: 0.2 }),
+          [-0.075, 0.015, 0.042],
+        ),
+      );
       break;
     }
     case 'chef-hat': {
@@ -140,7 +191,11 @@ export function buildHeadTop(id: string, c: string, a: string): THREE.Group {
       g.rotation.set(-0.04, 0, -0.06);
       const brim = mesh(cyl(0.34, 0.49, 0.12, 32, true), B, [0, -0.02, 0]);
       (brim.material as THREE.Material).side = THREE.DoubleSide;
-      g.add(mesh(cyl(0.29, 0.34, 0.2), B, [0, 0.11, 0]), brim, mesh(cyl(0.335, 0.345, 0.045), A, [0, 0.03, 0]));
+      g.add(
+        mesh(cyl(0.29, 0.34, 0.2), B, [0, 0.11, 0]),
+        brim,
+        mesh(cyl(0.335, 0.345, 0.045), A, [0, 0.03, 0]),
+      );
       break;
     }
   }
@@ -163,13 +218,29 @@ export function buildFace(id: string, depth: (x: number, y: number) => number): 
         [0.29, 0.068, -0.044],
       ] as const)
         g.add(mesh(new THREE.BoxGeometry(w, h, 0.04), frame, [c, e + o, d + 0.012]));
-      g.add(mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.065, e + 0.092, d + 0.016]));
-      g.add(mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.015, e + 0.038, d + 0.016]));
-      g.add(mesh(new THREE.BoxGeometry(0.034, 0.046, 0.46), frame, [Math.sign(c) * 0.415, e + 0.144, d - 0.21]));
+      g.add(
+        mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.065, e + 0.092, d + 0.016]),
+      );
+      g.add(
+        mesh(new THREE.BoxGeometry(0.052, 0.042, 0.044), glint, [c - 0.015, e + 0.038, d + 0.016]),
+      );
+      g.add(
+        mesh(new THREE.BoxGeometry(0.034, 0.046, 0.46), frame, [
+          Math.sign(c) * 0.415,
+          e + 0.144,
+          d - 0.21,
+        ]),
+      );
     }
   } else if (id === 'round-glasses') {
     const frame = propMaterial('#e8c15d', { specular: 0.72, rim: 0.35, rimColour: '#fff6cc' });
-    const lens = new THREE.MeshBasicMaterial({ color: '#a8e4ff', transparent: true, opacity: 0.24, side: THREE.DoubleSide, depthWrite: false });
+    const lens = new THREE.MeshBasicMaterial({
+      color: '#a8e4ff',
+      transparent: true,
+      opacity: 0.24,
+      side: THREE.DoubleSide,
+      depthWrite: false,
+    });
     for (const s of [-1, 1]) {
       g.add(mesh(new THREE.TorusGeometry(0.155, 0.014, 10, 36), frame, [0.228 * s, e, d]));
       g.add(mesh(new THREE.CircleGeometry(0.148, 32), lens, [0.228 * s, e, d - 0.003]));
@@ -182,10 +253,21 @@ export function buildFace(id: string, depth: (x: number, y: number) => number): 
     for (const s of [-1, 1]) {
       const x = 0.31 * s,
         z = depth(x, -0.055) + 0.036;
-      const blush = mesh(new THREE.SphereGeometry(0.048, 14, 10), propMaterial('#ff7aa8', { specular: 0.35, rim: 0.3, rimColour: '#ffd6e6' }), [x, -0.055, z]);
+      const blush = mesh(
+        new THREE.SphereGeometry(0.048, 14, 10),
+        propMaterial('#ff7aa8', { specular: 0.35, rim: 0.3, rimColour: '#ffd6e6' }),
+        [x, -0.055, z],
+      );
       blush.scale.set(1.25, 0.72, 0.35);
       blush.rotation.y = 0.45 * s;
-      g.add(blush, mesh(new THREE.OctahedronGeometry(0.028), propMaterial('#ffe066', { specular: 0.5, rim: 0.3 }), [x + 0.055 * s, -0.055, z - 0.01]));
+      g.add(
+        blush,
+        mesh(
+          new THREE.OctahedronGeometry(0.028),
+          propMaterial('#ffe066', { specular: 0.5, rim: 0.3 }),
+          [x + 0.055 * s, -0.055, z - 0.01],
+        ),
+      );
     }
   }
   return g;
@@ -199,9 +281,20 @@ export function buildNeck(id: string, c: string, a: string, r: number): THREE.Gr
   const pts: THREE.Vector3[] = [];
   for (let i = 0; i < 36; i++) {
     const t = (i / 36) * Math.PI * 2;
-    pts.push(new THREE.Vector3(Math.sin(t) * (r + 0.014), 0.01 * (1 - Math.cos(t)), Math.cos(t) * (r + 0.014) * 0.82));
+    pts.push(
+      new THREE.Vector3(
+        Math.sin(t) * (r + 0.014),
+        0.01 * (1 - Math.cos(t)),
+        Math.cos(t) * (r + 0.014) * 0.82,
+      ),
+    );
   }
-  g.add(mesh(new THREE.TubeGeometry(new THREE.CatmullRomCurve3(pts, true), 72, 0.022, 8, true), strapMat));
+  g.add(
+    mesh(
+      new THREE.TubeGeometry(new THREE.CatmullRomCurve3(pts, true), 72, 0.022, 8, true),
+      strapMat,
+    ),
+  );
   const bow = new THREE.Group();
   bow.position.set(0, -0.01, (r + 0.036) * 0.82);
   for (const s of [-1, 1]) {
@@ -218,7 +311,12 @@ export function buildNeck(id: string, c: string, a: string, r: number): THREE.Gr
 }
 
 /** The preview of a built-in accessory for thumbnails. */
-export function createAccessory3DPreviewMesh(slot: string, id: string, colour?: unknown, acc?: unknown): THREE.Group {
+export function createAccessory3DPreviewMesh(
+  slot: string,
+  id: string,
+  colour?: unknown,
+  acc?: unknown,
+): THREE.Group {
   const meta = getAccessoryMeta(id);
   const c = text(colour) || meta?.color || '#2d214a';
   const a = text(acc) || meta?.accent || '#f5c842';
@@ -227,9 +325,19 @@ export function createAccessory3DPreviewMesh(slot: string, id: string, colour?: 
   return buildNeck(id, c, a, 0.56);
 }
 
-function pivot(group: THREE.Object3D, p: [number, number, number], reach: [number, number], set: Json, slot: string): void {
+function pivot(
+  group: THREE.Object3D,
+  p: [number, number, number],
+  reach: [number, number],
+  set: Json,
+  slot: string,
+): void {
   const t = getSlotTransform(set, slot);
-  group.position.set(p[0] * (1 - t.scale) + t.x * reach[0], p[1] * (1 - t.scale) + t.y * reach[1], p[2] * (1 - t.scale));
+  group.position.set(
+    p[0] * (1 - t.scale) + t.x * reach[0],
+    p[1] * (1 - t.scale) + t.y * reach[1],
+    p[2] * (1 - t.scale),
+  );
   group.scale.setScalar(t.scale);
 }
 
@@ -269,9 +377,16 @@ export class AccessoryStage3D {
     this.set = set;
     const sig =
       JSON.stringify(
-        ['headTop', 'headTopColor', 'headTopAccent', 'face', 'neck', 'neckColor', 'neckAccent', 'transforms'].map(
-          (k) => set[k] ?? null,
-        ),
+        [
+          'headTop',
+          'headTopColor',
+          'headTopAccent',
+          'face',
+          'neck',
+          'neckColor',
+          'neckAccent',
+          'transforms',
+        ].map((k) => set[k] ?? null),
       ) +
       `|${set.headset === true}|${['headTop', 'face', 'neck', 'headset'].map(allowed).join(',')}|${this.depth(0, 0.08).toFixed(4)}`;
     this.engine.setHeadphones(allowed('headset') && set.headset === true);
@@ -280,14 +395,18 @@ export class AccessoryStage3D {
     this.clear();
     const colour = (slot: string, c: string, a: string) => {
       const meta = getAccessoryMeta(set[slot]);
-      return [text(set[`${slot}Color`]) || meta?.color || c, text(set[`${slot}Accent`]) || meta?.accent || a] as const;
+      return [
+        text(set[`${slot}Color`]) || meta?.color || c,
+        text(set[`${slot}Accent`]) || meta?.accent || a,
+      ] as const;
     };
     if (allowed('headTop') && typeof set.headTop === 'string') {
       const [c, a] = colour('headTop', '#2d214a', '#f5c842');
       const g = buildHeadTop(set.headTop, c, a);
       this.head.add(g);
       pivot(this.head, [0, 0.42, 0], [0.42, 0.42], set, 'headTop');
-      if (g.userData.anim) this.animated.push({ node: g, kind: String(g.userData.anim), base: g.position.y });
+      if (g.userData.anim)
+        this.animated.push({ node: g, kind: String(g.userData.anim), base: g.position.y });
     }
     if (allowed('face') && typeof set.face === 'string') {
       this.face.add(buildFace(set.face, (x, y) => this.depth(x, y)));
@@ -326,8 +445,10 @@ export class AccessoryStage3D {
     this.last = now;
     this.phase = (this.phase + 2.6 * dt) % (Math.PI * 2);
     for (const a of this.animated) {
-      if (a.kind === 'halo' || a.kind === 'float') a.node.position.y = a.base + 0.028 * Math.sin(this.phase);
-      else if (a.kind === 'sprout' || a.kind === 'sway') a.node.rotation.z = 0.095 * Math.sin(1.2 * this.phase);
+      if (a.kind === 'halo' || a.kind === 'float')
+        a.node.position.y = a.base + 0.028 * Math.sin(this.phase);
+      else if (a.kind === 'sprout' || a.kind === 'sway')
+        a.node.rotation.z = 0.095 * Math.sin(1.2 * this.phase);
     }
   }
 
@@ -350,4 +471,3 @@ export class AccessoryStage3D {
     this.neck.removeFromParent();
   }
 }
-

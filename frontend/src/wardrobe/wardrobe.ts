@@ -11,4 +11,9 @@ const bridge: WardrobeBridge = {
 };
 
 const page = new WardrobePage(bridge);
+// Thumbnails the native side has not stored yet are drawn here.
+void import('./thumbs').then((m) => {
+  page.renderer = new m.WardrobeThumbs();
+  page.redraw();
+});
 void page.start();
