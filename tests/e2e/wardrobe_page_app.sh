@@ -31,7 +31,7 @@ wait_window --onlyvisible --name '^Purrlin Wardrobe$' >/dev/null
 eventually file_has "$WORK/app.log" "page wardrobe loaded" || fail "the wardrobe page never loaded"
 wpage() { page "$1" 0 wardrobe; }
 until_page_true() { [ "$(wpage "return !!($1)")" = true ]; }
-wait_for "the wardrobe page drew no presets" until_page_true 'document.querySelector("#wardrobe-preset-tiles .w-tile")'
+wait_for "the wardrobe page drew no presets" until_page_true 'document.querySelector("#wardrobe-builtin-pills .w-tile")'
 wstatus() { wpage 'return document.getElementById("wardrobe-import-status").textContent'; }
 # paste CODE: types the code into the page's code box and presses its import button.
 paste() {

@@ -10,7 +10,7 @@ import {
   defaultActiveAccessories,
   type CatSkinConfig,
 } from '../models/catModel';
-import { TAG_MATERIALS, sanitizeTagName, tagEntry, tagLocale } from '../models/nameTag';
+import { sanitizeTagName, tagEntry, tagLocale, tagMaterial } from '../models/nameTag';
 import { EVENTS } from '../shell/events';
 import { getAccessoryMeta } from './catalog';
 import { actionButton } from './dom';
@@ -247,7 +247,7 @@ export class WardrobePage {
     d.addEventListener('keydown', (e) => {
       if (e.key === 'Escape' && !e.isComposing) this.close();
     });
-    for (const id of ['btn-wardrobe-open-plaza', 'btn-wardrobe-go-plaza'])
+    for (const id of ['btn-wardrobe-open-plaza', 'btn-go-studio'])
       this.$(id).addEventListener('click', () => this.openUrl(this.base()));
     d.addEventListener('contextmenu', (e) => {
       const t = e.target as HTMLElement | null;
@@ -263,14 +263,14 @@ export class WardrobePage {
       b.addEventListener('click', () =>
         this.setTab(b.dataset.wtab === 'accessories' ? 'accessories' : 'presets'),
       );
-    this.$('btn-wardrobe-add').addEventListener('click', () => {
+    this.$('btn-add-preset-focus').addEventListener('click', () => {
       const i = this.$<HTMLInputElement>('wardrobe-code-input');
       this.setTab('presets');
       i.focus();
       i.select();
     });
-    this.$('btn-acc-drawer').addEventListener('click', () => {
-      this.$('wardrobe-acc-drawer').classList.toggle('hidden');
+    this.$('btn-acc-add-toggle').addEventListener('click', () => {
+      this.$('wardrobe-acc-import-drawer').classList.toggle('hidden');
       this.$<HTMLInputElement>('wardrobe-acc-code-input').focus();
     });
     const codeBox = (input: string, button: string, status: string) => {
@@ -297,6 +297,13 @@ export class WardrobePage {
     this.wireNameTag();
     this.$('btn-acc-clear-all').addEventListener('click', () => void this.clearAll());
     this.wireAdjust();
+    // Closed until asked for; the next redraw decides the rest.
+    for (const id of [
+      'wardrobe-acc-import-drawer',
+      'wardrobe-acc-adjust-dock',
+      'wardrobe-noncat-note',
+    ])
+      this.$(id).classList.add('hidden');
   }
 
   private close(): void {
@@ -674,28 +681,18 @@ export class WardrobePage {
     input.addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && !e.isComposing) void this.saveTag();
     });
-    this.$('w-nametag-clear').addEventListener('click', () => {
+    this.$('w-nametag-clear-btn').addEventListener('click', () => {
       input.value = '';
       void this.saveTag();
     });
-    const row = this.$('w-nametag-materials');
-    for (const m of TAG_MATERIALS) {
-      const b = el('button', 'w-pill');
-      b.type = 'button';
-      b.dataset.tagmat = m.id;
-      b.title = m.id;
+    for (const b of this.$('w-nametag-mat-row').querySelectorAll<HTMLElement>('[data-tagmat]')) {
+      const m = tagMaterial(b.dataset.tagmat);
       b.style.backgroundImage = `url("${svgDataUrl(tagMaterialIconSvg(m.id, true))}")`;
-      b.style.backgroundSize = '18px';
-      b.style.backgroundRepeat = 'no-repeat';
-      b.style.backgroundPosition = 'center';
-      b.style.width = '26px';
-      b.style.height = '22px';
       b.addEventListener('click', () => {
         const tags = { ...this.settings.catNameTags };
         tags[this.catId()] = { name: this.tagInfo().name, material: m.id };
         void this.patchSettings({ catNameTags: tags });
       });
-      row.append(b);
     }
   }
 
@@ -715,8 +712,8 @@ export class WardrobePage {
   private drawTagControls(): void {
     const input = this.$<HTMLInputElement>('w-nametag-input');
     const empty = input.value.trim() === '';
-    this.$('w-nametag-clear').classList.toggle('w-hidden', empty);
-    this.$('w-nametag-materials').classList.toggle('w-hidden', empty);
+    this.$('w-nametag-clear-btn').classList.toggle('w-hidden', empty);
+    this.$('w-nametag-mat-row').classList.toggle('w-hidden', empty);
   }
 
   // ---------- adjustment ----------
@@ -750,13 +747,13 @@ export class WardrobePage {
       });
       c.addEventListener('change', () => this.keepOpen(false));
     };
-    colour('w-adj-primary', 'Color');
-    colour('w-adj-accent', 'Accent');
-    this.$('btn-w-adj-reset').addEventListener('click', () => {
+    colour('w-adj-primary-color', 'Color');
+    colour('w-adj-accent-color', 'Accent');
+    this.$('btn-w-adj-reset-tf').addEventListener('click', () => {
       this.writeTransform(0, 0, 1);
       void this.syncNow();
     });
-    this.$('btn-w-adj-reset-colour').addEventListener('click', () => {
+    this.$('btn-w-adj-reset-color').addEventListener('click', () => {
       const slot = this.adjustSlot;
       const meta = slot ? getAccessoryMeta(this.active()[slot]) : null;
       if (!slot || !meta) return;
@@ -827,6 +824,9 @@ export class WardrobePage {
     const accs = this.accessories();
     this.$('wtab-presets-count').textContent = String(presets.length + skins.length);
     this.$('wtab-acc-count').textContent = String(3 + accs.length);
+    this.$('wardrobe-acc-total-count').textContent = String(3 + accs.length);
+    this.$('wardrobe-presets-total-count').textContent = String(presets.length + skins.length);
+    this.$('wardrobe-builtin-count').textContent = String(presets.length);
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-wdim]'))
       b.classList.toggle('active', b.dataset.wdim === this.v);
     this.$('sw-wardrobe-handover').classList.toggle('is-on', this.settings.oskelHandover !== false);
@@ -855,7 +855,7 @@ export class WardrobePage {
   }
 
   private drawPresets(presets: CatSkinConfig[]): void {
-    const box = this.$('wardrobe-preset-tiles');
+    const box = this.$('wardrobe-builtin-pills');
     box.replaceChildren();
     for (const c of presets) {
       const mode: Mode = c.id === 'rivad' ? '3d' : c.id === 'fintoro' ? '2d' : this.v;
@@ -878,12 +878,12 @@ export class WardrobePage {
 
   private drawSkins(skins: ImportedSkin[]): void {
     const label = dimLabel(this.v);
-    this.$('wardrobe-skins-label').textContent = `我的领养 · ${label}`;
-    this.$('wardrobe-skins-count').textContent = String(skins.length);
-    const empty = this.$('wardrobe-skins-empty');
+    this.$('wardrobe-imported-label').textContent = `我的领养 · ${label}`;
+    this.$('wardrobe-imported-count').textContent = String(skins.length);
+    const empty = this.$('wardrobe-imported-empty');
     empty.textContent = `暂无 ${label} 导入猫咪，复制 ${this.v === '2d' ? 'PL2D-' : 'PL3D-'} 导出码粘贴到上方即可换装~`;
     empty.classList.toggle('hidden', skins.length > 0);
-    const box = this.$('wardrobe-skin-list');
+    const box = this.$('wardrobe-imported-list');
     box.replaceChildren();
     for (const s of skins) {
       const tile = el('div', 'w-tile');
@@ -935,7 +935,7 @@ export class WardrobePage {
   private drawNativeItems(): void {
     const special = this.catId() === 'fintoro' || this.catId() === 'rivad';
     this.$('wardrobe-native-items').classList.toggle('hidden', special);
-    this.$('wardrobe-native-note').classList.toggle('hidden', !special);
+    this.$('wardrobe-noncat-note').classList.toggle('hidden', !special);
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-collar]'))
       b.classList.toggle('active', b.dataset.collar === (this.settings.collarColor || 'none'));
     for (const b of this.doc.querySelectorAll<HTMLElement>('[data-headphonemode]'))
@@ -956,7 +956,7 @@ export class WardrobePage {
       `url("${svgDataUrl(collarIconSvg(this.settings.collarColor))}")`;
     this.$('w-thumb-nametag').style.backgroundImage =
       `url("${svgDataUrl(tagMaterialIconSvg(info.material, !!info.name))}")`;
-    this.$('w-thumb-headset').style.backgroundImage =
+    this.$('w-thumb-headphone').style.backgroundImage =
       `url("${svgDataUrl(headsetIconSvg(this.settings.headphoneMode))}")`;
     this.drawTagControls();
   }
@@ -971,7 +971,7 @@ export class WardrobePage {
   private drawAccessories(accs: ImportedAccessory[]): void {
     const label = dimLabel(this.v);
     const active = this.active();
-    this.$('wardrobe-acc-label').textContent = `已导入饰品 · ${label}`;
+    this.$('wardrobe-acc-imported-label').textContent = `已导入饰品 · ${label}`;
     this.$('wardrobe-acc-count').textContent = String(accs.length);
     const empty = this.$('wardrobe-acc-empty');
     empty.textContent = `暂无 ${label} 导入饰品，导入带有饰品的 ${label} 皮肤后会自动收录在这里，可自由叠戴、修改或删除。`;
@@ -1045,7 +1045,7 @@ export class WardrobePage {
   }
 
   private drawAdjust(): void {
-    const panel = this.$('wardrobe-adjust');
+    const panel = this.$('wardrobe-acc-adjust-dock');
     const set = this.active();
     const worn = wornSlots(set, this.settings.headphoneMode);
     if (!worn.length) this.adjustOpen = false;
@@ -1058,7 +1058,7 @@ export class WardrobePage {
       slot,
       (id) => getAccessoryMeta(id)?.name ?? null,
     );
-    const pills = this.$('w-adj-slots');
+    const pills = this.$('w-adj-slot-pills');
     pills.replaceChildren();
     if (worn.length >= 2)
       for (const s of worn) {
@@ -1076,11 +1076,11 @@ export class WardrobePage {
       !(isObj(set.communitySlotMeta) && slot in set.communitySlotMeta)
         ? getAccessoryMeta(set[slot])
         : null;
-    const colours = this.$('w-adj-colours');
+    const colours = this.$('w-adj-color-row');
     colours.classList.toggle('w-hidden', !meta?.recolorable);
     if (meta?.recolorable) {
-      this.$<HTMLInputElement>('w-adj-primary').value = hex(set[`${slot}Color`], meta.color);
-      this.$<HTMLInputElement>('w-adj-accent').value = hex(set[`${slot}Accent`], meta.accent);
+      this.$<HTMLInputElement>('w-adj-primary-color').value = hex(set[`${slot}Color`], meta.color);
+      this.$<HTMLInputElement>('w-adj-accent-color').value = hex(set[`${slot}Accent`], meta.accent);
     }
     showTransform(this.doc, 'w-adj', slotTransform(set, slot), !this.dragging);
   }

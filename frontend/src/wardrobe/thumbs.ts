@@ -61,7 +61,8 @@ const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 function hiddenCanvas(): HTMLCanvasElement {
   const host = document.createElement('div');
-  host.style.cssText = 'position:fixed;left:-9999px;top:-9999px;width:300px;height:300px;pointer-events:none;';
+  host.style.cssText =
+    'position:fixed;left:-9999px;top:-9999px;width:300px;height:300px;pointer-events:none;';
   const c = document.createElement('canvas');
   c.width = c.height = 300;
   c.style.cssText = 'width:300px;height:300px;';
@@ -101,7 +102,11 @@ export class WardrobeThumbs implements ThumbRenderer {
   private queue: Promise<unknown> = Promise.resolve();
   private teardown: ReturnType<typeof setTimeout> | undefined;
   private e2d: { engine: Engine; canvas: HTMLCanvasElement } | null = null;
-  private e3d: { engine: Engine; canvas: HTMLCanvasElement; stage: { apply(set: Json): void } } | null = null;
+  private e3d: {
+    engine: Engine;
+    canvas: HTMLCanvasElement;
+    stage: { apply(set: Json): void };
+  } | null = null;
   private no3d = false;
 
   render(key: string, job: ThumbJob): Promise<string | null> {
