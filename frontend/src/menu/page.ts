@@ -459,8 +459,7 @@ export class MenuPage {
   // The wardrobe strip, the interact tab and the crown and Santa-hat rows come with their own
   // parts of the app; until then the page does not offer controls that cannot work.
   private leaveOutUnbuiltAreas(): void {
-    for (const id of ['crown-row', 'santa-hat-row'])
-      this.hide(this.el(id), true);
+    for (const id of ['crown-row', 'santa-hat-row']) this.hide(this.el(id), true);
   }
 
   private startTab(): Tab {
