@@ -9,9 +9,10 @@
 //     <out-dir>/rivad.glb, rivad_eye_iris.webp (640x320), rivad_eye_layers.webp (640x640),
 //     rivad_eye_depth.webp (384x192), rivad_eye_normals.webp (256x128),
 //     rivad_stance_wrist.webp (512x512)
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { writeIfChanged } from '../lib/write_if_changed.mjs';
 
 const need = createRequire(new URL('../../frontend/package.json', import.meta.url));
 const load = (name) => import(need.resolve(name));
@@ -639,17 +640,6 @@ async function buildDocument() {
   const bodyNode = doc.createNode('RivadBody').setMesh(mesh).setSkin(skin);
   doc.createScene('Rivad').addChild(bodyNode).addChild(nodes.get('hips'));
   return doc;
-}
-
-async function writeIfChanged(file, bytes) {
-  try {
-    const old = await readFile(file);
-    if (Buffer.compare(old, Buffer.from(bytes)) === 0) return false;
-  } catch {
-    // Not there yet.
-  }
-  await writeFile(file, bytes);
-  return true;
 }
 
 export async function generate(outDir) {
