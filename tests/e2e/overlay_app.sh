@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The streaming overlay in the app: with obsEnabled on, 127.0.0.1:obsPort serves the page with its
-# token and refuses a wrong one; the event stream starts with the state and carries a key typed
-# into the app and an agent hook; sixteen streams at once all get every event while one of them
-# never reads; the page in headless Chromium draws the cat and shows the typed key on it (against
-# a golden; UPDATE_GOLDEN=1 rewrites it); turning the overlay off closes the port.
+# token and refuses a wrong one, and the whale model behind the token; the event stream starts with
+# the state and carries a key typed into the app and an agent hook; sixteen streams at once all get
+# every event while one of them never reads; the page in headless Chromium draws the cat and shows
+# the typed key on it (against a golden; UPDATE_GOLDEN=1 rewrites it), an agent's bubble over the
+# cat and the Santa hat of `hat=santa`; turning the overlay off closes the port.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 ROOT=${PURRLIN_ROOT:?}
@@ -36,6 +37,25 @@ code() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 [ "$(code -H "Origin: http://evil.example" "$BASE/obs/state?token=$T")" = 403 ] || fail "a foreign Origin"
 [ "$(code "$BASE/obs/state?token=$T")" = 200 ] || fail "the state with the token"
 grep -q "$T" "$WORK/app.log" && fail "the token is in the app's log"
+# The whale model, generated at build time beside the executable, behind the token.
+[ "$(code "$BASE/obs/models/blue-fat-fish.glb")" = 403 ] || fail "the model without a token"
+TYPE=$(curl -s -o "$WORK/whale.glb" -w '%{content_type}' "$BASE/obs/models/blue-fat-fish.glb?token=$T")
+[ "$TYPE" = model/gltf-binary ] || fail "the model came as $TYPE"
+python3 - "$WORK/whale.glb" <<'PY' || fail "the served model is not the whale"
+import json, struct, sys
+b = open(sys.argv[1], "rb").read()
+magic, version, length = struct.unpack_from("<4sII", b, 0)
+assert magic == b"glTF" and version == 2 and length == len(b), (magic, version, length, len(b))
+size, kind = struct.unpack_from("<I4s", b, 12)
+assert kind == b"JSON", kind
+doc = json.loads(b[20:20 + size])
+mesh = doc["meshes"][0]
+assert mesh["name"] == "WhaleBody", mesh
+prim = mesh["primitives"][0]
+count = doc["accessors"][prim["attributes"]["POSITION"]]["count"]
+assert count > 1000 and "COLOR_0" in prim["attributes"], prim
+print(f"ok - the whale model: {len(b)} bytes, {count} vertices")
+PY
 # The overlay hides the pet only while it listens.
 eventually sh -c '! xdotool search --onlyvisible --name "^Purrlin\$" >/dev/null' || fail "the pet is still shown"
 
@@ -114,7 +134,7 @@ PY
 # streams above have given their places back first.
 stream_free() { [ "$(code --max-time 1 "$BASE/obs/events?token=$T")" = 200 ]; }
 wait_for "the closed streams kept their places" stream_free
-node "$ROOT/tests/e2e/node/overlay_page.mjs" "$BASE/obs" "$GOLDEN" "${E2E_DIFF_DIR:-/tmp}" ||
+node "$ROOT/tests/e2e/node/overlay_page.mjs" "$BASE/obs" "$GOLDEN" "${E2E_DIFF_DIR:-/tmp}" "$MCP" ||
   fail "the overlay page"
 
 # Off: the port closes and the pet comes back.

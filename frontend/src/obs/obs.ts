@@ -2,6 +2,7 @@
 // overlay server's event stream in a streaming program, or by the app itself in the live capture
 // window (?live=1). It never plays a sound.
 
+import '../styles/agent-bubbles.css';
 import * as i18n from '../i18n';
 import { AgentBubbleController } from '../agent';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
@@ -10,17 +11,34 @@ import { shellBridge, type Bridge } from '../pet/bridge';
 import { PetController } from '../pet/controller';
 import { engineFactories } from '../pet/engineFactories';
 import { PetEngines, type EngineFactories } from '../pet/engines';
+import { bubbleLayoutInput } from '../pet/pageNotices';
 import { closedMenu, idleActivities, silentSound, type Notices } from '../pet/parts';
 import { isNative } from '../shell/core';
 import { EVENTS } from '../shell/events';
 import { point, resolve as resolveAnchor } from './eyeAnchor';
+import { OverlayHat, openKnittingChannel } from './hat';
 import { applyBackground, wireLiveToolbar } from './liveMode';
 import { effectiveSettings, readParams, type ObsParams } from './params';
+import { placeOverlayBubbles, withAnchoredCursor } from './stage';
 import { streamBridge } from './streamBridge';
 
 const params = readParams(location.search);
 const live = params.live;
 const nativeBridge = live && isNative();
+
+const page = (): PetController => controller;
+const anchor = () => resolveAnchor(page().settings.obsEyeAnchor);
+
+// The overlay's own knitting record decides the hat; the page never peeks or fishes.
+function layoutBubbles(): void {
+  const p = page();
+  placeOverlayBubbles(
+    document.getElementById('agent-bubble'),
+    window.innerHeight,
+    bubbleLayoutInput(p, hat.state()),
+    p.parts.bubbles.getActiveSessionCount(),
+  );
+}
 
 const quietNotices: Notices = {
   showLocked: () => {},
@@ -28,23 +46,31 @@ const quietNotices: Notices = {
   onUpdateStatus: () => {},
   onCachedUpdate: () => {},
   checkForUpdate: () => {},
-  layoutBubbles: () => {},
+  layoutBubbles,
   onHeadroomReset: () => {},
   onHeadroomSync: () => {},
 };
 
-/** Every settings record the page receives is read as the overlay shows it. */
+/**
+ * Every settings record the page receives is read as the overlay shows it, and pointer moves
+ * reach the cat from the eye anchor.
+ */
 function withOverrides(bridge: Bridge, p: ObsParams): Bridge {
   const adopt = (s: unknown) =>
     s && typeof s === 'object' ? effectiveSettings(s as AppSettings, p) : s;
+  const wrap = (event: string, handler: (payload: unknown) => void) => {
+    if (event === EVENTS.settings) return (s: unknown) => handler(adopt(s));
+    if (event === EVENTS.input)
+      return withAnchoredCursor(handler, () => page().activeEngine(), anchor);
+    return handler;
+  };
   return {
     ...bridge,
     invoke: async <T>(command: string, args?: Record<string, unknown>) => {
       const v = await bridge.invoke<T>(command, args);
       return (command === 'get_settings' || command === 'update_settings' ? adopt(v) : v) as T;
     },
-    listen: (event, handler) =>
-      bridge.listen(event, event === EVENTS.settings ? (s) => handler(adopt(s)) : handler),
+    listen: (event, handler) => bridge.listen(event, wrap(event, handler)),
     startWindowDrag: () => bridge.startWindowDrag(),
   };
 }
@@ -57,6 +83,14 @@ function metaToken(): string {
 function sessionStore(): Storage | null {
   try {
     return window.sessionStorage;
+  } catch {
+    return null;
+  }
+}
+
+function localStore(): Storage | null {
+  try {
+    return window.localStorage;
   } catch {
     return null;
   }
@@ -76,15 +110,31 @@ const baseBridge: Bridge = nativeBridge
     });
 const bridge = withOverrides(baseBridge, params);
 
-// The engines look from the anchor's point of the screen, whatever the pet page would do.
+interface OverlayLook {
+  setEyeGazeMode?(mode: string): void;
+  setScreenGazeAnchor?(p: { x: number; y: number }): void;
+  setSantaHatVisible?(on: boolean, animate?: boolean): void;
+}
+
+const hat = new OverlayHat({
+  forced: params.hat,
+  storage: localStore(),
+  channel: openKnittingChannel(),
+  events: window,
+  onChange: () => {
+    for (const e of controller.bothEngines()) (e as OverlayLook).setSantaHatVisible?.(hat.worn());
+    layoutBubbles();
+  },
+});
+
+// The engines look from the anchor's point of the screen, whatever the pet page would do, and wear
+// the hat the knitting record or the address gives them.
 const base = engineFactories(i18n.translateText);
 const anchored = (engine: unknown, page: PetController) => {
-  const e = engine as {
-    setEyeGazeMode?(mode: string): void;
-    setScreenGazeAnchor?(p: { x: number; y: number }): void;
-  };
+  const e = engine as OverlayLook;
   e.setEyeGazeMode?.('screen');
   e.setScreenGazeAnchor?.(point(resolveAnchor(page.settings.obsEyeAnchor)));
+  e.setSantaHatVisible?.(hat.worn(), false);
   applyBackground(document, live, params, page.settings);
 };
 const factories: EngineFactories = {
@@ -103,14 +153,13 @@ const engines = new PetEngines(document, factories, console, {
   canvas3d: 'obs-canvas-3d',
 });
 
-const page = (): PetController => controller;
 const bubbles = new AgentBubbleController({
   bubbleEl: document.getElementById('agent-bubble'),
   getTarget: () => page().activeEngine(),
   is3DTarget: () => page().is3DShown(),
   allowSound: () => false,
   isTypingBlocked: () => false,
-  onLayoutChange: () => {},
+  onLayoutChange: layoutBubbles,
   translate: i18n.translateText,
   playNotice: () => {},
 });
@@ -131,6 +180,7 @@ const controller: PetController = new PetController(
 );
 engines.bind(controller);
 engines.watchCanvas();
+window.addEventListener('resize', layoutBubbles);
 applyBackground(document, live, params, controller.settings);
 if (live) wireLiveToolbar(document, bridge, nativeBridge, params, () => controller.settings);
 void controller.start();

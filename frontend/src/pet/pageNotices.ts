@@ -1,7 +1,7 @@
 // The pet page's notices part: the notice bar, the lock notices and the bubbles' headroom, fed
 // with this page's state.
 
-import type { Headwear } from '../agent';
+import type { BubbleLayoutInput, Headwear } from '../agent';
 import type { PetController } from './controller';
 import { BubbleHeadroom } from './headroom';
 import { NoticeBar } from './notices';
@@ -48,6 +48,28 @@ export function headwearClass(s: HeadwearState): Headwear {
   return 'none';
 }
 
+/** What the bubble layout rule needs of a page besides its stage height. */
+export function bubbleLayoutInput(
+  p: PetController,
+  knittingState: unknown = p.knittingState,
+): Omit<BubbleLayoutInput, 'stageHeight'> & { headwear: Headwear } {
+  const s = p.settings;
+  return {
+    peekEdge: p.peekEdge,
+    is3D: p.is3DShown(),
+    keyboardLayout: s.keyboardLayout,
+    headphonesOn: p.effectiveHeadphones(),
+    catBreed: s.catBreed,
+    headwear: headwearClass({
+      catBreed: s.catBreed,
+      fishingState: p.fishingState,
+      knittingState,
+      fishingActive: p.parts.activities.fishingActive(),
+      wardrobe: p.wardrobe,
+    }),
+  };
+}
+
 export interface PetNotices extends Notices {
   headroom: BubbleHeadroom;
   bar: NoticeBar;
@@ -68,24 +90,7 @@ export function petNotices(
     doc,
     win,
     invoke,
-    layoutInput: () => {
-      const p = page();
-      const s = p.settings;
-      return {
-        peekEdge: p.peekEdge,
-        is3D: p.is3DShown(),
-        keyboardLayout: s.keyboardLayout,
-        headphonesOn: p.effectiveHeadphones(),
-        catBreed: s.catBreed,
-        headwear: headwearClass({
-          catBreed: s.catBreed,
-          fishingState: p.fishingState,
-          knittingState: p.knittingState,
-          fishingActive: p.parts.activities.fishingActive(),
-          wardrobe: p.wardrobe,
-        }),
-      };
-    },
+    layoutInput: () => bubbleLayoutInput(page()),
     agentSessionCount: () => page().parts.bubbles.getActiveSessionCount(),
     resizeEngines: () => {
       for (const e of page().bothEngines()) e.resize?.();
