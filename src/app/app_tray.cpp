@@ -1,6 +1,7 @@
 #include "app/app_tray.h"
 
 #include "app/i18n.h"
+#include "app/overlay_wiring.h"
 #include "app/update_commands.h"
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
@@ -30,6 +31,8 @@ void on_tray_item(App& app, const std::string& id) {
   } else if (id.starts_with(window::DISPLAY_ITEM_PREFIX)) {
     std::string display = id.substr(window::DISPLAY_ITEM_PREFIX.size());
     platform::run_on_main(app.shell(), [&w, display] { window::select_display(w, display); });
+  } else {
+    on_overlay_tray_item(app, id);
   }
 }
 
@@ -48,13 +51,16 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
       {std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt},
       {std::string(CHECK_UPDATE_ITEM),
        translate_with_params(language, "tray.check_update", {{"ver", APP_VERSION}}), std::nullopt}};
-  c.submenus = {{std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
-                 std::nullopt}};
+  c.submenus = {
+      {std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
+       std::nullopt},
+      {std::string(OVERLAY_TRAY_SUBMENU), translate(language, "tray.obs_menu"), std::nullopt}};
   c.on_item = [&app](std::string id) { on_tray_item(app, id); };
   app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
   if (auto r = app.shell().create_tray(std::move(c)); !r) return r;
   app.windows.tray_id.set(std::string(TRAY_ID));
   platform::run_on_main(app.shell(), [&app] { window::refresh_display_menu_items(app.windows); });
+  follow_overlay_tray_menu(app);
   return {};
 }
 

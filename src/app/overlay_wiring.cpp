@@ -12,10 +12,12 @@
 #include "cats/cat_store.h"
 #include "core/event_names.h"
 #include "core/files.h"
+#include "core/process.h"
 #include "input/flags.h"
 #include "overlay/live_window.h"
 #include "overlay/obs_http.h"
 #include "overlay/server.h"
+#include "platform/main_thread.h"
 #include "wardrobe/files.h"
 #include "wardrobe/state.h"
 #include "window/pet_window.h"
@@ -146,6 +148,88 @@ overlay::Broadcaster& overlay_broadcaster() {
 void mirror_pet_interaction(std::string_view payload_json) {
   auto& b = overlay_broadcaster();
   if (b.streams() > 0) b.broadcast("petInteraction", payload_json);
+}
+
+namespace {
+
+constexpr std::string_view OBS_TOGGLE = "obs_toggle";
+constexpr std::string_view OBS_HIDE_PET = "obs_hide_pet";
+constexpr std::string_view OBS_OPEN_BROWSER = "obs_open_browser";
+constexpr std::string_view LIVE_TOGGLE = "live_capture_toggle";
+constexpr std::string_view LIVE_HIDE_PET = "live_hide_pet";
+
+std::vector<platform::TrayItem> overlay_tray_items(const settings::AppSettings& s) {
+  auto t = [&s](std::string_view key) { return translate(s.language, key); };
+  uint16_t port = s.obsPort == 0 ? overlay::DEFAULT_OBS_PORT : s.obsPort;
+  return {
+      {std::string(OBS_TOGGLE),
+       translate_with_params(s.language, "tray.obs_toggle", {{"port", std::to_string(port)}}),
+       s.obsEnabled},
+      {std::string(OBS_HIDE_PET), t("tray.obs_hide_pet"), s.obsHidePet},
+      {std::string(OBS_OPEN_BROWSER), t("tray.obs_open_browser"), std::nullopt},
+      {std::string(LIVE_TOGGLE), t("tray.live_capture_toggle"), s.liveCaptureEnabled},
+      {std::string(LIVE_HIDE_PET), t("tray.live_hide_pet"), s.liveHidePet},
+  };
+}
+
+void refresh_overlay_tray_menu(App& app) {
+  platform::run_on_main(app.shell(), [&app] {
+    std::string tray = app.windows.tray_id.get();
+    if (tray.empty()) return;
+    app.shell().set_tray_submenu(tray, OVERLAY_TRAY_SUBMENU,
+                                 overlay_tray_items(app.state.settings.get()));
+  });
+}
+
+void change(App& app, void (*edit)(settings::AppSettings&)) {
+  (void)app.state.settings.apply(
+      [edit](settings::AppSettings& s) -> std::expected<void, std::string> {
+        edit(s);
+        return {};
+      },
+      settings::Origin::App);
+}
+
+// The overlay comes on (its port 0 read as the default) and the browser opens its page.
+void open_overlay_in_browser(App& app) {
+  uint16_t port = overlay::DEFAULT_OBS_PORT;
+  (void)app.state.settings.apply(
+      [&port](settings::AppSettings& s) -> std::expected<void, std::string> {
+        if (s.obsPort == 0) s.obsPort = overlay::DEFAULT_OBS_PORT;
+        s.obsEnabled = true;
+        port = s.obsPort;
+        return {};
+      },
+      settings::Origin::App);
+  process::open_external(overlay::format_obs_url(port));
+}
+
+}  // namespace
+
+void follow_overlay_tray_menu(App& app) {
+  app.state.settings.subscribe(
+      {"obsEnabled", "obsPort", "obsHidePet", "liveCaptureEnabled", "liveHidePet", "language"},
+      [&app](const settings::AppSettings&, const settings::AppSettings&, settings::Origin) {
+        refresh_overlay_tray_menu(app);
+      });
+  refresh_overlay_tray_menu(app);
+}
+
+bool on_overlay_tray_item(App& app, std::string_view id) {
+  if (id == OBS_TOGGLE) {
+    change(app, [](settings::AppSettings& s) { s.obsEnabled = !s.obsEnabled; });
+  } else if (id == OBS_HIDE_PET) {
+    change(app, [](settings::AppSettings& s) { s.obsHidePet = !s.obsHidePet; });
+  } else if (id == OBS_OPEN_BROWSER) {
+    open_overlay_in_browser(app);
+  } else if (id == LIVE_TOGGLE) {
+    change(app, [](settings::AppSettings& s) { s.liveCaptureEnabled = !s.liveCaptureEnabled; });
+  } else if (id == LIVE_HIDE_PET) {
+    change(app, [](settings::AppSettings& s) { s.liveHidePet = !s.liveHidePet; });
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void prepare_overlay(App& app, Dispatcher& d) {

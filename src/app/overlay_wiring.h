@@ -27,4 +27,11 @@ void stop_overlay(App& app);
 // Sends a pet interaction to overlay clients, while there are any.
 void mirror_pet_interaction(std::string_view payload_json);
 
+// The tray's overlay submenu: the overlay and live-window switches, their hide-the-pet options and
+// the overlay's page in the browser. Its items follow the settings once the tray exists.
+inline constexpr std::string_view OVERLAY_TRAY_SUBMENU = "obs_menu";
+void follow_overlay_tray_menu(App& app);
+// Runs an item of that submenu; false for an id that is not one of them.
+bool on_overlay_tray_item(App& app, std::string_view id);
+
 }  // namespace purrlin::app
