@@ -171,7 +171,9 @@ export function buildDocument() {
     .setAttribute('COLOR_0', accessor('VEC4', new Float32Array(mesh.color)))
     .setIndices(accessor('SCALAR', new Uint16Array(mesh.index)))
     .setMaterial(material);
-  const node = doc.createNode('BlueFatFish').setMesh(doc.createMesh('WhaleBody').addPrimitive(primitive));
+  const node = doc
+    .createNode('BlueFatFish')
+    .setMesh(doc.createMesh('WhaleBody').addPrimitive(primitive));
   doc.createScene('Whale').addChild(node);
   return doc;
 }

@@ -6,7 +6,6 @@ import '../styles/agent-bubbles.css';
 import * as i18n from '../i18n';
 import { AgentBubbleController } from '../agent';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
-import type { AppSettings } from '../models/records.gen';
 import { shellBridge, type Bridge } from '../pet/bridge';
 import { PetController } from '../pet/controller';
 import { engineFactories } from '../pet/engineFactories';
@@ -14,12 +13,11 @@ import { PetEngines, type EngineFactories } from '../pet/engines';
 import { bubbleLayoutInput } from '../pet/pageNotices';
 import { closedMenu, idleActivities, silentSound, type Notices } from '../pet/parts';
 import { isNative } from '../shell/core';
-import { EVENTS } from '../shell/events';
 import { point, resolve as resolveAnchor } from './eyeAnchor';
 import { OverlayHat, openKnittingChannel } from './hat';
 import { applyBackground, wireLiveToolbar } from './liveMode';
-import { effectiveSettings, readParams, type ObsParams } from './params';
-import { placeOverlayBubbles, withAnchoredCursor } from './stage';
+import { readParams } from './params';
+import { overlayBridge, placeOverlayBubbles } from './stage';
 import { streamBridge } from './streamBridge';
 
 const params = readParams(location.search);
@@ -50,30 +48,6 @@ const quietNotices: Notices = {
   onHeadroomReset: () => {},
   onHeadroomSync: () => {},
 };
-
-/**
- * Every settings record the page receives is read as the overlay shows it, and pointer moves
- * reach the cat from the eye anchor.
- */
-function withOverrides(bridge: Bridge, p: ObsParams): Bridge {
-  const adopt = (s: unknown) =>
-    s && typeof s === 'object' ? effectiveSettings(s as AppSettings, p) : s;
-  const wrap = (event: string, handler: (payload: unknown) => void) => {
-    if (event === EVENTS.settings) return (s: unknown) => handler(adopt(s));
-    if (event === EVENTS.input)
-      return withAnchoredCursor(handler, () => page().activeEngine(), anchor);
-    return handler;
-  };
-  return {
-    ...bridge,
-    invoke: async <T>(command: string, args?: Record<string, unknown>) => {
-      const v = await bridge.invoke<T>(command, args);
-      return (command === 'get_settings' || command === 'update_settings' ? adopt(v) : v) as T;
-    },
-    listen: (event, handler) => bridge.listen(event, wrap(event, handler)),
-    startWindowDrag: () => bridge.startWindowDrag(),
-  };
-}
 
 function metaToken(): string {
   const el = document.querySelector('meta[name="nilo-obs-token"]');
@@ -108,7 +82,7 @@ const baseBridge: Bridge = nativeBridge
       reload: () => location.reload(),
       console,
     });
-const bridge = withOverrides(baseBridge, params);
+const bridge = overlayBridge(baseBridge, params, () => page().activeEngine(), anchor);
 
 interface OverlayLook {
   setEyeGazeMode?(mode: string): void;

@@ -55,6 +55,9 @@ const FORWARDED: Record<string, EventName> = {
   petInteraction: EVENTS.petInteraction,
 };
 
+/** The app events an overlay page follows, in either mode. */
+export const OVERLAY_EVENTS: ReadonlySet<EventName> = new Set(Object.values(FORWARDED));
+
 export function streamBridge(env: StreamEnv): Bridge & { state: StreamState } {
   const state: StreamState = {
     settings: null,

@@ -2,7 +2,14 @@ import { describe, expect, it, vi } from 'vitest';
 import { agentBubbleLayout } from '../../../frontend/src/agent';
 import { KNITTING_STORAGE_KEY } from '../../../frontend/src/activities/knittingState';
 import { OverlayHat, type ChannelLike } from '../../../frontend/src/obs/hat';
-import { placeOverlayBubbles, withAnchoredCursor } from '../../../frontend/src/obs/stage';
+import { readParams } from '../../../frontend/src/obs/params';
+import {
+  overlayBridge,
+  placeOverlayBubbles,
+  withAnchoredCursor,
+} from '../../../frontend/src/obs/stage';
+import type { Bridge } from '../../../frontend/src/pet/bridge';
+import { EVENTS, type EventName } from '../../../frontend/src/shell/events';
 
 class MemoryStorage {
   items = new Map<string, string>();
@@ -169,5 +176,72 @@ describe('overlay bubble place', () => {
     const el = stack(0, true);
     const plain = placeOverlayBubbles(el, 320, rule, 0);
     expect(placeOverlayBubbles(el, 320, { ...rule, headwear: 'hat' }, 0)).toBeGreaterThan(plain);
+  });
+});
+
+describe('overlay bridge', () => {
+  function make(search: string) {
+    const handlers = new Map<EventName, (p: unknown) => void>();
+    const base: Bridge = {
+      invoke: async <T>(command: string) =>
+        (command === 'get_settings' ? { catBreed: 'black', scale: 1.4 } : 'x') as T,
+      listen: async (event, handler) => {
+        handlers.set(event, handler);
+        return () => handlers.delete(event);
+      },
+      startWindowDrag: async () => {},
+    };
+    const engine = { onWindowCursor: vi.fn() };
+    const bridge = overlayBridge(
+      base,
+      readParams(search),
+      () => engine,
+      () => 'bottom-left',
+    );
+    return { bridge, handlers, engine };
+  }
+
+  it('follows only the app events an overlay follows', async () => {
+    const { bridge, handlers } = make('');
+    const followed = [
+      EVENTS.input,
+      EVENTS.settings,
+      EVENTS.cats,
+      EVENTS.wardrobe,
+      EVENTS.privacy,
+      EVENTS.gameActive,
+      EVENTS.tabletActive,
+      EVENTS.gamepad,
+      EVENTS.agentEvent,
+      EVENTS.petInteraction,
+    ];
+    const desktopPetOnly = [
+      EVENTS.peekEdge,
+      EVENTS.peekPreview,
+      EVENTS.nativeDrag,
+      EVENTS.cursor,
+      EVENTS.scalePreview,
+      EVENTS.petVisibility,
+      EVENTS.captureCatSnapshot,
+      EVENTS.bubbleHeadroomReset,
+    ];
+    for (const e of [...followed, ...desktopPetOnly]) {
+      const unlisten = await bridge.listen(e, () => {});
+      expect(typeof unlisten).toBe('function');
+    }
+    expect([...handlers.keys()].sort()).toEqual([...followed].sort());
+  });
+
+  it('reads every settings record with the address, and pointer moves from the anchor', async () => {
+    const { bridge, handlers, engine } = make('?scale=5&breed=ragdoll');
+    expect(await bridge.invoke('get_settings')).toMatchObject({ catBreed: 'ragdoll', scale: 2 });
+    expect(await bridge.invoke('get_cats')).toBe('x');
+    const seen: unknown[] = [];
+    await bridge.listen(EVENTS.settings, (s) => seen.push(s));
+    handlers.get(EVENTS.settings)!({ catBreed: 'black', scale: 0.5, renderMode: '2d' });
+    expect(seen).toEqual([expect.objectContaining({ catBreed: 'ragdoll', scale: 2 })]);
+    await bridge.listen(EVENTS.input, (r) => seen.push(r));
+    handlers.get(EVENTS.input)!({ kind: 'mouseMove', nx: 0.14, ny: 0.82 });
+    expect(engine.onWindowCursor).toHaveBeenCalledWith(0.5, expect.closeTo(0.5, 9), false);
   });
 });
