@@ -116,6 +116,8 @@ void watch_pet_window(Windows& w) {
     if (e != E::Moved && e != E::Resized && e != E::ScaleChanged) return;
     if (auto f = read_pet_frame(w)) w.frame_cache.refresh(*f, PetFrameCache::Clock::now());
     // Room measured in the old screen's pixels is wrong on the new one: the bubbles ask again.
+    // The hand-over stage belongs here, ended as cancelled before the drop, so the window is back
+    // at its base width first.
     if (e == E::ScaleChanged && headroom_applied(w.headroom)) drop_bubble_headroom(w, w.headroom);
   });
 }
