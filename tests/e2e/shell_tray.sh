@@ -2,7 +2,8 @@
 # The app's tray under Xvfb: with no tray host (no session bus at all, or a bus without a host) the
 # app starts, runs and quits cleanly; with a tray host of our own on a private session bus the icon
 # registers with its id, icon and tooltip, its item follows the language of an edited
-# settings.json, and a middle click and the item open and close the menu window.
+# settings.json, the overlay submenu's switch starts the overlay on the port it names, and a middle
+# click and the item open and close the menu window.
 set -euo pipefail
 # The test build logs page loads; the tools lie beside the shipped binary.
 BIN=${PURRLIN_TEST_BIN:?}
@@ -73,6 +74,7 @@ import json, os, sys
 p = sys.argv[1]
 s = json.load(open(p))
 s["language"] = "de-DE"
+s["obsPort"] = int(os.environ["OBS_PORT"])
 open(p + ".tmp", "w").write(json.dumps(s))
 os.replace(p + ".tmp", p)
 PY
@@ -81,6 +83,22 @@ want="$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['tray'][
 in_german() { label | grep -qF "$want"; }
 eventually in_german || fail "item not in German: $(label)"
 [ "$(prop Title)" = "(<'Purrlin'>,)" ] || fail "German tooltip $(prop Title)"
+
+# The overlay submenu: its switch names the port, turns the overlay on and shows itself checked.
+obs_item() {
+  label | grep -oP "\(\K[0-9]+(?=, \{[^{}]*'label': <'[^']*127\.0\.0\.1:$OBS_PORT\)'>)" | head -1
+}
+eventually test -n "$(obs_item)" || fail "no overlay switch for port $OBS_PORT: $(label)"
+item="$(obs_item)"
+gdbus call --session --dest "$svc" --object-path "$path/Menu" \
+  --method com.canonical.dbusmenu.Event "$item" clicked '<"">' 0 >/dev/null
+wait_for "the overlay switch did not start the overlay" \
+  curl -sf --max-time 2 -o /dev/null "http://127.0.0.1:$OBS_PORT/obs"
+# The submenu is rebuilt with new item ids when the settings change: the switch is found by label.
+checked() {
+  label | grep -oP "\([0-9]+, \{[^{}]*127\.0\.0\.1:$OBS_PORT\)'>\}" | grep -q "'toggle-state': <1>"
+}
+eventually checked || fail "the overlay switch is not checked: $(label)"
 
 # A middle click opens the menu window; the item closes it again.
 gdbus call --session --dest "$svc" --object-path "$path" \
@@ -98,7 +116,7 @@ kill -TERM "$app"
 wait "$app" || fail "status $? on quit"
 kill "$watcher"
 INNER
-E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" \
+E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" OBS_PORT="$(free_port)" \
 PURRLIN_ROOT="${PURRLIN_ROOT:?}" dbus-run-session -- bash "$WORK/host.sh" "$BIN" "$WORK" "$bin" >/dev/null \
   2>"$WORK/session.err" || { grep -v dbus-daemon "$WORK/session.err" >&2; exit 1; }
 echo "shell tray: ok"
