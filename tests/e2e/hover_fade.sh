@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Hover fade with hoverFadeMode "ctrl": Control held over the cat fades it and lets clicks through to
+# the window beneath; the pet still hears a quick click on the cat as a tap, and a press moved on the
+# cat drags the pet from where the button went down, saving the new place. Letting Control go
+# brings the cat back.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
+source "$(dirname "$0")/lib/xsession.sh"
+fail() {
+  echo "FAIL: $*" >&2
+  xdotool keyup ctrl mouseup 1 >/dev/null 2>&1 || true
+  [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2
+  exit 1
+}
+
+start_x_session
+# A window under the whole pet that writes down the presses it gets.
+stdbuf -oL xev -geometry 700x600+700+250 -name beneath -event button >"$WORK/beneath.log" 2>&1 & PIDS+=($!)
+wait_window --name '^beneath$' >/dev/null
+mkdir -p "$WORK/data/purrlin-pet"
+printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"clickThroughLocked":false,"hoverFadeMode":"ctrl","opacity":1,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false}' \
+  >"$WORK/data/purrlin-pet/settings.json"
+stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2]))' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
+enable_page_eval
+start_app
+wait_page_loaded
+until_page "typeof window.__niloDispatchCursor === 'function'"
+hook_cursor
+page 'window.__downs = 0; window.__taps = []; window.__drags = [];
+      window.addEventListener("mousedown", () => window.__downs++, true);
+      await window.__purrlinIpc.listen("nilo-native-tap", (e) => window.__taps.push(e.payload));
+      await window.__purrlinIpc.listen("nilo-native-drag", (e) => window.__drags.push(e.payload));
+      return 0' >/dev/null
+pet_geometry
+presses_beneath() { lines_at_least "$1" "$WORK/beneath.log" '^ButtonPress'; }
+FADED='[...document.querySelectorAll("canvas")].some((c) => c.style.opacity !== "" && Number(c.style.opacity) < 0.5)'
+
+CX=$((X + W * 48 / 100)) CY=$((Y + H * 49 / 100))
+point_at "$CX" "$CY"
+until_page 'window.__cursor.overCat && !window.__cursor.hoverFade'
+page_true "!($FADED)" || fail "the cat was faded before Control was held"
+xdotool keydown ctrl
+until_page 'window.__cursor.overCat && window.__cursor.hoverFade'
+until_page "$FADED"
+echo "ok - Control over the cat fades it"
+
+# A click as long as a person's: the loop polls the button, as nothing else sees a press that
+# passes through the window.
+xdotool mousedown 1 sleep 0.15 mouseup 1
+wait_for "the click on the faded cat did not reach the window beneath" presses_beneath 1
+[ "$(page 'return window.__downs')" = 0 ] || fail "the faded pet page took the click itself"
+until_page 'window.__taps.length === 1'
+TAP=$(page 'return window.__taps[0]')
+python3 - "$TAP" $((CX - X)) $((CY - Y)) <<'EOF' || fail "the tap was not where the pointer was: $TAP"
+import json, sys
+t = json.loads(sys.argv[1])
+sys.exit(0 if abs(t["clientX"] - int(sys.argv[2])) <= 2 and abs(t["clientY"] - int(sys.argv[3])) <= 2 else 1)
+EOF
+echo "ok - a click on the faded cat passes through and reaches the pet as one tap"
+
+# A press on the faded cat that moves drags the pet from where the button went down.
+X0=$X Y0=$Y
+xdotool mousedown 1
+STEP=0
+# shellcheck disable=SC2317
+following() { STEP=$((STEP + 4)); xdotool mousemove $((CX - STEP)) $((CY - STEP)); pet_geometry; [ "$X" != "$X0" ]; }
+eventually following || fail "the pet never followed the pointer"
+until_page 'window.__drags[0] === true'
+for i in 1 2 3 4 5; do xdotool mousemove $((CX - STEP - 40 * i)) $((CY - STEP - 20 * i)); done
+xdotool mouseup 1
+until_page 'window.__drags.length === 2 && window.__drags[1] === false'
+moved() { pet_geometry; [ "$X" -le $((X0 - 200)) ] && [ "$Y" -le $((Y0 - 100)) ]; }
+eventually moved || fail "the pet did not follow the whole drag: $X,$Y from $X0,$Y0"
+saved() { pet_geometry; [ "$(stored x),$(stored y)" = "$X,$Y" ]; }
+wait_for "the new place was not saved: $(stored x),$(stored y)" saved
+[ "$(page 'return window.__taps.length')" = 1 ] || fail "the drag was also taken for a tap"
+echo "ok - a press moved on the faded cat drags the pet and saves its place"
+
+xdotool keyup ctrl
+CX=$((X + W * 48 / 100)) CY=$((Y + H * 49 / 100))
+point_at "$CX" "$CY"
+until_page 'window.__cursor.overCat && !window.__cursor.hoverFade'
+until_page "!($FADED)"
+echo "ok - letting Control go brings the cat back"
+
+kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
+echo "ok"
