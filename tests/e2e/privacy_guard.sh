@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The password-field guard on a real accessibility bus: while the keyboard focus is in a GTK
 # password field, the pet page hears "nilo-privacy" true and keys reach it as private typing
-# only; moving the focus to a plain field lowers the guard and keys come through again.
+# only; moving the focus to a plain field lowers the guard and keys come through again. A plain
+# field whose placeholder says Password raises it too, and another program's window in front
+# lowers it.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
 TOOLS="$(dirname "${PURRLIN_BIN:?}")"
@@ -68,6 +70,25 @@ page 'window.__kinds.length = 0; return 0' >/dev/null
 xdotool type --delay 60 ab
 until_page 'window.__kinds.filter((k) => k === "keyDown").length >= 2'
 echo "ok - a plain field lowers the guard and keys come through again"
+
+# A plain field that asks for a password in its placeholder, as a web login form's may.
+echo login >&3
+click_title
+until_page 'window.__privacy.at(-1) === true'
+echo "ok - a field whose placeholder says Password raises the guard"
+
+# Another window in front, of a program the accessibility bus does not know: the field has lost the
+# keyboard focus with its window, and keys typed there come through again.
+xlogo -geometry 200x150+700+100 >/dev/null 2>&1 & PIDS+=($!)
+LOGO=$(wait_window --class xlogo)
+logo_active() { xdotool windowactivate --sync "$LOGO" >/dev/null 2>&1 || true; [ "$(xdotool getactivewindow 2>/dev/null)" = "$LOGO" ]; }
+eventually logo_active || fail "the other window never became active"
+xdotool mousemove 780 160 click 1
+until_page 'window.__privacy.at(-1) === false'
+page 'window.__kinds.length = 0; return 0' >/dev/null
+xdotool type --delay 60 ab
+until_page 'window.__kinds.filter((k) => k === "keyDown").length >= 2'
+echo "ok - a window of another program in front lowers the guard"
 
 kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
 echo "ok"

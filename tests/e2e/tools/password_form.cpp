@@ -1,6 +1,7 @@
-// A small form for the password-field guard's test: a name field and a password field in one
-// window titled "Password form". Sending it "name" or "password" on standard input moves the
-// keyboard focus to that field.
+// A small form for the password-field guard's test, in one window titled "Password form": a name
+// field, a password field that hides what is typed, and a plain field whose placeholder asks for a
+// password (as a web login form's may). Sending it "name", "password" or "login" on standard input
+// moves the keyboard focus to that field.
 #include <gtk/gtk.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@ namespace {
 
 GtkWidget* name_entry = nullptr;
 GtkWidget* password_entry = nullptr;
+GtkWidget* login_entry = nullptr;
 
 gboolean on_line(GIOChannel* ch, GIOCondition, gpointer) {
   gchar* line = nullptr;
@@ -20,6 +22,7 @@ gboolean on_line(GIOChannel* ch, GIOCondition, gpointer) {
   g_strstrip(line);
   if (std::strcmp(line, "name") == 0) gtk_widget_grab_focus(name_entry);
   if (std::strcmp(line, "password") == 0) gtk_widget_grab_focus(password_entry);
+  if (std::strcmp(line, "login") == 0) gtk_widget_grab_focus(login_entry);
   g_free(line);
   return TRUE;
 }
@@ -36,8 +39,11 @@ int main(int argc, char** argv) {
   gtk_entry_set_placeholder_text(GTK_ENTRY(name_entry), "Name");
   password_entry = gtk_entry_new();
   gtk_entry_set_visibility(GTK_ENTRY(password_entry), FALSE);
+  login_entry = gtk_entry_new();
+  gtk_entry_set_placeholder_text(GTK_ENTRY(login_entry), "Password");
   gtk_container_add(GTK_CONTAINER(box), name_entry);
   gtk_container_add(GTK_CONTAINER(box), password_entry);
+  gtk_container_add(GTK_CONTAINER(box), login_entry);
   gtk_container_add(GTK_CONTAINER(win), box);
   g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   GIOChannel* in = g_io_channel_unix_new(0);
