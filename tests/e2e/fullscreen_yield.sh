@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The pet steps aside for a full-screen window: with yieldOnFullscreen on, it leaves the layer above
 # the other windows while a full-screen window is in front, and comes back when that window is
-# restored.
+# restored. It steps aside for a remote-desktop client in front, full-screen or not.
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 source "$(dirname "$0")/lib/xsession.sh"
@@ -36,6 +36,16 @@ restored() { ! full; }
 wait_for "the test window never left full-screen" restored
 wait_for "the pet did not come back above the windows" above
 echo "ok - the pet comes back when the window is restored"
+
+# A remote-desktop client in front, even in a window: the pet steps aside until another comes in front.
+program_window rustdesk 400 300
+REMOTE=$PROGRAM_WIN
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+eventually activate "$REMOTE" || fail "the remote-desktop window never became active"
+wait_for "the pet stayed above a remote-desktop client" not_above
+eventually activate "$LOGO" || fail "the test window never became active again"
+wait_for "the pet did not come back above the windows after the client" above
+echo "ok - the pet steps aside while a remote-desktop client is in front"
 
 kill -TERM "$APP"; wait "$APP" || fail "app ended with status $?"
 echo "ok"

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log"
 FULLSCREEN="python3 $(dirname "$0")/lib/xfullscreen.py"
 
 start_x_session
-mkdir -p "$WORK/data/purrlin-pet" "$WORK/bin"
+mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"yieldOnFullscreen":false,"clickThroughLocked":false,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false}' \
   >"$WORK/data/purrlin-pet/settings.json"
 enable_page_eval
@@ -30,13 +30,8 @@ asked() { page "return await window.__purrlinIpc.invoke('$1')"; }
 # The game: a window whose _NET_WM_PID names a process with a long program name, which the kernel
 # cuts to 15 characters in its command name.
 GAME_EXE="Launch-Terraria.x86_64"
-cp "$(command -v sleep)" "$WORK/bin/$GAME_EXE"
-"$WORK/bin/$GAME_EXE" 600 & GAME_PID=$!; PIDS+=("$GAME_PID")
-cut_short() { [ "$(cat "/proc/$GAME_PID/comm")" = "Launch-Terraria" ]; }
-wait_for "the command name is $(cat "/proc/$GAME_PID/comm")" cut_short
-xlogo -geometry 300x200+50+50 >/dev/null 2>&1 & PIDS+=($!)
-GAME=$(wait_window --class xlogo)
-xprop -id "$GAME" -f _NET_WM_PID 32c -set _NET_WM_PID "$GAME_PID"
+program_window "$GAME_EXE" 50 50
+GAME=$PROGRAM_WIN
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; active "$1"; }
 eventually activate "$GAME" || fail "the game window never became active"

@@ -180,3 +180,18 @@ point_at() {
   until_page "window.__cursor && Math.abs(window.__cursor.relX - ($1 - $X) / $W) < 0.01 &&
               Math.abs(window.__cursor.relY - ($2 - $Y) / $H) < 0.01"
 }
+
+# program_window NAME X Y: a window at X,Y whose _NET_WM_PID names a running program called NAME (a
+# copy of sleep), as a program of that name would show one; the window goes to PROGRAM_WIN.
+program_window() {
+  local pid
+  mkdir -p "$WORK/bin"
+  cp "$(command -v sleep)" "$WORK/bin/$1"
+  "$WORK/bin/$1" 600 >/dev/null & pid=$!; PIDS+=("$pid")
+  # The kernel keeps the first 15 characters as the command name, once the copy runs.
+  wait_for "$1 never started" started_as "$pid" "${1:0:15}"
+  xlogo -name "program-$pid" -geometry "300x200+$2+$3" >/dev/null 2>&1 & PIDS+=($!)
+  PROGRAM_WIN=$(wait_window --classname "^program-$pid$")
+  xprop -id "$PROGRAM_WIN" -f _NET_WM_PID 32c -set _NET_WM_PID "$pid"
+}
+started_as() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
