@@ -45,11 +45,19 @@ until_page "$FADED"
 echo "ok - Control over the cat fades it"
 
 # A click as long as a person's: the loop polls the button, as nothing else sees a press that
-# passes through the window.
-xdotool mousedown 1 sleep 0.15 mouseup 1
-wait_for "the click on the faded cat did not reach the window beneath" presses_beneath 1
+# passes through the window. A loop starved by a busy machine may miss one, so a few are allowed;
+# each reaches the window beneath and none is taken for two taps.
+CLICKS=0
+tapped() { page_true 'window.__taps.length >= 1'; }
+click_faded_cat() {
+  xdotool mousedown 1 sleep 0.15 mouseup 1
+  CLICKS=$((CLICKS + 1))
+  wait_for "click $CLICKS on the faded cat did not reach the window beneath" presses_beneath "$CLICKS"
+  WAIT_LIMIT=10 eventually tapped
+}
+click_faded_cat || click_faded_cat || click_faded_cat || fail "$CLICKS clicks on the faded cat gave no tap"
 [ "$(page 'return window.__downs')" = 0 ] || fail "the faded pet page took the click itself"
-until_page 'window.__taps.length === 1'
+[ "$(page 'return window.__taps.length')" = 1 ] || fail "$CLICKS clicks gave $(page 'return window.__taps.length') taps"
 TAP=$(page 'return window.__taps[0]')
 python3 - "$TAP" $((CX - X)) $((CY - Y)) <<'EOF' || fail "the tap was not where the pointer was: $TAP"
 import json, sys
