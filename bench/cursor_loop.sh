@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPU of the cursor loop's thread alone (and of the whole app beside it) while the pointer rests
-# near the pet and while it moves over it, under a private Xvfb.
+# near the pet, while it moves over it and while it rests far from it, under a private Xvfb.
 # Usage: bench/cursor_loop.sh [build-dir]
 set -euo pipefail
 BUILD=${1:-build}
@@ -9,7 +9,7 @@ BIN=$BUILD/test-build/purrlin
 source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session
 HZ=$(getconf CLK_TCK)
-SECONDS_EACH=10
+SECONDS_EACH=20  # clock ticks of 10 ms: 0.05 % of a core at this length
 
 loop_ticks() {
   local t
@@ -41,4 +41,9 @@ END=$(($(date +%s) + SECONDS_EACH))
 done) & MOVER=$!
 L0=$(loop_ticks); A0=$(app_ticks); wait "$MOVER"; L1=$(loop_ticks); A1=$(app_ticks)
 echo "pointer moving over the pet:  cursor loop $(share "$L0" "$L1") % of one core, app and web processes $(share "$A0" "$A1") %"
+# Away from the pet and left alone for more than 3 s, the loop looks less often.
+xdotool mousemove 40 40
+sleep 4
+L0=$(loop_ticks); A0=$(app_ticks); sleep "$SECONDS_EACH"; L1=$(loop_ticks); A1=$(app_ticks)
+echo "pointer resting far from the pet: cursor loop $(share "$L0" "$L1") % of one core, app and web processes $(share "$A0" "$A1") %"
 kill -TERM "$APP"; wait "$APP" || true

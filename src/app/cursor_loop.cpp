@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/native_drag.h"
+#include "core/clock.h"
 #include "core/event_names.h"
 #include "core/json.h"
 #include "core/tasks.h"
@@ -215,7 +216,15 @@ void run_cursor_loop(App& app) {
     period.busy =
         v.native_drag || w.menu_open || w.wardrobe_open || v.picker || v.alt || step.info.hoverFade;
     period.heavy_app = input::flags().game_active.load() || input::flags().gpu_economy.load();
-    if (auto idle = app.desktop().idle_ms()) period.idle = std::chrono::milliseconds(*idle);
+    if (auto idle = app.desktop().idle_ms()) {
+      period.idle = std::chrono::milliseconds(*idle);
+    } else {
+      // The desktop does not tell: the keys, buttons and moves our own input source saw.
+      auto& f = input::flags();
+      period.idle = window::input_idle(
+          clock::clock_ms(),
+          {clock::last_input_ms.load(), f.last_mouse_ms.load(), f.last_pen_ms.load()});
+    }
     std::this_thread::sleep_for(window::loop_period(period));
   }
 }

@@ -142,6 +142,11 @@ std::chrono::milliseconds loop_period(const PeriodInputs& in) {
   return milliseconds(in.heavy_app ? 80 : 50);
 }
 
+std::chrono::milliseconds input_idle(uint64_t now_ms, std::initializer_list<uint64_t> stamps) {
+  uint64_t last = std::max(stamps);
+  return std::chrono::milliseconds(now_ms > last ? now_ms - last : 0);
+}
+
 namespace {
 
 constexpr double TAP_TRAVEL = 4;  // points

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,5 +115,9 @@ struct PeriodInputs {
   std::optional<std::chrono::milliseconds> idle;
 };
 std::chrono::milliseconds loop_period(const PeriodInputs& in);
+
+// How long the keyboard, mouse and pen have been left alone, from the stamps of their last input
+// (ms of the process clock, 0 = never, so idle since the start).
+std::chrono::milliseconds input_idle(uint64_t now_ms, std::initializer_list<uint64_t> stamps);
 
 }  // namespace purrlin::window

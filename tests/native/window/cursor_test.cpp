@@ -122,6 +122,22 @@ TEST(LoopPeriod, FollowsWhatIsGoingOn) {
   for (auto& c : cases) EXPECT_EQ(loop_period(c.in), milliseconds(c.ms));
 }
 
+TEST(InputIdle, SinceTheLatestStampOrTheStart) {
+  struct Case {
+    uint64_t now;
+    std::initializer_list<uint64_t> stamps;
+    int ms;
+  };
+  const Case cases[] = {
+      {40'000, {0, 0, 0}, 40'000},           // nothing seen yet: idle since the start
+      {40'000, {1'000, 36'000, 0}, 4'000},   // a mouse move after the last key
+      {40'000, {39'500, 2'000, 0}, 500},     // a key after the last move
+      {40'000, {0, 10'000, 38'000}, 2'000},  // a pen stroke
+      {40'000, {40'001, 0, 0}, 0},           // stamped just after the clock was read
+  };
+  for (auto& c : cases) EXPECT_EQ(input_idle(c.now, c.stamps), milliseconds(c.ms));
+}
+
 TEST(CursorInfoJson, KeysInOrder) {
   EXPECT_EQ(cursor_info_json({0.5, -0.25, true, false, true, false}),
             R"({"relX":0.5,"relY":-0.25,"insideWindow":true,"overCat":false,)"
