@@ -195,9 +195,14 @@ void run_cursor_loop(App& app) {
     // The button is looked at only near the cat: a press elsewhere is none of the pet's business.
     if ((step.ignores_mouse && step.info.insideWindow) || press.tracking()) {
       auto buttons = app.platform.input ? app.platform.input->buttons_down() : std::nullopt;
-      bool may_start = step.ignores_mouse && w.pet_level.load() != window::LEVEL_NORMAL;
-      auto p = press.step(buttons && (*buttons & 1u), step.info.overCat, may_start, cursor->x,
-                          cursor->y, now, w.native_drag_active.load());
+      bool left = buttons && (*buttons & 1u);
+      // Asked only for a new press on the cat: the window seen there must be ours. A desktop that
+      // cannot tell leaves it to the pet's level.
+      bool may_start =
+          step.ignores_mouse && step.info.overCat && press.new_press(left) &&
+          app.desktop().own_window_at(*cursor).value_or(w.pet_level.load() != window::LEVEL_NORMAL);
+      auto p = press.step(left, step.info.overCat, may_start, cursor->x, cursor->y, now,
+                          w.native_drag_active.load());
       act_on_press(app, p, *frame);
     } else {
       press.unseen();

@@ -71,6 +71,9 @@ class Desktop {
   virtual std::optional<FrontmostApp> frontmost_app() const = 0;
   // Milliseconds since the user's last input, when the desktop tells.
   virtual std::optional<uint64_t> idle_ms() const = 0;
+  // Whether the topmost window at a point (logical points) is one of this process's, whichever
+  // clicks it takes; nothing when the desktop cannot tell.
+  virtual std::optional<bool> own_window_at(Point) const { return std::nullopt; }
   // Called on the main thread.
   virtual void on_session_event(std::function<void(SessionEvent)> fn) = 0;
 };

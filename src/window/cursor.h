@@ -76,10 +76,12 @@ class PressTracker {
     Outcome outcome = Outcome::None;
     double x = 0, y = 0;  // where the button went down
   };
-  // `may_start`: the window lets clicks through and nothing covers the cat at the pointer.
+  // `may_start`: the window lets clicks through and no other window covers the cat at the pointer.
   Step step(bool left_down, bool over_cat, bool may_start, double x, double y,
             Clock::time_point now, bool drag_running);
   bool tracking() const { return press_.has_value(); }
+  // Whether the button seen now would be a press that starts tracking.
+  bool new_press(bool left_down) const { return left_down && !was_down_ && !press_; }
   // The button was not looked at: a button already held when it is seen again is no new press.
   void unseen() { was_down_ = true; }
 

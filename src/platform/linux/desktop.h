@@ -18,6 +18,7 @@ class LinuxDesktop final : public Desktop {
   std::optional<Point> cursor() const override { return x_->pointer(); }
   std::optional<FrontmostApp> frontmost_app() const override { return x_->active(); }
   std::optional<uint64_t> idle_ms() const override { return std::nullopt; }
+  std::optional<bool> own_window_at(Point p) const override { return x_->own_window_at(p); }
   void on_session_event(std::function<void(SessionEvent)> fn) override;
 
  private:

@@ -244,8 +244,12 @@ TEST(PressTracker, AQuickClickTapsAMoveDrags) {
   {
     PressTracker p;
     p.unseen();  // the button was held when the pointer arrived over the cat
+    EXPECT_FALSE(p.new_press(true));
     EXPECT_FALSE((p.step(true, true, true, 100, 100, ms(0), false), p.tracking()));
     p.step(false, true, true, 100, 100, ms(10), false);
+    EXPECT_FALSE(p.new_press(false));
+    EXPECT_TRUE(p.new_press(true));
     EXPECT_TRUE((p.step(true, true, true, 100, 100, ms(20), false), p.tracking()));
+    EXPECT_FALSE(p.new_press(true)) << "the press already tracked";
   }
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace purrlin::platform::gtk {
 
@@ -92,6 +93,38 @@ std::optional<FrontmostApp> XQueries::active() {
       XTranslateCoordinates(d_, Window(*win), root, 0, 0, &rx, &ry, &child))
     app.frame = Rect{double(rx), double(ry), double(w), double(h)};
   return app;
+}
+
+std::optional<bool> XQueries::own_window_at(Point p) {
+  std::lock_guard lock(m_);
+  if (!d_) return std::nullopt;
+  Window root = DefaultRootWindow(d_);
+  Atom prop = XInternAtom(d_, "_NET_CLIENT_LIST_STACKING", True);
+  if (prop == None) return std::nullopt;
+  Atom actual;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d_, root, prop, 0, 4096, False, XA_WINDOW, &actual, &format, &n, &after,
+                         &data) != Success ||
+      !data || format != 32) {
+    if (data) XFree(data);
+    return std::nullopt;
+  }
+  std::vector<Window> stack(reinterpret_cast<Window*>(data), reinterpret_cast<Window*>(data) + n);
+  XFree(data);
+  // Bottom to top: the first window from the top that holds the point is the one seen there.
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, *it, &a) || a.map_state != IsViewable) continue;
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(d_, *it, root, 0, 0, &x, &y, &child)) continue;
+    if (p.x < x || p.y < y || p.x >= x + a.width || p.y >= y + a.height) continue;
+    auto pid = long_prop(*it, "_NET_WM_PID", XA_CARDINAL);
+    return pid && int32_t(*pid) == int32_t(::getpid());
+  }
+  return false;
 }
 
 bool XQueries::has_state(Window w, const char* state) {
