@@ -247,6 +247,8 @@ export class PurrlinEngine {
   private renderScale = 1;
   private chromaKey: string | null = null;
   private eyeGazeMode: 'window' | 'screen' = 'screen';
+  /** The window pointer in stage units, from the last cursor report. */
+  private cursorLogical: Point | null = null;
   private peekEdge: 'left' | 'right' | 'none' = 'none';
   private peekPreview: 'left' | 'right' | 'none' = 'none';
   private tabletActive = false;
@@ -872,6 +874,7 @@ export class PurrlinEngine {
       x: -1e4,
       y: -1e4,
     };
+    this.cursorLogical = p.x > -1e4 ? p : null;
     const zone = this.cursorOverCat ? this.zoneAtLogical(p) : null;
     const buttonDown = Object.values(this.buttons).some((b) => b.down);
     this.mood.onWindowCursor(
@@ -1789,7 +1792,12 @@ export class PurrlinEngine {
     }
     drawParticles(ctx, this.mood.particles, now, !this.fintoro);
     ctx.restore();
-    if (!this.fintoro) this.drawEdgePaws(ctx, f);
+    this.drawEdgePaws(
+      ctx,
+      this.fintoro
+        ? { fill: '#fde7df', outline: 'rgba(120, 80, 70, 0.45)', sleeve: '#23306b' }
+        : { fill: f.look.paw, outline: f.look.outline ?? null },
+    );
     if (this.tabletActive && !pad) {
       const m = tabletMetrics(s, 0);
       const holding = this.typing.paws.left.mode === 'mouse';
@@ -1802,7 +1810,14 @@ export class PurrlinEngine {
   }
 
   /** Two paws gripping the screen edge the cat peeks from. */
-  private drawEdgePaws(ctx: CanvasRenderingContext2D, f: RigFrame): void {
+  /**
+   * The paws gripping the parked screen edge: the cat's own, or the whale's peach paws in navy
+   * sleeves reaching in from beyond the edge.
+   */
+  private drawEdgePaws(
+    ctx: CanvasRenderingContext2D,
+    paw: { fill: string; outline: string | null; sleeve?: string },
+  ): void {
     const t = Math.min(1, this.mood.peek);
     if (t <= 0.22) return;
     const a = smoothstep(0.22, 0.6, t);
@@ -1812,17 +1827,32 @@ export class PurrlinEngine {
     const mid = (-offsetY / scale + (this.canvas.height - offsetY) / scale) / 2;
     const inward = onLeft ? 1 : -1;
     const x = edge + inward * (-22 + 28 * a);
+    const line = paw.outline ?? 'rgba(218, 222, 232, 0.58)';
     ctx.save();
     ctx.globalAlpha = a;
     for (const dy of [-53, 63]) {
+      if (paw.sleeve) {
+        ctx.beginPath();
+        ctx.moveTo(edge - inward * 4, mid + dy);
+        ctx.lineTo(x - inward * 8, mid + dy);
+        ctx.lineCap = 'round';
+        ctx.strokeStyle = paw.sleeve;
+        ctx.lineWidth = 17;
+        ctx.stroke();
+        ctx.fillStyle = '#f6f7fb';
+        for (let i = 0; i < 5; i++) {
+          ctx.beginPath();
+          ctx.arc(x - inward * 6, mid + dy - 6 + 3 * i, 2.6, 0, Math.PI * 2);
+          ctx.fill();
+        }
+      }
       ctx.beginPath();
       ctx.ellipse(x, mid + dy, 14.8, 12, 0, 0, Math.PI * 2);
-      ctx.fillStyle = f.look.paw;
+      ctx.fillStyle = paw.fill;
       ctx.fill();
-      ctx.strokeStyle = f.look.outline ?? 'rgba(218, 222, 232, 0.58)';
+      ctx.strokeStyle = line;
       ctx.lineWidth = 1.6;
       ctx.stroke();
-      ctx.strokeStyle = f.look.outline ?? 'rgba(218, 222, 232, 0.58)';
       ctx.lineWidth = 1.1;
       for (const ty of [-4, 4]) {
         ctx.beginPath();
@@ -1960,6 +1990,11 @@ export class PurrlinEngine {
         (down || now - this.lastMouseActivityAt < 900),
       mouseX01: this.lastGlobal?.x ?? 0.5,
       privacy: this.privacy,
+      cursor: this.cursorLogical,
+      lastClickAt: Math.max(...Object.values(this.buttons).map((b) => b.at)),
+      peek: this.mood.peek,
+      thinking: this.mood.thinkAmt,
+      thinkPhase: this.mood.thinkPhase,
     };
   }
 

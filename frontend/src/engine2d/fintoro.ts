@@ -1,10 +1,18 @@
 // The whale character: drawn from four portraits instead of the cat rig, with a
 // typing heat that turns it shy and then happy, blinks and blush, a body that
-// leans toward the typing hand, hoodie arms on the keys and a whale tail that
-// slaps tail keys.
+// leans toward the typing hand, hoodie arms on the keys, live eyes that follow
+// what it looks at, and a whale tail that slaps tail keys with ripples.
 
 import type { LayoutId } from '../models/keyboardLayouts';
-import { type FintoroPose, SPRITE_H, SPRITE_W, makeFintoroSprites } from './fintoroArt';
+import {
+  EYE_CENTRES,
+  type FintoroPose,
+  SPRITE_H,
+  SPRITE_W,
+  cutHair,
+  drawLiveEye,
+  makeFintoroSprites,
+} from './fintoroArt';
 
 type Ctx = CanvasRenderingContext2D;
 
@@ -106,6 +114,48 @@ function stepSpring(s: Spring, k: number, c: number, dt: number): void {
   }
 }
 
+type Point = { x: number; y: number };
+
+/** The iris offset (sprite pixels) for a point looked at from the eyes, in the face's turned frame. */
+export function whaleGazeTarget(look: Point, eyes: Point, tilt: number): Point {
+  const dx = look.x - eyes.x,
+    dy = look.y - eyes.y;
+  const c = Math.cos(-tilt),
+    s = Math.sin(-tilt);
+  const fx = dx * c - dy * s,
+    fy = dx * s + dy * c;
+  return {
+    x: Math.max(-4.6, Math.min(4.6, fx / 21)),
+    y: Math.max(-4.3, Math.min(4.3, fy / 29)),
+  };
+}
+
+/** What the whale looks at: the key just typed, else the pointer, else the mouse in use. */
+export function whaleLookPoint(
+  o: {
+    lastKey: Point | null;
+    lastKeyAt: number;
+    keysHeld: boolean;
+    lastClickAt: number;
+    cursor: Point | null;
+    mouse: Point;
+    mouseActive: boolean;
+  },
+  now: number,
+): Point | null {
+  const keyFresh = o.keysHeld || now - o.lastKeyAt < 950;
+  if (o.lastKey && keyFresh && !(o.lastClickAt > o.lastKeyAt)) return o.lastKey;
+  if (o.cursor) return o.cursor;
+  return o.mouseActive ? o.mouse : null;
+}
+
+interface Ripple {
+  x: number;
+  y: number;
+  r: number;
+  a: number;
+}
+
 export interface FintoroEnv {
   layoutId: LayoutId;
   stageW: number;
@@ -117,6 +167,13 @@ export interface FintoroEnv {
   mouseActive: boolean;
   mouseX01: number;
   privacy: boolean;
+  /** The pointer in stage units, when the page reports one. */
+  cursor: Point | null;
+  lastClickAt: number;
+  /** How far the whale leans in from a screen edge (0 ... 1). */
+  peek: number;
+  thinking: number;
+  thinkPhase: number;
 }
 
 interface Particle {
@@ -155,6 +212,11 @@ export class Fintoro {
     wag: 0,
   };
   private particles: Particle[] = [];
+  private ripples: Ripple[] = [];
+  private lastKey: Point | null = null;
+  /** The irises' offset in sprite pixels. */
+  readonly gaze = { x: 0, y: 0 };
+  private hair: HTMLCanvasElement | null = null;
   private snapped = false;
 
   constructor(
@@ -177,6 +239,7 @@ export class Fintoro {
   /** Frees the portraits (they are painted again on next use). */
   release(): void {
     this.sprites = null;
+    this.hair = null;
   }
 
   get loaded(): boolean {
@@ -216,6 +279,7 @@ export class Fintoro {
     if (env.privacy) return;
     this.keyTimes.push(now);
     this.lastKeyAt = now;
+    this.lastKey = { ...key };
     this.bob = Math.min(1.1, this.bob + 0.72);
     const p = fintoroPlacement(env.layoutId);
     const u = Math.max(-1, Math.min(1, (key.x - env.kbCenterX) / (0.46 * env.kbWidth)));
@@ -223,6 +287,8 @@ export class Fintoro {
       this.tail.held.add(vk);
       this.tail.slapAt = now;
       this.tail.target = { ...key };
+      this.ripples.push({ x: key.x, y: key.y, r: 2, a: 1 }, { x: key.x, y: key.y, r: -7, a: 1 });
+      this.ripples = this.ripples.slice(-8);
       for (let i = 0; i < 3; i++)
         this.particles.push({
           x: key.x + (i - 1) * 8,
@@ -293,12 +359,15 @@ export class Fintoro {
     let shift = 0,
       tilt = 0,
       dive = 0;
-    if (env.privacy) tilt = 0.032 * Math.sin(0.0042 * now);
+    if (env.peek > 0.08) tilt = 0.025 * Math.sin(0.0026 * now);
+    else if (env.privacy) tilt = 0.032 * Math.sin(0.0042 * now);
     else if (env.mouseActive) {
       shift = p.mouseShiftIdle + 12 * (env.mouseX01 - 0.5);
       tilt = -0.1;
       dive = 8;
-    } else if (typing) ({ shift, tilt } = this.keyLean);
+    } else if (env.thinking > 0.01)
+      tilt = (0.085 + 0.026 * Math.sin(env.thinkPhase)) * env.thinking;
+    else if (typing) ({ shift, tilt } = this.keyLean);
     this.shift.target = shift;
     this.tilt.target = tilt;
     stepSpring(this.shift, 160, 18, dt);
@@ -324,6 +393,11 @@ export class Fintoro {
       } else if (!(hand.held.size > 0 || now - hand.lastActive < 380)) {
         hand.tx = shoulder.x + s * 15;
         hand.ty = shoulder.y + 34;
+      }
+      if (side === 'right' && env.thinking > 0.01 && !env.privacy) {
+        const chin = g.at(0.572, 0.596);
+        hand.tx += (chin.x - hand.tx) * env.thinking;
+        hand.ty += (chin.y - hand.ty) * env.thinking;
       }
       if (!this.snapped) {
         hand.x = hand.tx;
@@ -355,10 +429,41 @@ export class Fintoro {
       ty = restY + (this.tail.target.y - restY) * this.tail.phase;
     this.tail.x = approach(this.tail.x || tx, tx, 36, dt);
     this.tail.y = approach(this.tail.y || ty, ty, 36, dt);
+    this.stepGaze(dt, now, env, g.at(0.49, 0.495));
+    for (const r of this.ripples) {
+      r.r += 58 * dt;
+      r.a -= 2.2 * dt;
+    }
+    this.ripples = this.ripples.filter((r) => r.a > 0);
     // Particles.
     this.particles = this.particles
       .map((q) => ({ ...q, y: q.y + q.vy * dt, life: q.life - 0.022 * 60 * dt }))
       .filter((q) => q.life > 0);
+  }
+
+  private stepGaze(dt: number, now: number, env: FintoroEnv, eyes: Point): void {
+    const look = whaleLookPoint(
+      {
+        lastKey: this.lastKey,
+        lastKeyAt: this.lastKeyAt,
+        keysHeld: this.hands.left.held.size + this.hands.right.held.size > 0,
+        lastClickAt: env.lastClickAt,
+        cursor: env.cursor,
+        mouse: env.mouse,
+        mouseActive: env.mouseActive,
+      },
+      now,
+    );
+    let t = look ? whaleGazeTarget(look, eyes, this.tilt.v) : { x: 0, y: 0 };
+    const k = 0.85 * Math.min(1, env.thinking);
+    if (k > 0)
+      t = {
+        x: t.x + (-2.2 + 1.1 * Math.sin(env.thinkPhase / 2) - t.x) * k,
+        y: t.y + (-2.4 - t.y) * k,
+      };
+    const rate = look ? 20 : 8.5;
+    this.gaze.x = approach(this.gaze.x, t.x, rate, dt);
+    this.gaze.y = approach(this.gaze.y, t.y, rate, dt);
   }
 
   isAnimating(now: number): boolean {
@@ -366,6 +471,7 @@ export class Fintoro {
       this.typing(now) ||
       this.tail.phase > 0.001 ||
       this.particles.length > 0 ||
+      this.ripples.length > 0 ||
       Math.abs(this.shift.vel) + Math.abs(this.tilt.vel) > 0.02 ||
       this.bob > 0.01
     );
@@ -383,18 +489,37 @@ export class Fintoro {
     this.sprites ??= makeFintoroSprites();
     const g = this.geometry(env, now);
     const root = g.at(0.56, 0.785);
+    const peek = Math.min(1, Math.max(0, env.peek));
     ctx.save();
-    // Everything above the keyboard's far edge.
-    ctx.beginPath();
-    ctx.rect(0, 0, env.stageW, env.kbCenterY - 0.36 * env.kbDepth);
-    ctx.clip();
-    if (this.tail.phase < 0.12) this.drawTail(ctx, root);
+    // Everything above the keyboard's far edge, unless it leans in from a screen edge.
+    if (peek <= 0.08) {
+      ctx.beginPath();
+      ctx.rect(0, 0, env.stageW, env.kbCenterY - 0.36 * env.kbDepth);
+      ctx.clip();
+    }
+    if (this.tail.phase < 0.12 && peek < 0.95) {
+      ctx.save();
+      ctx.globalAlpha = 1 - peek;
+      this.drawTail(ctx, root);
+      ctx.restore();
+    }
     ctx.save();
     ctx.translate(g.pivot.x, g.pivot.y);
     ctx.rotate(this.tilt.v);
     ctx.scale(1 + 0.022 * this.bob, 1 - 0.018 * this.bob);
-    const img = this.sprites?.[this.pose(now, env.privacy)];
+    const pose = this.pose(now, env.privacy);
+    const img = this.sprites?.[pose];
     if (img) ctx.drawImage(img, -g.w / 2, -g.h + 48, g.w, g.h);
+    const amount = Math.hypot(this.gaze.x, this.gaze.y);
+    if (img && pose === 'idle' && amount > 0.02) {
+      // Live eyes over the portrait's, then the hair strands back on top of them.
+      ctx.translate(-g.w / 2, -g.h + 48);
+      ctx.scale(g.w / SPRITE_W, g.h / SPRITE_H);
+      ctx.globalAlpha = Math.min(1, amount / 0.55);
+      for (const [x, y] of EYE_CENTRES) drawLiveEye(ctx, x, y, this.gaze);
+      this.hair ??= this.sprites ? cutHair(this.sprites.idle) : null;
+      if (this.hair) ctx.drawImage(this.hair, 0, 0);
+    }
     ctx.restore();
     if (this.blush > 0.08) {
       for (const u of [0.372, 0.616]) {
@@ -408,6 +533,16 @@ export class Fintoro {
         ctx.ellipse(c.x, c.y, 11.5 + 4.5 * b, 6.2 + 2.2 * b, this.tilt.v, 0, Math.PI * 2);
         ctx.fill();
       }
+    }
+    ctx.restore();
+    ctx.save();
+    ctx.lineWidth = 2;
+    for (const r of this.ripples) {
+      if (r.r <= 0) continue;
+      ctx.strokeStyle = `rgba(150, 205, 255, ${0.8 * r.a})`;
+      ctx.beginPath();
+      ctx.ellipse(r.x, r.y, r.r, 0.42 * r.r, 0, 0, Math.PI * 2);
+      ctx.stroke();
     }
     ctx.restore();
     if (this.tail.phase >= 0.12) this.drawTail(ctx, root);

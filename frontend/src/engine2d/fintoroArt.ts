@@ -137,18 +137,107 @@ function drawHair(ctx: Ctx): void {
   ctx.fill();
 }
 
+/** The eye's outline: a closed spline through ten points, flatter under the lid. */
+function eyeShape(ctx: Ctx, x: number, y: number): void {
+  const pts: [number, number][] = [];
+  for (let i = 0; i < 10; i++) {
+    const a = (i / 10) * Math.PI * 2;
+    const upper = Math.sin(a) < 0;
+    pts.push([x + 12.4 * Math.cos(a), y + Math.sin(a) * (upper ? 12.6 : 11.4)]);
+  }
+  ctx.beginPath();
+  const mid = (i: number) => {
+    const a = pts[i % 10]!,
+      b = pts[(i + 1) % 10]!;
+    return [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2] as const;
+  };
+  const start = mid(9);
+  ctx.moveTo(start[0], start[1]);
+  for (let i = 0; i < 10; i++) {
+    const m = mid(i);
+    ctx.quadraticCurveTo(pts[i]![0], pts[i]![1], m[0], m[1]);
+  }
+  ctx.closePath();
+}
+
+/**
+ * One open eye at a sprite-pixel centre, its iris moved by the gaze (sprite pixels): a
+ * white-lilac eye, a blue iris, a dark pupil and two catchlights. The idle portrait's eyes are
+ * this eye looking ahead, so the live ones fade in without a jump.
+ */
+export function drawLiveEye(ctx: Ctx, x: number, y: number, gaze: { x: number; y: number }): void {
+  ctx.save();
+  eyeShape(ctx, x, y);
+  ctx.fillStyle = '#f1ecff';
+  ctx.fill();
+  ctx.clip();
+  const ix = x + gaze.x,
+    iy = y + gaze.y;
+  const g = ctx.createRadialGradient(ix - 2, iy - 3, 1, ix, iy, 10.2);
+  g.addColorStop(0, '#7fb4ff');
+  g.addColorStop(0.55, '#2f63c8');
+  g.addColorStop(1, '#1a347e');
+  ellipse(ctx, ix, iy, 9.7, 10.2);
+  ctx.fillStyle = g;
+  ctx.fill();
+  ellipse(ctx, ix, iy + 0.4, 5, 5.6);
+  ctx.fillStyle = INK;
+  ctx.fill();
+  ellipse(ctx, ix - 3, iy - 3.6, 3.2, 3.4);
+  ctx.fillStyle = '#ffffff';
+  ctx.fill();
+  ellipse(ctx, ix + 3.2, iy + 3.6, 1.5, 1.5);
+  ctx.fill();
+  ctx.restore();
+  eyeShape(ctx, x, y);
+  ctx.strokeStyle = INK;
+  ctx.lineWidth = 1.6;
+  ctx.stroke();
+}
+
+/**
+ * Whether a portrait pixel belongs to the dark-blue hair strands: the strands' colour, outside
+ * the irises (whose blues and anti-aliased pupil edges look alike).
+ */
+export function isHairPixel(x: number, y: number, rgba: ArrayLike<number>, i = 0): boolean {
+  const r = rgba[i]!,
+    g = rgba[i + 1]!,
+    b = rgba[i + 2]!,
+    a = rgba[i + 3]!;
+  if (!(a > 120 && r < 50 && g < 70 && b > 85 && b - r > 50)) return false;
+  return EYE_CENTRES.every(([ex, ey]) => Math.hypot(x - ex, y - ey) > 10.8);
+}
+
+/** The hair strands over the eyes, cut from the idle portrait's pixels into a canvas of its size. */
+export function cutHair(idle: HTMLCanvasElement): HTMLCanvasElement | null {
+  const { x0, x1, y0, y1 } = HAIR_REGION;
+  const src = idle.getContext('2d');
+  if (!src) return null;
+  let data: ImageData;
+  try {
+    data = src.getImageData(x0, y0, x1 - x0, y1 - y0);
+  } catch {
+    return null;
+  }
+  const d = data.data;
+  for (let i = 0; i < d.length; i += 4) {
+    const p = i / 4;
+    const x = x0 + (p % data.width) + 0.5,
+      y = y0 + Math.floor(p / data.width) + 0.5;
+    if (!isHairPixel(x, y, d, i)) d[i + 3] = 0;
+  }
+  const out = document.createElement('canvas');
+  out.width = SPRITE_W;
+  out.height = SPRITE_H;
+  out.getContext('2d')?.putImageData(data, x0, y0);
+  return out;
+}
+
 function drawEyes(ctx: Ctx, pose: FintoroPose): void {
   ctx.lineCap = 'round';
   for (const [i, [x, y]] of EYE_CENTRES.entries()) {
     if (pose === 'idle') {
-      ellipse(ctx, x, y, 9.7, 10.2);
-      ctx.fillStyle = INK;
-      ctx.fill();
-      ellipse(ctx, x - 3, y - 3.6, 3.2, 3.4);
-      ctx.fillStyle = '#ffffff';
-      ctx.fill();
-      ellipse(ctx, x + 3.2, y + 3.6, 1.5, 1.5);
-      ctx.fill();
+      drawLiveEye(ctx, x, y, { x: 0, y: 0 });
       continue;
     }
     ctx.strokeStyle = INK;

@@ -144,6 +144,16 @@ Object.assign(SCENES, {
       h.keyDown(70); h.advance(50); h.keyDown(13); h.advance(80);
     },
   },
+  // The whale's live eyes on a still pointer at the window's left, and on one below at the right.
+  fintoro_gaze_left: { query: "?cat=fintoro", steps: (h) => { h.advance(1000); h.engine.onWindowCursor(0.02, 0.25, false); h.advance(600); } },
+  fintoro_gaze_down: { query: "?cat=fintoro", steps: (h) => { h.advance(1000); h.engine.onWindowCursor(0.98, 0.95, false); h.advance(600); } },
+  // Parked at the right screen edge: the whale leans in, its sleeves grip the edge.
+  fintoro_peek: { query: "?cat=fintoro", steps: (h) => { h.advance(1000); h.engine.setPeekEdge("right"); h.advance(1500); } },
+  // With F held the tail slaps Enter, and the key ripples.
+  fintoro_ripples: {
+    query: "?cat=fintoro",
+    steps: (h) => { h.advance(1000); h.keyDown(70); h.advance(50); h.keyDown(13); h.advance(90); h.keyUp(13); h.advance(200); },
+  },
   // The treat demo: the pouch circling near the mouth, licked, and the afterglow once it is empty.
   treat_tracking: { query: "?cat=calico", steps: (h) => { h.advance(500); h.engine.setTreatAutoDemo(true); h.advance(500); } },
   treat_licking: { query: "?cat=calico", steps: (h) => { h.advance(500); h.engine.setTreatAutoDemo(true); h.advance(3000); } },
