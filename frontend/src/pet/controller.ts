@@ -6,6 +6,7 @@ import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
 import { WornSet } from './wornSet';
+import { SpriteSkin } from './spriteSkin';
 import { deepCopy, FALLBACK_CATS, filterCats } from '../models/catModel';
 
 export { filterCats };
@@ -98,6 +99,8 @@ export class PetController {
   private workdayTimer: ReturnType<typeof setTimeout> | undefined;
   /** What the cat wears, with its pictures. */
   readonly worn: WornSet;
+  /** The 2D sprite record of an imported skin. */
+  readonly sprite: SpriteSkin;
 
   constructor(
     readonly bridge: Bridge,
@@ -107,10 +110,9 @@ export class PetController {
   ) {
     this.settings = defaultSettings();
     this.input = new InputPath(this);
-    this.worn = new WornSet(
-      bridge,
-      () => this.parts.engines.engine2d() && this.parts.engines.refresh(),
-    );
+    const refresh2D = () => this.parts.engines.engine2d() && this.parts.engines.refresh();
+    this.worn = new WornSet(bridge, refresh2D);
+    this.sprite = new SpriteSkin(bridge, refresh2D);
     env.storage?.setItem(CAFE_STORAGE_KEY, '0');
   }
 

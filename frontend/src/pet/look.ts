@@ -30,6 +30,7 @@ export interface EngineModesTarget {
 export interface Engine2DSettingsTarget extends EngineModesTarget {
   syncPrivacyLabel(): void;
   setCatAppearance(catId: string, cat: CatSkinConfig | null): void;
+  setPlazaSprite2D?(record: unknown): void;
   setHeadphones(on: boolean): void;
   setNameTag?(state: TagState): void;
   setDisplaySleeping(on: boolean): void;
@@ -83,6 +84,9 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
   const catId = cat?.id ?? 'black';
+  engine.setPlazaSprite2D?.(
+    SPECIAL.has(catId) ? null : page.sprite.current(catId, page.wardrobe.importedSkins),
+  );
   const worn = SPECIAL.has(catId) ? {} : page.worn.current(page.wardrobe);
   // A headset worn as an accessory is the engine's own unless it was moved or replaced.
   const flatHeadset = worn.headset === true && !shouldUseNative2DHeadset(worn, false);

@@ -17,6 +17,7 @@ afterEach(() => vi.useRealTimers());
 const METHODS = [
   'syncPrivacyLabel',
   'setCatAppearance',
+  'setPlazaSprite2D',
   'setHeadphones',
   'setTabletActive',
   'setGamepadActive',
@@ -45,11 +46,13 @@ function fake2D(): Fake2D {
 async function pageWith2D(
   cats: unknown,
   settings: Record<string, unknown>,
+  answers: Record<string, unknown> = {},
 ): Promise<{ page: Page; engine: Fake2D }> {
   const page = makePage();
   const engine = fake2D();
   page.parts.engines.refresh = () =>
     applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page.controller);
+  for (const [k, v] of Object.entries(answers)) page.bridge.answers.set(k, v);
   page.bridge.answers.set('get_cats', cats);
   page.bridge.answers.set('get_settings', { ...baseSettings(), ...settings });
   await page.controller.start();
@@ -171,5 +174,42 @@ describe('the 2D engine follows the page', () => {
     page.bridge.emit('nilo-settings', { ...baseSettings(), trackpadEnabled: false });
     expect(engine.setTrackpad).toHaveBeenLastCalledWith(false);
     expect(engine.onTrackpad).toHaveBeenLastCalledWith(null);
+  });
+
+  it("hands an imported sprite skin's record to the engine once its side file is read", async () => {
+    const layers = { base: { dataUrl: 'data:image/webp;base64,AAAA' } };
+    const sprite = {
+      layers,
+      peripheralTheme: { keyboard: 'foundation_rgb', mouse: 'milktea_rgb' },
+    };
+    const skin: CatRecord = { id: 'sk-1', name: 'Skin', builtin: false };
+    const assets = vi.fn((a: Record<string, unknown> | undefined) =>
+      a?.id === 'sk-1' ? { sprite2d: sprite } : { sprite2d: { layers: {} } },
+    );
+    const { page, engine } = await pageWith2D(
+      [black, skin, tabby],
+      { catBreed: 'sk-1' },
+      {
+        get_wardrobe_state: {
+          importedSkins: [
+            { id: 'sk-1', hasSprite2D: true },
+            { id: 'tabby-1', characterKind: 'sprite_2d' },
+          ],
+        },
+        get_wardrobe_skin_assets: assets,
+      },
+    );
+    expect(engine.setPlazaSprite2D).toHaveBeenLastCalledWith(sprite);
+    // Another look asks for nothing again.
+    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed: 'sk-1', scale: 0.9 });
+    expect(assets).toHaveBeenCalledTimes(1);
+    // A skin whose record has no layers, and a cat that is no skin, have none.
+    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed: 'tabby-1' });
+    await settle();
+    expect(engine.setPlazaSprite2D).toHaveBeenLastCalledWith(null);
+    page.bridge.emit('nilo-settings', { ...baseSettings(), catBreed: 'black' });
+    await settle();
+    expect(engine.setPlazaSprite2D).toHaveBeenLastCalledWith(null);
+    expect(assets).toHaveBeenCalledTimes(2);
   });
 });
