@@ -1995,6 +1995,19 @@ export class PurrlinEngine {
       peek: this.mood.peek,
       thinking: this.mood.thinkAmt,
       thinkPhase: this.mood.thinkPhase,
+      gamepad: this.whaleGamepad(),
+    };
+  }
+
+  /** The whale's hands on the drawn controller, while the controller is in use. */
+  private whaleGamepad(): FintoroEnv['gamepad'] {
+    if (!this.gamepadActive || this.privacy) return null;
+    const tap = Math.min(1, this.gamepadBounce);
+    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
+    return {
+      left: this.padToWorld(limbs.left),
+      right: this.padToWorld(limbs.right),
+      stick: this.gamepadSmooth.lx,
     };
   }
 

@@ -174,6 +174,8 @@ export interface FintoroEnv {
   peek: number;
   thinking: number;
   thinkPhase: number;
+  /** The hands' points on the drawn controller and the stick's sideways push, while it is in use. */
+  gamepad: { left: Point; right: Point; stick: number } | null;
 }
 
 interface Particle {
@@ -216,6 +218,7 @@ export class Fintoro {
   private lastKey: Point | null = null;
   /** The irises' offset in sprite pixels. */
   readonly gaze = { x: 0, y: 0 };
+  private gazeTarget = { x: 0, y: 0 };
   private hair: HTMLCanvasElement | null = null;
   private snapped = false;
 
@@ -355,13 +358,17 @@ export class Fintoro {
     }
     // Body.
     const p = fintoroPlacement(env.layoutId);
-    const typing = !env.privacy && this.typing(now);
+    const typing = !env.privacy && !env.gamepad && this.typing(now);
     let shift = 0,
       tilt = 0,
       dive = 0;
     if (env.peek > 0.08) tilt = 0.025 * Math.sin(0.0026 * now);
     else if (env.privacy) tilt = 0.032 * Math.sin(0.0042 * now);
-    else if (env.mouseActive) {
+    else if (env.gamepad) {
+      shift = 10 * env.gamepad.stick;
+      tilt = 0.075 * env.gamepad.stick;
+      dive = 10;
+    } else if (env.mouseActive) {
       shift = p.mouseShiftIdle + 12 * (env.mouseX01 - 0.5);
       tilt = -0.1;
       dive = 8;
@@ -384,6 +391,10 @@ export class Fintoro {
         const eye = g.at(side === 'left' ? 0.39 : 0.598, 0.476);
         hand.tx = eye.x;
         hand.ty = eye.y + 1.4 * Math.sin(now / 90);
+      } else if (env.gamepad) {
+        const at = env.gamepad[side];
+        hand.tx = at.x;
+        hand.ty = at.y;
       } else if (happy) {
         hand.tx = shoulder.x + s * 14;
         hand.ty = shoulder.y + 4 + 5 * Math.sin(0.016 * now);
@@ -454,14 +465,19 @@ export class Fintoro {
       },
       now,
     );
-    let t = look ? whaleGazeTarget(look, eyes, this.tilt.v) : { x: 0, y: 0 };
+    const pad = env.gamepad;
+    const seen = pad
+      ? { x: (pad.left.x + pad.right.x) / 2 + 14 * pad.stick, y: (pad.left.y + pad.right.y) / 2 }
+      : look;
+    let t = seen ? whaleGazeTarget(seen, eyes, this.tilt.v) : { x: 0, y: 0 };
     const k = 0.85 * Math.min(1, env.thinking);
     if (k > 0)
       t = {
         x: t.x + (-2.2 + 1.1 * Math.sin(env.thinkPhase / 2) - t.x) * k,
         y: t.y + (-2.4 - t.y) * k,
       };
-    const rate = look ? 20 : 8.5;
+    this.gazeTarget = t;
+    const rate = seen ? 20 : 8.5;
     this.gaze.x = approach(this.gaze.x, t.x, rate, dt);
     this.gaze.y = approach(this.gaze.y, t.y, rate, dt);
   }
@@ -472,6 +488,7 @@ export class Fintoro {
       this.tail.phase > 0.001 ||
       this.particles.length > 0 ||
       this.ripples.length > 0 ||
+      Math.hypot(this.gaze.x - this.gazeTarget.x, this.gaze.y - this.gazeTarget.y) > 0.05 ||
       Math.abs(this.shift.vel) + Math.abs(this.tilt.vel) > 0.02 ||
       this.bob > 0.01
     );
@@ -604,7 +621,13 @@ export class Fintoro {
   ): void {
     let hx = hand.x,
       hy = hand.y;
-    const reach = env.mouseActive && s < 0 ? fintoroPlacement(env.layoutId).mouseReach : 72;
+    const reach = env.gamepad
+      ? 118
+      : env.mouseActive
+        ? s < 0
+          ? fintoroPlacement(env.layoutId).mouseReach
+          : 86
+        : 72;
     const d = Math.hypot(hx - sh.x, hy - sh.y);
     if (d > reach) {
       hx = sh.x + ((hx - sh.x) * reach) / d;

@@ -149,6 +149,11 @@ Object.assign(SCENES, {
   fintoro_gaze_down: { query: "?cat=fintoro", steps: (h) => { h.advance(1000); h.engine.onWindowCursor(0.98, 0.95, false); h.advance(600); } },
   // Parked at the right screen edge: the whale leans in, its sleeves grip the edge.
   fintoro_peek: { query: "?cat=fintoro", steps: (h) => { h.advance(1000); h.engine.setPeekEdge("right"); h.advance(1500); } },
+  // The whale on the controller: both hands on it, leaning with the stick, its eyes on the pad.
+  fintoro_gamepad: {
+    query: "?cat=fintoro",
+    steps: (h) => { h.engine.setGamepadActive(true); h.advance(800); h.engine.onGamepadState({ buttons: 1 | 32, lx: 0.8, rt: 0.7 }); h.advance(400); },
+  },
   // With F held the tail slaps Enter, and the key ripples.
   fintoro_ripples: {
     query: "?cat=fintoro",
