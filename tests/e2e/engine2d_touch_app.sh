@@ -5,7 +5,6 @@ set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
-source "$(dirname "$0")/lib/pet3d.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
@@ -23,9 +22,8 @@ until_page 'document.documentElement.dataset.petEngine === "2d"'
 pet_geometry
 # The pointer away from the pet.
 xdotool mousemove 200 700
-# The drawn cat's head: where its face shows the reactions, and quicker to compare than the window.
+# The drawn cat's head, where its eyes are.
 HX=$((X + W * 30 / 100)) HY=$((Y + H * 17 / 100)) HW=$((W * 34 / 100)) HH=$((H * 26 / 100))
-measure_idle
 
 wake() {
   page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
@@ -51,8 +49,6 @@ stroke() {
 wait_for "stroking the head never made the cat purr" stroke
 echo "ok - a stroke over the head makes the cat purr"
 
-# A still pointer left of the window, then right of it: the eyes follow (the head turns a little too).
-
 # eye_lean DUMP: how far right of the middle of the black cat's yellow-green eyes their colour lies
 # (in pixels of the head's crop): the pupils sit on the other side, so looking left leans right.
 eye_lean() {
@@ -67,22 +63,20 @@ xs = [x for y in range(y0, y0 + h) for x in range(x0, x0 + w)
 print(f"{sum(xs) / len(xs) - (min(xs) + max(xs)) / 2:.2f}" if len(xs) > 50 else "nan")
 PY
 }
-# look_from X Y: the pointer still there until the head has settled, then the median lean of five
-# copies over a second (a blink closes the eyes in one; waking first puts off the idle vignettes).
-look_from() {
-  local i leans=()
-  xdotool mousemove "$1" "$2"
-  wake
-  settle || fail "the cat never settled with the pointer at $1,$2"
-  for i in 1 2 3 4 5; do
-    cp "$FB" "$WORK/eyes.xwd"
-    leans+=("$(eye_lean "$WORK/eyes.xwd")")
-    sleep 0.2
-  done
-  printf '%s\n' "${leans[@]}" | grep -v nan | sort -g | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "nan"}'
+# leans SIGN: a copy of the screen now has the eyes turned that way (+1 left, -1 right) by more
+# than a pixel; the last lean is in LEAN.
+leans() {
+  cp "$FB" "$WORK/eyes.xwd"
+  LEAN=$(eye_lean "$WORK/eyes.xwd")
+  python3 -c "import sys; sys.exit(0 if $1 * float('$LEAN') > 1 else 1)"
 }
-LEFT=$(look_from $((X - 300)) $((Y + H / 4)))
-RIGHT=$(look_from $((X + W + 20)) $((Y + H / 4)))
-python3 -c "import sys; sys.exit(0 if float('$LEFT') > 1 and float('$RIGHT') < -1 else 1)" ||
-  fail "the eyes did not follow a still pointer (lean with the pointer left $LEFT, right $RIGHT)"
-echo "ok - a still pointer beside the pet turns its eyes (lean $LEFT, then $RIGHT)"
+# A still pointer left of the window, then right of it: the eyes follow. Waking first puts off the
+# idle vignettes; a blink or a passing glance only delays the look.
+xdotool mousemove $((X - 300)) $((Y + H / 4))
+wake
+wait_for "the eyes never turned to a still pointer on the left" leans 1
+LEFT=$LEAN
+xdotool mousemove $((X + W + 20)) $((Y + H / 4))
+wake
+wait_for "the eyes never turned to a still pointer on the right" leans -1
+echo "ok - a still pointer beside the pet turns its eyes (lean $LEFT, then $LEAN)"
