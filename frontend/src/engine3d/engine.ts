@@ -230,6 +230,7 @@ export class PurrlinEngine3D {
   private orbitAz = new Spring(0, 0, 4.2, 0.86);
   private orbitEl = new Spring(24.5, 0, 4.2, 0.86);
   private orbitTarget = { az: 0, el: 24.5 };
+  private readonly anchor = ANCHOR.clone();
 
   private time = 0;
   private lastInputAt = 0;
@@ -405,6 +406,22 @@ export class PurrlinEngine3D {
     const v = clamp(Number.isFinite(s) ? s : 1, 0.2, 2);
     if (Math.abs(v - this.renderScale) <= 0.0001) return;
     this.renderScale = v;
+    this.wakeRendering();
+  }
+
+  getRenderScale(): number {
+    return this.renderScale;
+  }
+
+  /** Where the camera looks; null for the desk's own point. Activities move it. */
+  setCameraAnchor(p: { x: number; y: number; z: number } | null): void {
+    if (p) this.anchor.set(p.x, p.y, p.z);
+    else this.anchor.copy(ANCHOR);
+    this.wakeRendering();
+  }
+
+  setOrbitTarget(az: number, el: number): void {
+    this.orbitTarget = { az: clamp(az, -165, 165), el: clamp(el, 6, 58) };
     this.wakeRendering();
   }
 
@@ -1403,7 +1420,7 @@ export class PurrlinEngine3D {
     const az = this.orbitAz.step(this.orbitTarget.az, dt);
     const el = this.orbitEl.step(this.orbitTarget.el, dt);
     const layout = this.desk.layout;
-    const key = `${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}`;
+    const key = `${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}|${this.anchor.x},${this.anchor.y},${this.anchor.z}`;
     if (key === this.cameraKey) return;
     this.cameraKey = key;
     const minD = layout === '108' ? 9.7 : layout === '98' ? 8.95 : 8.1;
@@ -1415,12 +1432,12 @@ export class PurrlinEngine3D {
     const a = (az * Math.PI) / 180,
       e = (el * Math.PI) / 180;
     this.camera.position.set(
-      ANCHOR.x + dist * Math.sin(a) * Math.cos(e),
-      ANCHOR.y + dist * Math.sin(e),
-      ANCHOR.z + dist * Math.cos(a) * Math.cos(e),
+      this.anchor.x + dist * Math.sin(a) * Math.cos(e),
+      this.anchor.y + dist * Math.sin(e),
+      this.anchor.z + dist * Math.cos(a) * Math.cos(e),
     );
     this.camera.aspect = this.aspect;
-    this.camera.lookAt(ANCHOR);
+    this.camera.lookAt(this.anchor);
     if (this.trackpad && !this.tablet && !this.gamepad) {
       const f = 0.2 / halfW;
       this.camera.setViewOffset(

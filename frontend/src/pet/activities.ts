@@ -26,12 +26,16 @@ import {
   normalizeKnitting,
 } from '../activities/knittingState';
 import { FishingScene } from '../activities/fishingScene';
+import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
+import { normalizeVolume } from '../sound/engine';
+import { EVENTS } from '../shell/events';
 import { treatFlavor, type FishingSound } from '../sound';
 import type { Activities } from './parts';
 import type { PetController } from './controller';
 import type { PetEngine } from './types';
 
 const SPECIAL_CATS = new Set(['fintoro', 'rivad']);
+const CAFE_ACTIVE_KEY = 'purrlin_cafe_active_v1';
 const FEEDABLE = new Set(['chicken', 'salmon', 'bonito', 'lobster']);
 const LOCAL_WRITE_MS = 300;
 const DISPOSE_AFTER_MS = 8000;
@@ -73,6 +77,11 @@ export class PetActivities implements Activities {
   private scene: FishingScene | null = null;
   private localTimer: ReturnType<typeof setTimeout> | undefined;
   private idleTimers: ReturnType<typeof setTimeout>[] = [];
+  private cafe: DesktopCafeController | null = null;
+  private cafeEngine: object | null = null;
+  private cafeOn = false;
+  private cafeWait = false;
+  private cafeLoading: Promise<void> | null = null;
 
   constructor(private readonly deps: ActivityDeps) {
     this.fishing = loadFishingSnapshot(deps.storage);
@@ -370,6 +379,12 @@ export class PetActivities implements Activities {
         );
       case 'stop':
         return this.stopFishing();
+      case 'cafe-start':
+        return this.startCafe();
+      case 'cafe-stop':
+        return this.stopCafe();
+      case 'cafe-toggle':
+        return this.cafeActive() ? this.stopCafe() : this.startCafe();
       case 'set-rule-mode':
       case 'set-typing-count': {
         const mode =
@@ -425,13 +440,148 @@ export class PetActivities implements Activities {
     if (asleep) this.scene?.game.release();
   }
 
-  // ---- not part of this page yet ----
+  // ---- the café ----
 
   cafeActive(): boolean {
-    return false;
+    return this.cafeOn || this.cafe?.isActive() === true;
   }
-  stopCafe(): void {}
-  cafeTyping(): void {}
+
+  /** The café runs or waits for the 3D cat, and this cat can serve in it. */
+  cafeWants3D(): boolean {
+    return (this.cafeWait || this.cafeActive()) && this.cafeAllowedCat();
+  }
+
+  private cafeAllowedCat(): boolean {
+    const page = this.page;
+    if (this.special()) return false;
+    const skins = Array.isArray(page.wardrobe.importedSkins) ? page.wardrobe.importedSkins : [];
+    const skin = skins.find(
+      (x): x is Record<string, unknown> =>
+        typeof x === 'object' &&
+        x !== null &&
+        (x as { id?: unknown }).id === page.settings.catBreed,
+    );
+    return !(
+      skin &&
+      (skin.hasSprite2D === true ||
+        skin.hasProcedural3D === true ||
+        skin.hasGlb3D === true ||
+        ['sprite_2d', 'procedural_3d', 'glb_3d'].includes(skin.characterKind as string))
+    );
+  }
+
+  /** The 3D cat came on screen: a café waiting for it opens now. */
+  on3DShown(): void {
+    if (this.cafeWait) this.startCafe();
+  }
+
+  startCafe(): void {
+    const page = this.page;
+    if (page.privacy || !this.cafeAllowedCat() || page.parts.engines.isUnavailable?.() === true)
+      return;
+    if (this.cafeActive()) return;
+    this.endTreat(this.treat);
+    this.stopFishing();
+    if (page.parts.menu.isOpen()) page.parts.menu.close();
+    page.parts.activities.closeTailPicker();
+    page.engine3d()?.cancelHandover?.();
+    if (page.peekEdge !== 'none') this.invoke('set_peek_edge', { edge: 'none' });
+    if (!page.is3DShown()) {
+      this.cafeWait = true;
+      page.parts.engines.refresh();
+      return;
+    }
+    if (this.cafeLoading) return;
+    this.cafeLoading = this.openCafe().finally(() => (this.cafeLoading = null));
+  }
+
+  private async openCafe(): Promise<void> {
+    const page = this.page;
+    const engine = page.engine3d();
+    let cafe: DesktopCafeController | null = null;
+    try {
+      if (this.cafe && this.cafeEngine === engine) cafe = this.cafe;
+      else {
+        this.disposeCafe();
+        const { DesktopCafeController } = await import('../cafe/desktopCafe');
+        const canvas = this.byId('cafe-hud-canvas') as HTMLCanvasElement | null;
+        const bar = this.byId('cafe-top-bar');
+        if (engine && canvas && bar && page.engine3d() === engine)
+          cafe = new DesktopCafeController(
+            engine as unknown as CafeEngine,
+            canvas,
+            bar,
+            {
+              onExitRequested: () => this.stopCafe(),
+              onDragWindowRequested: () => void page.input.startPageDrag(),
+              isSoundMuted: () => !page.soundAllowed(),
+              getSoundVolume: () => normalizeVolume(page.settings.soundVolume),
+              isPrivacyActive: () => page.privacy,
+              onSnapshotChange: () => {
+                if (this.cafeActive()) this.publishCafe();
+              },
+              storage: this.deps.storage,
+            },
+            this.byId('cafe-latte-studio'),
+          );
+      }
+    } catch (e) {
+      console.error('[Purrlin-Cafe] failed to load desktop cafe module:', e);
+    }
+    if (!cafe || !page.is3DShown() || page.engine3d() !== engine) {
+      this.cafeWait = false;
+      return;
+    }
+    this.cafe = cafe;
+    this.cafeEngine = engine;
+    this.cafeWait = false;
+    this.cafeOn = true;
+    this.invoke('plugin:window|show');
+    this.invoke('set_fishing_active', { active: true });
+    cafe.start();
+    this.publishCafe();
+    page.parts.bubbles.syncExternalActivityState();
+    this.refreshKnittingBubble();
+  }
+
+  stopCafe(): void {
+    const was = this.cafeActive();
+    this.cafeWait = false;
+    if (this.cafe?.isActive()) this.cafe.stop();
+    this.cafeOn = false;
+    if (!was) return;
+    if (!this.fishingActive()) this.invoke('set_fishing_active', { active: false });
+    this.publishCafe();
+    const page = this.page;
+    page.parts.bubbles.syncExternalActivityState();
+    this.refreshKnittingBubble();
+    if (page.settings.renderMode === '2d' && page.is3DShown()) page.parts.engines.refresh();
+  }
+
+  private disposeCafe(): void {
+    this.cafe?.dispose();
+    this.cafe = null;
+    this.cafeEngine = null;
+  }
+
+  cafeTyping(): void {
+    if (this.cafeActive()) this.cafe?.onTypingActivity();
+  }
+
+  /** The page's own café event, and the flag other pages read at start. */
+  private publishCafe(): void {
+    const active = this.cafeActive();
+    try {
+      this.deps.storage?.setItem(CAFE_ACTIVE_KEY, active ? '1' : '0');
+    } catch {
+      // storage refused: the event still goes out
+    }
+    const todayCups = this.cafe?.getSnapshot().todayCups ?? 0;
+    void this.page.bridge
+      .invoke('plugin:event|emit', { event: EVENTS.cafeState, payload: { active, todayCups } })
+      .catch(() => {});
+  }
+
   refreshKnittingBubble(): void {}
 
   // The tail picker is its own part; main.ts puts it in.

@@ -47,7 +47,7 @@ export function wants3D(
 ): boolean {
   const breed = page.settings.catBreed;
   if (breed === 'fintoro' || tailPickerOpen || unavailable) return false;
-  if (breed === 'rivad') return true;
+  if (breed === 'rivad' || page.parts.activities.cafeWants3D()) return true;
   const skins = Array.isArray(page.wardrobe.importedSkins)
     ? (page.wardrobe.importedSkins as ImportedSkin[])
     : [];
@@ -141,6 +141,7 @@ export class PetEngines implements EngineHost {
     this.shownEngine = engine;
     // The bubbles' thinking pose and typing paws belong to the cat on screen: hand them over.
     this.page.parts.bubbles.syncExternalActivityState();
+    if (engine === '3d') this.page.parts.activities.on3DShown();
   }
 
   chooseEngine(): void {

@@ -14,6 +14,8 @@ export interface EngineHost {
   clearUnavailable?(): void;
   /** The 2D engine, loaded when it is not yet. */
   ensure2D?(): Promise<PetEngine | null>;
+  /** WebGL failed: the 3D cat cannot be shown. */
+  isUnavailable?(): boolean;
 }
 
 export interface Activities {
@@ -30,6 +32,9 @@ export interface Activities {
   openTailPicker(): void;
   toggleTailKey(id: string): void;
   cafeTyping(): void;
+  /** The café runs or waits for the 3D cat. */
+  cafeWants3D(): boolean;
+  on3DShown(): void;
   countFishingKey(vk: number): void;
   countFishingClick(): void;
   isNeverCountingKey(vk: number): boolean;
@@ -120,6 +125,8 @@ export function idleActivities(): Activities {
     openTailPicker: noop,
     toggleTailKey: noop,
     cafeTyping: noop,
+    cafeWants3D: () => false,
+    on3DShown: noop,
     countFishingKey: noop,
     countFishingClick: noop,
     isNeverCountingKey: () => false,

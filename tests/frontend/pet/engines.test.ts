@@ -98,12 +98,23 @@ describe('which engine is wanted', () => {
     ({
       settings: { renderMode: '3d', catBreed: 'black', ...settings },
       wardrobe: { importedSkins },
+      // The café running or waiting for the 3D cat is marked with `cafe: true` in the settings.
+      parts: { activities: { cafeWants3D: () => settings.cafe === true } },
     }) as unknown as PetController;
   it.each([
     ['3d by default', {}, [], false, false, true],
     ['2d when asked', { renderMode: '2d' }, [], false, false, false],
     ['rivad even with 2d', { renderMode: '2d', catBreed: 'rivad' }, [], false, false, true],
     ['never fintoro', { catBreed: 'fintoro' }, [], false, false, false],
+    ['the café in 3d even with 2d', { renderMode: '2d', cafe: true }, [], false, false, true],
+    [
+      'the café yields to the tail picker',
+      { cafe: true, renderMode: '2d' },
+      [],
+      false,
+      true,
+      false,
+    ],
     ['2d while the tail picker is open', {}, [], false, true, false],
     ['2d after WebGL failed', {}, [], true, false, false],
     [
