@@ -51,13 +51,29 @@ double run_once(const std::vector<std::string>& argv) {
       .count();
 }
 
-void report(const char* name, std::vector<std::string> argv, int runs) {
+struct Timed {
+  const char* name;
+  std::vector<std::string> argv;
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) times.push_back(run_once(argv));
-  std::sort(times.begin(), times.end());
-  std::printf("%-28s median %7.2f ms   p10 %7.2f   p90 %7.2f   (%d runs)\n", name,
-              times[times.size() / 2], times[times.size() / 10], times[times.size() * 9 / 10],
-              runs);
+  double median() {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+};
+
+// Runs the posters in turn, one run of each per round, so a busy moment of the machine touches
+// them alike; prints each one's times and its ratio to the first (the anchor).
+void compare(const char* title, std::vector<Timed> posters, int runs) {
+  for (int i = 0; i < runs; ++i)
+    for (auto& p : posters) p.times.push_back(run_once(p.argv));
+  std::printf("%s\n", title);
+  const double anchor = posters.front().median();
+  for (auto& p : posters) {
+    double m = p.median();
+    std::printf("  %-22s median %7.2f ms   p10 %7.2f   p90 %7.2f   %5.2f x anchor  (%d runs)\n",
+                p.name, m, p.times[p.times.size() / 10], p.times[p.times.size() * 9 / 10],
+                m / anchor, runs);
+  }
   std::fflush(stdout);
 }
 
@@ -79,12 +95,17 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
 
   std::string bin = PURRLIN_BIN_PATH;
-  report("purrlin --hook, server up", {bin, "--hook", "--source", "Claude", "--port", up}, runs);
-  report("node poster, server up", {"node", HOOK_NODE_SCRIPT, up}, runs);
+  auto posters = [&] {
+    return std::vector<Timed>{
+        {"C poster (anchor)", {HOOK_C_POSTER, up}, {}},
+        {"purrlin --hook", {bin, "--hook", "--source", "Claude", "--port", up}, {}},
+        {"node poster", {"node", HOOK_NODE_SCRIPT, up}, {}},
+    };
+  };
+  compare("server up:", posters(), runs);
   std::printf("events received: %d\n", received.load());
   server->stop();
   serving.join();
   server.reset();
-  report("purrlin --hook, server down", {bin, "--hook", "--source", "Claude", "--port", up}, runs);
-  report("node poster, server down", {"node", HOOK_NODE_SCRIPT, up}, runs);
+  compare("server down:", posters(), runs);
 }

@@ -1,32 +1,36 @@
-// Entry: chooses the command-line mode. The headless modes (--mcp, --hook) run before anything of
-// the desktop is touched, so an agent's hook call costs a few milliseconds.
+// Entry: `purrlin --hook` answers an agent's hook in this small executable, which maps neither the
+// desktop nor the TLS, compression and image libraries, so a hook costs about what a C program's
+// post does. Every other mode runs the application executable beside it, with the same arguments.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "agent/hook_bridge.h"
-#include "app/run_app.h"
-#include "core/text.h"
-#include "mcp/stdio_mode.h"
+#include "core/entry.h"
 #include "settings/settings.h"
 
 namespace {
 
-using purrlin::agent::BridgeSettings;
-
-BridgeSettings bridge_settings() {
+purrlin::agent::BridgeSettings bridge_settings() {
   auto s = purrlin::settings::peek_settings();
-  return BridgeSettings{s.mcpEnabled, s.mcpPort};
+  return purrlin::agent::BridgeSettings{s.mcpEnabled, s.mcpPort};
 }
 
-// "--admin-autostart enable|disable" asks for an elevated autostart, which this platform lacks.
-bool admin_autostart_requested(const std::vector<std::string>& args) {
-  auto it = std::find(args.begin(), args.end(), "--admin-autostart");
-  if (it == args.end() || ++it == args.end()) return false;
-  std::string word = purrlin::text::ascii_lower(purrlin::text::trim(*it));
-  return word == "enable" || word == "disable";
+int run_application(char** argv) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  auto app =
+      (ec ? std::filesystem::path(".") : self.parent_path()) / purrlin::entry::APP_EXECUTABLE;
+  ::execv(app.c_str(), argv);
+  std::fprintf(stderr, "purrlin: cannot start %s: %s\n", app.c_str(), std::strerror(errno));
+  return 127;
 }
 
 }  // namespace
@@ -36,11 +40,8 @@ int main(int argc, char** argv) {
   auto has = [&](std::string_view flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
   };
+  if (!has("--hook") || has("--mcp")) return run_application(argv);
   // An agent that stops reading our reply must not turn into a failed hook.
-  if (has("--mcp") || has("--hook")) std::signal(SIGPIPE, SIG_IGN);
-  if (has("--mcp")) return purrlin::mcp::run_mcp_mode(bridge_settings);
-  if (has("--hook")) return purrlin::agent::run_hook_bridge(args, bridge_settings);
-  if (admin_autostart_requested(args)) return 1;
-  purrlin::app::run_app(argc, argv);
-  return 0;
+  std::signal(SIGPIPE, SIG_IGN);
+  return purrlin::agent::run_hook_bridge(args, bridge_settings);
 }

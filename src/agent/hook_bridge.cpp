@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <variant>
 
@@ -82,15 +83,13 @@ bool holds_whole_container(std::string_view text) {
 std::string read_payload(int fd, size_t limit) {
   const auto deadline = std::chrono::steady_clock::now() + HOOK_STDIN_DEADLINE;
   std::string out;
-  out.resize(limit);
-  size_t got = 0;
-  while (got < limit) {
-    long n = net::read_by(fd, out.data() + got, limit - got, deadline);
+  char chunk[16 * 1024];  // the string grows as bytes come: a payload is small, the cap is not
+  while (out.size() < limit) {
+    long n = net::read_by(fd, chunk, std::min(sizeof chunk, limit - out.size()), deadline);
     if (n <= 0) break;
-    got += static_cast<size_t>(n);
-    if (holds_whole_container(std::string_view(out.data(), got))) break;
+    out.append(chunk, static_cast<size_t>(n));
+    if (holds_whole_container(out)) break;
   }
-  out.resize(got);
   return out;
 }
 

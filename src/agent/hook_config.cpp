@@ -8,6 +8,7 @@
 #include "agent/hook_bridge.h"
 #include "agent/plugin_package.h"
 #include "agent/setup_text.h"
+#include "core/entry.h"
 #include "core/json.h"
 #include "core/text.h"
 
@@ -107,7 +108,8 @@ std::string running_executable_path() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0) return "Purrlin.exe";
-  return utf8_text(std::string_view(buf, static_cast<size_t>(n)));
+  auto exe = entry::public_executable(std::string(buf, static_cast<size_t>(n)));
+  return utf8_text(exe.native());
 }
 
 std::string shell_single_quote(std::string_view text) {

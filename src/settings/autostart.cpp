@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/entry.h"
 #include "core/files.h"
 #include "core/text.h"
 
@@ -82,7 +83,7 @@ std::expected<std::string, std::string> home_dir() {
 
 std::expected<std::string, std::string> running_executable() {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path exe = entry::public_executable(fs::read_symlink("/proc/self/exe", ec));
   if (ec) return std::unexpected(ec.message());
   auto decoded = text::decode_utf8(exe.string());
   return text::encode_utf8(decoded);
