@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/digest.h"
 #include "core/http_client.h"
@@ -177,30 +178,47 @@ InstallOps& system_install_ops() {
   return ops;
 }
 
-std::expected<void, std::string> swap_executable(const fs::path& new_exe,
-                                                 const fs::path& executable, int64_t pid,
-                                                 InstallOps& ops) {
-  auto staged = ops.stage_copy(new_exe, executable.parent_path());
-  if (!staged) return std::unexpected("复制新版本失败: " + staged.error());
-  fs::path backup = executable;
-  backup += ".bak";
-  ops.remove(backup);
-  if (auto moved = ops.rename(executable, backup); !moved) {
-    ops.remove(*staged);
-    return std::unexpected("备份当前版本失败: " + moved.error());
+std::expected<void, std::string> swap_layout(const fs::path& from, const fs::path& to, int64_t pid,
+                                             InstallOps& ops) {
+  std::vector<fs::path> staged;
+  auto drop_staged = [&] {
+    for (const auto& s : staged) {
+      if (!s.empty()) ops.remove(s);
+    }
+  };
+  for (auto name : PACKAGED_FILES) {
+    auto copy = ops.stage_copy(from / name, to);
+    if (!copy) {
+      drop_staged();
+      return std::unexpected("复制新版本失败: " + copy.error());
+    }
+    staged.push_back(*copy);
   }
-  // From here on a failure puts the backup back over whatever stands at the executable's path.
+  // The files whose old version is in its backup: a failure puts each back, the last moved first,
+  // over whatever stands at its name.
+  std::vector<fs::path> moved;
+  auto backup_of = [](fs::path p) { return p += ".bak"; };
   auto restore = [&](std::string message) -> std::expected<void, std::string> {
-    if (auto back = ops.rename(backup, executable); !back)
-      message += "；当前版本留在 " + backup.string();
-    ops.remove(*staged);
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+      if (auto back = ops.rename(backup_of(*it), *it); !back)
+        message += "；当前版本留在 " + backup_of(*it).string();
+    }
+    drop_staged();
     return std::unexpected(std::move(message));
   };
-  if (auto placed = ops.rename(*staged, executable); !placed)
-    return restore("替换程序失败: " + placed.error());
-  if (auto started = ops.launch(executable, pid); !started)
+  for (size_t i = 0; i < PACKAGED_FILES.size(); ++i) {
+    const fs::path target = to / PACKAGED_FILES[i];
+    ops.remove(backup_of(target));
+    if (auto kept = ops.rename(target, backup_of(target)); !kept)
+      return restore("备份当前版本失败: " + kept.error());
+    moved.push_back(target);
+    if (auto placed = ops.rename(staged[i], target); !placed)
+      return restore("替换程序失败: " + placed.error());
+    staged[i].clear();
+  }
+  if (auto started = ops.launch(to / entry::ENTRY_EXECUTABLE, pid); !started)
     return restore("启动新版本失败: " + started.error());
-  ops.remove(backup);
+  for (const auto& target : moved) ops.remove(backup_of(target));
   return {};
 }
 
@@ -234,11 +252,12 @@ std::expected<InstallOutcome, std::string> install_update(const InstallRequest& 
   fs::create_directories(extracted, ec);
   if (ec) return fail(ec.message());
   if (auto x = ops.extract(archive, extracted); !x) return fail("解压更新包失败");
-  const fs::path new_exe = extracted / PACKAGED_EXECUTABLE;
-  if (!regular_file(new_exe)) return fail("更新包内未找到 purrlin 程序");
+  for (auto name : PACKAGED_FILES) {
+    if (!regular_file(extracted / name)) return fail("更新包内未找到 purrlin 程序");
+  }
 
   r.progress("installing", "正在安装 v" + info.latest_version + " 并重启...");
-  if (auto swapped = swap_executable(new_exe, r.executable, r.pid, ops); !swapped)
+  if (auto swapped = swap_layout(extracted, r.executable.parent_path(), r.pid, ops); !swapped)
     return fail(swapped.error());
   ops.remove(*work);
   return InstallOutcome::Relaunched;

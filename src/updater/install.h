@@ -1,10 +1,12 @@
-// Installing an update on Linux. The download is a tarball holding the executable; it is installed
-// only when the manifest gave its SHA-256 and the download matches it. The running executable is
-// replaced in its own directory, when the user can write there: the new file is copied beside it
-// under a private name, the old one is renamed to "<name>.bak", the new one renamed into place,
-// and the new process started with --wait-pid. A failed step puts the old executable back.
+// Installing an update on Linux. The download is a tarball holding the installed layout (the
+// application executable and the entry that starts it); it is installed only when the manifest
+// gave its SHA-256 and the download matches it. The layout is replaced in the running executable's
+// own directory, when the user can write there: each new file is copied beside the old one under a
+// private name, each old one renamed to "<name>.bak" and the new one renamed into place, and the
+// new entry started with --wait-pid. A failed step puts every old file back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/entry.h"
 #include "updater/endpoints.h"
 #include "updater/manifest.h"
 
@@ -20,8 +23,10 @@ namespace purrlin::updater {
 
 namespace fs = std::filesystem;
 
-// The executable inside the tarball, at its top level.
-inline constexpr std::string_view PACKAGED_EXECUTABLE = "purrlin";
+// The files of the installed layout, at the tarball's top level and beside each other once
+// installed, in the order they are swapped; the entry (last) is what starts the new version.
+inline constexpr std::array<std::string_view, 2> PACKAGED_FILES = {entry::APP_EXECUTABLE,
+                                                                   entry::ENTRY_EXECUTABLE};
 inline constexpr std::string_view STAGING_PREFIX = ".purrlin-update-";
 
 struct DownloadRequest {
@@ -61,7 +66,7 @@ InstallOps& system_install_ops();
 struct InstallRequest {
   UpdateInfo info;  // the installer's own last check, never a page's copy
   Endpoints endpoints;
-  fs::path executable;   // the running executable
+  fs::path executable;   // the running executable; its folder holds the installed layout
   fs::path work_parent;  // a per-user folder for the work folders
   int64_t pid = 0;
   std::string app_version;
@@ -78,9 +83,9 @@ enum class InstallOutcome {
 std::expected<InstallOutcome, std::string> install_update(const InstallRequest& request,
                                                           InstallOps& ops);
 
-// The swap on its own: `new_exe` replaces `executable`, then `launch` starts it.
-std::expected<void, std::string> swap_executable(const fs::path& new_exe,
-                                                 const fs::path& executable, int64_t pid,
-                                                 InstallOps& ops);
+// The swap on its own: the PACKAGED_FILES in `from` replace those in `to`, then `launch` starts
+// the new entry.
+std::expected<void, std::string> swap_layout(const fs::path& from, const fs::path& to, int64_t pid,
+                                             InstallOps& ops);
 
 }  // namespace purrlin::updater

@@ -90,21 +90,33 @@ class FaultyOps : public InstallOps {
   fs::path work_;
 };
 
+// The installed layout: the application executable that runs, and the entry beside it.
 struct Fixture {
   TempDir dir;
-  fs::path exe = dir / "app" / "purrlin";
+  fs::path exe = dir / "app" / "purrlin-app";
+  fs::path entry = dir / "app" / "purrlin";
   fs::path archive = dir / "purrlin-5.3.0-linux-x86_64.tar.gz";
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<std::string> opened;
 
-  Fixture() {
-    write(exe, "old");
+  // The package holds `packaged` (both files unless told otherwise).
+  explicit Fixture(std::vector<std::string> packaged = {"purrlin-app", "purrlin"}) {
+    write(exe, "old app");
+    write(entry, "old entry");
     ::chmod(exe.c_str(), 0755);
-    write(dir / "pkg" / "purrlin", "new");
-    auto tar = purrlin::process::run_and_wait(
-        {"tar", "-czf", archive.string(), "-C", (dir / "pkg").string(), "purrlin"});
+    ::chmod(entry.c_str(), 0755);
+    std::vector<std::string> tar_args = {"tar", "-czf", archive.string(), "-C",
+                                         (dir / "pkg").string()};
+    for (const auto& name : packaged) {
+      write(dir / "pkg" / name, name == "purrlin" ? "new entry" : "new app");
+      tar_args.push_back(name);
+    }
+    auto tar = purrlin::process::run_and_wait(tar_args);
     if (!tar || *tar != 0) throw std::runtime_error("tar failed");
   }
+
+  // Both files hold their old contents.
+  bool old_in_place() const { return read(exe) == "old app" && read(entry) == "old entry"; }
 
   UpdateInfo info() const {
     UpdateInfo i;
@@ -131,7 +143,7 @@ struct Fixture {
         .open_page = [this](const std::string& u) { opened.push_back(u); }};
   }
 
-  // Only the executable (and, after a success, nothing else) stands in its folder.
+  // Only the layout (and, after a success, nothing else) stands in its folder.
   std::vector<std::string> app_dir() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir / "app")) names.push_back(e.path().filename());
@@ -146,11 +158,14 @@ TEST(UpdateInstall, SwapsAndRelaunches) {
   auto r = install_update(f.request(f.info()), ops);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, InstallOutcome::Relaunched);
-  EXPECT_EQ(read(f.exe), "new");
-  EXPECT_EQ(fs::status(f.exe).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-  EXPECT_EQ(f.app_dir(), std::vector<std::string>{"purrlin"});
+  EXPECT_EQ(read(f.exe), "new app");
+  EXPECT_EQ(read(f.entry), "new entry");
+  for (const auto& p : {f.exe, f.entry}) {
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::owner_exec) << p;
+  }
+  EXPECT_EQ(f.app_dir(), (std::vector<std::string>{"purrlin", "purrlin-app"}));
   ASSERT_TRUE(ops.launched);
-  EXPECT_EQ(ops.launched->first, f.exe);
+  EXPECT_EQ(ops.launched->first, f.entry);
   EXPECT_EQ(ops.launched->second, 4321);
   EXPECT_FALSE(fs::exists(ops.work()));
   EXPECT_EQ((fs::status(f.dir / "updates").permissions() & fs::perms::all), fs::perms::owner_all);
@@ -161,7 +176,7 @@ TEST(UpdateInstall, SwapsAndRelaunches) {
   EXPECT_EQ(f.events, want);
 }
 
-TEST(UpdateInstall, EveryFailedStepLeavesTheOldExecutable) {
+TEST(UpdateInstall, EveryFailedStepLeavesTheOldLayout) {
   struct Case {
     std::string fail_at;
     std::string message;  // the start of the failure
@@ -170,8 +185,11 @@ TEST(UpdateInstall, EveryFailedStepLeavesTheOldExecutable) {
       {"download", "所有更新镜像均下载失败（最后错误：GitHub 备用源 (curl: (28) injected)）"},
       {"extract", "解压更新包失败"},
       {"stage_copy", "复制新版本失败: injected"},
+      // The application executable is set aside and placed, then the entry.
       {"rename#1", "备份当前版本失败: EIO"},
       {"rename#2", "替换程序失败: EIO"},
+      {"rename#3", "备份当前版本失败: EIO"},
+      {"rename#4", "替换程序失败: EIO"},
       {"launch", "启动新版本失败: injected"},
   };
   for (const auto& c : cases) {
@@ -180,8 +198,8 @@ TEST(UpdateInstall, EveryFailedStepLeavesTheOldExecutable) {
     auto r = install_update(f.request(f.info()), ops);
     ASSERT_FALSE(r) << c.fail_at;
     EXPECT_TRUE(r.error().starts_with(c.message)) << c.fail_at << ": " << r.error();
-    EXPECT_EQ(read(f.exe), "old") << c.fail_at;
-    EXPECT_EQ(f.app_dir(), std::vector<std::string>{"purrlin"}) << c.fail_at;
+    EXPECT_TRUE(f.old_in_place()) << c.fail_at;
+    EXPECT_EQ(f.app_dir(), (std::vector<std::string>{"purrlin", "purrlin-app"})) << c.fail_at;
     if (!ops.work().empty()) {
       EXPECT_FALSE(fs::exists(ops.work())) << c.fail_at;
     }
@@ -190,20 +208,30 @@ TEST(UpdateInstall, EveryFailedStepLeavesTheOldExecutable) {
 }
 
 TEST(UpdateInstall, RestoreThatFailsKeepsTheBackup) {
-  Fixture f;
-  // The placing rename succeeds, the launch fails, and putting the backup back fails as well.
-  auto req = f.request(f.info());
+  // Both files are placed, the launch fails, and putting one backup back fails as well (the
+  // entry's is put back first): that file's old version stays in its backup, the other is back.
   struct LaunchFails : FaultyOps {
     using FaultyOps::FaultyOps;
     std::expected<void, std::string> launch(const fs::path&, int64_t) override {
       return std::unexpected(std::string("no exec"));
     }
-  } failing(f.archive, "rename#3");
-  auto r = install_update(req, failing);
-  ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("当前版本留在 " + f.exe.string() + ".bak"), std::string::npos)
-      << r.error();
-  EXPECT_EQ(read(f.exe.string() + ".bak"), "old");
+  };
+  struct Case {
+    std::string fail_at;
+    bool entry_kept_aside;
+  } cases[] = {{"rename#5", true}, {"rename#6", false}};
+  for (const auto& c : cases) {
+    Fixture f;
+    LaunchFails failing(f.archive, c.fail_at);
+    auto r = install_update(f.request(f.info()), failing);
+    ASSERT_FALSE(r) << c.fail_at;
+    const fs::path& aside = c.entry_kept_aside ? f.entry : f.exe;
+    const fs::path& back = c.entry_kept_aside ? f.exe : f.entry;
+    EXPECT_NE(r.error().find("当前版本留在 " + aside.string() + ".bak"), std::string::npos)
+        << r.error();
+    EXPECT_EQ(read(aside.string() + ".bak"), c.entry_kept_aside ? "old entry" : "old app");
+    EXPECT_EQ(read(back), c.entry_kept_aside ? "old app" : "old entry");
+  }
 }
 
 TEST(UpdateInstall, DigestsDecideWhatInstalls) {
@@ -219,7 +247,7 @@ TEST(UpdateInstall, DigestsDecideWhatInstalls) {
   // The two listed addresses, then the three made from the tag and the asset's name.
   EXPECT_EQ(ops.urls, candidate_urls(f.info(), default_endpoints()));
   EXPECT_EQ(ops.urls.size(), 5u);
-  EXPECT_EQ(read(f.exe), "old");
+  EXPECT_TRUE(f.old_in_place());
   ASSERT_EQ(f.events.size(), 10u);
   EXPECT_EQ(f.events[2].second, "主线路不可用，正在切换备用加速镜像下载 Linux v5.3.0...");
 
@@ -234,7 +262,7 @@ TEST(UpdateInstall, DigestsDecideWhatInstalls) {
     EXPECT_EQ(*res, InstallOutcome::OpenedPage);
     EXPECT_TRUE(o.urls.empty());
     EXPECT_EQ(g.opened, std::vector<std::string>{default_endpoints().latest_release_page()});
-    EXPECT_EQ(read(g.exe), "old");
+    EXPECT_TRUE(g.old_in_place());
   }
 }
 
@@ -257,9 +285,20 @@ TEST(UpdateInstall, NothingNewerOrNothingToFetch) {
   EXPECT_EQ(std::count(ops.steps.begin(), ops.steps.end(), "make_work_dir"), 0);
 }
 
-TEST(UpdateInstall, ArchiveWithoutTheExecutable) {
+TEST(UpdateInstall, ArchiveWithoutTheLayout) {
+  // Either file missing at the top, or both only in a sub-folder: nothing is installed.
+  for (auto packaged : std::vector<std::vector<std::string>>{{"purrlin"}, {"purrlin-app"}}) {
+    Fixture f(packaged);
+    FaultyOps ops(f.archive, "");
+    auto r = install_update(f.request(f.info()), ops);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "更新包内未找到 purrlin 程序");
+    EXPECT_TRUE(f.old_in_place());
+    EXPECT_EQ(std::count(ops.steps.begin(), ops.steps.end(), "stage_copy"), 0);
+  }
   Fixture f;
   write(f.dir / "other" / "sub" / "purrlin", "nested");
+  write(f.dir / "other" / "sub" / "purrlin-app", "nested");
   auto tar = purrlin::process::run_and_wait(
       {"tar", "-czf", f.archive.string(), "-C", (f.dir / "other").string(), "sub"});
   ASSERT_TRUE(tar && *tar == 0);
@@ -267,7 +306,7 @@ TEST(UpdateInstall, ArchiveWithoutTheExecutable) {
   auto r = install_update(f.request(f.info()), ops);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "更新包内未找到 purrlin 程序");
-  EXPECT_EQ(read(f.exe), "old");
+  EXPECT_TRUE(f.old_in_place());
 }
 
 }  // namespace
