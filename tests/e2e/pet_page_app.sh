@@ -70,16 +70,15 @@ echo "idle CPU (app and web processes, fpsCap $(stored fpsCap)): $(python3 -c "p
 pet_geometry
 MAX_SHARE=${MAX_SHARE:-0.012}
 shot() { match_golden "$GOLDEN/app_$1.png" "$2" "$X" "$Y" "$W" "$H" "$MAX_SHARE"; }  # name, framebuffer copy
-# The idle CPU's seconds without input can be enough for a doze on a busy machine: wake the cat
-# (which also puts off its next vignette), then the nearest of five screens counts.
+# The cat dozes off after a while without input (sooner at night), and a loaded machine gets there
+# first: wake it, then the nearest of screens over a second and a half counts.
 page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
         { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
-sleep 1
-for i in 1 2 3 4 5; do cp "$FB" "$WORK/idle$i.xwd"; sleep 0.2; done
-cp "$WORK/idle5.xwd" "$WORK/idle.xwd"
+for i in 1 2 3 4 5 6 7 8; do cp "$FB" "$WORK/idle$i.xwd"; sleep 0.2; done
+cp "$WORK/idle8.xwd" "$WORK/idle.xwd"
 if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
   best=1
-  for f in "$WORK"/idle[1-5].xwd; do
+  for f in "$WORK"/idle[1-8].xwd; do
     share=$($XWD golden "$f" "$X" "$Y" "$W" "$H" "$GOLDEN/app_idle.png" 40)
     python3 -c "import sys; sys.exit(0 if $share < $best else 1)" && { best=$share; cp "$f" "$WORK/idle.xwd"; }
   done
