@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/dispatcher.h"
+#include "app/i18n.h"
 #include "assets/app_version.h"
 #include "core/event_names.h"
 #include "core/files.h"
@@ -86,6 +87,13 @@ void register_skill_commands(App& app, Dispatcher& d) {
   auto& store = svc->store;
   auto& shell = app.shell();
   store.on_tracking([](bool on) { input::set_activity_tracking(on); });
+  store.on_set_aside([&app, &shell](const std::filesystem::path& aside) {
+    auto language = app.state.settings.get().language;
+    shell.message_dialog(
+        "Purrlin",
+        translate_with_params(language, "skills.index_set_aside", {{"file", aside.string()}}),
+        translate(language, "skills.index_set_aside_ok"));
+  });
   {
     auto lock = store.lock();
     store.report_tracking(store.load_index().skills);

@@ -53,6 +53,8 @@ struct WindowConfig {
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool all_workspaces = false;
+  // The page's console messages (its frames' too) go to the app's standard output.
+  bool log_console = false;
 };
 
 // Answers one page call exactly once. Copies share the call: the first answer wins, later ones are
@@ -173,6 +175,7 @@ class Shell {
   virtual void focus_window(std::string_view label) = 0;
   virtual void set_window_size(std::string_view label, Size logical) = 0;
   virtual void set_min_size(std::string_view label, Size logical) = 0;
+  virtual void set_window_title(std::string_view label, std::string_view title) = 0;
   virtual void set_window_position(std::string_view label, Point physical) = 0;
   virtual std::optional<Rect> window_frame(std::string_view label) const = 0;  // physical outer
   virtual double scale_factor(std::string_view label) const = 0;

@@ -31,6 +31,7 @@ std::expected<void, std::string> open_skill_window(platform::Shell& shell, Skill
   SkillWindowGeometry g = skill_window_geometry(skill->window);
   std::string title = skill_window_title(skill->name);
   if (shell.has_window(SKILL_HOST_LABEL)) {
+    shell.set_window_title(SKILL_HOST_LABEL, title);
     shell.set_min_size(SKILL_HOST_LABEL, {g.min_width, g.min_height});
     shell.set_window_size(SKILL_HOST_LABEL, {g.width, g.height});
     shell.show_window(SKILL_HOST_LABEL);
@@ -50,6 +51,8 @@ std::expected<void, std::string> open_skill_window(platform::Shell& shell, Skill
   c.decorations = true;
   c.transparent = false;
   c.visible = true;
+  // What a skill was refused is kept in the app's log.
+  c.log_console = true;
   if (auto made = shell.create_window(c); !made) {
     return std::unexpected("无法打开技能窗口: " + made.error());
   }

@@ -115,7 +115,8 @@ InstalledIndex SkillStore::load_index() {
 InstalledIndex SkillStore::load_index_for_change() {
   auto read = read_index(index_path());
   if (read.unreadable && !read.transient) {
-    files::set_aside_corrupt(index_path(), "installed skills: " + *read.unreadable);
+    auto aside = files::set_aside_corrupt(index_path(), "installed skills: " + *read.unreadable);
+    if (aside && set_aside_) set_aside_(*aside);
   }
   return std::move(read.index);
 }

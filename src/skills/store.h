@@ -48,13 +48,15 @@ class SkillStore {
 
   // The activity-tracking switch, handed the rule's answer after each saved change.
   void on_tracking(std::function<void(bool)> fn) { tracking_ = std::move(fn); }
+  // Told where an unreadable index was set aside, so that the user hears of it.
+  void on_set_aside(std::function<void(const fs::path&)> fn) { set_aside_ = std::move(fn); }
 
   // ---- under lock() ----
   std::unique_lock<std::mutex> lock() { return std::unique_lock(mu_); }
   // Never fails: a missing or unreadable index reads as the empty one.
   InstalledIndex load_index();
   // The index for a change: an existing index that does not read is set aside first (and the
-  // user told through the log) so that saving never replaces it unseen.
+  // user told) so that saving never replaces it unseen.
   InstalledIndex load_index_for_change();
   // Keeps the previous index as "installed.json.bak" and writes the new one.
   std::expected<void, std::string> save_index(const InstalledIndex& index);
@@ -76,6 +78,7 @@ class SkillStore {
   fs::path dir_;
   std::mutex mu_;
   std::function<void(bool)> tracking_;
+  std::function<void(const fs::path&)> set_aside_;
 };
 
 // The storage document's members; an error for anything but one object nested at most 128 deep.

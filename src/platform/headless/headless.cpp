@@ -139,6 +139,9 @@ void HeadlessShell::set_window_size(std::string_view label, Size logical) {
 void HeadlessShell::set_min_size(std::string_view label, Size logical) {
   with_window(m_, windows_, label, [&](WindowRecord& w) { w.min_size = logical; });
 }
+void HeadlessShell::set_window_title(std::string_view label, std::string_view title) {
+  with_window(m_, windows_, label, [&](WindowRecord& w) { w.config.title = std::string(title); });
+}
 void HeadlessShell::set_window_position(std::string_view label, Point physical) {
   with_window(m_, windows_, label, [&](WindowRecord& w) { w.position = physical; });
 }

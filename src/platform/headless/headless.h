@@ -55,6 +55,7 @@ class HeadlessShell final : public ShellBase {
   void focus_window(std::string_view label) override;
   void set_window_size(std::string_view label, Size logical) override;
   void set_min_size(std::string_view label, Size logical) override;
+  void set_window_title(std::string_view label, std::string_view title) override;
   void set_window_position(std::string_view label, Point physical) override;
   std::optional<Rect> window_frame(std::string_view label) const override;
   double scale_factor(std::string_view label) const override;

@@ -48,11 +48,11 @@ describe('locale documents', () => {
       fishing: 98,
       knitting: 2,
       agent: 29,
-      skills: 2,
+      skills: 4,
     };
     for (const [section, size] of Object.entries(sizes))
       expect([section, sectionSize('en-US', section)]).toEqual([section, size]);
-    expect(english.size).toBe(557);
+    expect(english.size).toBe(559);
   });
 
   it.each(LOCALE_CODES)(

@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "core/digest.h"
+#include "core/event_names.h"
+#include "platform/headless/headless.h"
+#include "skills/skill_window.h"
 #include "temp_dir.h"
 
 using namespace purrlin;
@@ -49,8 +52,10 @@ class StoreTest : public ::testing::Test {
   TempDir tmp;
   SkillStore store{tmp / "skills"};
   std::vector<bool> tracking;
+  std::vector<fs::path> set_aside;
   void SetUp() override {
     store.on_tracking([this](bool on) { tracking.push_back(on); });
+    store.on_set_aside([this](const fs::path& p) { set_aside.push_back(p); });
   }
   void install(const InstalledSkillMeta& m, const std::string& pack) {
     auto l = store.lock();
@@ -117,6 +122,7 @@ TEST_F(StoreTest, UnreadableIndexIsSetAsideBeforeAnyWrite) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "未找到指定技能");
   EXPECT_EQ(slurp(store.index_path()), broken);  // nothing written yet
+  EXPECT_TRUE(set_aside.empty());
 
   ASSERT_TRUE(store.uninstall("a"));
   bool kept = false;
@@ -124,6 +130,10 @@ TEST_F(StoreTest, UnreadableIndexIsSetAsideBeforeAnyWrite) {
     if (e.path().filename().string().starts_with("installed.json.corrupt-"))
       kept = slurp(e.path()) == broken;
   EXPECT_TRUE(kept) << "the unreadable index is kept beside the new one";
+  ASSERT_EQ(set_aside.size(), 1u) << "the user is told once";
+  EXPECT_EQ(slurp(set_aside[0]), broken);
+  ASSERT_TRUE(store.uninstall("a"));
+  EXPECT_EQ(set_aside.size(), 1u) << "a readable index is not set aside";
 }
 
 TEST_F(StoreTest, SavingKeepsTheLastIndexAsBackup) {
@@ -231,6 +241,37 @@ TEST_F(StoreTest, DamagedStorageReadsEmpty) {
   EXPECT_TRUE(store.storage_get("s", "k").value().is_null());
   ASSERT_TRUE(store.storage_set("s", "new", true));
   EXPECT_EQ(slurp(store.storage_path("s")), R"({"new":true})");
+}
+
+TEST_F(StoreTest, OpeningAnotherSkillReusesTheWindowUnderItsName) {
+  install(meta("daily", {}), pack_text("daily", "[]"));
+  auto notes = meta("notes", {});
+  notes.name = {{"zh-CN", "笔记"}, {"en-US", "Notes"}};
+  notes.window.width = 2000;
+  install(notes, pack_text("notes", "[]"));
+  platform::headless::HeadlessShell shell;
+
+  ASSERT_TRUE(open_skill_window(shell, store, "DAILY"));
+  auto w = shell.window(SKILL_HOST_LABEL);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->config.url, "skill-host.html?skill=daily");
+  EXPECT_EQ(w->config.title, "Purrlin \u00B7 Skill daily");
+
+  ASSERT_TRUE(open_skill_window(shell, store, "notes"));
+  w = shell.window(SKILL_HOST_LABEL);
+  EXPECT_EQ(w->config.url, "skill-host.html?skill=daily") << "the one window is reused";
+  EXPECT_EQ(w->config.title, "Purrlin \u00B7 笔记");
+  EXPECT_EQ(w->size.width, 960);
+  EXPECT_TRUE(w->visible);
+  auto events = shell.events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().target, SKILL_HOST_LABEL);
+  EXPECT_EQ(events.back().event, events::SKILL_SELECT);
+  EXPECT_EQ(events.back().payload, "\"notes\"");
+
+  auto missing = open_skill_window(shell, store, "nope");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "技能未安装");
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);
   }
+  if (c.log_console) {
+    g_object_set(webkit_web_view_get_settings(w.view), "enable-write-console-messages-to-stdout",
+                 TRUE, nullptr);
+  }
   gtk_widget_set_size_request(GTK_WIDGET(w.view), int(c.width), int(c.height));
   g_object_set_data(view, WIN_KEY, &w);
   g_signal_connect(view, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);

@@ -131,6 +131,11 @@ void LinuxShell::focus_window(std::string_view label) {
   act(label, [](Win& w) { gtk_window_present(GTK_WINDOW(w.window)); });
 }
 
+void LinuxShell::set_window_title(std::string_view label, std::string_view title) {
+  act(label,
+      [t = std::string(title)](Win& w) { gtk_window_set_title(GTK_WINDOW(w.window), t.c_str()); });
+}
+
 void LinuxShell::set_window_size(std::string_view label, Size s) {
   act(label, [s](Win& w) {
     if (!w.resizable) pin_size(w, int(s.width), int(s.height));
