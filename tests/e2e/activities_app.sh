@@ -28,36 +28,13 @@ enable_page_eval
 start_app
 wait_page_loaded
 pet_geometry
-menu() { page "$1" 0 menu; }
-menu_true() { [ "$(menu "return !!($1)")" = true ]; }
-until_menu() { wait_for "never true in the menu: $1" menu_true "$1"; }
-open_menu() {
-  page 'await window.__purrlinIpc.invoke("open_context_menu", {}); return 0' >/dev/null
-  MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
-  until_menu 'document.getElementById("tab-btn-interact") && !document.getElementById("tab-btn-interact").classList.contains("hidden")'
-}
-# click SELECTOR: a real click in the middle of a menu element.
-click() {
-  local at g mx my x y
-  at=$(menu "const e = document.querySelector('$1');
-    if (!e) throw new Error('no $1');
-    e.scrollIntoView({ block: 'center' });
-    const r = e.getBoundingClientRect();
-    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]")
-  g=$(xwininfo -id "$MENU")
-  mx=$(awk '/Absolute upper-left X:/{print $4}' <<<"$g"); my=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$g")
-  read -r x y < <(python3 -c 'import json,sys; print(*json.loads(sys.argv[1]))' "$at")
-  xdotool mousemove $((mx + x)) $((my + y))
-  until_menu "document.querySelector('$1').matches(':hover')"
-  xdotool click 1
-}
+source "$(dirname "$0")/lib/menu_window.sh"
 
 # ---- a treat from the interact tab ----
 open_menu
-click '.menu-tab[data-tab="interact"]'
-until_menu '!document.querySelector("[data-tab-panel=interact]").classList.contains("hidden")'
+menu_tab interact
 until_menu '/×2/.test(document.getElementById("tile-treat-sub").textContent)'
-click '#btn-tile-treat'
+menu_click '#btn-tile-treat'
 until_page '!document.getElementById("treat-hud-pill").classList.contains("hidden")'
 echo "ok - the treat tile starts treat feeding on the pet"
 
@@ -82,7 +59,7 @@ echo "ok - the cat licked the treat: treatFedCount $(json_of "$DATA/settings.jso
 
 # ---- fishing: start without casts, earn one by typing ----
 open_menu
-click '#btn-tile-fishing'
+menu_click '#btn-tile-fishing'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idle"'
 until_page '/×0/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
 echo "ok - fishing starts from the menu, idle without casts"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Skills in the real app: a local HTTPS registry (our own certificate authority, trusted through
-# CURL_CA_BUNDLE) serves two packs. The daily-stats skill is installed by share code, opens in the
-# skill-host window, stores a value, exports a PNG and receives a cat snapshot, and the daily key
-# count grows while it asks for statistics. A hostile skill tries to leave its sandbox: fetching
-# the MCP server and the registry, reaching into the host page, navigating the top window, calling
-# a method it was not granted, reading another skill's storage, and calling the native bridge
-# directly from a script placed before its <head>; each attempt is refused.
+# CURL_CA_BUNDLE) serves two packs. The daily-stats skill is installed by share code typed into the
+# menu's skills strip, opens from its tile in the skill-host window, stores a value, exports a PNG
+# and receives a cat snapshot, and the daily key count grows while it asks for statistics. A
+# hostile skill tries to leave its sandbox: fetching the MCP server and the registry, reaching into
+# the host page, navigating the top window, calling a method it was not granted, reading another
+# skill's storage, and calling the native bridge directly from a script placed before its <head>;
+# each attempt is refused, and logged.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
@@ -14,6 +15,7 @@ for tool in xdotool openssl python3; do
 done
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/local_https.sh"
+source "$(dirname "$0")/lib/menu_window.sh"
 trap 'rc=$?; [ $rc -eq 0 ] || tail -30 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 
 mkdir -p "$WORK/www/dist/packs"
@@ -107,16 +109,28 @@ keys_today() { page 'return (await window.__purrlinIpc.invoke("activity_get_day"
 [ "$(page 'return (await window.__purrlinIpc.invoke("activity_get_day", {})).trackingEnabled')" = false ] ||
   fail "statistics run before any skill asks for them"
 
-# Install by share code, as pasted.
-R=$(page 'const r = await window.__purrlinIpc.invoke("skills_install", { code: "  「pls-daily-stats」 " });
-  return [r.skill.id, r.updated, r.mirrorUsed, r.installed.length].join(" ")')
-[ "$R" = '"daily-stats false 127.0.0.1 1"' ] || fail "install answered $R"
+# Install by share code, typed into the menu's skills strip.
+open_menu
+menu_tab interact
+menu_true 'document.getElementById("inline-skills-section").classList.contains("hidden")' ||
+  fail "the skills section shows before any skill is installed"
+menu_click '#btn-inline-skill-import-toggle'
+until_menu 'document.activeElement && document.activeElement.id === "inline-skill-code-input"'
+xdotool type --delay 40 ' pls-daily-stats '
+xdotool key Return
+until_menu '/Installed "Daily Stats" \(127\.0\.0\.1\)/.test(document.getElementById("inline-skill-status").textContent)'
+until_menu 'document.querySelector(".skill-tile[data-skill-id=daily-stats] .skill-name").textContent === "Daily Stats"'
+python3 - "$DATA/skills/installed.json" <<'PY' || fail "installed.json: $(cat "$DATA/skills/installed.json")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert [s["id"] for s in d["skills"]] == ["daily-stats"], d
+PY
 wait_for "no adoption report" file_has "$WORK/www/requests.log" "POST /api/v1/adopts"
-echo "ok - the skill installs from the local registry and its adoption is reported"
+echo "ok - the skill installs from the menu by share code and its adoption is reported"
 
-page 'await window.__purrlinIpc.invoke("skills_open_window", { id: "DAILY-STATS" }); return 0' >/dev/null
-wait_window --onlyvisible --name '^Purrlin · Daily Stats$' >/dev/null
-echo "ok - the skill-host window opens with the skill's title"
+menu_click '.skill-tile[data-skill-id=daily-stats] .skill-tile-main'
+HOST=$(wait_window --onlyvisible --name '^Purrlin · Daily Stats$')
+echo "ok - its tile opens the skill-host window with the skill's title"
 
 STORE=$DATA/skills/storage/daily-stats.json
 results() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])).get("results")))' "$STORE" 2>/dev/null; }
@@ -140,9 +154,11 @@ keys_grew() { [ "$(keys_today)" -gt "$BEFORE" ]; }
 wait_for "the daily key count never grew" keys_grew
 echo "ok - the daily key count grows while the skill asks for statistics"
 
-# The hostile skill replaces the daily one in the same window.
+# The hostile skill replaces the daily one in the same window, which takes its name.
 page 'await window.__purrlinIpc.invoke("skills_install", { code: "PLS-HOSTILE" });
   await window.__purrlinIpc.invoke("skills_open_window", { id: "hostile" }); return 0' >/dev/null
+[ "$(wait_window --onlyvisible --name '^Purrlin · Hostile$')" = "$HOST" ] ||
+  fail "a second skill-host window was opened"
 HSTORE=$DATA/skills/storage/hostile.json
 escape() { python3 -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1]))["escape"]))' "$HSTORE" 2>/dev/null; }
 has_escape() { [ -n "$(escape)" ]; }
@@ -160,6 +176,13 @@ PY
 [ "$(page 'return location.pathname' 0 skill-host)" = '"/skill-host.html"' ] || fail "the top window was navigated"
 [ "$(grep -c '^GET /dist/registry.json$' "$WORK/www/requests.log")" = 2 ] ||
   fail "the registry was fetched by something other than the two installs"
-grep -q 'refused a call of skills_storage_get from a frame of "skill-host"' "$WORK/app.log" ||
-  fail "the direct native call was not logged"
+# Each refusal is in the app's log; reaching into the host page is stopped by the browser alone.
+for line in "Refused to connect to http://127.0.0.1:$MCP_PORT/mcp" \
+  "Refused to connect to $BASE/registry.json" \
+  "The frame attempting navigation of the top-level window is sandboxed" \
+  "[skill hostile] image.savePng: Permission denied: image.export" \
+  "[skill hostile] quit_app: Unsupported method: quit_app" \
+  'refused a call of skills_storage_get from a frame of "skill-host"'; do
+  grep -qF -- "$line" "$WORK/app.log" || fail "not in the log: $line"
+done
 echo "ok - every escape of the hostile skill is refused"

@@ -103,9 +103,9 @@ const HIDDEN: Record<Page, string[]> = {
     tail-picker-bar`),
   'menu.html':
     words(`btn-header-admin tab-fishing-live-dot pet-status-banner inline-imported-skins-wrap
-    inline-plaza-acc-section inline-skills-section sys-admin-banner display-select-row btn-open-tail-picker
-    autostart-admin-wrap obs-port-pill obs-card-body live-card-body btn-footer-admin btn-update-changelog
-    menu-save-error`),
+    inline-plaza-acc-section inline-skills-section inline-skill-import-drawer sys-admin-banner
+    display-select-row btn-open-tail-picker autostart-admin-wrap obs-port-pill obs-card-body
+    live-card-body btn-footer-admin btn-update-changelog menu-save-error`),
   'wardrobe.html': [],
   'obs.html': words('obs-canvas-3d live-toolbar agent-bubble'),
   'skill-host.html': [],

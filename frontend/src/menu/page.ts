@@ -12,6 +12,7 @@ import { EVENTS, type EventName } from '../shell/events';
 import { hotkeyFromKeyPress, hotkeyLabel } from './hotkey';
 import { ICONS } from './icons';
 import { InteractTab } from './interact';
+import { SkillsArea } from './skills';
 import type { Translator } from '../pet/controller';
 import type { CatRecord } from '../pet/types';
 
@@ -338,6 +339,8 @@ export class MenuPage {
   private saveFailedTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly doc: Document;
   private readonly interact: InteractTab;
+  private readonly skills: SkillsArea;
+  private skillsStarted = false;
   private strip!: WardrobeStrip;
 
   constructor(
@@ -353,6 +356,16 @@ export class MenuPage {
       sendSettingsChange: (patch) => void this.sendSettingsChange(patch),
       translate: (key, values) => this.t(key, values),
       console: env.console,
+    });
+    this.skills = new SkillsArea({
+      document: env.document,
+      bridge,
+      storage: env.storage,
+      translate: (key, values) => this.t(key, values),
+      language: () => this.i18n.currentLocale(),
+      showInteractTab: () => this.showTab('interact', false),
+      openUrl: (url) => void env.window?.open?.(url, '_blank', 'noopener'),
+      now: () => Date.now(),
     });
   }
 
@@ -453,6 +466,8 @@ export class MenuPage {
       await this.listenToEvents();
     }
     await this.interact.start(this.inIpc);
+    await this.skills.start(this.inIpc);
+    this.skillsStarted = true;
     this.render();
   }
 
@@ -463,6 +478,7 @@ export class MenuPage {
   }
 
   private startTab(): Tab {
+    if (this.skills.workflowUnderWay()) return 'interact';
     const t = this.stored(STORAGE.lastTab);
     return t === 'system' || t === 'interact' ? t : 'appearance';
   }
@@ -945,7 +961,9 @@ export class MenuPage {
     if (byUser) {
       this.tabChosenSinceOpen = true;
       this.store(STORAGE.lastTab, this.tab);
+      if (this.tab !== 'interact') this.skills.clearWorkflow();
     }
+    if (this.tab === 'interact' && this.skillsStarted) void this.skills.reload();
     for (const b of this.all('.menu-tab[data-tab]'))
       b.classList.toggle('active', b.dataset.tab === this.tab);
     for (const p of this.all('[data-tab-panel]')) this.hide(p, p.dataset.tabPanel !== this.tab);
@@ -1350,6 +1368,7 @@ export class MenuPage {
   render(): void {
     this.syncLanguage();
     this.interact.render();
+    this.skills.render();
     const s = this.settings;
     const cat = this.currentCat();
     const special = isSpecialCharacter(s.catBreed);
@@ -1711,6 +1730,7 @@ function wardrobeStrip(page: MenuPage): WardrobeStrip {
     inIpc: boolean;
     render(): void;
     reopen(): Promise<void>;
+    skills: SkillsArea;
   };
   const strip = new WardrobeStrip(p.doc, {
     invoke: (cmd, args) => p.bridge.invoke(cmd, args ?? {}),
@@ -1725,6 +1745,7 @@ function wardrobeStrip(page: MenuPage): WardrobeStrip {
     revealBreeds: () => {},
     openUrl: (url) => void p.env.window?.open?.(url, '_blank', 'noopener'),
     log: p.env.console,
+    installSkill: (code) => p.skills.installCode(code),
   });
   strip.start();
   return strip;

@@ -40,7 +40,6 @@ export interface SkillsHost {
   showInteractTab(): void;
   openUrl(url: string): void;
   now(): number;
-  console: Pick<Console, 'error'>;
 }
 
 function asList(v: unknown): SkillMeta[] | null {
@@ -117,8 +116,8 @@ export class SkillsArea {
     try {
       const list = asList(await this.host.bridge.invoke<unknown>('skills_list'));
       if (list) this.list = list;
-    } catch (e) {
-      this.host.console.error('Failed to load skills:', e);
+    } catch {
+      // The tiles stay as they were.
     }
     await this.reloadToday();
   }

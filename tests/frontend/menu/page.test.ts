@@ -4,6 +4,7 @@ import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as i18n from '../../../frontend/src/i18n';
 import { MenuPage, STORAGE } from '../../../frontend/src/menu/page';
+import { WORKFLOW_KEY, skillName } from '../../../frontend/src/menu/skills';
 import { DEFAULT_SETTINGS, type AppSettings } from '../../../frontend/src/models/records.gen';
 import { FakeBridge } from '../pet/harness';
 
@@ -64,11 +65,11 @@ let win: EventTarget & { navigator: Record<string, unknown> };
 let doc: Document;
 let storage: MemoryStorage;
 const errors: unknown[][] = [];
-async function open(bridge: FakeBridge, search = '') {
+async function open(bridge: FakeBridge, search = '', seed = new MemoryStorage()) {
   doc = document.implementation.createHTMLDocument('Purrlin Menu');
   doc.replaceChild(doc.importNode(parsed.documentElement, true), doc.documentElement);
   win = Object.assign(new EventTarget(), { navigator: {} });
-  storage = new MemoryStorage();
+  storage = seed;
   const page = new MenuPage(bridge, i18n, {
     document: doc,
     window: win as unknown as Window,
@@ -357,5 +358,213 @@ describe('menu page', { timeout: 30_000 }, () => {
       await vi.waitFor(() => expect($('#obs-port-pill').textContent).toBe(text));
       expect($('#obs-port-pill').classList.contains('failed')).toBe(failed);
     }
+  });
+});
+
+const DAILY = {
+  id: 'daily-stats',
+  code: 'PLS-DAILY-STATS',
+  version: '1.2.0',
+  name: { 'en-US': 'Daily Stats', 'zh-CN': '日报' },
+  enabled: true,
+  permissions: ['activity.daily_stats', 'storage.local'],
+  iconSvg: '<svg xmlns="http://www.w3.org/2000/svg" onload="parent.hacked=1"><circle r="4"/></svg>',
+};
+const NOTES = {
+  id: 'notes',
+  code: 'PLS-NOTES',
+  version: '0.3.0',
+  name: 'Notes',
+  enabled: false,
+  permissions: ['storage.local'],
+};
+
+// A native side with a registry behind skills_install.
+function withSkills(installed: unknown[] = []) {
+  const n = nativeLike(stored());
+  let list = structuredClone(installed);
+  n.bridge.answers.set('skills_list', () => structuredClone(list));
+  n.bridge.answers.set('activity_get_day', { totalKeys: 12345, clockOutAt: null });
+  n.bridge.answers.set('skills_install', (a?: Record<string, unknown>) => {
+    if (!/PLS-DAILY-STATS/i.test(String(a?.code))) throw '技能码不存在';
+    list = [DAILY];
+    return { skill: DAILY, updated: false, mirrorUsed: '127.0.0.1', installed: list };
+  });
+  n.bridge.answers.set('skills_uninstall', (a?: Record<string, unknown>) => {
+    list = list.filter((s) => (s as { id: string }).id !== a?.id);
+    return structuredClone(list);
+  });
+  n.bridge.answers.set('skills_set_enabled', (a?: Record<string, unknown>) => {
+    list = list.map((s) =>
+      (s as { id: string }).id === a?.id ? { ...(s as object), enabled: a?.enabled } : s,
+    );
+    return structuredClone(list);
+  });
+  n.bridge.answers.set('skills_open_window', null);
+  return n;
+}
+const tiles = () =>
+  [...doc.querySelectorAll<HTMLElement>('.skill-tile')].map((t) => [
+    t.querySelector('.skill-name')!.textContent,
+    t.querySelector('.skill-sub')!.textContent,
+  ]);
+const typeCode = (code: string) => {
+  $<HTMLInputElement>('#inline-skill-code-input').value = code;
+  $('#inline-skill-code-input').dispatchEvent(
+    new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }),
+  );
+};
+
+describe('menu skills', { timeout: 30_000 }, () => {
+  it('installs a skill by share code from the strip and shows its tile', async () => {
+    const { bridge } = withSkills();
+    const page = await open(bridge);
+    expect($('#inline-skills-section').classList.contains('hidden')).toBe(true);
+    expect($('#inline-skill-import-drawer').classList.contains('hidden')).toBe(true);
+    click('#btn-inline-skill-import-toggle');
+    expect($('#inline-skill-import-drawer').classList.contains('hidden')).toBe(false);
+    click('#btn-inline-skill-import');
+    expect($('#inline-skill-status').textContent).toBe('Enter a skill code first');
+    expect(bridge.called('skills_install')).toHaveLength(0);
+
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    typeCode(' 「pls-daily-stats」 ');
+    await vi.waitFor(() =>
+      expect($('#inline-skill-status').textContent).toBe('Installed "Daily Stats" (127.0.0.1)'),
+    );
+    expect(bridge.called('skills_install').map((c) => c.args)).toEqual([
+      { code: '「pls-daily-stats」' },
+    ]);
+    expect(tiles()).toEqual([['Daily Stats', '12,345 keys today']]);
+    expect($('#inline-skills-count').textContent).toBe('1');
+    expect($<HTMLInputElement>('#inline-skill-code-input').value).toBe('');
+    expect(page.tab).toBe('interact');
+    await vi.advanceTimersByTimeAsync(1800);
+    expect($('#inline-skill-import-drawer').classList.contains('hidden')).toBe(true);
+    expect($('#inline-skill-status').textContent).toBe('');
+  });
+
+  it('shows why an install failed', async () => {
+    const { bridge } = withSkills();
+    await open(bridge);
+    click('#btn-inline-skill-import-toggle');
+    typeCode('PLS-NOPE');
+    await vi.waitFor(() => expect($('#inline-skill-status').textContent).toBe('技能码不存在'));
+    expect($('#inline-skill-status').classList.contains('err')).toBe(true);
+    bridge.answers.set('skills_install', () => {
+      throw new Error('');
+    });
+    typeCode('PLS-NOPE');
+    await vi.waitFor(() => expect($('#inline-skill-status').textContent).toBe('Install failed'));
+    expect(tiles()).toEqual([]);
+  });
+
+  it("hands a skill code typed into the wardrobe strip's field to the installer", async () => {
+    const { bridge } = withSkills();
+    const page = await open(bridge);
+    page.showTab('appearance', true);
+    $<HTMLInputElement>('#inline-skin-code-input').value = 'PLS-DAILY-STATS';
+    click('#btn-inline-skin-import');
+    await vi.waitFor(() => expect(tiles()).toEqual([['Daily Stats', '12,345 keys today']]));
+    expect(page.tab).toBe('interact');
+    expect(bridge.called('skills_install').map((c) => c.args)).toEqual([
+      { code: 'PLS-DAILY-STATS' },
+    ]);
+  });
+
+  it('draws each tile with its name, subtitle and icon as a picture', async () => {
+    const { bridge } = withSkills([DAILY, NOTES]);
+    bridge.answers.set('activity_get_day', { totalKeys: 900, clockOutAt: '18:05' });
+    await open(bridge);
+    expect(tiles()).toEqual([
+      ['Daily Stats', 'Off 18:05 · 900 keys'],
+      ['Notes', 'Paused'],
+    ]);
+    // The skill's SVG never becomes markup of this page.
+    expect(doc.querySelector('#inline-skills-list svg')).toBeNull();
+    const img = $<HTMLImageElement>('.skill-tile[data-skill-id="daily-stats"] img.skill-icon');
+    expect(decodeURIComponent(img.src)).toContain('onload="parent.hacked=1"');
+    expect($('.skill-tile[data-skill-id="notes"] .skill-icon').textContent).toBe('✨');
+    // Two per row: two tiles fill a row, a third one alone is wide.
+    expect(doc.querySelector('.skill-tile.wide')).toBeNull();
+    bridge.emit('nilo-skills-updated', [DAILY, NOTES, { ...NOTES, id: 'third', name: 'Third' }]);
+    await vi.waitFor(() => expect(tiles()).toHaveLength(3));
+    expect(
+      [...doc.querySelectorAll('.skill-tile.wide')].map((t) => (t as HTMLElement).dataset.skillId),
+    ).toEqual(['third']);
+  });
+
+  it.each([
+    ['en-US', { 'en-US': 'A', 'zh-CN': 'B' }, 'A'],
+    ['en-GB', { 'zh-CN': 'B', 'en-US': 'A' }, 'A'],
+    ['ja-JP', { 'en-US': 'A', 'zh-CN': 'B' }, 'B'],
+    ['ja-JP', { 'de-DE': 'D', 'en-US': 'A' }, 'A'],
+    ['ja-JP', { 'de-DE': 'D' }, 'D'],
+    ['ja-JP', {}, 'PLS-X'],
+    ['ja-JP', 'Plain', 'Plain'],
+  ])('names a skill for %s from %j', (locale, name, want) => {
+    expect(skillName({ code: 'PLS-X', name }, locale)).toBe(want);
+  });
+
+  it('the gear opens a drawer that pauses, opens and, on a second click, uninstalls', async () => {
+    const { bridge } = withSkills([DAILY, NOTES]);
+    await open(bridge);
+    click('[data-skill-gear="notes"]');
+    expect($('[data-skill-drawer="notes"] .skill-tag').textContent).toBe('PLS-NOTES · v0.3.0');
+    click('[data-skill-toggle="notes"]');
+    await vi.waitFor(() => expect(tiles()[1]).toEqual(['Notes', 'Active']));
+    expect(bridge.called('skills_set_enabled').map((c) => c.args)).toEqual([
+      { id: 'notes', enabled: true },
+    ]);
+    click('[data-skill-drawer="notes"] [data-skill-open]');
+    expect(bridge.called('skills_open_window').map((c) => c.args)).toEqual([{ id: 'notes' }]);
+
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    click('[data-skill-delete="notes"]');
+    expect($('[data-skill-delete="notes"]').textContent).toBe('Confirm?');
+    await vi.advanceTimersByTimeAsync(3200);
+    expect($('[data-skill-delete="notes"]').textContent).toBe('Uninstall');
+    expect(bridge.called('skills_uninstall')).toHaveLength(0);
+    click('[data-skill-delete="notes"]');
+    click('[data-skill-delete="notes"]');
+    await vi.waitFor(() => expect(tiles()).toEqual([['Daily Stats', '12,345 keys today']]));
+    expect(bridge.called('skills_uninstall').map((c) => c.args)).toEqual([{ id: 'notes' }]);
+  });
+
+  it('a failing skill command says so in the section', async () => {
+    const { bridge } = withSkills([NOTES]);
+    bridge.answers.set('skills_open_window', () => {
+      throw '技能未安装';
+    });
+    bridge.answers.set('skills_set_enabled', () => {
+      throw new Error('');
+    });
+    await open(bridge);
+    click('[data-skill-open="notes"]');
+    await vi.waitFor(() => expect($('#inline-skills-status').textContent).toBe('技能未安装'));
+    click('[data-skill-gear="notes"]');
+    click('[data-skill-toggle="notes"]');
+    await vi.waitFor(() =>
+      expect($('#inline-skills-status').textContent).toBe('Failed to toggle skill'),
+    );
+  });
+
+  it('opens on the interact tab while a skill workflow is under way', async () => {
+    for (const [age, want] of [
+      [10_000, 'interact'],
+      [95_000, 'appearance'],
+    ] as const) {
+      const { bridge } = withSkills();
+      const seed = new MemoryStorage();
+      seed.setItem(WORKFLOW_KEY, String(Date.now() - age));
+      const page = await open(bridge, '', seed);
+      expect(page.tab).toBe(want);
+    }
+    const { bridge } = withSkills();
+    const page = await open(bridge);
+    click('#btn-inline-skill-import-toggle');
+    expect(storage.getItem(WORKFLOW_KEY)).not.toBeNull();
+    page.showTab('system', true);
+    expect(storage.getItem(WORKFLOW_KEY)).toBeNull();
   });
 });
