@@ -196,7 +196,7 @@ for lang in en-US zh-CN; do
         s.dispatchEvent(new Event('change', { bubbles: true })); return 0" >/dev/null
   wait_for "language never reached settings.json" stored_is language "\"$lang\""
   until_menu "document.documentElement.lang === '$lang'"
-  for t in appearance system; do
+  for t in appearance interact system; do
     tab "$t"
     shoot "${t}_$lang"
   done
