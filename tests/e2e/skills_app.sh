@@ -116,9 +116,15 @@ menu_true 'document.getElementById("inline-skills-section").classList.contains("
   fail "the skills section shows before any skill is installed"
 menu_click '#btn-inline-skill-import-toggle'
 until_menu 'document.activeElement && document.activeElement.id === "inline-skill-code-input"'
+# The strip's notes pass quickly: keep every one of them.
+menu 'window.__skillNotes = []; const n = document.getElementById("inline-skill-status");
+  new MutationObserver(() => __skillNotes.push(n.textContent)).observe(n, { childList: true, characterData: true, subtree: true });
+  return 0' >/dev/null
 xdotool type --delay 40 ' pls-daily-stats '
 xdotool key Return
-until_menu '/Installed "Daily Stats" \(127\.0\.0\.1\)/.test(document.getElementById("inline-skill-status").textContent)'
+installed_note() { menu_true '__skillNotes.includes("Installed \"Daily Stats\" (127.0.0.1)")'; }
+eventually installed_note ||
+  fail "no note of the installation: $(menu 'return [__skillNotes, document.getElementById("inline-skill-code-input").value]')"
 until_menu 'document.querySelector(".skill-tile[data-skill-id=daily-stats] .skill-name").textContent === "Daily Stats"'
 python3 - "$DATA/skills/installed.json" <<'PY' || fail "installed.json: $(cat "$DATA/skills/installed.json")"
 import json, sys
