@@ -118,6 +118,9 @@ export class Behaviour {
 
   squint = 0;
   privacy = false;
+  /** Treat feeding is on; the pouch is tracked or approached (the cat is curious about it). */
+  treatMode = false;
+  treatTracked = false;
   /** Which side of the cat the cursor was last seen on (viewer's left −1, right +1). */
   cursorSide: -1 | 1 = 1;
 
@@ -395,6 +398,17 @@ export class Behaviour {
     }
   }
 
+  /** A treat is held out: the cat forgets its moods and turns to it. */
+  startTreat(): void {
+    this.wake('gentle');
+    this.cross = false;
+    this.annoyance = 0;
+    this.vignette = null;
+    this.petUntil = Math.min(this.petUntil, this.now);
+    this.chinUntil = Math.min(this.chinUntil, this.now);
+    this.boopUntil = Math.min(this.boopUntil, this.now);
+  }
+
   tapBody(): void {
     this.wake('gentle');
     this.springs.squash.kick(0.55);
@@ -507,6 +521,7 @@ export class Behaviour {
   step(dt: number): void {
     const wasHeld = this.held;
     const now = (this.now += dt);
+    if (this.treatMode) this.lastInput = now;
     const s = this.springs;
 
     this.strokes = this.strokes.filter((t) => now - t <= 1);
@@ -588,6 +603,7 @@ export class Behaviour {
       !this.scratched &&
       !this.petted &&
       !this.peeking &&
+      !this.treatMode &&
       !typing;
     this.thinkingAmt = toward(this.thinkingAmt, thinkOn ? 1 : 0, 5.5, 8.5, dt);
     if (this.thinkingAmt > 0.005) this.thinkPhase += 1.45 * dt;
@@ -609,7 +625,7 @@ export class Behaviour {
       dt,
     );
     s.cross.step(this.cross ? 1 : 0, dt);
-    s.curiosity.step(this.curious ? 1 : 0, dt);
+    s.curiosity.step(this.curious || this.treatTracked ? 1 : 0, dt);
     s.deskHop.step(0, dt);
   }
 
@@ -685,6 +701,16 @@ export class Behaviour {
       this.curiousUntil = Math.max(this.curiousUntil, now + R.curious);
   }
 
+  private hour = { value: 0, at: -Infinity };
+
+  /** The local hour, read from the wall clock at most once a minute of animation time. */
+  private localHour(): number {
+    if (this.now - this.hour.at >= 60) {
+      this.hour = { value: this.env.hour?.() ?? new Date().getHours(), at: this.now };
+    }
+    return this.hour.value;
+  }
+
   /** Starts an idle vignette now (the demos and the scheduler). */
   startVignette(kind: VignetteKind, side: -1 | 1 = this.side()): void {
     this.vignette = { kind, start: this.now, duration: VIGNETTE_MS[kind] / 1000, side };
@@ -737,11 +763,12 @@ export class Behaviour {
       this.petted ||
       this.peeking ||
       this.cross ||
-      this.curious
+      this.curious ||
+      this.treatMode
     )
       return;
     const idle = this.idleSeconds;
-    const th = idleThresholds(this.env.embedded, this.env.hour?.() ?? new Date().getHours());
+    const th = idleThresholds(this.env.embedded, this.localHour());
     const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
     const since = now - this.petEnd;
     const start = (kind: VignetteKind, next: number) => {
@@ -776,6 +803,7 @@ export class Behaviour {
       this.scratched ||
       this.petted ||
       this.peeking ||
+      this.treatMode ||
       (this.vignette !== null && KEEPS_AWAKE.has(this.vignette.kind));
     const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
     if (!this.asleep && !this.privacy && !busy && this.idleSeconds > sleepAfter) {

@@ -128,6 +128,27 @@ export class CatModel {
   readonly happyArcs: THREE.Mesh[] = [];
   readonly squintArcs: THREE.Mesh[] = [];
   readonly blush: THREE.Mesh[] = [];
+  /** The closed mouth line and blep, shown while the mouth is shut. */
+  readonly closedMouth: THREE.Object3D[] = [];
+  /** The open mouths of a yawn and of a yowl, and the licking tongue (built with the face). */
+  readonly openMouths: Record<'yawn' | 'yowl', THREE.Group> = {
+    yawn: new THREE.Group(),
+    yowl: new THREE.Group(),
+  };
+  private readonly mouthMaterials = {
+    yawn: {
+      inside: new THREE.MeshBasicMaterial({ color: '#6d2c3e' }),
+      tongue: new THREE.MeshBasicMaterial({ color: '#ff9bb3' }),
+    },
+    yowl: {
+      inside: new THREE.MeshBasicMaterial({ color: '#632234' }),
+      tongue: new THREE.MeshBasicMaterial({ color: '#ff8fa8' }),
+    },
+  };
+  readonly tongue = new THREE.Mesh(
+    new THREE.CircleGeometry(0.04, 18),
+    new THREE.MeshBasicMaterial({ color: '#ff9bb3' }),
+  );
   readonly arms: Arm[];
   readonly tail: THREE.Mesh;
   readonly shadow: THREE.Mesh;
@@ -406,13 +427,58 @@ export class CatModel {
     return tube.geometry;
   }
 
+  /** The yawning or yowling mouth: a dark oval with its tongue, scaled open per frame. */
+  private buildOpenMouths(L: FaceLayout): void {
+    for (const kind of ['yawn', 'yowl'] as const) {
+      const g = this.openMouths[kind];
+      const m = this.mouthMaterials[kind];
+      const hole = new THREE.Mesh(new THREE.CircleGeometry(0.075, 24), m.inside);
+      hole.scale.y = 0.8;
+      const t = new THREE.Mesh(new THREE.CircleGeometry(0.046, 18), m.tongue);
+      t.scale.y = 0.55;
+      t.position.set(0, -0.03, 0.002);
+      g.add(hole, t);
+      g.position.copy(this.onFace(0, L.mouthY - 0.034, 0.03));
+      g.rotation.x = -0.22;
+      g.renderOrder = 12;
+      g.visible = false;
+      this.face.add(g);
+    }
+    this.tongue.renderOrder = 13;
+    this.tongue.visible = false;
+    this.face.add(this.tongue);
+  }
+
+  /** Opens the mouth for a yawn or a yowl at the given size, or shows the closed mouth. */
+  setMouth(open: 'yawn' | 'yowl' | null, sx: number, sy: number, closedShown: boolean): void {
+    for (const kind of ['yawn', 'yowl'] as const) {
+      const g = this.openMouths[kind];
+      g.visible = open === kind;
+      if (g.visible) g.scale.set(sx, sy, 1);
+    }
+    for (const m of this.closedMouth) m.visible = closedShown;
+  }
+
+  /** Shows the tongue at head-local (x, y), lifted off the face, or hides it (null). */
+  setTongue(at: { x: number; y: number; lift: number; sx: number; sy: number } | null): void {
+    this.tongue.visible = at !== null;
+    if (!at) return;
+    this.onFace(at.x, at.y, at.lift, this.tongue.position);
+    this.tongue.rotation.x = -0.22;
+    this.tongue.scale.set(at.sx, at.sy, 1);
+  }
+
   private buildFace(c: ResolvedContour): void {
+    this.face.remove(this.tongue);
     this.disposeChildren(this.face);
+    this.openMouths.yawn.clear();
+    this.openMouths.yowl.clear();
     this.eyes.length =
       this.closedArcs.length =
       this.happyArcs.length =
       this.squintArcs.length =
       this.blush.length =
+      this.closedMouth.length =
         0;
     const L = this.layout;
     const e = c.eyeScale;
@@ -531,6 +597,7 @@ export class CatModel {
       const mouth = new THREE.Mesh(this.faceTube(fn, r, 0.024, 24), this.faceMaterials.mouth);
       mouth.name = 'mouth';
       this.face.add(mouth);
+      this.closedMouth.push(mouth);
       if (c.mouthShape === 'blep') {
         const blep = new THREE.Mesh(
           new THREE.CircleGeometry(0.022, 12, Math.PI, Math.PI),
@@ -539,6 +606,7 @@ export class CatModel {
         blep.position.copy(this.onFace(0.012, L.noseY - 0.034 - 0.048 * c.mouthOffsetY, 0.026));
         blep.scale.setScalar(sc);
         this.face.add(blep);
+        this.closedMouth.push(blep);
       }
     }
 
@@ -602,6 +670,7 @@ export class CatModel {
         );
       }
     }
+    this.buildOpenMouths(L);
   }
 
   /** Tail control points from a set blended with the current wag; rebuilds the tube. */
@@ -667,6 +736,8 @@ export class CatModel {
     this.fur.dispose();
     for (const m of this.eyeMaterials) m.dispose();
     for (const m of Object.values(this.faceMaterials)) m.dispose();
+    for (const m of Object.values(this.mouthMaterials)) (m.inside.dispose(), m.tongue.dispose());
+    (this.tongue.material as THREE.Material).dispose();
     this.blushTexture?.dispose();
     this.pawGeo.dispose();
   }

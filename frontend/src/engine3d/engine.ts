@@ -6,9 +6,11 @@ import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
-import { type VignetteKind, vignetteShape } from '../engine2d/mood';
+import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight } from './catShape';
+import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
+import { Pouch3D } from './pouch3d';
+import { SWAT_TIME, Treat3D, type TreatStatus } from './treat3d';
 import { Desk } from './desk3d';
 import {
   CATCHLIGHT_CODES,
@@ -33,6 +35,8 @@ import {
   earTarget,
   headTarget,
   isTailKey,
+  petZone,
+  polylineDistance,
   tailTapPath,
   vignetteHead,
   type TailKeyMode3D,
@@ -77,6 +81,9 @@ export interface ReactionSounds {
   playSoftLand(): void;
   playTailFlick(yowl: boolean): void;
   setPurrIntensity(value: number, tone?: 'normal' | 'chin' | 'knead'): void;
+  playTreatLick?(): void;
+  playTreatSwat?(): void;
+  playTreatFinish?(): void;
   /** The volume of the characters' own sounds, 0 when muted. */
   getExternalSfxVolume?(): number;
 }
@@ -181,6 +188,12 @@ export function createRenderer(
   throw new Error(`WebGL unavailable (${failures.slice(0, 6).join('; ')})`);
 }
 
+/** The vignette's body amounts the engine eases (the envelopes' own names). */
+type VigAmount = keyof Pick<
+  VignetteShape,
+  'lids' | 'nod' | 'yawn' | 'stretch' | 'groom' | 'lick' | 'earPress' | 'knead'
+>;
+
 interface PawState {
   key: string | null;
   vk: number;
@@ -197,7 +210,7 @@ export class PurrlinEngine3D {
   privacyMode = false;
   onDeepSleep: (() => void) | null = null;
   onInteractionSync: ((event: InteractionSync) => void) | null = null;
-  onTreatUpdate: ((status: unknown) => void) | null = null;
+  onTreatUpdate: ((status: TreatStatus) => void) | null = null;
   onKnittingChange: ((snapshot: unknown, reason: string) => void) | null = null;
 
   readonly scene = new THREE.Scene();
@@ -237,6 +250,9 @@ export class PurrlinEngine3D {
   readonly behaviour: Behaviour;
   private readonly effects = new Effects();
   private readonly keyBubbles = new KeyBubbles3D();
+  private readonly treat = new Treat3D();
+  private readonly pouch = new Pouch3D();
+  private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
   private readonly angerMark: THREE.Sprite;
@@ -247,7 +263,7 @@ export class PurrlinEngine3D {
   private lastKeyAt = -Infinity;
   private blink = 0;
   /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig = {
+  private readonly vig: Record<VigAmount, number> & { kneadPhase: number } = {
     lids: 0,
     nod: 0,
     yawn: 0,
@@ -281,8 +297,6 @@ export class PurrlinEngine3D {
   };
   private headphones = false;
   private thinking = false;
-  private peekEdge: 'left' | 'right' | 'none' = 'none';
-  private peekPreview: 'left' | 'right' | 'none' = 'none';
   private dragging = false;
   private gameActive = false;
   private trackpad = false;
@@ -337,7 +351,9 @@ export class PurrlinEngine3D {
       this.desk.group,
       this.effects.group,
       this.keyBubbles.group,
+      this.pouch.group,
     );
+    this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.accessories = new Accessories(this.cat);
     this.headwear = new Headwear(this.cat.headMount);
     this.angerMark = this.effects.fixed('anger');
@@ -474,6 +490,7 @@ export class PurrlinEngine3D {
   }
 
   releaseCachedResources(): void {
+    if (!this.treat.visible) this.pouch.releaseTextures();
     // A character that is not shown is rebuilt when it is next chosen.
     if (this.rivad && this.rivad !== this.activeAdapter) {
       this.rivad.dispose();
@@ -492,6 +509,7 @@ export class PurrlinEngine3D {
     this.rivad = this.plaza = this.activeAdapter = null;
     this.accessories.dispose();
     this.headwear.dispose();
+    this.pouch.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
     this.cat.dispose();
@@ -513,6 +531,7 @@ export class PurrlinEngine3D {
   setCatSkin(skin: CatSkinConfig | null | undefined): void {
     if (this.disposed || !skin || typeof skin !== 'object') return;
     this.skin = skin;
+    if (this.special()) this.stopTreatMode();
     const contour = resolveContour(skin);
     const plume = String(skin.tailStyle ?? '').toLowerCase() === 'plume';
     this.cat.applyContour(
@@ -611,9 +630,14 @@ export class PurrlinEngine3D {
     this.applyHeadwear(animate);
   }
 
+  /** fintoro and rivad: no hats, no treats. */
+  private special(): boolean {
+    return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
+  }
+
   /** The special characters wear no hats; the others wear what was asked for. */
   private applyHeadwear(animate: boolean): void {
-    const special = this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
+    const special = this.special();
     this.headwear.setCrown(this.crown && !special);
     if (this.hat && !special) this.headwear.setSantaHat(true, animate);
     else if (this.headwear.hatWorn || this.headwear.hatShown)
@@ -730,8 +754,8 @@ export class PurrlinEngine3D {
     f.mouseActive = tMs - this.lastMouseMoveAt < 2200;
     f.mouseLeftDown = this.mouseDown.left;
     f.mouseRightDown = this.mouseDown.right;
-    f.peekEdge = this.peekEdge;
-    f.peekAmt = this.peekEdge === 'none' ? 0 : 1;
+    f.peekEdge = b.peekEdge;
+    f.peekAmt = b.peekEdge === 'none' ? 0 : 1;
     f.thinkAmt = b.thinkingAmt;
     f.thinkPhase = b.thinkPhase;
     f.renderStyle = this.style;
@@ -810,6 +834,118 @@ export class PurrlinEngine3D {
   }
   onDesktopStageCancelled(): void {}
 
+  // --- treat feeding ---------------------------------------------------------------------------
+
+  /** The mouth in world space (head-local just below the nose, in front of the face). */
+  private mouthWorld(out: THREE.Vector3): THREE.Vector3 {
+    const y = -0.105;
+    const depth = this.cat.radii
+      ? surfaceDepth(this.cat.radii, this.cat.contour?.jawSquareness ?? 0, 0, y)
+      : 0.5;
+    this.cat.root.updateMatrixWorld();
+    return this.cat.headMount.localToWorld(out.set(0, y, depth + 0.06));
+  }
+
+  startTreatMode(flavor?: unknown): void {
+    if (this.disposed || this.special()) return;
+    this.behaviour.startTreat();
+    this.windowStrokes.reset();
+    this.treat.start(flavor, this.mouthWorld(this.mouth), this.time);
+    this.pouch.setFlavor(this.treat.flavor);
+    this.touch();
+  }
+  stopTreatMode(): void {
+    this.treat.stop(this.time);
+    this.wakeRendering();
+  }
+  setTreatFlavor(flavor: unknown): void {
+    this.treat.setFlavor(flavor, this.time);
+    this.pouch.setFlavor(this.treat.flavor);
+    this.wakeRendering();
+  }
+  /** The pointer holding the pouch (client pixels); its ray meets the plane in front of the mouth. */
+  setTreatPointer(clientX: number, clientY: number, squeezing: boolean): void {
+    if (this.disposed || !Number.isFinite(clientX) || !Number.isFinite(clientY)) return;
+    const r = this.canvas.getBoundingClientRect();
+    let point: THREE.Vector3 | null = null;
+    if (r.width > 0 && r.height > 0) {
+      const ndc = new THREE.Vector2(
+        clamp(((clientX - r.left) / r.width) * 2 - 1, -1.05, 1.05),
+        clamp(-((clientY - r.top) / r.height) * 2 + 1, -1.05, 1.05),
+      );
+      this.camera.updateMatrixWorld();
+      this.raycaster.setFromCamera(ndc, this.camera);
+      const z = this.mouthWorld(this.mouth).z + 0.16;
+      const plane = new THREE.Plane(new THREE.Vector3(0, 0, 1), -z);
+      point = this.raycaster.ray.intersectPlane(plane, new THREE.Vector3());
+    }
+    this.treat.setPointer(point, squeezing === true);
+    if (this.treat.active) this.touch();
+  }
+  setTreatAutoDemo(on: boolean): void {
+    if (this.disposed || (on && this.special())) return;
+    if (on && !this.treat.active) this.behaviour.startTreat();
+    this.treat.setAutoDemo(on === true, this.mouthWorld(this.mouth), this.time);
+    this.pouch.setFlavor(this.treat.flavor);
+    this.touch();
+  }
+  getTreatStatus(): TreatStatus {
+    return this.treat.status();
+  }
+
+  /** One frame of treat feeding: the pouch, its sounds and effects, and the squash it gives. */
+  private updateTreat(dt: number): void {
+    const t = this.treat;
+    const b = this.behaviour;
+    if (t.active && (this.privacyMode || b.peekEdge !== 'none')) t.stop(this.time);
+    b.treatMode = t.active;
+    b.treatTracked = t.active && (t.phase === 'tracking' || t.phase === 'approach');
+    if (!t.visible) {
+      this.pouch.group.visible = false;
+      return;
+    }
+    t.step(dt, this.time, this.mouthWorld(this.mouth));
+    b.springs.squash.kick(t.squashKick);
+    t.squashKick = 0;
+    for (const cue of t.takeCues()) {
+      if (cue === 'lick') this.sound?.playTreatLick?.();
+      else if (cue === 'swat') this.sound?.playTreatSwat?.();
+      else if (cue === 'finish') this.sound?.playTreatFinish?.();
+      else this.spawnEffect(cue, 'chin', this.effects.count);
+    }
+    const lickWave = 0.5 + 0.5 * Math.sin(t.lickPhase);
+    this.pouch.update({
+      pos: t.pos,
+      axis: t.axis,
+      amount: t.amount,
+      pop: t.pop,
+      blob: t.phase === 'licking' ? 1.08 + 0.24 * (1 - lickWave) : t.squeezing ? 1.18 : 0.82,
+    });
+  }
+
+  /** The treat paw targets (the cat's own space): gripping, swatting or bouncing. False otherwise. */
+  private treatPaw(side: Side, out: THREE.Vector3): 'grip' | 'swat' | 'bounce' | null {
+    const t = this.treat;
+    const b = this.behaviour;
+    if (!t.active || b.springs.scruff.x >= 0.12 || b.peek >= 0.25) return null;
+    if (t.phase === 'afterglow' || t.phase === 'idle') return null;
+    this.cat.root.updateMatrixWorld();
+    if (t.phase === 'licking') {
+      this.cat.root.worldToLocal(t.gripPoint(side, out));
+      return 'grip';
+    }
+    if (t.phase === 'impatient' && side === t.swatSide) {
+      const q = clamp(1 - (t.swatEnd - this.time) / SWAT_TIME, 0, 1);
+      const to = this.cat.root.worldToLocal(TMP.c.copy(t.pos));
+      out.set(0.34 * side, 0.42, 0.62).lerp(to, Math.sin(Math.PI * q));
+      return 'swat';
+    }
+    const approach = t.phase === 'approach';
+    const bob = Math.max(0, Math.sin(t.pawBounce + (side > 0 ? Math.PI : 0)));
+    out.set(0.3 * side, 0.24 + (approach ? 0.14 : 0.07) * bob, 0.68 + (approach ? 0.08 : 0));
+    return 'bounce';
+  }
+
   // --- desk configuration ----------------------------------------------------------------------
 
   setKeyboardConfig(layout: unknown, orientation: unknown, white: unknown): void {
@@ -862,17 +998,15 @@ export class PurrlinEngine3D {
     this.wakeRendering();
   }
   setPeekEdge(edge: unknown): void {
-    this.peekEdge = edge === 'left' || edge === 'right' ? edge : 'none';
-    this.behaviour.setPeekEdge(this.peekEdge);
+    this.behaviour.setPeekEdge(edge === 'left' || edge === 'right' ? edge : 'none');
     this.touch();
   }
   setPeekPreview(edge: unknown): void {
-    this.peekPreview = edge === 'left' || edge === 'right' ? edge : 'none';
-    this.behaviour.setPeekPreview(this.peekPreview);
+    this.behaviour.setPeekPreview(edge === 'left' || edge === 'right' ? edge : 'none');
     this.touch();
   }
   getPeekEdge(): string {
-    return this.peekEdge;
+    return this.behaviour.peekEdge;
   }
   setDragging(active: boolean, vx = 0): void {
     this.dragging = active === true;
@@ -1149,7 +1283,81 @@ export class PurrlinEngine3D {
     this.touch();
   }
 
-  onPointerMove(): void {}
+  private readonly pointerStrokes = new StrokeDetector3D(12, 90);
+  private lastPagePointer: { x: number; y: number } | null = null;
+
+  /** The tail's control points in client pixels. */
+  private tailOnScreen(): { x: number; y: number }[] {
+    const r = this.canvas.getBoundingClientRect();
+    this.cat.root.updateMatrixWorld();
+    this.camera.updateMatrixWorld();
+    return this.tailPts.map((p) => {
+      const v = this.cat.root.localToWorld(TMP.a.copy(p)).project(this.camera);
+      return { x: r.left + ((v.x + 1) / 2) * r.width, y: r.top + ((1 - v.y) / 2) * r.height };
+    });
+  }
+
+  /**
+   * The page's own pointer over the canvas (client pixels). Rubbing the head pets it, rubbing
+   * under the jaw scratches the chin. True when the pointer is over a spot that takes a pet (or
+   * the tail).
+   */
+  onPointerMove(clientX: number, clientY: number, inside = true, mayPet = true): boolean {
+    if (this.disposed || this.externalHook) return false;
+    const now = this.sched.now();
+    const prev = this.lastPagePointer;
+    this.lastPagePointer = inside ? { x: clientX, y: clientY } : null;
+    if (!inside) {
+      this.pointerStrokes.reset();
+      return false;
+    }
+    if (prev) {
+      const d = Math.hypot(clientX - prev.x, clientY - prev.y) / 1440;
+      this.behaviour.notePointer(d, this.behaviour.cursorSide);
+    }
+    if (now - this.lastKeyAt >= 450) this.lastMouseMoveAt = now;
+    const b = this.behaviour;
+    const free =
+      mayPet &&
+      this.skin?.id !== 'rivad' &&
+      !this.treat.active &&
+      !this.mouseDown.left &&
+      !this.mouseDown.right &&
+      !b.dragging &&
+      !this.privacyMode;
+    if (!free || this.canvas.width < 4) {
+      this.pointerStrokes.reset();
+      return false;
+    }
+    const tail = polylineDistance(clientX, clientY, this.tailOnScreen());
+    if (!this.cat.tailHidden && tail.d <= (tail.tip ? 32 : 28)) return true;
+    if (!this.clientRay(clientX, clientY)) return false;
+    const hit = this.raycaster.intersectObject(this.cat.root, true)[0];
+    const zone = hit
+      ? petZone(
+          this.cat.headMount.worldToLocal(hit.point.clone()),
+          this.cat.root.worldToLocal(hit.point.clone()).y,
+          b.peeking,
+        )
+      : null;
+    if (!zone) {
+      this.pointerStrokes.reset();
+      return false;
+    }
+    if (this.pointerStrokes.move(clientX, clientY, this.time) && !b.booped) {
+      if (zone === 'chin') {
+        b.scratchChin(0.45);
+        this.onInteractionSync?.({ kind: 'pet', zone: 'chin' });
+      } else {
+        const local = this.cat.headMount.worldToLocal(hit!.point.clone());
+        const petX = clamp(2.5 * local.x, -1, 1);
+        b.pet(0.36, petX);
+        this.onInteractionSync?.({ kind: 'pet', zone: 'head', petX });
+      }
+      this.touch();
+    }
+    return true;
+  }
 
   onMouseDown(button: string): void {
     if (this.disposed || this.externalHook) return;
@@ -1249,6 +1457,7 @@ export class PurrlinEngine3D {
   }
 
   onCatTapAtClientPoint(x: number, y: number): string | null {
+    if (this.treat.active) return null;
     const zone = this.hitTestCatZoneAtClientPoint(x, y);
     if (zone && !this.privacyMode) {
       this.react((b) => b.applyRemoteTap(zone));
@@ -1272,13 +1481,13 @@ export class PurrlinEngine3D {
   getStateSummary() {
     let mood = '平静待机 3D 🐾';
     if (this.privacyMode) mood = '隐私防偷窥 🙈';
-    else if (this.peekPreview === 'left') mood = '松手贴左边偷看 👀';
-    else if (this.peekPreview === 'right') mood = '松手贴右边偷看 👀';
+    else if (this.behaviour.peekPreview === 'left') mood = '松手贴左边偷看 👀';
+    else if (this.behaviour.peekPreview === 'right') mood = '松手贴右边偷看 👀';
     else if (this.behaviour.sleep > 0.5) mood = '打瞌睡 Zzz';
     return {
       mood,
       activeIdle: null,
-      peekEdge: this.peekEdge,
+      peekEdge: this.behaviour.peekEdge,
       orbitAz: this.orbitAz.x,
       orbitEl: this.orbitEl.x,
       collar: this.collar,
@@ -1390,6 +1599,7 @@ export class PurrlinEngine3D {
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
     if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
+    if (this.treat.visible) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
     if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
@@ -1466,6 +1676,7 @@ export class PurrlinEngine3D {
     this.updateCamera(dt);
     const b = this.behaviour;
     const sp = b.springs;
+    this.updateTreat(dt);
     b.step(dt);
     this.playCues(b.takeCues());
 
@@ -1482,7 +1693,7 @@ export class PurrlinEngine3D {
     const vq = b.vignetteProgress();
     const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
     const vig = this.vig;
-    const towards = (key: Exclude<keyof typeof vig, 'kneadPhase'>, v: number, rate: number) =>
+    const towards = (key: VigAmount, v: number, rate: number) =>
       (vig[key] += (v - vig[key]) * ease(rate, dt));
     towards('lids', shape?.lids ?? 0, 12);
     towards('nod', shape?.nod ?? 0, 9);
@@ -1509,9 +1720,18 @@ export class PurrlinEngine3D {
         strikeX = this.desk.keys.get(p.key)?.x ?? null;
       }
     }
+    const tr = this.treat;
     const target = headTarget({
       privacy: this.privacyMode,
-      peek: 0,
+      peek: clamp(b.peek, 0, 1),
+      treat: tr.active
+        ? {
+            phase: tr.phase,
+            lickPhase: tr.lickPhase,
+            dx: tr.pos.x - this.mouth.x,
+            dy: tr.pos.y - this.mouth.y,
+          }
+        : null,
       asleep: b.asleep && b.sleep > 0.3,
       scruff: k,
       swing: sp.swing.x,
@@ -1627,6 +1847,9 @@ export class PurrlinEngine3D {
         scruff: k,
         dizzy: b.dizzy,
         sleep,
+        treatTracked: b.treatTracked,
+        treatBliss: tr.bliss,
+        treatImpatience: tr.impatience,
       }),
       dt,
     );
@@ -1665,12 +1888,13 @@ export class PurrlinEngine3D {
       dizzy: b.dizzy,
       yawn: vig.yawn,
       stretch: vig.stretch,
-      treatBliss: 0,
+      treatBliss: tr.bliss,
       chin: b.chin,
       squint: b.squint,
       groom: vig.groom,
     });
     this.applyFace(element, gx, gy, typing, { Q, k, x, boopCross });
+    this.updateMouth(vig.yawn, b.yowl, vig.lick);
     this.accessories.update({
       time,
       dt,
@@ -1744,7 +1968,7 @@ export class PurrlinEngine3D {
     const rest = this.cat.restTail();
     const sleepSet = TAIL_SETS.sleep!;
     const s = smoothstep(0.2, 0.9, sleep);
-    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q) + swish;
+    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q + (this.treat.active ? 0.55 : 0)) + swish;
     const recoil = Math.min(1, Math.abs(b.springs.recoil.x));
     const lift = b.thumpLift * smoothstep(0.05, 0.4, cross);
     const swing = clamp(b.springs.swing.x, -1.6, 1.6);
@@ -1876,7 +2100,8 @@ export class PurrlinEngine3D {
     let value = 0;
     let tone: 'normal' | 'chin' = 'normal';
     if (!this.privacyMode && !b.held && !b.isDizzy) {
-      if (b.chin > 0.25) {
+      if (this.treat.active && this.treat.phase === 'licking') value = 0.76;
+      else if (b.chin > 0.25) {
         value = b.chin;
         tone = 'chin';
       } else if (b.petted) value = 0.85;
@@ -1893,7 +2118,18 @@ export class PurrlinEngine3D {
     let reach = 0;
     const b = this.behaviour;
     const k = b.springs.scruff.x;
-    if (k > 0.14) {
+    const treatPaw = this.treatPaw(side, target);
+    if (treatPaw) {
+      reach = 1;
+      if (treatPaw !== 'bounce') {
+        // Gripping and swatting paws ease straight to their point.
+        const now = TMP.b
+          .copy(p.spring.value)
+          .lerp(target, ease(treatPaw === 'grip' ? 18 : 28, dt));
+        p.spring.set(now);
+        target.copy(now);
+      }
+    } else if (k > 0.14) {
       // Held by the scruff: the front paws dangle below the chest.
       const c = this.cat.contour?.bodyChubbiness ?? 1;
       const swing = b.springs.swing.x;
@@ -2009,6 +2245,37 @@ export class PurrlinEngine3D {
       return true;
     }
     return false;
+  }
+
+  /**
+   * The mouth: open for a yawn or a yowl (whichever is wider), and the tongue licking a treat or
+   * grooming a paw.
+   */
+  private updateMouth(yawn: number, yowl: number, groomLick: number): void {
+    const o = Math.max(yawn, yowl);
+    const n = Math.min(1, o);
+    if (o > 0.04) {
+      if (yowl > yawn) this.cat.setMouth('yowl', 0.48 + 0.54 * n, 0.16 + 0.86 * n, o < 0.09);
+      else this.cat.setMouth('yawn', 0.45 + 0.55 * n, 0.14 + 0.86 * n, o < 0.09);
+    } else this.cat.setMouth(null, 1, 1, true);
+    const t = this.treat;
+    const licking = t.active && t.phase === 'licking';
+    const l = licking ? 0.52 + 0.48 * Math.sin(t.lickPhase) : 0;
+    const after = t.phase === 'afterglow' ? 0.72 * Math.max(0, Math.sin(t.lickPhase)) : 0;
+    const T = Math.max(l * t.lick, after);
+    if (T > 0.08 && T >= groomLick) {
+      const f = 0.58 + 0.62 * Math.min(1, T);
+      this.cat.setTongue({
+        x: t.phase === 'afterglow' ? 0.036 * Math.sin(t.lickPhase / 2) : 0,
+        y: -0.106 - (licking ? 0.034 * l : 0),
+        lift: 0.032 + 0.012 + (licking ? 0.002 + 0.022 * l : 0),
+        sx: 0.95 * f,
+        sy: 1.24 * f,
+      });
+    } else if (groomLick > 0.08) {
+      const f = 0.4 + 0.65 * Math.min(1, groomLick);
+      this.cat.setTongue({ x: 0, y: -0.112, lift: 0.032, sx: 0.88 * f, sy: 1.08 * f });
+    } else this.cat.setTongue(null);
   }
 
   /** Shows one eye element and sizes the open eye. */

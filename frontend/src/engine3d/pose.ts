@@ -33,6 +33,8 @@ export interface HeadInput {
   thinkPhase: number;
   dizzy: number;
   wobble: number;
+  /** Treat feeding: its phase, lick phase and the pouch's offset from the mouth (world units). */
+  treat?: { phase: string; lickPhase: number; dx: number; dy: number } | null;
 }
 
 export interface HeadTarget {
@@ -48,9 +50,28 @@ export function headTarget(i: HeadInput): HeadTarget {
   const t: HeadTarget = { yaw: 0, pitch: -0.03, roll: 0, gx: 0, gy: 0 };
   const k = i.scruff;
   const Q = i.curiosity;
+  const tr = i.treat;
+  const C = tr ? Math.tanh(1.35 * tr.dx) : 0;
+  const W = tr ? Math.tanh(1.45 * tr.dy) : 0;
   if (i.privacy) {
     t.pitch = lerp(0.09, 0.05, i.peek);
     t.roll = 0.05 * (1 - i.peek);
+  } else if (tr?.phase === 'licking') {
+    t.yaw = clamp(0.16 * C, -0.22, 0.22);
+    t.pitch = 0.06 + 0.068 * Math.sin(tr.lickPhase);
+    t.roll = 0.09 * Math.sin(tr.lickPhase / 2);
+    t.gx = clamp(0.6 * C, -0.6, 0.6);
+    t.gy = -0.35;
+  } else if (tr?.phase === 'afterglow') {
+    t.yaw = 0.11 * Math.sin(tr.lickPhase / 2);
+    t.pitch = -0.05;
+    t.roll = 0.12 * Math.sin(0.45 * tr.lickPhase);
+  } else if (tr && tr.phase !== 'idle') {
+    t.yaw = clamp(0.34 * C, -0.38, 0.38);
+    t.pitch = clamp(-0.04 - 0.22 * W, -0.28, 0.2);
+    t.roll = clamp(0.16 * C, -0.2, 0.2);
+    t.gx = clamp(1.02 * C, -1, 1);
+    t.gy = clamp(0.95 * W, -1, 1);
   } else if (i.asleep) {
     t.pitch = 0.16;
     t.roll = 0.08;
@@ -142,6 +163,10 @@ export interface EarInput {
   scruff: number;
   dizzy: number;
   sleep: number;
+  /** Treat feeding: tracked or approached, basking, impatient. */
+  treatTracked?: boolean;
+  treatBliss?: number;
+  treatImpatience?: number;
 }
 
 /** The ear spring's target: up when curious or excited, back when cross, held or dizzy. */
@@ -155,7 +180,10 @@ export function earTarget(i: EarInput): number {
     0.56 * x -
     0.22 * i.scruff -
     0.28 * i.dizzy -
-    0.1 * i.sleep
+    0.1 * i.sleep +
+    (i.treatTracked ? 0.16 : 0) -
+    0.2 * (i.treatBliss ?? 0) -
+    0.34 * (i.treatImpatience ?? 0)
   );
 }
 
@@ -338,4 +366,39 @@ export function tailTapPath(root: P3, keyTop: P3, hover: number): P3[] {
     [kx + 0.08, (0.32 + ky + 0.02) / 2, kz - 0.02],
     [kx, ky + hover + 0.072, kz],
   ];
+}
+
+/**
+ * Where a pointer resting on the cat would pet it: `head` is the hit point in head space, `height`
+ * its height on the seated cat. Under the jaw is the chin; the upper head is petted; below the
+ * shoulders (unless peeking, when only the head shows) nothing is.
+ */
+export function petZone(
+  head: { x: number; y: number; z: number },
+  height: number,
+  peeking: boolean,
+): 'chin' | 'head' | null {
+  if (height < 0.92 && !peeking) return null;
+  if (Math.abs(head.x) < 0.36 && head.y > -0.52 && head.y <= -0.16 && head.z > 0.04) return 'chin';
+  return height >= 1.15 || peeking ? 'head' : null;
+}
+
+/** Distance from a point to a polyline, and whether its nearest point is on the last segment. */
+export function polylineDistance(
+  px: number,
+  py: number,
+  pts: readonly { x: number; y: number }[],
+): { d: number; tip: boolean } {
+  let best = { d: Infinity, tip: false };
+  for (let i = 1; i < pts.length; i++) {
+    const a = pts[i - 1]!;
+    const b = pts[i]!;
+    const dx = b.x - a.x;
+    const dy = b.y - a.y;
+    const len2 = dx * dx + dy * dy;
+    const u = len2 > 0 ? clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0, 1) : 0;
+    const d = Math.hypot(px - (a.x + u * dx), py - (a.y + u * dy));
+    if (d < best.d) best = { d, tip: i === pts.length - 1 };
+  }
+  return best;
 }

@@ -644,10 +644,19 @@ export class InputPath {
     }
     this.setCanvasClass('kb-key-hover', this.hitTestKey(e.clientX, e.clientY, e.altKey) !== null);
     this.nameTagMove(e.clientX, e.clientY);
+    const a = this.acts;
+    const mayPet =
+      !this.page.privacy &&
+      !a.treatMode() &&
+      !a.fishingActive() &&
+      !this.nativeDrag &&
+      !this.pageDrag;
+    this.page.activeEngine()?.onPointerMove?.(e.clientX, e.clientY, true, mayPet);
   }
 
   private onCanvasMouseLeave(): void {
     this.forgetPointer();
+    this.page.activeEngine()?.onPointerMove?.(-1, -1, false, false);
     if (this.acts.tailPickerOpen()) {
       this.page.engine2d()?.setTailPickerHover?.(null);
       this.canvas2d()?.classList.remove('tail-key-hover');

@@ -80,6 +80,7 @@ export interface PetEngine {
   onPrivacyTyping?(): void;
   onGamepadState?(snapshot: GamepadSnapshot): void;
   onWindowCursor?(relX: number, relY: number, overCat: boolean): void;
+  onPointerMove?(clientX: number, clientY: number, inside: boolean, mayPet: boolean): boolean;
   hitTestKeyAtClientPoint?(x: number, y: number): DrawnKey | null | undefined;
   hitTestNameTagAtClientPoint?(x: number, y: number): boolean;
   onCatTapAtClientPoint?(x: number, y: number): string | null | undefined;

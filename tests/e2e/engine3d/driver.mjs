@@ -89,6 +89,17 @@ export const FEATURES = {
   santaHat: (h) => { h.engine.setSantaHatVisible(true); h.advance(1500); },
   hatAndHeadset: (h) => { h.engine.setHeadphones(true); h.engine.setSantaHatVisible(true); h.advance(1500); },
   crown: (h) => { h.engine.setCrownVisible(true); h.advance(1200); },
+  yawn: (h) => { h.advance(1200); h.engine.triggerYawnDemo(); h.advance(1250); },
+  // Treats: the pouch held up and to the right of the cat, then the demo licking and basking.
+  treatTrack: (h) => {
+    h.advance(1200);
+    h.engine.startTreatMode("chicken");
+    const r = document.getElementById("pet").getBoundingClientRect();
+    h.engine.setTreatPointer(r.left + r.width * 0.8, r.top + r.height * 0.3, false);
+    h.advance(1200);
+  },
+  treatLick: (h) => { h.advance(1200); h.engine.setTreatAutoDemo(true); h.advance(2400); },
+  treatAfterglow: (h) => { h.advance(1200); h.engine.startTreatMode("lobster"); h.engine.setTreatAutoDemo(true); h.advance(6100); },
 };
 // Every built-in accessory in 3D, two or three at a time, and a hat moved and grown by its transform.
 // Steps travel to the page as source text, so each set is written into it.

@@ -257,6 +257,38 @@ describe('idle vignettes', () => {
     },
   );
 
+  it('reads the wall clock once a minute, not every frame, and follows the hour it reads', () => {
+    let reads = 0;
+    let hour = 12;
+    const b = new Behaviour({
+      embedded: false,
+      random: () => 0,
+      hour: () => {
+        reads++;
+        return hour;
+      },
+    });
+    run(b, 125);
+    expect(reads).toBeGreaterThan(0);
+    expect(reads).toBeLessThanOrEqual(3);
+    // Late at night the doze comes sooner once the next read has seen the hour.
+    hour = 2;
+    for (let i = 0; i < 7; i++) {
+      b.wake('gentle');
+      run(b, 10);
+    }
+    b.wake('gentle');
+    let dozeAt = NaN;
+    for (let t = 0; t < 20 && Number.isNaN(dozeAt); t += FRAME) {
+      b.step(FRAME);
+      b.takeCues();
+      if (b.vignette?.kind === 'doze') dozeAt = b.idleSeconds;
+    }
+    expect(dozeAt).toBeGreaterThan(16);
+    expect(dozeAt).toBeLessThan(18.6);
+    expect(reads).toBeLessThanOrEqual(5);
+  });
+
   it('a doze nods off, jolts awake at 54 % and closes nothing once over', () => {
     const b = calm();
     run(b, 1);

@@ -8,6 +8,8 @@ import {
   earTarget,
   headTarget,
   isTailKey,
+  petZone,
+  polylineDistance,
   tailTapPath,
   wakeShake,
   type HeadInput,
@@ -162,5 +164,58 @@ describe('tail keys in 3D', () => {
     expect(tailTapPath([0.56, 0.24, -0.14], [1, 0.2, 0.9], 0.095)[5]![1]).toBeCloseTo(0.367, 6);
     // Every point between lies above the key top: the tail arcs over, it does not sweep the board.
     for (const p of path.slice(1, 5)) expect(p[1]).toBeGreaterThan(0.2);
+  });
+});
+
+describe('the head during a treat', () => {
+  const base: HeadInput = { ...calm, gaze: { x: 0.9, y: 0.9 }, cursorRecent: true };
+  it.each([
+    // phase, pouch offset, expected yaw sign, gaze y
+    ['tracking', 0.8, 1, 'up'],
+    ['approach', -0.8, -1, 'up'],
+    ['licking', 0.1, 1, -0.35],
+  ] as const)('%s with the pouch at dx %s turns to it', (phase, dx, sign, gy) => {
+    const t = headTarget({ ...base, treat: { phase, lickPhase: 0, dx, dy: 0.4 } });
+    expect(Math.sign(t.yaw)).toBe(sign);
+    if (gy === 'up') expect(t.gy).toBeGreaterThan(0.4);
+    else expect(t.gy).toBeCloseTo(gy);
+    // The cursor's gaze no longer leads.
+    expect(t.gx).not.toBeCloseTo(0.9);
+  });
+
+  it('privacy still wins over a treat', () => {
+    const t = headTarget({
+      ...base,
+      privacy: true,
+      treat: { phase: 'licking', lickPhase: 1, dx: 0.3, dy: 0 },
+    });
+    expect(t.yaw).toBe(0);
+    expect(t.pitch).toBeCloseTo(0.09);
+  });
+});
+
+describe('petting by pointer', () => {
+  it.each([
+    // head-space point, height on the cat, peeking, zone
+    [{ x: 0, y: -0.3, z: 0.3 }, 1.3, false, 'chin'],
+    [{ x: 0.5, y: -0.3, z: 0.3 }, 1.3, false, 'head'],
+    [{ x: 0, y: 0.2, z: 0.4 }, 1.7, false, 'head'],
+    [{ x: 0, y: -0.6, z: 0.3 }, 1.0, false, null],
+    [{ x: 0, y: -1.2, z: 0.3 }, 0.5, false, null],
+    [{ x: 0, y: -1.2, z: 0.3 }, 0.5, true, 'head'],
+    [{ x: 0, y: -0.3, z: -0.2 }, 1.3, false, 'head'],
+  ] as const)('%o at height %s (peeking %s) is %s', (head, height, peeking, zone) => {
+    expect(petZone(head, height, peeking)).toBe(zone);
+  });
+
+  it('measures the pointer against the tail, telling the tip segment', () => {
+    const tail = [
+      { x: 0, y: 0 },
+      { x: 100, y: 0 },
+      { x: 100, y: 100 },
+    ];
+    expect(polylineDistance(50, 20, tail)).toEqual({ d: 20, tip: false });
+    expect(polylineDistance(130, 90, tail)).toEqual({ d: 30, tip: true });
+    expect(polylineDistance(-30, -40, tail).d).toBeCloseTo(50);
   });
 });
