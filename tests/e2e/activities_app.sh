@@ -10,6 +10,7 @@ for tool in xdotool xwininfo python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/treat.sh"
 trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 
 start_x_session --no-compositor
@@ -39,17 +40,7 @@ until_page '!document.getElementById("treat-hud-pill").classList.contains("hidde
 echo "ok - the treat tile starts treat feeding on the pet"
 
 # Hold the pouch where the cat licks it: points over the upper middle of the cat, nearest first.
-phase() { page 'return document.getElementById("treat-hud-pill").dataset.phase || ""' | tr -d '"'; }
-licking() { [ "$(phase)" = licking ] || [ "$(phase)" = afterglow ]; }
-fed=
-for fy in 40 34 46 28 52; do
-  for fx in 50 42 58 34 66; do
-    xdotool mousemove $((X + W * fx / 100)) $((Y + H * fy / 100)) mousedown 1
-    if WAIT_LIMIT=2 eventually licking; then fed=1; break 2; fi
-    xdotool mouseup 1
-  done
-done
-[ -n "$fed" ] || fail "the cat never licked the pouch"
+hold_pouch_at_mouth "40 34 46 28 52" "50 42 58 34 66"
 count_fed() { [ "$(json_of "$DATA/settings.json" 'd.get("treatFedCount", 0)')" -ge 1 ]; }
 wait_for "treatFedCount never grew in settings.json" count_fed
 xdotool mouseup 1

@@ -196,6 +196,9 @@ export interface AccessoryPose {
   scruff: number;
   swing: number;
   excitement: number;
+  /** The head's roll and yaw, which the ribbon's tails follow. */
+  headRoll?: number;
+  headYaw?: number;
 }
 
 export class Accessories {
@@ -230,6 +233,12 @@ export class Accessories {
   private hover = 0;
   hovered = false;
 
+  /** The red ribbon round the neck, built on first use. */
+  readonly ribbon = new THREE.Group();
+  private ribbonTails: THREE.Object3D[] = [];
+  private ribbonMaterials: THREE.ShaderMaterial[] = [];
+  private ribbonPhase = 0;
+
   private headphonesOn = false;
   private readonly headsetSpring = new Spring(0, 0, 5.4, 0.7);
   private headsetBuilt = false;
@@ -245,6 +254,8 @@ export class Accessories {
     this.tagRoot.add(this.pendant);
     this.pendant.add(this.plaque);
     this.tagRoot.visible = false;
+    this.collarMount.add(this.ribbon);
+    this.ribbon.visible = false;
     cat.headMount.add(this.headset);
     this.headset.visible = false;
   }
@@ -492,6 +503,53 @@ export class Accessories {
     this.hovered = on;
   }
 
+  // --- ribbon -----------------------------------------------------------------------------------
+
+  setRedRibbon(visible: boolean, colour = '#d62646'): void {
+    if (visible && this.ribbon.children.length === 0) this.buildRibbon();
+    for (const m of this.ribbonMaterials) setPropColour(m, colour);
+    this.ribbon.visible = visible;
+  }
+
+  private buildRibbon(): void {
+    const R = this.neckRadius() + 0.015;
+    const band = propMaterial('#d62646', { specular: 0.22, rim: 0.2, power: 24, pull: 0.062 });
+    const knotMat = propMaterial('#b41935', { specular: 0.22, rim: 0.2, power: 24, pull: 0.068 });
+    this.ribbonMaterials = [band];
+    const ring = new Tube(
+      38,
+      8,
+      (t, out) => {
+        const th = t * Math.PI * 2;
+        return ringPoint(R, th, 0, out).setY(-0.018 * Math.cos(th));
+      },
+      (t) => 0.0105 - 0.0028 * Math.max(0, Math.cos(t * Math.PI * 2)),
+      true,
+    );
+    this.ribbon.add(new THREE.Mesh(ring.geometry, band));
+    const bow = new THREE.Group();
+    ringPoint(R + 0.01, -1.1, 0, bow.position).setY(-0.018 * Math.cos(-1.1));
+    bow.rotation.y = -1.1;
+    const knot = new THREE.Mesh(new THREE.SphereGeometry(0.028, 14, 10), knotMat);
+    knot.scale.set(1.15, 0.85, 0.78);
+    const loop = new THREE.Mesh(new THREE.TorusGeometry(0.05, 0.013, 8, 20), band);
+    loop.scale.set(1.1, 0.7, 0.5);
+    loop.position.set(0.045, 0.02, 0);
+    bow.add(knot, loop);
+    this.ribbonTails = [0.27, 0.17].map((len, i) => {
+      const pivot = new THREE.Group();
+      const tail = new THREE.Mesh(new THREE.BoxGeometry(0.034, len, 0.006), band);
+      tail.position.y = -len / 2;
+      pivot.add(tail);
+      pivot.position.set(i ? 0.012 : -0.012, -0.01, 0.004);
+      pivot.rotation.z = i ? -0.32 : 0.28;
+      bow.add(pivot);
+      return pivot;
+    });
+    this.ribbon.add(bow);
+    this.ribbon.position.y = -0.03;
+  }
+
   // --- headset ----------------------------------------------------------------------------------
 
   setHeadphones(on: boolean): void {
@@ -619,6 +677,18 @@ export class Accessories {
       this.sideBellPivot.rotation.set(-0.18 + 0.8 * sx, 0, bell + 0.12);
     }
     this.prevBend = { x: p.bendX, z: p.bendZ };
+
+    if (this.ribbon.visible) {
+      this.ribbonPhase += (2.2 + 2.6 * p.excitement) * dt;
+      const sway =
+        Math.sin(this.ribbonPhase) * (0.08 + 0.06 * p.excitement) -
+        1.4 * this.collarMount.rotation.z -
+        0.45 * (p.headRoll ?? 0);
+      this.ribbonTails.forEach((t, i) => {
+        t.rotation.z = (i ? -0.32 : 0.28) + sway;
+        t.rotation.y = 0.07 * Math.cos(this.ribbonPhase / 2) + 0.25 * (p.headYaw ?? 0);
+      });
+    }
 
     // Headset: slides down onto the head as it grows in.
     const h = this.headsetSpring.step(this.headphonesOn ? 1 : 0, dt);

@@ -275,6 +275,11 @@ export class Behaviour {
     if (recent.length >= 4) this.annoyance += R.mashAnnoy;
   }
 
+  /** A press on the gamepad: it counts towards the typing energy. */
+  noteStroke(): void {
+    this.strokes.push(this.now);
+  }
+
   /** A pointer step of the given length (screen fractions) for the curiosity detector. */
   notePointer(distance: number, side: -1 | 1): void {
     this.cursorSide = side;

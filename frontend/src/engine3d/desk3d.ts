@@ -18,7 +18,7 @@ import {
   keyRowY,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { clamp, ease, Spring } from './motion';
+import { clamp, ease, Spring, Tube } from './motion';
 
 export type Orientation = 'cat' | 'viewer';
 
@@ -105,6 +105,26 @@ export const TRACKPAD_D = TRACKPAD_W * TRACKPAD_DEPTH_RATIO;
 export const MAX_CONTACT_DOTS = 16;
 const CELL = 96;
 
+/** Vertex colours from `lo` to `hi` by each vertex's height, through `f`. */
+function shadeByHeight(
+  geo: THREE.BufferGeometry,
+  lo: string,
+  hi: string,
+  f: (y: number) => number,
+): THREE.BufferGeometry {
+  const p = geo.attributes.position as THREE.BufferAttribute;
+  const a = new THREE.Color(lo),
+    b = new THREE.Color(hi),
+    c = new THREE.Color();
+  const colours: number[] = [];
+  for (let i = 0; i < p.count; i++) {
+    c.copy(a).lerp(b, f(p.getY(i)));
+    colours.push(c.r, c.g, c.b);
+  }
+  geo.setAttribute('color', new THREE.Float32BufferAttribute(colours, 3));
+  return geo;
+}
+
 export class Desk {
   readonly group = new THREE.Group();
   readonly board = new THREE.Group();
@@ -135,6 +155,15 @@ export class Desk {
   private buttons = { left: 0, right: 0 };
   private leftButton!: THREE.Mesh;
   private rightButton!: THREE.Mesh;
+  /** The classic mouse's own parts, and the critter mouse that may stand in for them. */
+  private readonly classicParts = new THREE.Group();
+  private readonly critter = new THREE.Group();
+  private readonly critterEars: THREE.Mesh[] = [];
+  private critterTail: Tube | null = null;
+  private readonly critterTailLag = new Spring(0, 0, 0, 0);
+  private critterPhase = 0;
+  private lastMouseX = 0;
+  mouseStyle: 'classic' | 'critter' = 'classic';
   private readonly shadowTex: THREE.Texture | null;
   readonly shadows: THREE.Mesh[] = [];
 
@@ -529,17 +558,12 @@ export class Desk {
   // --- mouse ------------------------------------------------------------------------------------
 
   private buildMouse(): void {
-    const dome = new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2);
-    const colours: number[] = [];
-    const p = dome.attributes.position as THREE.BufferAttribute;
-    const lo = new THREE.Color('#cbc8be'),
-      hi = new THREE.Color('#f7f7f2'),
-      c = new THREE.Color();
-    for (let i = 0; i < p.count; i++) {
-      c.copy(lo).lerp(hi, p.getY(i));
-      colours.push(c.r, c.g, c.b);
-    }
-    dome.setAttribute('color', new THREE.Float32BufferAttribute(colours, 3));
+    const dome = shadeByHeight(
+      new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2),
+      '#cbc8be',
+      '#f7f7f2',
+      (y) => y,
+    );
     const body = new THREE.Mesh(
       dome,
       new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.45 }),
@@ -583,7 +607,9 @@ export class Desk {
     };
     this.leftButton = button(-1);
     this.rightButton = button(1);
-    this.mouse.add(body, ring, wheel, this.leftButton, this.rightButton);
+    this.classicParts.add(body, ring, wheel);
+    this.mouse.add(this.classicParts, this.leftButton, this.rightButton);
+    this.buildCritter();
     if (this.shadowTex) {
       const s = new THREE.Mesh(
         new THREE.PlaneGeometry(0.46, 0.6),
@@ -601,6 +627,72 @@ export class Desk {
       this.shadows.push(s);
     }
     this.mouse.rotation.y = -0.1;
+  }
+
+  /** A grey rodent with pink ears, nose and tail, its ears over the two buttons. */
+  private buildCritter(): void {
+    const dome = shadeByHeight(new THREE.SphereGeometry(1, 24, 14), '#838a9b', '#cfd3dd', (y) =>
+      clamp(0.5 + 0.5 * y, 0, 1),
+    );
+    const body = new THREE.Mesh(
+      dome,
+      new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.7 }),
+    );
+    body.scale.set(0.15, 0.092, 0.22);
+    body.position.y = 0.05;
+    const pink = new THREE.MeshStandardMaterial({ color: '#f2a7b8', roughness: 0.6 });
+    const nose = new THREE.Mesh(new THREE.SphereGeometry(0.016, 10, 8), pink);
+    nose.position.set(0, 0.06, -0.22);
+    for (const side of [-1, 1]) {
+      const ear = new THREE.Mesh(new THREE.SphereGeometry(0.045, 14, 10), pink);
+      ear.scale.set(1, 1, 0.35);
+      ear.position.set(0.07 * side, 0.15, -0.1);
+      ear.userData.side = side;
+      this.critterEars.push(ear);
+      this.critter.add(ear);
+    }
+    this.critterTail = new Tube(
+      16,
+      6,
+      (t, out) => out.set(0, 0.03 + 0.05 * Math.sin(Math.PI * t), 0.2 + 0.22 * t),
+      (t) => 0.012 * (1 - 0.6 * t),
+    );
+    this.critter.add(body, nose, new THREE.Mesh(this.critterTail.geometry, pink));
+    this.critter.visible = false;
+    this.mouse.add(this.critter);
+  }
+
+  setMouseStyle(style: unknown): void {
+    this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
+    this.critter.visible = this.mouseStyle === 'critter';
+    this.classicParts.visible = !this.critter.visible;
+  }
+
+  /** The critter's ears dip while their buttons are held; its tail swings, trailing the motion. */
+  private updateCritter(dt: number): void {
+    if (!this.critter.visible || dt <= 0) return;
+    for (const ear of this.critterEars) {
+      const b = ear.userData.side < 0 ? this.buttons.left : this.buttons.right;
+      ear.position.y = 0.15 - 0.011 * b;
+      ear.rotation.z = -0.16 * b * ear.userData.side;
+    }
+    const x = this.mouse.position.x;
+    const v = (x - this.lastMouseX) / dt;
+    this.lastMouseX = x;
+    const lag = this.critterTailLag;
+    lag.v += (-2.8 * v - 18 * lag.x - 5.6 * lag.v) * dt;
+    lag.x = clamp(lag.x + lag.v * dt, -1.2, 1.2);
+    this.critterPhase += (2 + Math.min(3.5, 2.2 * Math.abs(v))) * dt;
+    const swing = 0.18 * Math.sin(this.critterPhase) + 0.5 * lag.x;
+    this.critterTail?.update(
+      (t, out) =>
+        out.set(
+          swing * 0.22 * t * t,
+          0.03 + 0.05 * Math.sin(Math.PI * t),
+          0.2 + 0.22 * t - 0.04 * Math.abs(swing) * t,
+        ),
+      (t) => 0.012 * (1 - 0.6 * t),
+    );
   }
 
   setMouseHome(): void {
@@ -671,8 +763,10 @@ export class Desk {
     for (const b of ['left', 'right'] as const) {
       this.buttons[b] += ((this.buttonsDown[b] ? 1 : 0) - this.buttons[b]) * ease(32, dt);
     }
-    (this.leftButton.material as THREE.MeshBasicMaterial).opacity = 0.88 * this.buttons.left;
-    (this.rightButton.material as THREE.MeshBasicMaterial).opacity = 0.88 * this.buttons.right;
+    const overlay = this.mouseStyle === 'critter' ? 0.62 : 0.88;
+    (this.leftButton.material as THREE.MeshBasicMaterial).opacity = overlay * this.buttons.left;
+    (this.rightButton.material as THREE.MeshBasicMaterial).opacity = overlay * this.buttons.right;
+    this.updateCritter(dt);
     const press = Math.max(this.buttons.left, this.buttons.right);
     this.mouse.scale.set(1 + 0.03 * press, 1 - 0.1 * press, 1);
   }

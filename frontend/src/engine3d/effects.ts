@@ -131,6 +131,8 @@ interface Live {
 
 /** The effect sprites of one scene: spawned at world points, animated and removed by age. */
 export class Effects {
+  constructor(private readonly random: () => number = Math.random) {}
+
   readonly group = new THREE.Group();
   private readonly textures = new Map<EffectPicture, THREE.Texture>();
   private live: Live[] = [];
@@ -181,7 +183,7 @@ export class Effects {
       size,
       origin: at.clone(),
       velocity: velocity.clone(),
-      seed: Math.random() * 6.28,
+      seed: this.random() * 6.28,
     });
     this.place(this.live[this.live.length - 1]!);
   }

@@ -9,7 +9,9 @@ import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
 import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
+import { Gamepad3D } from './gamepad3d';
 import { Pouch3D } from './pouch3d';
+import { Tablet3D } from './tablet3d';
 import { SWAT_TIME, Treat3D, type TreatStatus } from './treat3d';
 import { Desk } from './desk3d';
 import {
@@ -94,6 +96,8 @@ export interface Engine3DOptions {
   stageHost?: StageHost;
   /** The clock, animation frames and timers (the browser's unless given). */
   scheduler?: Scheduler;
+  /** The random source of blinks, vignettes, kick sides and effects (Math.random unless given). */
+  random?: () => number;
 }
 
 export interface InteractionSync {
@@ -138,6 +142,9 @@ const ATTEMPTS: Attempt[] = [
   },
   { api: 'webgl2', aa: false, attrs: { alpha: true, antialias: false } },
 ];
+
+/** The larger of two deflections, keeping its sign. */
+const maxAbs = (a: number, b: number) => (Math.abs(a) >= Math.abs(b) ? a : b);
 
 const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -248,10 +255,15 @@ export class PurrlinEngine3D {
   private time = 0;
   private lastInputAt = 0;
   readonly behaviour: Behaviour;
-  private readonly effects = new Effects();
+  private readonly random: () => number;
+  private readonly effects: Effects;
   private readonly keyBubbles = new KeyBubbles3D();
-  private readonly treat = new Treat3D();
+  private readonly treat: Treat3D;
   private readonly pouch = new Pouch3D();
+  private readonly pad = new Gamepad3D();
+  private readonly tabletProp = new Tablet3D();
+  /** Where the tail plays the gamepad this frame (world space), or null. */
+  private readonly padTail = { target: new THREE.Vector3(), reach: 0, set: false };
   private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
@@ -323,7 +335,10 @@ export class PurrlinEngine3D {
     this.canvas = canvas;
     this.embedded = !!options.embedded;
     this.sound = options.sound ?? null;
-    this.behaviour = new Behaviour({ embedded: this.embedded, random: Math.random });
+    this.random = options.random ?? Math.random;
+    this.effects = new Effects(this.random);
+    this.treat = new Treat3D(this.random);
+    this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
     this.sched = options.scheduler ?? browserScheduler();
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
@@ -354,7 +369,9 @@ export class PurrlinEngine3D {
       this.pouch.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
-    this.accessories = new Accessories(this.cat);
+    this.desk.group.add(this.pad.group, this.tabletProp.group);
+    this.pad.group.position.set(HOME.x, 0.015, HOME.z + 0.98);
+    this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
     this.angerMark = this.effects.fixed('anger');
     this.dizzyStars = [0, 1, 2].map(() => this.effects.fixed('dizzyStar'));
@@ -510,6 +527,8 @@ export class PurrlinEngine3D {
     this.accessories.dispose();
     this.headwear.dispose();
     this.pouch.dispose();
+    this.pad.dispose();
+    this.tabletProp.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
     this.cat.dispose();
@@ -569,6 +588,7 @@ export class PurrlinEngine3D {
       u.lit!.value = this.style === '3d' ? 1 : 0;
     });
     this.desk.setAccentColors(p.accent, p.accentRight);
+    this.tabletProp.setAccent(p.accent);
     this.selectAdapter();
     this.applyHeadwear(false);
     this.restPose();
@@ -613,6 +633,11 @@ export class PurrlinEngine3D {
     this.accessories.setNameTagHover(hit);
     if (hit) this.wakeRendering();
     return hit;
+  }
+  setRedRibbon(visible: boolean, colour = '#d62646'): void {
+    const c = typeof colour === 'string' && colour.trim() ? colour.trim() : '#d62646';
+    this.accessories.setRedRibbon(visible === true, c);
+    this.wakeRendering();
   }
   setHeadphones(on: boolean): void {
     this.headphones = on === true;
@@ -923,6 +948,15 @@ export class PurrlinEngine3D {
     });
   }
 
+  /** The gamepad paw target in the cat's own space. */
+  private padPaw(side: Side, out: THREE.Vector3): boolean {
+    const plan = this.pad.limbs();
+    this.pad.toWorld(side < 0 ? plan.left : plan.right, out);
+    this.cat.root.updateMatrixWorld();
+    this.cat.root.worldToLocal(out);
+    return true;
+  }
+
   /** The treat paw targets (the cat's own space): gripping, swatting or bouncing. False otherwise. */
   private treatPaw(side: Side, out: THREE.Vector3): 'grip' | 'swat' | 'bounce' | null {
     const t = this.treat;
@@ -966,22 +1000,34 @@ export class PurrlinEngine3D {
   }
   setTrackpad(on: boolean): void {
     this.trackpad = on === true;
-    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
+    this.applyDevices();
     this.cameraKey = '';
     this.wakeRendering();
   }
+  /** The controller replaces the board and the mouse; the trackpad shows only without either. */
+  private applyDevices(): void {
+    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
+    this.pad.group.visible = this.gamepad;
+    this.tabletProp.group.visible = this.tablet && !this.gamepad;
+    this.desk.board.visible = !this.gamepad;
+    if (this.gamepad || this.tablet) this.desk.mouse.visible = false;
+  }
+
   setMouseStyle(style: unknown): void {
     this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
+    this.desk.setMouseStyle(this.mouseStyle);
+    this.wakeRendering();
   }
   setTabletActive(on: boolean): void {
     this.tablet = on === true;
-    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
+    this.applyDevices();
     this.cameraKey = '';
     this.wakeRendering();
   }
   setGamepadActive(on: boolean): void {
     this.gamepad = on === true;
-    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
+    this.applyDevices();
+    this.cameraKey = '';
     this.wakeRendering();
   }
   syncPrivacyLabel(): void {}
@@ -1233,6 +1279,7 @@ export class PurrlinEngine3D {
     if (prev && now - prev.t <= 140) b.notePointer(d, nx < this.screenAnchor.x ? -1 : 1);
     this.lastMouseMoveAt = now;
     this.desk.setMouseNormalized(nx, ny);
+    this.tabletProp.setPointer(nx, ny);
     this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
     if (this.eyeGazeMode === 'screen') {
       this.gazeTarget = {
@@ -1398,8 +1445,21 @@ export class PurrlinEngine3D {
       this.input('abrupt');
     } else this.touch();
   }
-  onGamepadState(): void {
-    this.input('gentle');
+  onGamepadState(snapshot?: unknown): void {
+    if (this.disposed || this.externalHook) return;
+    const { live, presses } = this.pad.setState(snapshot, this.sched.now());
+    for (let i = 0; i < presses; i++) this.behaviour.noteStroke();
+    if (presses > 0) this.behaviour.springs.squash.kick(0.18);
+    if (live) this.input('gentle');
+    else this.touch();
+  }
+
+  /** Playing the gamepad: shown, awake, not private, not held up or peeking. */
+  private gamepadPose(): boolean {
+    const b = this.behaviour;
+    return (
+      this.gamepad && !b.asleep && !this.privacyMode && b.springs.scruff.x < 0.12 && b.peek < 0.25
+    );
   }
   onPrivacyTyping(): void {
     if (this.privacyMode) this.behaviour.springs.squash.kick(0.22);
@@ -1599,7 +1659,8 @@ export class PurrlinEngine3D {
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
     if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible) return true;
+    if (this.treat.visible || this.pad.isAnimating() || this.padTail.reach > 0.002) return true;
+    if (this.tabletProp.group.visible && this.tabletProp.isAnimating()) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
     if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
@@ -1683,7 +1744,7 @@ export class PurrlinEngine3D {
     // Blinks; a curious cat does not blink.
     if (time >= this.nextBlinkAt) {
       this.blinkAt = b.curious ? -Infinity : time;
-      this.nextBlinkAt = time + 0.14 + 2.8 + Math.random() * 3.8;
+      this.nextBlinkAt = time + 0.14 + 2.8 + this.random() * 3.8;
     }
     const bt = time - this.blinkAt;
     this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
@@ -1741,6 +1802,13 @@ export class PurrlinEngine3D {
       petX: b.petX,
       rubPhase: b.rubPhase,
       gaze: this.gazeTarget,
+      gamepad:
+        this.gamepadPose() && tMs - this.pad.lastInput < 2200
+          ? {
+              x: maxAbs(this.pad.state.lx, this.pad.state.rx),
+              y: maxAbs(this.pad.state.ly, this.pad.state.ry),
+            }
+          : null,
       cursorRecent: tMs - this.lastMouseMoveAt < 2500,
       keyRecent: typing,
       curiosity: Q,
@@ -1786,6 +1854,7 @@ export class PurrlinEngine3D {
     const squash = Math.max(
       -0.08,
       squashKick * 0.06 +
+        0.03 * this.pad.bounce +
         0.006 * (breath * 0.5 + 0.5) +
         0.04 * sleep +
         (b.petted ? 0.02 : 0) -
@@ -1906,6 +1975,8 @@ export class PurrlinEngine3D {
       scruff: k,
       swing: sp.swing.x,
       excitement: b.excitement,
+      headRoll: roll,
+      headYaw: yaw,
     });
     const contour = this.cat.contour;
     this.headwear.update({
@@ -1925,12 +1996,51 @@ export class PurrlinEngine3D {
     this.effects.update(dt);
     this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
     this.desk.update(dt, tMs);
+    this.pad.update(dt, time);
+    const layout = this.desk.layout;
+    this.tabletProp.group.position.set(
+      layout === '108' ? -1.56 : layout === '98' ? -1.42 : -1.26,
+      0.015,
+      1.03,
+    );
+    this.tabletProp.update(
+      dt,
+      time,
+      !this.privacyMode &&
+        (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350),
+      this.mouseDown.left,
+      this.privacyMode ? 1 : 0,
+    );
     this.updateAdapter(dt, tMs);
   }
 
   /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */
   private updateTailTap(dt: number, tMs: number): void {
     const tap = this.tailTap;
+    // Playing the gamepad with both paws busy, the tail takes the control left over.
+    const plan = this.gamepadPose() ? this.pad.limbs() : null;
+    const pt = this.padTail;
+    const padWant = plan?.tail ? 1 : 0;
+    if (plan?.tail) {
+      const goal = this.pad.toWorld(plan.tail, TMP.a);
+      if (!pt.set) pt.target.copy(goal);
+      else pt.target.lerp(goal, ease(26, dt));
+      pt.set = true;
+    }
+    pt.reach = clamp(pt.reach + (padWant - pt.reach) * ease(padWant > pt.reach ? 22 : 9, dt), 0, 1);
+    if (pt.reach < 0.002) pt.set = false;
+    else if (!(tap.key && tap.reach > 0.002)) {
+      this.cat.root.updateMatrixWorld();
+      const top = this.cat.root.worldToLocal(TMP.b.copy(pt.target));
+      const p0 = this.tailPts[0]!;
+      const path = tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], 0);
+      for (let i = 1; i < 6; i++) {
+        const q = path[i]!;
+        this.tailPts[i]!.lerp(TMP.c.set(q[0], q[1], q[2]), pt.reach);
+      }
+      this.cat.setTailPoints(this.tailPts);
+      return;
+    }
     const since = tMs - tap.at;
     if (tap.pressed && !tap.held && since >= 170) {
       if (tap.key) this.desk.setKeyDown(tap.key, false);
@@ -2029,7 +2139,7 @@ export class PurrlinEngine3D {
   }
 
   private spawnEffect(kind: EffectKind, at: string, i: number): void {
-    const r = Math.random;
+    const r = this.random;
     const side = i % 2 ? -1 : 1;
     const head = this.cat.headMount;
     const v = TMP.b.set(0, 0, 0);
@@ -2129,6 +2239,11 @@ export class PurrlinEngine3D {
         p.spring.set(now);
         target.copy(now);
       }
+    } else if (this.gamepadPose() && this.padPaw(side, target)) {
+      reach = 1;
+      const now = TMP.b.copy(p.spring.value).lerp(target, ease(32, dt));
+      p.spring.set(now);
+      target.copy(now);
     } else if (k > 0.14) {
       // Held by the scruff: the front paws dangle below the chest.
       const c = this.cat.contour?.bodyChubbiness ?? 1;
@@ -2154,7 +2269,8 @@ export class PurrlinEngine3D {
       (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) &&
       !this.privacyMode
     ) {
-      if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target)))
+      if (this.tabletProp.group.visible) this.tabletProp.penGripWorld(target);
+      else if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target)))
         this.desk.mouseTopWorld(target);
       this.cat.root.worldToLocal(target);
       target.y += 0.04;

@@ -33,6 +33,8 @@ export interface HeadInput {
   thinkPhase: number;
   dizzy: number;
   wobble: number;
+  /** Playing the gamepad with input in the last 2.2 s: the larger stick deflection per axis. */
+  gamepad?: { x: number; y: number } | null;
   /** Treat feeding: its phase, lick phase and the pouch's offset from the mouth (world units). */
   treat?: { phase: string; lickPhase: number; dx: number; dy: number } | null;
 }
@@ -87,6 +89,13 @@ export function headTarget(i: HeadInput): HeadTarget {
     t.yaw = 0.16 * i.petX;
     t.pitch = -0.1;
     t.roll = 0.14 * Math.sin(i.rubPhase);
+  } else if (i.gamepad) {
+    const g = i.gamepad;
+    t.yaw = clamp(0.16 * g.x, -0.2, 0.2);
+    t.pitch = 0.05 - 0.06 * g.y;
+    t.roll = clamp(0.11 * g.x, -0.14, 0.14);
+    t.gx = clamp(0.62 * g.x, -0.72, 0.72);
+    t.gy = clamp(-0.34 + 0.22 * g.y, -0.68, 0.25);
   } else if (i.cursorRecent && (Q > 0.5 || !i.keyRecent)) {
     const g = i.gaze;
     t.yaw = g.x * (0.2 + 0.14 * Q);

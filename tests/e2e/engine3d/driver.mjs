@@ -85,10 +85,44 @@ export const FEATURES = {
       withBell: false, size: "large", fontStyle: "serif", showPawIcon: true });
     h.advance(2500);
   },
+  ribbon: (h) => { h.engine.setRedRibbon(true); h.advance(1500); },
   headset: (h) => { h.engine.setHeadphones(true); h.advance(1500); },
   santaHat: (h) => { h.engine.setSantaHatVisible(true); h.advance(1500); },
   hatAndHeadset: (h) => { h.engine.setHeadphones(true); h.engine.setSantaHatVisible(true); h.advance(1500); },
   crown: (h) => { h.engine.setCrownVisible(true); h.advance(1200); },
+  // The gamepad: the left stick pushed and A held; then A with the d-pad and LB, which the tail takes.
+  gamepad: (h) => {
+    h.engine.setGamepadActive(true);
+    h.advance(1000);
+    h.engine.onGamepadState({ buttons: 1, lx: 0.7, ly: 0, rx: 0, ry: 0, lt: 0, rt: 0 });
+    h.advance(400);
+  },
+  gamepadTail: (h) => {
+    h.engine.setGamepadActive(true);
+    h.advance(1000);
+    h.engine.onGamepadState({ buttons: 1 | 16 | 64, lx: 0, ly: 0, rx: 0, ry: 0, lt: 0, rt: 0 });
+    h.advance(500);
+  },
+  // The tablet: the pen drawing a stroke with the button held.
+  tablet: (h) => {
+    h.engine.setTabletActive(true);
+    h.advance(1000);
+    h.engine.onGlobalMouseMove(0.3, 0.3);
+    h.engine.onMouseDown("left");
+    for (let i = 1; i <= 12; i++) {
+      h.engine.onGlobalMouseMove(0.3 + 0.035 * i, 0.3 + 0.03 * Math.sin(i / 2));
+      h.advance(40);
+    }
+  },
+  critterMouse: (h) => {
+    h.engine.setMouseStyle("critter");
+    h.advance(1000);
+    h.engine.onGlobalMouseMove(0.3, 0.5);
+    h.advance(100);
+    h.engine.onGlobalMouseMove(0.7, 0.55);
+    h.engine.onMouseDown("left");
+    h.advance(300);
+  },
   yawn: (h) => { h.advance(1200); h.engine.triggerYawnDemo(); h.advance(1250); },
   // Treats: the pouch held up and to the right of the cat, then the demo licking and basking.
   treatTrack: (h) => {

@@ -5,15 +5,19 @@ import { PurrlinEngine3D } from "../../../frontend/src/engine3d";
 import { ManualScheduler } from "../lib/manualScheduler";
 import { BUILTIN_CATS } from "./cats";
 
-// A fixed random sequence keeps blinks repeatable.
-let seed = 12345;
-Math.random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+// Fixed random sequences keep blinks, vignettes and effects repeatable. The engine has its own, so
+// that the ids three.js draws for every new mesh do not shift what the cat does.
+const seeded = (start: number) => {
+  let seed = start;
+  return () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+};
+Math.random = seeded(12345);
 
 const params = new URLSearchParams(location.search);
 const real = params.has("real");
 const sched = real ? undefined : new ManualScheduler();
 const canvas = document.getElementById("pet") as HTMLCanvasElement;
-const engine = new PurrlinEngine3D(canvas, { scheduler: sched });
+const engine = new PurrlinEngine3D(canvas, { scheduler: sched, random: seeded(777) });
 const gl = canvas.getContext("webgl2") as WebGL2RenderingContext;
 engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "cat", params.has("white"));
 const catId = params.get("cat") ?? "black";

@@ -136,3 +136,34 @@ describe('headset', () => {
     expect(acc.headset.visible).toBe(false);
   });
 });
+
+describe('the red ribbon', () => {
+  it('is built on first use, recoloured, and its tails sway with the head', () => {
+    const { acc } = dressed();
+    expect(acc.ribbon.children).toHaveLength(0);
+    acc.setRedRibbon(true, '#2244aa');
+    expect(acc.ribbon.visible).toBe(true);
+    const meshes: THREE.Mesh[] = [];
+    acc.ribbon.traverse((o) => (o as THREE.Mesh).isMesh && meshes.push(o as THREE.Mesh));
+    const band = meshes[0]!.material as THREE.ShaderMaterial;
+    expect((band.uniforms.colour!.value as THREE.Color).getHexString()).toBe(
+      new THREE.Color('#2244aa').getHexString(),
+    );
+    const tails = () => {
+      const out: number[] = [];
+      acc.ribbon.traverse((o) => {
+        if (o.type === 'Group' && o.children.length === 1 && o.parent !== acc.ribbon)
+          out.push(o.rotation.z);
+      });
+      return out;
+    };
+    acc.update({ ...pose(), headRoll: 0 });
+    const straight = tails();
+    acc.update({ ...pose(), headRoll: 0.4 });
+    const rolled = tails();
+    expect(straight).toHaveLength(2);
+    rolled.forEach((z, i) => expect(z).toBeLessThan(straight[i]! - 0.1));
+    acc.setRedRibbon(false);
+    expect(acc.ribbon.visible).toBe(false);
+  });
+});
