@@ -39,6 +39,7 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
+  tapZone,
   tailTapPath,
   vignetteHead,
   type TailKeyMode3D,
@@ -1503,17 +1504,18 @@ export class PurrlinEngine3D {
       if (!hit) return null;
       return a.root.worldToLocal(hit.point.clone()).y > 0.55 ? 'head' : 'body';
     }
-    const hits = this.raycaster.intersectObject(this.cat.root, true);
-    const h = hits[0];
-    if (!h) return null;
-    const local = this.cat.root.worldToLocal(h.point.clone());
-    if (local.y > HEAD_Y - 0.25) {
-      if (local.y < HEAD_Y - 0.1 && local.z > 0.3) return 'chin';
-      if (Math.abs(local.x) < 0.08 && local.z > 0.35 && Math.abs(local.y - HEAD_Y + 0.05) < 0.06)
-        return 'nose';
-      return 'head';
+    // The tail: near its curve on the screen (more forgiving at the tip), or a hit on its mesh.
+    const b = this.behaviour;
+    if (!this.cat.tailHidden) {
+      const rect = this.canvas.getBoundingClientRect();
+      const r = clamp(rect.width / 420, 0.32, 1.35);
+      const near = polylineDistance(x, y, this.tailOnScreen());
+      if (near.d <= (near.tip ? 42 : 36) * r) return 'tail';
     }
-    return 'body';
+    const h = this.raycaster.intersectObject(this.cat.root, true)[0];
+    if (!h) return null;
+    if (h.object === this.cat.tail && !b.peeking) return 'tail';
+    return tapZone(this.cat.headMount.worldToLocal(h.point.clone()));
   }
 
   onCatTapAtClientPoint(x: number, y: number): string | null {

@@ -411,3 +411,15 @@ export function polylineDistance(
   }
   return best;
 }
+
+/** The zone of a tap on the cat's body, from the hit point in head space. */
+export function tapZone(head: {
+  x: number;
+  y: number;
+  z: number;
+}): 'nose' | 'chin' | 'head' | 'body' {
+  const ax = Math.abs(head.x);
+  if (ax < 0.36 && head.y > -0.26 && head.y < 0.26 && head.z > 0.02) return 'nose';
+  if (ax < 0.38 && head.y > -0.54 && head.y <= -0.2 && head.z > 0.04) return 'chin';
+  return head.y >= -0.05 ? 'head' : 'body';
+}

@@ -10,6 +10,7 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
+  tapZone,
   tailTapPath,
   wakeShake,
   type HeadInput,
@@ -217,5 +218,20 @@ describe('petting by pointer', () => {
     expect(polylineDistance(50, 20, tail)).toEqual({ d: 20, tip: false });
     expect(polylineDistance(130, 90, tail)).toEqual({ d: 30, tip: true });
     expect(polylineDistance(-30, -40, tail).d).toBeCloseTo(50);
+  });
+});
+
+describe('tap zones', () => {
+  it.each([
+    // head-space hit point, zone
+    [{ x: 0, y: 0, z: 0.5 }, 'nose'],
+    [{ x: 0.3, y: 0.2, z: 0.3 }, 'nose'],
+    [{ x: 0, y: -0.35, z: 0.3 }, 'chin'],
+    [{ x: 0.5, y: 0.1, z: 0.2 }, 'head'],
+    [{ x: 0, y: 0.4, z: -0.1 }, 'head'],
+    [{ x: 0.5, y: -0.3, z: 0.2 }, 'body'],
+    [{ x: 0, y: -0.9, z: 0.4 }, 'body'],
+  ] as const)('%o is %s', (head, zone) => {
+    expect(tapZone(head)).toBe(zone);
   });
 });
