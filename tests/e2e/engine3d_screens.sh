@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The 3D cat engine in headless Chromium (WebGL through SwiftShader): the eight built-in cats idle
 # and mid-keystroke compared with the committed goldens (UPDATE_GOLDEN=1 rewrites them). With the
-# argument "features": the black and calico cats in each reaction and accessory instead; with
-# "rivad": the rivad character idle, typing and laughing.
+# argument "features": the black and calico cats in each reaction instead; with "props": in each
+# accessory and desk device; with "rivad": the rivad character idle, typing and laughing.
 set -euo pipefail
 ROOT="${PURRLIN_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}"
 ESBUILD="$ROOT/frontend/node_modules/.bin/esbuild"

@@ -1,13 +1,14 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
-//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|rivad]  (UPDATE_GOLDEN=1 rewrites)
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad]  (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
-// cats in each reaction and with each accessory; "rivad": the rivad character idle, typing, laughing.
+// cats in each reaction; "props": the same cats with each accessory and desk device; "rivad": the
+// rivad character idle, typing, laughing.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { pngDiff } from "../lib/pngdiff.mjs";
-import { CATS, FEATURES, FEATURE_CATS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootRivad } from "./driver.mjs";
+import { CATS, FEATURES, FEATURE_CATS, PROPS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootRivad } from "./driver.mjs";
 
 const [dir, goldenDir, diffDir, set = "cats"] = process.argv.slice(2);
 const update = process.env.UPDATE_GOLDEN === "1";
@@ -19,10 +20,10 @@ const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
 
 const diff = (a, b) => pngDiff(page, a, b);
-const features = set === "features";
+const features = set === "features" || set === "props";
 const rivad = set === "rivad";
 const cats = rivad ? ["rivad"] : features ? FEATURE_CATS : CATS;
-const scenes = rivad ? RIVAD_SCENES : features ? FEATURES : STEPS;
+const scenes = rivad ? RIVAD_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
 const take = rivad ? shootRivad : features ? shootFeature : shoot;
 
 let failed = 0;
@@ -102,12 +103,14 @@ if (!update && !features && !rivad) {
   }
 }
 if (!update && features) {
-  // Each reaction and accessory differs from the idle cat (waking, from the sleeping one).
+  // Each reaction, accessory and device differs from the idle cat (waking, from the sleeping one).
   for (const cat of FEATURE_CATS) {
-    for (const scene of Object.keys(FEATURES)) {
+    for (const scene of Object.keys(scenes)) {
       const against = scene === "wake" ? "sleep" : "idle";
       const d = await diff(await readFile(file(cat, against)), await readFile(file(cat, scene)));
-      if (d.ratio < 0.005) { console.log(`FAIL ${cat}: ${scene} and ${against} goldens are alike`); failed++; }
+      // The ribbon is a thin band round the neck: it changes fewer pixels than a hat.
+      const least = scene === "ribbon" ? 0.002 : 0.005;
+      if (d.ratio < least) { console.log(`FAIL ${cat}: ${scene} and ${against} goldens are alike`); failed++; }
     }
   }
 }

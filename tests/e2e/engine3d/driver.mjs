@@ -52,8 +52,8 @@ export const STEPS = {
   },
 };
 
-// Reactions and accessories, shot on the black and the calico cat: each scene settles the cat, starts
-// the reaction (or puts the accessory on) and shoots at a moment where it shows.
+// Reactions, shot on the black and the calico cat: each scene settles the cat, starts the reaction
+// and shoots at a moment where it shows.
 export const FEATURE_CATS = ["black", "calico"];
 export const FEATURES = {
   boop: (h) => { h.advance(1200); h.engine.triggerBoopDemo(); h.advance(220); },
@@ -72,6 +72,21 @@ export const FEATURES = {
   peekRight: (h) => { h.advance(1200); h.engine.setPeekEdge("right"); h.advance(1500); },
   tailTap: (h) => { h.advance(1200); h.keyDown(13); h.advance(110); },
   tailPoke: (h) => { h.advance(1200); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(150); } h.advance(600); },
+  // Treats: the pouch held up and to the right of the cat, then the demo licking and basking.
+  yawn: (h) => { h.advance(1200); h.engine.triggerYawnDemo(); h.advance(1250); },
+  treatTrack: (h) => {
+    h.advance(1200);
+    h.engine.startTreatMode("chicken");
+    const r = document.getElementById("pet").getBoundingClientRect();
+    h.engine.setTreatPointer(r.left + r.width * 0.8, r.top + r.height * 0.3, false);
+    h.advance(1200);
+  },
+  treatLick: (h) => { h.advance(1200); h.engine.setTreatAutoDemo(true); h.advance(2400); },
+  treatAfterglow: (h) => { h.advance(1200); h.engine.startTreatMode("lobster"); h.engine.setTreatAutoDemo(true); h.advance(6100); },
+};
+
+// Accessories and desk devices, shot on the same cats.
+export const PROPS = {
   collar: (h) => { h.engine.setCollar("red"); h.advance(1500); },
   nameTag: (h) => {
     h.engine.setCollar("blue");
@@ -123,17 +138,6 @@ export const FEATURES = {
     h.engine.onMouseDown("left");
     h.advance(300);
   },
-  yawn: (h) => { h.advance(1200); h.engine.triggerYawnDemo(); h.advance(1250); },
-  // Treats: the pouch held up and to the right of the cat, then the demo licking and basking.
-  treatTrack: (h) => {
-    h.advance(1200);
-    h.engine.startTreatMode("chicken");
-    const r = document.getElementById("pet").getBoundingClientRect();
-    h.engine.setTreatPointer(r.left + r.width * 0.8, r.top + r.height * 0.3, false);
-    h.advance(1200);
-  },
-  treatLick: (h) => { h.advance(1200); h.engine.setTreatAutoDemo(true); h.advance(2400); },
-  treatAfterglow: (h) => { h.advance(1200); h.engine.startTreatMode("lobster"); h.engine.setTreatAutoDemo(true); h.advance(6100); },
 };
 // Every built-in accessory in 3D, two or three at a time, and a hat moved and grown by its transform.
 // Steps travel to the page as source text, so each set is written into it.
@@ -147,7 +151,7 @@ for (const [name, set] of Object.entries({
   accBucket: { headTop: "bucket-hat" },
   accFish: { headTop: "fish-clip", face: "pixel-shades" },
 }))
-  FEATURES[name] = new Function("h", `h.wear(${JSON.stringify(set)}); h.advance(1500);`);
+  PROPS[name] = new Function("h", `h.wear(${JSON.stringify(set)}); h.advance(1500);`);
 
 async function run(page, base, cat, steps, loaded = false) {
   await page.goto(`${base}/harness.html?cat=${cat}`);
@@ -162,5 +166,5 @@ async function run(page, base, cat, steps, loaded = false) {
 }
 
 export const shoot = (page, base, cat, scene) => run(page, base, cat, STEPS[scene]);
-export const shootFeature = (page, base, cat, scene) => run(page, base, cat, FEATURES[scene]);
+export const shootFeature = (page, base, cat, scene) => run(page, base, cat, FEATURES[scene] ?? PROPS[scene]);
 export const shootRivad = (page, base, cat, scene) => run(page, base, cat, RIVAD_SCENES[scene], true);
