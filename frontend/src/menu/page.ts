@@ -366,6 +366,8 @@ export class MenuPage {
       showInteractTab: () => this.showTab('interact', false),
       openUrl: (url) => void env.window?.open?.(url, '_blank', 'noopener'),
       now: () => Date.now(),
+      cafeAllowed: () =>
+        !isSpecialCharacter(this.settings.catBreed) && !this.strip?.currentIsCharacter(),
     });
   }
 

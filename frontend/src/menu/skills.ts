@@ -14,6 +14,9 @@ const DAILY_STATS = 'activity.daily_stats';
 // Named when an answer does not say which source served the skill.
 const CONTENT_SITE_HOST = 'purrlin.app';
 const SKILLS_SITE_URL = 'https://purrlin.app/skills/';
+/** The café is offered as this skill: its tile opens and closes the café instead of a window. */
+export const CAFE_SKILL_ID = 'cat-cafe';
+const CAFE_ACTIVE_KEY = 'purrlin_cafe_active_v1';
 
 export interface SkillMeta {
   id: string;
@@ -40,6 +43,8 @@ export interface SkillsHost {
   showInteractTab(): void;
   openUrl(url: string): void;
   now(): number;
+  /** The chosen character is a cat that can serve in the café. */
+  cafeAllowed(): boolean;
 }
 
 function asList(v: unknown): SkillMeta[] | null {
@@ -84,8 +89,15 @@ export class SkillsArea {
   private installing = false;
   private noteTimer: ReturnType<typeof setTimeout> | null = null;
   private inShell = false;
+  cafe = { active: false, todayCups: 0 };
 
-  constructor(private readonly host: SkillsHost) {}
+  constructor(private readonly host: SkillsHost) {
+    try {
+      this.cafe.active = host.storage?.getItem(CAFE_ACTIVE_KEY) === '1';
+    } catch {
+      // no storage: the café is taken as closed until it says otherwise
+    }
+  }
 
   private el<T extends HTMLElement = HTMLElement>(id: string): T | null {
     return this.host.document.getElementById(id) as T | null;
@@ -101,6 +113,7 @@ export class SkillsArea {
       void this.install();
     });
     if (!inShell) return this.render();
+    await this.host.bridge.listen(EVENTS.cafeState, (p) => this.takeCafe(p));
     await this.host.bridge.listen(EVENTS.skillsUpdated, (p) => {
       const list = asList(p);
       if (!list) return;
@@ -143,6 +156,22 @@ export class SkillsArea {
       this.today = null;
     }
     this.render();
+  }
+
+  takeCafe(p: unknown): void {
+    if (!p || typeof p !== 'object') return;
+    const v = p as { active?: unknown; todayCups?: unknown };
+    this.cafe = {
+      active: v.active === true,
+      todayCups: Number.isFinite(Number(v.todayCups)) ? Math.max(0, Number(v.todayCups)) : 0,
+    };
+    this.render();
+  }
+
+  private cafeCommand(action: 'cafe-start' | 'cafe-stop'): void {
+    void this.host.bridge
+      .invoke('fishing_command_from_menu', { cmd: { action } })
+      .catch((e: unknown) => console.error('Fishing command failed:', e));
   }
 
   // ---- the skill workflow: the menu reopens on this tab while one is under way ----
@@ -306,6 +335,7 @@ export class SkillsArea {
 
   private async setEnabled(id: string, enabled: boolean): Promise<void> {
     this.markWorkflow();
+    if (id === CAFE_SKILL_ID && !enabled && this.cafe.active) this.cafeCommand('cafe-stop');
     try {
       const list = asList(await this.host.bridge.invoke('skills_set_enabled', { id, enabled }));
       if (list) this.list = list;
@@ -329,6 +359,7 @@ export class SkillsArea {
     }
     clearTimeout(this.armed.timer);
     this.armed = null;
+    if (id === CAFE_SKILL_ID && this.cafe.active) this.cafeCommand('cafe-stop');
     try {
       const list = asList(await this.host.bridge.invoke('skills_uninstall', { id }));
       if (list) this.list = list;
@@ -343,6 +374,11 @@ export class SkillsArea {
 
   private async open(id: string): Promise<void> {
     this.markWorkflow();
+    if (id === CAFE_SKILL_ID) {
+      const skill = this.list.find((s) => s.id === id);
+      if (!skill?.enabled || !this.host.cafeAllowed()) return;
+      return this.cafeCommand(this.cafe.active ? 'cafe-stop' : 'cafe-start');
+    }
     try {
       await this.host.bridge.invoke('skills_open_window', { id });
     } catch (e) {
@@ -399,6 +435,7 @@ export class SkillsArea {
       const sub = doc.createElement('span');
       sub.className = 'skill-sub';
       sub.textContent = this.subtitle(s);
+      if (s.id === CAFE_SKILL_ID) this.dressCafeTile(tile, main, name, sub, s);
       text.append(name, sub);
       main.append(text);
       const gear = doc.createElement('button');
@@ -418,6 +455,39 @@ export class SkillsArea {
       }
     });
     listEl.replaceChildren(...nodes);
+  }
+
+  /** The café's tile: its texts follow the café, and it opens nothing for a character. */
+  private dressCafeTile(
+    tile: HTMLElement,
+    main: HTMLButtonElement,
+    name: HTMLElement,
+    sub: HTMLElement,
+    s: SkillMeta,
+  ): void {
+    const zh = this.host.language().startsWith('zh');
+    const cups = this.cafe.todayCups;
+    tile.classList.add('cafe-tile');
+    tile.classList.toggle('active', this.cafe.active);
+    main.title = this.cafe.active ? '退出 3D 猫猫咖啡厅' : '进入 3D 猫猫咖啡厅';
+    if (!this.host.cafeAllowed()) {
+      sub.textContent = this.t('menu.treat_feed_cats_only');
+      main.disabled = true;
+      return;
+    }
+    if (!s.enabled) return;
+    if (this.cafe.active) {
+      name.textContent = zh ? '退出咖啡厅' : 'Exit Café';
+      sub.textContent = zh ? `营业中 · 今日 ${cups} 杯` : `Brewing · ${cups} cups`;
+    } else
+      sub.textContent =
+        cups > 0
+          ? zh
+            ? `今日 ${cups} 杯 · 进吧台`
+            : `${cups} cups · Open`
+          : zh
+            ? '3D 手冲拉花吧台'
+            : '3D Barista Counter';
   }
 
   // The icon is shown as a picture: a skill's markup never enters this page.

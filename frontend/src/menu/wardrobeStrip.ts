@@ -261,6 +261,18 @@ export class WardrobeStrip {
     );
   }
 
+  /** The chosen cat is an imported character (a sprite or a 3D model), not a cat. */
+  currentIsCharacter(): boolean {
+    const s = this.currentSkin() as Record<string, unknown> | null;
+    return (
+      !!s &&
+      (s.hasSprite2D === true ||
+        s.hasProcedural3D === true ||
+        s.hasGlb3D === true ||
+        ['sprite_2d', 'procedural_3d', 'glb_3d'].includes(String(s.characterKind)))
+    );
+  }
+
   private currentSkin(): ImportedSkin | null {
     return this.state.importedSkins.find((s) => s.id === this.host.catId()) ?? null;
   }

@@ -506,6 +506,59 @@ describe('menu skills', { timeout: 30_000 }, () => {
     expect(skillName({ code: 'PLS-X', name }, locale)).toBe(want);
   });
 
+  it('shows the café skill as the café tile, which opens and closes the café', async () => {
+    const CAFE = {
+      id: 'cat-cafe',
+      code: 'PLS-CAFE',
+      version: '1.0.0',
+      name: 'Cat Café',
+      enabled: true,
+      permissions: [],
+    };
+    const { bridge } = withSkills([CAFE]);
+    bridge.answers.set('fishing_command_from_menu', null);
+    await open(bridge);
+    expect(tiles()).toEqual([['Cat Café', '3D Barista Counter']]);
+    click('.skill-tile[data-skill-id="cat-cafe"] .skill-tile-main');
+    expect(bridge.called('fishing_command_from_menu').map((c) => c.args)).toEqual([
+      { cmd: { action: 'cafe-start' } },
+    ]);
+    expect(bridge.called('skills_open_window')).toHaveLength(0);
+    bridge.emit('nilo-cafe-state', { active: true, todayCups: 2 });
+    await vi.waitFor(() => expect(tiles()).toEqual([['Exit Café', 'Brewing · 2 cups']]));
+    // Pausing the skill while the café runs closes the café.
+    click('[data-skill-gear="cat-cafe"]');
+    click('[data-skill-toggle="cat-cafe"]');
+    expect(
+      bridge
+        .called('fishing_command_from_menu')
+        .map((c) => c.args)
+        .at(-1),
+    ).toEqual({
+      cmd: { action: 'cafe-stop' },
+    });
+    bridge.emit('nilo-cafe-state', { active: false, todayCups: 2 });
+    await vi.waitFor(() => expect(tiles()).toEqual([['Cat Café', 'Paused']]));
+  });
+
+  it('offers the café tile to cats only', async () => {
+    const CAFE = {
+      id: 'cat-cafe',
+      code: 'PLS-CAFE',
+      version: '1.0.0',
+      name: 'Cat Café',
+      enabled: true,
+      permissions: [],
+    };
+    const { bridge } = withSkills([CAFE]);
+    bridge.answers.set('get_settings', stored({ catBreed: 'fintoro' }));
+    await open(bridge);
+    const main = $<HTMLButtonElement>('.skill-tile[data-skill-id="cat-cafe"] .skill-tile-main');
+    expect(main.disabled).toBe(true);
+    click('.skill-tile[data-skill-id="cat-cafe"] .skill-tile-main');
+    expect(bridge.called('fishing_command_from_menu')).toHaveLength(0);
+  });
+
   it('the gear opens a drawer that pauses, opens and, on a second click, uninstalls', async () => {
     const { bridge } = withSkills([DAILY, NOTES]);
     await open(bridge);
