@@ -20,6 +20,8 @@ DEB_PACKAGES=(
   fonts-wqy-microhei fonts-noto-color-emoji
   # The front-end build synthesises its sounds: sox levels them, lame encodes them.
   sox lame
+  # It also paints the hand-over film's sheets; cwebp encodes them.
+  webp
 )
 # Node.js comes with the machine (with its own npm); Debian's only when none is there.
 command -v node >/dev/null 2>&1 || DEB_PACKAGES+=(nodejs npm)

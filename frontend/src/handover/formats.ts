@@ -1,0 +1,203 @@
+// Decoders of the hand-over art's packed data: outline strokes, coverage edits, pose maps and the
+// seat warp. Pure: no canvas, no clock.
+
+/** Bytes of a base64 text (standard alphabet, padding optional). */
+export function base64Bytes(text: string): Uint8Array {
+  const bin = atob(text);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out;
+}
+
+const LETTER_A = 65;
+const LETTER_P = 80;
+
+/**
+ * The signed 8-bit values of a packed stroke. Each character is a difference from the value two
+ * places earlier ("@" is 0); "!" and two letters A..P spell a difference of 0..255 in hex-like
+ * digits. Values wrap to -128..127.
+ */
+export function decodeStrokeValues(text: string): number[] {
+  const out: number[] = [];
+  for (let i = 0; i < text.length; i++) {
+    let d: number;
+    if (text[i] === '!') {
+      const hi = text.charCodeAt(i + 1);
+      const lo = text.charCodeAt(i + 2);
+      if (!(hi >= LETTER_A && hi <= LETTER_P && lo >= LETTER_A && lo <= LETTER_P)) {
+        throw new Error(`Bad stroke escape at ${i}`);
+      }
+      d = 16 * (hi - LETTER_A) + (lo - LETTER_A);
+      i += 2;
+    } else {
+      d = text.charCodeAt(i) - 64;
+    }
+    const v = out.length >= 2 ? out[out.length - 2]! : 0;
+    out.push(((((v + d + 128) % 256) + 256) % 256) - 128);
+  }
+  return out;
+}
+
+/** The (dx, dy) steps of a packed stroke; an odd trailing value is dropped. */
+export function decodeStrokeSteps(text: string): Array<[number, number]> {
+  const v = decodeStrokeValues(text);
+  const steps: Array<[number, number]> = [];
+  for (let i = 0; i + 1 < v.length; i += 2) steps.push([v[i]!, v[i + 1]!]);
+  return steps;
+}
+
+/** The outline's points: the start, then each step added in turn. */
+export function strokePoints(x: number, y: number, text: string): Array<[number, number]> {
+  const pts: Array<[number, number]> = [[x, y]];
+  for (const [dx, dy] of decodeStrokeSteps(text)) {
+    x += dx;
+    y += dy;
+    pts.push([x, y]);
+  }
+  return pts;
+}
+
+/** One cubic segment of a smoothed closed outline: from, two controls, to. */
+export type Cubic = [[number, number], [number, number], [number, number], [number, number]];
+
+/** The closed outline through the points as cubic segments with a 0.28 tension. */
+export function smoothClosedOutline(pts: ReadonlyArray<[number, number]>): Cubic[] {
+  const n = pts.length;
+  if (n < 2) return [];
+  const at = (i: number) => pts[((i % n) + n) % n]!;
+  const len = (a: [number, number], b: [number, number]) => Math.hypot(b[0] - a[0], b[1] - a[1]);
+  const segs: Cubic[] = [];
+  for (let i = 0; i < n; i++) {
+    const p0 = at(i - 1);
+    const p1 = at(i);
+    const p2 = at(i + 1);
+    const p3 = at(i + 2);
+    const d = len(p1, p2);
+    const a = (0.28 * d) / Math.max(1, len(p0, p2));
+    const b = (0.28 * d) / Math.max(1, len(p1, p3));
+    segs.push([
+      p1,
+      [p1[0] + (p2[0] - p0[0]) * a, p1[1] + (p2[1] - p0[1]) * a],
+      [p2[0] - (p3[0] - p1[0]) * b, p2[1] - (p3[1] - p1[1]) * b],
+      p2,
+    ]);
+  }
+  return segs;
+}
+
+/** Packs (dx, dy) steps into a stroke text: the inverse of decodeStrokeSteps for steps in -128..127. */
+export function encodeStrokeSteps(steps: ReadonlyArray<[number, number]>): string {
+  const values = steps.flat();
+  let out = '';
+  for (let i = 0; i < values.length; i++) {
+    const v = i >= 2 ? values[i - 2]! : 0;
+    const d = (((values[i]! - v) % 256) + 256) % 256;
+    // Printable single characters cover -30..+29 ('"' .. ']'); the rest are escaped.
+    const signed = d >= 128 ? d - 256 : d;
+    if (signed >= -30 && signed <= 29) out += String.fromCharCode(64 + signed);
+    else out += '!' + String.fromCharCode(LETTER_A + (d >> 4), LETTER_A + (d & 15));
+  }
+  return out;
+}
+
+/** One coverage edit: the pixel it sets and its new alpha. */
+export interface CoverageEdit {
+  index: number;
+  alpha: number;
+}
+
+/** Unsigned varint index advances, each followed by an alpha byte. */
+export function decodeCoverageEdits(base64: string): CoverageEdit[] {
+  const bytes = base64Bytes(base64);
+  const edits: CoverageEdit[] = [];
+  let index = 0;
+  let i = 0;
+  while (i < bytes.length) {
+    let advance = 0;
+    let shift = 0;
+    for (;;) {
+      if (i >= bytes.length) throw new Error('Truncated coverage edit');
+      const b = bytes[i++]!;
+      advance += (b & 0x7f) * 2 ** shift;
+      shift += 7;
+      if ((b & 0x80) === 0) break;
+    }
+    if (i >= bytes.length) throw new Error('Truncated coverage edit');
+    index += advance;
+    edits.push({ index, alpha: bytes[i++]! });
+  }
+  return edits;
+}
+
+/** Sets the alpha of each edited pixel of RGBA data; edits past the end are ignored. */
+export function applyCoverageEdits(rgba: Uint8ClampedArray, edits: readonly CoverageEdit[]): void {
+  for (const e of edits) {
+    const at = e.index * 4 + 3;
+    if (at < rgba.length) rgba[at] = e.alpha;
+  }
+}
+
+/** Encodes edits (indices ascending) as the base64 varint records. */
+export function encodeCoverageEdits(edits: readonly CoverageEdit[]): string {
+  const bytes: number[] = [];
+  let last = 0;
+  for (const e of edits) {
+    let advance = e.index - last;
+    last = e.index;
+    while (advance >= 0x80) {
+      bytes.push((advance & 0x7f) | 0x80);
+      advance = Math.floor(advance / 0x80);
+    }
+    bytes.push(advance, e.alpha & 0xff);
+  }
+  let bin = '';
+  for (const b of bytes) bin += String.fromCharCode(b);
+  return btoa(bin);
+}
+
+export const MOTION_FRAMES = 120;
+
+/** A coat's pose map: for each of the 120 motion frames, the coat tile standing in for it. */
+export function decodePoseMap(base64: string): Uint8Array {
+  const map = base64Bytes(base64);
+  if (map.length !== MOTION_FRAMES) {
+    throw new Error(`Pose map holds ${map.length} frames, not ${MOTION_FRAMES}`);
+  }
+  return map;
+}
+
+export interface SeatWarpData {
+  first: number;
+  cols: number;
+  rows: number;
+  delta: string;
+}
+
+/** The seat warp: per warped frame, (dx, dy) per grid vertex. */
+export interface SeatWarp {
+  first: number;
+  cols: number;
+  rows: number;
+  frames: number;
+  /** The displacement of vertex (col, row) in warped frame `frame` (counted from `first`). */
+  at(frame: number, col: number, row: number): [number, number];
+}
+
+export function decodeSeatWarp(data: SeatWarpData): SeatWarp {
+  const bytes = base64Bytes(data.delta);
+  const perFrame = data.cols * data.rows * 4;
+  if (perFrame <= 0 || bytes.length % perFrame !== 0) {
+    throw new Error('Seat warp size does not fit its grid');
+  }
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  return {
+    first: data.first,
+    cols: data.cols,
+    rows: data.rows,
+    frames: bytes.length / perFrame,
+    at(frame, col, row) {
+      const o = frame * perFrame + (row * data.cols + col) * 4;
+      return [view.getInt16(o, true), view.getInt16(o + 2, true)];
+    },
+  };
+}

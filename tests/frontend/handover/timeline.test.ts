@@ -1,0 +1,113 @@
+import { describe, expect, it } from 'vitest';
+import {
+  guestClock,
+  guestPose,
+  guestRootX,
+  residentDistance,
+  residentMood,
+  residentPose,
+  stepPhase,
+} from '../../../frontend/src/handover/timeline';
+
+describe('the resident', () => {
+  it('slides 0, 365, 535 and 814 units at the ends of its spans', () => {
+    expect(residentDistance(0)).toBe(0);
+    expect(residentDistance(1.46)).toBe(0);
+    expect(residentDistance(2.76)).toBeCloseTo(365);
+    expect(residentDistance(3.96)).toBeCloseTo(535);
+    expect(residentDistance(4.42)).toBeCloseTo(814);
+    expect(residentDistance(5)).toBe(814);
+  });
+
+  it('slides without jumps and only ever to the left', () => {
+    let last = 0;
+    for (let t = 1.46; t <= 4.42; t += 0.004) {
+      const d = residentDistance(t);
+      expect(Math.abs(d - last)).toBeLessThan(4);
+      expect(d).toBeGreaterThanOrEqual(last - 1e-9);
+      last = d;
+    }
+  });
+
+  it('leaves a span at its end speed and enters the next at its start speed', () => {
+    const h = 1e-5;
+    const speed = (t: number) => (residentDistance(t + h) - residentDistance(t - h)) / (2 * h);
+    expect(speed(1.46 + 2 * h)).toBeCloseTo(0, 0);
+    expect(speed(2.76)).toBeCloseTo(195, 0);
+    expect(speed(3.96)).toBeCloseTo(135, 0);
+  });
+
+  it.each([
+    [0, 'seated'],
+    [0.719, 'seated'],
+    [0.72, 'startle'],
+    [0.9, 'arch'],
+    [1.46, 'retreat'],
+    [4.41, 'retreat'],
+    [4.42, 'offstage'],
+  ])('at %s s it is %s', (t, pose) => {
+    expect(residentPose(t)).toBe(pose);
+  });
+
+  it('turns its head to -45 degrees by 0.935 s and arches fully by 0.89 s', () => {
+    expect(residentMood(0.5)).toEqual({ yaw: -0, anger: 0, arch: 0, paw: 0 });
+    expect(residentMood(0.935).yaw).toBeCloseTo(-45);
+    expect(residentMood(0.89).arch).toBeCloseTo(1);
+    expect(residentMood(0.825).anger).toBeCloseTo(1);
+  });
+});
+
+describe('the guest', () => {
+  it.each([
+    [-1, 0],
+    [0, 0],
+    [0.16, 0.23],
+    [0.72, 0.86],
+    [2, 2.6],
+    [3.61, 4.61],
+    [5, 6],
+    [7, 6],
+  ])('film time %s is guest time %s', (t, g) => {
+    expect(guestClock(t)).toBeCloseTo(g);
+  });
+
+  it.each([
+    [0, 'walk'],
+    [0.5, 'reach'],
+    [0.87, 'touch'],
+    [1, 'recoil'],
+    [2, 'arch'],
+    [2.8, 'lower-back'],
+    [4, 'walk-to-seat'],
+    [5, 'sit'],
+    [5.3, 'settle'],
+    [5.55, 'native'],
+  ])('at guest time %s it is in %s', (g, pose) => {
+    expect(guestPose(g)).toBe(pose);
+  });
+
+  it('touches at film time 0.72 with its paw at the reach point', () => {
+    expect(guestPose(guestClock(0.72))).toBe('touch');
+    expect(guestRootX(guestClock(0.72), 900)).toBe(900);
+    expect(guestRootX(0.46, 900)).toBeCloseTo(952);
+  });
+
+  it('comes from beyond the right edge and ends on the seat root', () => {
+    expect(guestRootX(0, 900)).toBeGreaterThan(1536);
+    expect(guestRootX(guestClock(5), 900)).toBeCloseTo(502.57);
+    // Walking to the seat moves left only.
+    let last = Infinity;
+    for (let g = 3.05; g <= 5.12; g += 0.01) {
+      const x = guestRootX(g, 900);
+      expect(x).toBeLessThanOrEqual(last + 1e-9);
+      last = x;
+    }
+  });
+
+  it('eases each step: the phase starts and ends still', () => {
+    expect(stepPhase(0)).toBe(0);
+    expect(stepPhase(1)).toBeCloseTo(1);
+    expect(stepPhase(0.5)).toBeCloseTo(0.5);
+    expect(stepPhase(0.01)).toBeLessThan(0.001);
+  });
+});
