@@ -11,6 +11,7 @@
 #include "settings/normalize.h"
 #include "settings/settings.h"
 #include "skills/progress.h"
+#include "window/handover_stage.h"
 #include "window/menu_window.h"
 #include "window/pet_window.h"
 
@@ -129,6 +130,7 @@ void register_pet_activity_commands(App& app, Dispatcher& d) {
     return JsonReply{settings::serialize_settings_compact(change->now)};
   });
   d.set_body("start_treat_feed_from_menu", [&app](const Args& a) {
+    window::abort_handover_stage(app.windows, app.stage);
     start_treat_feed(app, a.opt_text("flavor"));
     return reply_null();
   });
@@ -137,6 +139,7 @@ void register_pet_activity_commands(App& app, Dispatcher& d) {
     std::string action;
     if (cmd.is_object() && cmd.contains("action") && cmd["action"].is_string())
       action = cmd["action"].get<std::string>();
+    window::abort_handover_stage(app.windows, app.stage);
     if (action == "start" || action == "feed-treat" || action == "summon-test")
       bring_pet_forward(app);
     if (action == "start") app.state.fishing_active = true;

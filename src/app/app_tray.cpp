@@ -6,6 +6,7 @@
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
 #include "platform/main_thread.h"
+#include "window/handover_stage.h"
 #include "window/menu_window.h"
 #include "window/pet_placement.h"
 
@@ -22,6 +23,7 @@ constexpr std::string_view CHECK_UPDATE_ITEM = "check_update";
 
 void on_tray_item(App& app, const std::string& id) {
   auto& w = app.windows;
+  window::abort_handover_stage(w, app.stage);
   if (id == RESET_ITEM) {
     window::reset_pet_position(w);
   } else if (id == CHECK_UPDATE_ITEM) {

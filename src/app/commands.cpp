@@ -25,6 +25,7 @@
 #include "settings/page_update.h"
 #include "updater/endpoints.h"
 #include "window/bubble_headroom.h"
+#include "window/handover_stage.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -114,8 +115,12 @@ void register_shell_commands(App& app, Dispatcher& d) {
     // writer's change made a moment before.
     std::optional<std::vector<std::string>> changed;
     if (a.value("changed").is_array()) changed = a.texts("changed");
-    return reply_settings(settings::update_from_page(
-        state.settings, *record, changed ? &*changed : nullptr, settings::set_autostart_plist));
+    auto r = settings::update_from_page(state.settings, *record, changed ? &*changed : nullptr,
+                                        settings::set_autostart_plist);
+    // A stage made for the old settings ends; a window left too wide narrows back.
+    window::abort_handover_stage(app.windows, app.stage);
+    window::restore_base_window_width(app.windows, app.stage);
+    return reply_settings(std::move(r));
   });
   d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {
     auto r = settings::apply_autostart_mode(state.settings, a.boolean("autostart"));
@@ -217,6 +222,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
   });
   d.set_body("set_fishing_active", [&](const Args& a) {
     state.fishing_active = a.boolean("active");
+    if (state.fishing_active) window::abort_handover_stage(app.windows, app.stage);
     return reply_null();
   });
   d.set_body("set_update_banner_open", [&](const Args& a) {

@@ -13,6 +13,7 @@
 #include "core/tasks.h"
 #include "input/flags.h"
 #include "input/page_dispatch.h"
+#include "window/handover_stage.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -154,6 +155,8 @@ void run_cursor_loop(App& app) {
     auto s = state.settings.get();
     CursorView v;
     v.frame = frame->frame;
+    // A stage widens the window for the film; the cat keeps its own area.
+    v.frame.width = window::stage_base_width(app.stage, frame->scale, v.frame.width);
     v.scale = frame->scale;
     v.cursor = {cursor->x * frame->scale, cursor->y * frame->scale};
     {

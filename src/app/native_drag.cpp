@@ -8,6 +8,7 @@
 #include "platform/main_thread.h"
 #include "window/bubble_headroom.h"
 #include "window/drag.h"
+#include "window/handover_stage.h"
 #include "window/menu_window.h"
 #include "window/pet_placement.h"
 #include "window/pet_window.h"
@@ -69,6 +70,7 @@ bool run_native_drag(App& app, std::optional<platform::Point> press) {
   }
   uint32_t polled = (!press && !(b & LEFT) && (b & MIDDLE)) ? MIDDLE : LEFT;
   // The window goes back to the cat's own frame while it is carried; the page forgets its room.
+  window::abort_handover_stage(w, app.stage);
   window::drop_bubble_headroom(w, app.headroom);
   app.state.dragging = true;
   auto undo = [&] {
@@ -168,6 +170,7 @@ std::string resolve_peek_edge_after_drag(App& app) {
 
 void set_peek_edge(App& app, const std::string& edge) {
   std::string e = edge == "left" || edge == "right" ? edge : "none";
+  window::abort_handover_stage(app.windows, app.stage);
   app.windows.peek_preview.set("none");
   app.windows.peek_edge.set(e);
   announce(app, events::PEEK_PREVIEW, "none");
@@ -175,6 +178,7 @@ void set_peek_edge(App& app, const std::string& edge) {
 }
 
 void apply_dragging_flag(App& app, bool dragging) {
+  if (dragging) window::abort_handover_stage(app.windows, app.stage);
   if (dragging && app.windows.wardrobe_open) window::hide_wardrobe_window(app.windows);
   if (dragging || !app.windows.native_drag_active.load()) app.state.dragging = dragging;
 }

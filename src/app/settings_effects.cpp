@@ -5,6 +5,7 @@
 #include "cats/cat_store.h"
 #include "core/event_names.h"
 #include "settings/hotkey.h"
+#include "window/handover_stage.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -51,6 +52,7 @@ void follow_settings(App& app) {
   store.subscribe({"scale", "keyboardLayout"},
                   [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
                     if (!settings::resize_needed(old, now, origin)) return;
+                    window::abort_handover_stage(app.windows, app.stage);
                     auto r = window::apply_pet_scale(app.windows, now.keyboardLayout, now.scale);
                     if (!r) return;
                     (void)app.state.settings.apply(

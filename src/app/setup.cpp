@@ -28,6 +28,7 @@
 #include "mcp/http_server.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
+#include "window/handover_stage.h"
 #include "window/pet_placement.h"
 #include "window/pet_window.h"
 
@@ -45,6 +46,7 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   auto& win = app.windows;
   window::cache_pet_window(win);
   window::watch_pet_window(win);
+  window::watch_stage_scale(win, app.stage);
 
   // The overlay and the live window hide the pet only once they run (start_overlay).
   win.pet_visible = true;

@@ -13,6 +13,7 @@
 #include "wardrobe/imports.h"
 #include "wardrobe/plaza_url.h"
 #include "wardrobe/repair.h"
+#include "window/handover_stage.h"
 #include "window/menu_window.h"
 
 namespace purrlin::app {
@@ -118,6 +119,7 @@ void register_wardrobe_commands(App& app, Dispatcher& d) {
   });
 
   d.set_body("import_wardrobe_skin", [&app, &store](const Args& a) -> Outcome {
+    window::abort_handover_stage(app.windows, app.stage);
     std::string result;
     std::optional<wardrobe::ImportedSkin> skin;
     WardrobeState copy;
@@ -140,6 +142,7 @@ void register_wardrobe_commands(App& app, Dispatcher& d) {
   });
 
   d.set_body("apply_wardrobe_skin", [&app, &store](const Args& a) -> Outcome {
+    window::abort_handover_stage(app.windows, app.stage);
     std::string id = cats::normalize_cat_id(a.text("id"));
     if (!cats::is_known_cat_id(id)) return std::unexpected("未找到预设猫咪：" + id);
     std::string render = app.state.settings.read([](const AppSettings& s) { return s.renderMode; });

@@ -5,6 +5,7 @@
 #include "platform/main_thread.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
+#include "window/handover_stage.h"
 #include "window/menu_window.h"
 #include "window/pet_placement.h"
 #include "window/pet_window.h"
@@ -31,14 +32,28 @@ void register_window_commands(App& app, Dispatcher& d) {
     w.shell.post([&w] { window::save_pet_position(w); });
     return reply_null();
   });
-  d.set_body("reset_position", [&w](const Args&) {
-    window::reset_pet_position(w);
+  d.set_body("reset_position", [&app](const Args&) {
+    window::abort_handover_stage(app.windows, app.stage);
+    window::reset_pet_position(app.windows);
     return reply_null();
   });
   d.set_body("get_display_selector_state", [&w](const Args&) { return selector_state(w, {}); });
-  d.set_body("select_display_from_menu", [&w](const Args& a) {
+  d.set_body("select_display_from_menu", [&w, &app](const Args& a) {
     auto id = a.opt_text("displayId");
+    window::abort_handover_stage(w, app.stage);
     return selector_state(w, [&w, id] { window::select_display(w, id); });
+  });
+  d.set_body("begin_handover_stage", [&app](const Args& a) -> Outcome {
+    auto r = window::begin_handover_stage(
+        app.windows, app.stage, a.uint("stageId"),
+        {.dragging = app.state.dragging, .fishing = app.state.fishing_active});
+    if (!r) return std::unexpected(r.error());
+    return JsonReply{window::stage_bounds_json(*r)};
+  });
+  d.set_body("end_handover_stage", [&app](const Args& a) -> Outcome {
+    auto r = window::end_handover_stage_on_main(app.windows, app.stage, a.uint("stageId"), false);
+    if (!r) return std::unexpected(r.error());
+    return reply_null();
   });
 
   d.set_body("open_context_menu", [&app](const Args& a) -> Outcome {
