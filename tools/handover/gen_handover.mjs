@@ -1,0 +1,967 @@
+// Build step: paints the hand-over film's art from code alone. Our own cat, built from signed
+// distance shapes (ellipses, capsules and convex polygons, each with a soft shaded coat), is drawn
+// in every pose the film needs, for the six built-in coats, into the sheets at their pixel sizes;
+// the data files beside them say where each cell is. cwebp (the webp tools) encodes the sheets.
+// Nothing here is random, and a file is rewritten only when its bytes change.
+//
+//   node tools/handover/gen_handover.mjs <out-dir>
+import { execFile } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+const CAST = ['black', 'siamese', 'ragdoll', 'orange-tabby', 'calico', 'tuxedo'];
+const DERIVED = CAST.slice(1);
+const KEYED = ['orange-tabby', 'calico', 'tuxedo'];
+const CLIPS = [
+  ['walk', 20],
+  ['watch', 14],
+  ['extend', 15],
+  ['flinch', 20],
+  ['recover', 16],
+  ['lower', 19],
+  ['seat', 16],
+];
+const FRAMES = CLIPS.reduce((n, [, c]) => n + c, 0); // 120
+const ANGLES = [-45, -42, -36, -30, -24, -18, -12, -6, 0, 6, 12, 18, 24, 30, 36, 42, 45];
+
+// ---- pictures -------------------------------------------------------------------------------
+
+class Sheet {
+  constructor(w, h) {
+    this.w = w;
+    this.h = h;
+    this.px = new Float32Array(w * h * 4); // premultiplied RGBA, 0..1
+  }
+  /** Paints coverage(x, y) in 0..1 over the box with colour(x, y) → [r, g, b] (0..255). */
+  paint(box, coverage, colour, alpha = 1) {
+    const x0 = Math.max(0, Math.floor(box[0]));
+    const y0 = Math.max(0, Math.floor(box[1]));
+    const x1 = Math.min(this.w, Math.ceil(box[2]));
+    const y1 = Math.min(this.h, Math.ceil(box[3]));
+    for (let y = y0; y < y1; y++) {
+      for (let x = x0; x < x1; x++) {
+        const a = coverage(x + 0.5, y + 0.5) * alpha;
+        if (a <= 0) continue;
+        const [r, g, b] = colour(x + 0.5, y + 0.5);
+        const i = (y * this.w + x) * 4;
+        const k = 1 - a;
+        this.px[i] = (r / 255) * a + this.px[i] * k;
+        this.px[i + 1] = (g / 255) * a + this.px[i + 1] * k;
+        this.px[i + 2] = (b / 255) * a + this.px[i + 2] * k;
+        this.px[i + 3] = a + this.px[i + 3] * k;
+      }
+    }
+  }
+  /** Copies a region of another sheet here, optionally keeping only the alpha (as white). */
+  blit(src, sx, sy, w, h, dx, dy, maskOnly = false) {
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        const X = dx + x;
+        const Y = dy + y;
+        if (X < 0 || Y < 0 || X >= this.w || Y >= this.h) continue;
+        const s = ((sy + y) * src.w + sx + x) * 4;
+        const d = (Y * this.w + X) * 4;
+        const a = src.px[s + 3];
+        if (maskOnly) {
+          const m = Math.max(a, this.px[d + 3]);
+          this.px[d] = this.px[d + 1] = this.px[d + 2] = this.px[d + 3] = m;
+        } else {
+          for (let c = 0; c < 4; c++) this.px[d + c] = src.px[s + c] + this.px[d + c] * (1 - a);
+        }
+      }
+    }
+  }
+  /** The alpha channel at a pixel, 0..255. */
+  alphaAt(x, y) {
+    return Math.round(this.px[(y * this.w + x) * 4 + 3] * 255);
+  }
+  pam() {
+    const head = `P7\nWIDTH ${this.w}\nHEIGHT ${this.h}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`;
+    const body = Buffer.alloc(this.w * this.h * 4);
+    for (let i = 0; i < this.w * this.h; i++) {
+      const a = this.px[i * 4 + 3];
+      for (let c = 0; c < 3; c++) {
+        body[i * 4 + c] = a > 0 ? Math.round(Math.min(1, this.px[i * 4 + c] / a) * 255) : 0;
+      }
+      body[i * 4 + 3] = Math.round(a * 255);
+    }
+    return Buffer.concat([Buffer.from(head, 'ascii'), body]);
+  }
+}
+
+const clamp01 = (v) => (v < 0 ? 0 : v > 1 ? 1 : v);
+const soft = (sdf) => clamp01(0.5 - sdf);
+
+// Shapes in a cat's own frame, mapped to the sheet by a placement {x, y, s, flip}.
+function ellipseSdf(cx, cy, rx, ry) {
+  return (x, y) => {
+    const nx = (x - cx) / rx;
+    const ny = (y - cy) / ry;
+    return (Math.hypot(nx, ny) - 1) * Math.min(rx, ry);
+  };
+}
+function capsuleSdf(ax, ay, bx, by, r) {
+  return (x, y) => {
+    const px = x - ax;
+    const py = y - ay;
+    const vx = bx - ax;
+    const vy = by - ay;
+    const t = clamp01((px * vx + py * vy) / (vx * vx + vy * vy || 1));
+    return Math.hypot(px - vx * t, py - vy * t) - r;
+  };
+}
+function polygonSdf(pts) {
+  // Convex, either winding: the largest signed distance to an edge.
+  let area = 0;
+  for (let i = 0; i < pts.length; i++) {
+    const [x0, y0] = pts[i];
+    const [x1, y1] = pts[(i + 1) % pts.length];
+    area += x0 * y1 - x1 * y0;
+  }
+  const sign = area > 0 ? 1 : -1;
+  return (x, y) => {
+    let d = -Infinity;
+    for (let i = 0; i < pts.length; i++) {
+      const [x0, y0] = pts[i];
+      const [x1, y1] = pts[(i + 1) % pts.length];
+      const ex = x1 - x0;
+      const ey = y1 - y0;
+      const len = Math.hypot(ex, ey) || 1;
+      d = Math.max(d, (sign * ((x - x0) * ey - (y - y0) * ex)) / len);
+    }
+    return d;
+  };
+}
+
+// ---- coats ----------------------------------------------------------------------------------
+
+const COATS = {
+  black: { base: [38, 36, 42], points: null, belly: null, stripes: null },
+  siamese: { base: [236, 224, 204], points: [92, 66, 52], belly: null, stripes: null },
+  ragdoll: {
+    base: [244, 240, 232],
+    points: [132, 116, 104],
+    belly: [252, 252, 250],
+    stripes: null,
+  },
+  'orange-tabby': {
+    base: [228, 146, 66],
+    points: null,
+    belly: [246, 214, 170],
+    stripes: [186, 98, 38],
+  },
+  calico: {
+    base: [248, 246, 240],
+    points: null,
+    belly: null,
+    patches: [
+      [222, 140, 62],
+      [46, 42, 44],
+    ],
+  },
+  tuxedo: { base: [34, 33, 38], points: null, belly: [246, 246, 244], stripes: null },
+};
+const EYES = {
+  black: [224, 184, 60],
+  siamese: [86, 150, 224],
+  ragdoll: [70, 120, 210],
+  'orange-tabby': [196, 170, 64],
+  calico: [150, 176, 70],
+  tuxedo: [120, 186, 96],
+};
+
+const mix = (a, b, t) => [
+  a[0] + (b[0] - a[0]) * t,
+  a[1] + (b[1] - a[1]) * t,
+  a[2] + (b[2] - a[2]) * t,
+];
+
+/** The coat's colour at a point of the cat's frame; `part` names the body part painted. */
+function coatColour(breed, part, x, y) {
+  const c = COATS[breed];
+  let col = c.base;
+  if (c.points && (part === 'ear' || part === 'tail' || part === 'paw' || part === 'mask')) {
+    col = c.points;
+  } else if (c.points && (part === 'leg' || part === 'head')) {
+    const t =
+      part === 'leg'
+        ? clamp01((y + 90) / 80)
+        : clamp01(1 - Math.hypot(x - HEAD.x, y - (HEAD.y + 40)) / 90);
+    col = mix(c.base, c.points, t * 0.9);
+  }
+  if (c.belly && (part === 'chest' || part === 'paw' || part === 'muzzle')) col = c.belly;
+  if (c.stripes && part !== 'muzzle' && part !== 'chest') {
+    const s = 0.5 + 0.5 * Math.sin((x * 0.9 + y * 0.35) / 17);
+    if (s > 0.72) col = mix(col, c.stripes, (s - 0.72) / 0.28);
+  }
+  if (c.patches && part !== 'muzzle') {
+    const p1 = Math.sin(x / 61 + 1.3) + Math.cos(y / 47 - 0.4);
+    const p2 = Math.sin(x / 43 - 2.1) + Math.cos(y / 71 + 1.7);
+    if (p1 > 1.35) col = c.patches[0];
+    else if (p2 > 1.5) col = c.patches[1];
+  }
+  // Light from above: a little darker towards the ground.
+  const shade = 1.08 - clamp01((y + 380) / 420) * 0.2;
+  return [col[0] * shade, col[1] * shade, col[2] * shade];
+}
+
+// The seated cat's head, in its frame: root (between the front paws on the ground) at 0, 0.
+const HEAD = { x: 2, y: -230, r: 140 };
+
+/**
+ * The parts of our cat for a pose. Each part: [name, sdf, box]. `yaw` turns the head (degrees,
+ * positive right), `arch` lifts the back, `walk` is the gait phase (0..1) for a side view, `reach`
+ * extends the leading front paw, `side` draws it in profile facing left.
+ */
+function catParts(pose) {
+  const parts = [];
+  const add = (name, sdf, box) => parts.push([name, sdf, box]);
+  const yawShift = (pose.yaw ?? 0) * 0.9;
+  if (!pose.side) {
+    // Seated, facing the viewer.
+    const arch = pose.arch ?? 0;
+    const tail = pose.tail ?? [304, -170];
+    let tx = 120;
+    let ty = -30;
+    for (let i = 1; i <= 10; i++) {
+      const u = i / 10;
+      const nx = 120 + (tail[0] - 120) * u;
+      const ny = -30 + (tail[1] + 30) * u - Math.sin(u * Math.PI) * 40;
+      add('tail', capsuleSdf(tx, ty, nx, ny, 20 - 6 * u), [
+        Math.min(tx, nx) - 30,
+        Math.min(ty, ny) - 30,
+        Math.max(tx, nx) + 30,
+        Math.max(ty, ny) + 30,
+      ]);
+      tx = nx;
+      ty = ny;
+    }
+    add('body', ellipseSdf(0, -150 - arch * 30, 165, 150 + arch * 25), [-170, -330, 170, 5]);
+    add('body', ellipseSdf(-108, -72, 86, 74), [-200, -150, -18, 5]);
+    add('body', ellipseSdf(108, -72, 86, 74), [18, -150, 200, 5]);
+    add('chest', ellipseSdf(0, -170 - arch * 20, 80, 95), [-85, -270, 85, -70]);
+    for (const sx of [-1, 1]) {
+      add('leg', capsuleSdf(sx * 46, -180, sx * 46, -18, 27), [
+        sx * 46 - 30,
+        -210,
+        sx * 46 + 30,
+        10,
+      ]);
+      if (!(pose.liftPaw && sx === -1))
+        add('paw', ellipseSdf(sx * 48, -12, 36, 18), [sx * 48 - 40, -32, sx * 48 + 40, 8]);
+    }
+    const hx = HEAD.x + yawShift;
+    for (const sx of [-1, 1]) {
+      const ex = hx + sx * 78;
+      add(
+        'ear',
+        polygonSdf([
+          [ex - 50, HEAD.y - 60],
+          [ex + sx * 26, HEAD.y - 140],
+          [ex + 50, HEAD.y - 56],
+        ]),
+        [ex - 60, HEAD.y - 150, ex + 60, HEAD.y - 40],
+      );
+    }
+    add('head', ellipseSdf(hx, HEAD.y + 8, HEAD.r, HEAD.r - 12), [
+      hx - 145,
+      HEAD.y - 130,
+      hx + 145,
+      HEAD.y + 140,
+    ]);
+    add('mask', ellipseSdf(hx + yawShift * 0.3, HEAD.y + 40, 62, 54), [
+      hx - 100,
+      HEAD.y - 20,
+      hx + 100,
+      HEAD.y + 100,
+    ]);
+    add('muzzle', ellipseSdf(hx + yawShift * 0.4, HEAD.y + 62, 44, 30), [
+      hx - 60,
+      HEAD.y + 28,
+      hx + 80,
+      HEAD.y + 96,
+    ]);
+    for (const sx of [-1, 1]) {
+      const ex = hx + yawShift * 0.35 + sx * 52;
+      const narrow = 1 - (pose.anger ?? 0) * 0.6;
+      add('eye', ellipseSdf(ex, HEAD.y - 4, 22, 17 * narrow + 2), [
+        ex - 26,
+        HEAD.y - 26,
+        ex + 26,
+        HEAD.y + 18,
+      ]);
+      add('pupil', ellipseSdf(ex, HEAD.y - 4, 6, 14 * narrow + 1), [
+        ex - 8,
+        HEAD.y - 22,
+        ex + 8,
+        HEAD.y + 14,
+      ]);
+    }
+    add(
+      'nose',
+      polygonSdf([
+        [hx + yawShift * 0.4 - 12, HEAD.y + 38],
+        [hx + yawShift * 0.4 + 12, HEAD.y + 38],
+        [hx + yawShift * 0.4, HEAD.y + 52],
+      ]),
+      [hx - 30, HEAD.y + 30, hx + 40, HEAD.y + 60],
+    );
+    return parts;
+  }
+  // In profile, walking left: gait phase, reach and crouch.
+  const phase = pose.walk ?? 0;
+  const crouch = pose.crouch ?? 0;
+  const arch = pose.arch ?? 0;
+  const bodyY = -178 + crouch * 50 - arch * 40;
+  add('tail', capsuleSdf(170, bodyY - 10, 240, bodyY - 120 - arch * 40, 17), [
+    150,
+    bodyY - 200,
+    270,
+    bodyY + 20,
+  ]);
+  add('tail', capsuleSdf(240, bodyY - 120 - arch * 40, 300, bodyY - 150 - arch * 50, 14), [
+    220,
+    bodyY - 240,
+    330,
+    bodyY - 90,
+  ]);
+  const legs = [
+    [-120, 0],
+    [-90, 0.5],
+    [110, 0.5],
+    [140, 0],
+  ];
+  legs.forEach(([lx, off], i) => {
+    const swing = Math.sin((phase + off) * 2 * Math.PI) * 34;
+    const lift = Math.max(0, Math.cos((phase + off) * 2 * Math.PI)) * 14;
+    let fx = lx + swing;
+    let fy = -10 - lift;
+    if (i === 0 && pose.reach) {
+      fx = lx - 120 * pose.reach;
+      fy = -10 - 70 * pose.reach;
+    }
+    add('leg', capsuleSdf(lx, bodyY + 20, fx, fy, 24), [
+      Math.min(lx, fx) - 30,
+      bodyY - 10,
+      Math.max(lx, fx) + 30,
+      10,
+    ]);
+    add('paw', ellipseSdf(fx - 8, fy, 30, 15), [fx - 42, fy - 18, fx + 26, fy + 18]);
+  });
+  add('body', ellipseSdf(10, bodyY, 190, 92 + arch * 20), [-185, bodyY - 120, 205, bodyY + 100]);
+  add('chest', ellipseSdf(-120, bodyY + 20, 70, 60), [-195, bodyY - 45, -45, bodyY + 85]);
+  return parts;
+}
+
+/** Paints the cat's parts (all, or those `only` allows) onto a sheet at a placement. */
+function drawCat(sheet, breed, pose, at, only = () => true) {
+  const { x: ox, y: oy, s } = at;
+  const flip = at.flip ? -1 : 1;
+  for (const [name, sdf, box] of catParts(pose)) {
+    if (!only(name)) continue;
+    const toCat = (x, y) => [((x - ox) / s) * flip, (y - oy) / s];
+    const bx = [ox + box[0] * s * flip, ox + box[2] * s * flip];
+    const sheetBox = [Math.min(...bx), oy + box[1] * s, Math.max(...bx), oy + box[3] * s];
+    const cov = (x, y) => {
+      const [cx, cy] = toCat(x, y);
+      return soft(sdf(cx, cy) * s);
+    };
+    let colour;
+    if (name === 'eye') colour = () => EYES[breed];
+    else if (name === 'pupil') colour = () => [16, 14, 18];
+    else if (name === 'nose')
+      colour = () => (breed === 'black' || breed === 'tuxedo' ? [60, 50, 56] : [214, 132, 140]);
+    else colour = (x, y) => coatColour(breed, name, ...toCat(x, y));
+    sheet.paint(sheetBox, cov, colour);
+  }
+}
+
+/** Our cat's head alone, turned by `yaw`, filling a cell. */
+function drawHead(sheet, breed, yaw, cell, anger = 0) {
+  const s = Math.min(cell.w / 300, cell.h / 300);
+  const at = {
+    x: cell.x + cell.w / 2 - HEAD.x * s,
+    y: cell.y + cell.h * 0.5 - HEAD.y * s + 10 * s,
+    s,
+  };
+  const headParts = new Set(['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose']);
+  drawCat(sheet, breed, { yaw, anger }, at, (n) => headParts.has(n));
+}
+
+// ---- packed data ----------------------------------------------------------------------------
+
+function encodeStrokeSteps(steps) {
+  const values = steps.flat();
+  let out = '';
+  for (let i = 0; i < values.length; i++) {
+    const v = i >= 2 ? values[i - 2] : 0;
+    const d = (((values[i] - v) % 256) + 256) % 256;
+    const signed = d >= 128 ? d - 256 : d;
+    if (signed >= -30 && signed <= 29) out += String.fromCharCode(64 + signed);
+    else out += '!' + String.fromCharCode(65 + (d >> 4), 65 + (d & 15));
+  }
+  return out;
+}
+
+/** An ellipse outline as a packed stroke from its leftmost point. */
+function ellipseStroke(rx, ry, n = 24) {
+  const pts = [];
+  for (let i = 0; i <= n; i++) {
+    const a = Math.PI + (i / n) * 2 * Math.PI;
+    pts.push([Math.round(rx * Math.cos(a)), Math.round(ry * Math.sin(a))]);
+  }
+  const steps = [];
+  for (let i = 1; i < pts.length - 1; i++)
+    steps.push([pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]]);
+  return encodeStrokeSteps(steps);
+}
+
+function varintEdits(edits) {
+  const bytes = [];
+  let last = 0;
+  for (const [index, alpha] of edits) {
+    let adv = index - last;
+    last = index;
+    while (adv >= 0x80) {
+      bytes.push((adv & 0x7f) | 0x80);
+      adv = Math.floor(adv / 0x80);
+    }
+    bytes.push(adv, alpha);
+  }
+  return Buffer.from(bytes).toString('base64');
+}
+
+// ---- the art set ----------------------------------------------------------------------------
+
+// Where the seat area sits in the film's 1536 × 592 scene, and the seated cat's root in it.
+const SEAT_AT = [160, 118];
+const SEAT_ROOT = [502.57 - SEAT_AT[0], 560 - SEAT_AT[1]];
+const SEAT_SIZE = [727, 474];
+
+function seatCat(sheet, breed, pose = {}, at = { x: SEAT_ROOT[0], y: SEAT_ROOT[1], s: 1 }) {
+  drawCat(sheet, breed, { liftPaw: true, ...pose }, at);
+}
+
+function gridCells(count, perRow, w, h, top = 0, gap = 0, left = 0) {
+  return Array.from({ length: count }, (_, i) => ({
+    x: left + (i % perRow) * (w + gap),
+    y: top + Math.floor(i / perRow) * (h + gap),
+    w,
+    h,
+  }));
+}
+
+/** The clip and frame-in-clip of each of the 120 motion frames. */
+function motionFrames() {
+  const out = [];
+  for (const [name, n] of CLIPS) for (let i = 0; i < n; i++) out.push({ clip: name, i, n });
+  return out;
+}
+
+/** The guest's pose for a motion frame. */
+function guestPoseOf({ clip, i, n }) {
+  const u = n > 1 ? i / (n - 1) : 0;
+  switch (clip) {
+    case 'walk':
+      return { side: true, walk: i / n };
+    case 'watch':
+      return { side: true, arch: 0.8 + 0.2 * Math.sin(u * 2 * Math.PI) };
+    case 'extend':
+      return { side: true, reach: u };
+    case 'flinch':
+      return { side: true, reach: 1 - u, arch: u };
+    case 'recover':
+      return { side: true, arch: 1 - u };
+    case 'lower':
+      return { side: true, walk: u, crouch: u * 0.3 };
+    default:
+      return { side: true, crouch: 0.3 + 0.7 * u };
+  }
+}
+
+const files = new Map(); // art path → bytes or sheet
+const sheet = (p, s) => files.set(p, s);
+const json = (p, v) => files.set(p, Buffer.from(JSON.stringify(v)));
+
+function accessories() {
+  const gear = new Sheet(1510, 1126);
+  const parts = {
+    headset: { x: 320, y: 80, w: 302, h: 189, sw: 364, sh: 228, top: 0 },
+    back: { x: 392, y: 81, w: 183, h: 67, sw: 220, sh: 81, top: 756 },
+    band: { x: 374, y: 250, w: 213, h: 57, sw: 257, sh: 69, top: 1024 },
+    bell: { x: 405, y: 292, w: 161, h: 45, sw: 194, sh: 54, top: 1081 },
+  };
+  const narrow = ['band', 'bell'];
+  for (const [name, p] of Object.entries(parts)) {
+    const angles = narrow.includes(name) ? ANGLES.filter((a) => Math.abs(a) <= 12) : ANGLES;
+    gridCells(angles.length, 5, p.w, p.h, p.top).forEach((c, k) => {
+      const turn = angles[k] / 45;
+      const cx = c.x + c.w / 2 + turn * c.w * 0.12;
+      const cy = c.y + c.h / 2;
+      if (name === 'headset') {
+        gear.paint(
+          [c.x, c.y, c.x + c.w, c.y + c.h],
+          (x, y) =>
+            soft(Math.abs(ellipseSdf(cx, cy + 40, c.w * 0.42, c.h * 0.62)(x, y)) - 9) *
+            (y < cy + 40 ? 1 : 0),
+          () => [58, 62, 74],
+        );
+        for (const sx of [-1, 1])
+          gear.paint(
+            [c.x, c.y, c.x + c.w, c.y + c.h],
+            (x, y) =>
+              soft(ellipseSdf(cx + sx * c.w * 0.4 * (1 - 0.3 * sx * turn), cy + 40, 26, 40)(x, y)),
+            () => [88, 198, 255],
+          );
+      } else if (name === 'back') {
+        gear.paint(
+          [c.x, c.y, c.x + c.w, c.y + c.h],
+          (x, y) =>
+            soft(Math.abs(ellipseSdf(cx, cy + 30, c.w * 0.44, c.h * 0.7)(x, y)) - 7) *
+            (y < cy + 30 ? 1 : 0),
+          () => [40, 44, 54],
+        );
+      } else if (name === 'band') {
+        gear.paint(
+          [c.x, c.y, c.x + c.w, c.y + c.h],
+          (x, y) => soft(capsuleSdf(c.x + 14, cy - 6, c.x + c.w - 14, cy - 6, 10)(x, y)),
+          () => [255, 255, 255],
+        );
+      } else {
+        gear.paint(
+          [c.x, c.y, c.x + c.w, c.y + c.h],
+          (x, y) => soft(ellipseSdf(cx, cy, 16, 16)(x, y)),
+          () => [236, 196, 72],
+        );
+      }
+    });
+  }
+  sheet('accessories/gear.webp', gear);
+  json('accessories/layout.json', { angles: ANGLES, cols: 5, parts });
+}
+
+function seats() {
+  const coverage = new Sheet(727, 666);
+  for (const breed of CAST) {
+    const s = new Sheet(...SEAT_SIZE);
+    seatCat(s, breed);
+    sheet(`seats/${breed}.webp`, s);
+    if (breed !== 'ragdoll') coverage.blit(s, 0, 0, ...SEAT_SIZE, 0, 0, true);
+  }
+  // Patch sources below the seat mask: a fluffier chest and cheeks some coats draw over it.
+  const patchTop = 474;
+  coverage.paint(
+    [0, patchTop, 727, 666],
+    (x, y) => soft(ellipseSdf(100, patchTop + 96, 90, 90)(x, y)),
+    () => [255, 255, 255],
+  );
+  coverage.paint(
+    [0, patchTop, 727, 666],
+    (x, y) => soft(ellipseSdf(320, patchTop + 96, 70, 50)(x, y)),
+    () => [255, 255, 255],
+  );
+  sheet('seats/coverage.webp', coverage);
+  const tucked = new Sheet(342, 32);
+  CAST.forEach((breed, i) => {
+    if (breed === 'ragdoll') return;
+    tucked.paint(
+      [i * 57, 0, i * 57 + 57, 32],
+      (x, y) => soft(ellipseSdf(i * 57 + 28.5, 18, 26, 13)(x, y)),
+      (x, y) => coatColour(breed, 'paw', x, y),
+    );
+  });
+  sheet('seats/tucked.webp', tucked);
+  const patches = Object.fromEntries(CAST.map((b) => [b, []]));
+  patches.siamese = [[10, patchTop + 6, 180, 180, SEAT_ROOT[0] - 90, SEAT_ROOT[1] - 280]];
+  patches.calico = [[250, patchTop + 46, 140, 100, SEAT_ROOT[0] - 70, SEAT_ROOT[1] - 220]];
+  patches['orange-tabby'] = [[250, patchTop + 46, 140, 100, SEAT_ROOT[0] - 70, SEAT_ROOT[1] - 220]];
+  patches.tuxedo = [[10, patchTop + 6, 180, 180, SEAT_ROOT[0] - 90, SEAT_ROOT[1] - 250]];
+  json('seats/layout.json', { regions: [[0, 0, 727, 474, SEAT_AT[0], SEAT_AT[1]]], patches });
+}
+
+/** Body tiles of the 120 motion frames (heads are drawn apart), into cells. */
+function bodyTiles(breed, target, cells, frames) {
+  frames.forEach((f, k) => {
+    const c = cells[k];
+    const s = Math.min(c.w / 620, c.h / 390);
+    drawCat(
+      target,
+      breed,
+      guestPoseOf(f),
+      { x: c.x + c.w * 0.5, y: c.y + c.h - 2, s },
+      (n) => n !== 'head',
+    );
+  });
+}
+
+function guest() {
+  const frames = motionFrames();
+  const geometry = {};
+  const strokes = [];
+  frames.forEach((f, k) => {
+    const pose = guestPoseOf(f);
+    const w = 620;
+    const h = 390;
+    const bodyY = -178 + (pose.crouch ?? 0) * 50 - (pose.arch ?? 0) * 40;
+    const reach = pose.reach ?? 0;
+    const paw = [-120 - 120 * reach - 8, -10 - 70 * reach];
+    const head = [-200, bodyY - 95, 210];
+    const nose = [head[0] - 92, head[1] + 30];
+    const shadows = [
+      [-110, 0.8, 0.35],
+      [120, 0.8, 0.35],
+    ];
+    strokes.push(ellipseStroke(190, 92 + (pose.arch ?? 0) * 20));
+    const mask = [[-180, bodyY, strokes.length - 1]];
+    let under = null;
+    if (k % 2 === 0 && strokes.length < 182) {
+      strokes.push(ellipseStroke(70, 60));
+      under = [[-190, bodyY + 20, strokes.length - 1]];
+    }
+    (geometry[f.clip] ??= []).push([
+      k,
+      -w / 2,
+      -h + 2,
+      w,
+      h,
+      ...paw,
+      ...nose,
+      shadows,
+      head,
+      mask,
+      under,
+    ]);
+  });
+  while (strokes.length < 182) strokes.push(ellipseStroke(40 + strokes.length, 30));
+  const views = gridCells(9, 3, 248, 217).map((c, i) => [i, c.x, c.y, c.w, c.h]);
+  const lids = [
+    [0, 0, 104, 115, 1],
+    [104, 0, 104, 115, -1],
+  ];
+  json('guest-part/motion.json', { geometry, strokes, views, lids });
+
+  const face = new Sheet(744, 651);
+  gridCells(9, 3, 248, 217).forEach((c, i) => drawHead(face, 'black', -45 + i * (90 / 8), c));
+  sheet('guest-part/face.webp', face);
+  const lighting = new Sheet(660, 624);
+  bodyTiles('black', lighting, gridCells(120, 10, 64, 50, 0, 2), frames);
+  sheet('guest-part/lighting.webp', lighting);
+  const neck = new Sheet(372, 325);
+  gridCells(9, 3, 124, 108).forEach((c) =>
+    neck.paint(
+      [c.x, c.y, c.x + c.w, c.y + c.h],
+      (x, y) => soft(ellipseSdf(c.x + 62, c.y + 70, 48, 34)(x, y)),
+      (x, y) => coatColour('black', 'body', x - c.x - 62, -200),
+    ),
+  );
+  sheet('guest-part/neck.webp', neck);
+  const lidSheet = new Sheet(208, 115);
+  for (const [x, y, w, h] of lids)
+    lidSheet.paint(
+      [x, y, x + w, y + h],
+      (px, py) => soft(ellipseSdf(x + w / 2, y + h / 2, w * 0.4, h * 0.3)(px, py)),
+      () => COATS.black.base,
+    );
+  sheet('guest-part/lids.webp', lidSheet);
+}
+
+const RESIDENT_TIMES = Array.from(
+  { length: 14 },
+  (_, i) => +(0.728 + (i * (0.935 - 0.728)) / 13).toFixed(4),
+);
+
+/** The resident's startle poses: turning its head and arching, one cell each. */
+function residentPoses(n) {
+  return Array.from({ length: n }, (_, i) => {
+    const u = i / (n - 1);
+    return { yaw: -45 * u, arch: u, anger: Math.min(1, u * 2) };
+  });
+}
+
+function resident() {
+  const poses = residentPoses(13);
+  const sheetR = new Sheet(1989, 671);
+  const cells = gridCells(13, 5, 397, 223);
+  const s = 0.5;
+  const entries = poses.map((p, i) => {
+    const c = cells[i];
+    drawCat(
+      sheetR,
+      'siamese',
+      { ...p, liftPaw: true },
+      { x: c.x + c.w / 2 - 60 * s, y: c.y + c.h - 4, s: s * 0.55 },
+    );
+    const place = [
+      c.x,
+      c.y,
+      c.w,
+      c.h,
+      SEAT_AT[0] + SEAT_ROOT[0] - (c.w / 2 - 60 * s) / (s * 0.55),
+      560 - (c.h - 4) / (s * 0.55),
+      c.w / (s * 0.55),
+      c.h / (s * 0.55),
+    ];
+    const eyes = [
+      [HEAD.x - 52, HEAD.y - 4],
+      [HEAD.x + 52, HEAD.y - 4],
+    ];
+    return [place, eyes, [HEAD.x, HEAD.y + 62], p.anger];
+  });
+  sheet('resident-part/motion.webp', sheetR);
+  const tails = Array.from({ length: 12 }, (_, i) => [
+    36 + i * 4,
+    [0, 0, 64, 64, 740, 330 - i * 4],
+    [806.42, 390.51 - i * 4],
+  ]);
+  json('resident-part/motion.json', {
+    start: poses.map((_, i) => +(0.72 + i * 0.02).toFixed(3)),
+    poses: entries,
+    tails,
+  });
+
+  // The derived residents: 14 cells each in a sheet of 7 × 2 cells, masked by a shared coverage.
+  const cast = {};
+  const coverageEdits = {};
+  const coverage = new Sheet(1194, 574);
+  const residentBreeds = ['black', 'calico', 'orange-tabby', 'tuxedo', 'ragdoll'];
+  const cellW = 170;
+  const cellH = 287;
+  const k = 0.6;
+  for (const breed of residentBreeds) {
+    const tall = breed === 'ragdoll';
+    const sh = new Sheet(1194, tall ? 854 : breed === 'black' ? 559 : 574);
+    const regions = [];
+    residentPoses(14).forEach((p, i) => {
+      const c = {
+        x: (i % 7) * cellW,
+        y: Math.floor(i / 7) * (tall ? 427 : cellH),
+        w: cellW,
+        h: tall ? 427 : Math.min(cellH, sh.h / 2),
+      };
+      const at = { x: c.x + c.w / 2, y: c.y + c.h - 4, s: k * 0.42 };
+      drawCat(sh, breed, { ...p, liftPaw: true }, at);
+      if (!tall && breed === 'black')
+        drawCat(
+          coverage,
+          breed,
+          { ...p, liftPaw: true },
+          { ...at, y: c.x >= 0 ? Math.floor(i / 7) * cellH + cellH - 4 : at.y },
+        );
+      regions.push([
+        c.x,
+        c.y,
+        c.w,
+        c.h,
+        502.57 - c.w / 2 / at.s,
+        560 - (c.h - 4) / at.s,
+        c.w / at.s,
+        c.h / at.s,
+      ]);
+    });
+    sheet(`cast-resident/${breed}.webp`, sh);
+    cast[breed] = {
+      feet: [-140, -60, 60, 140],
+      head: [HEAD.x + 502.57, HEAD.y + 560, 281.47],
+      front: [380, 200, 620, 560],
+      side: [300, 200, 720, 560],
+      regions,
+      turn: [
+        [0, 1, 2, 3, 4, 5, 6],
+        [7, 8, 9, 10, 11, 12, 13],
+      ],
+    };
+  }
+  // Each coat's own outline differs a little from the shared mask: the edits open its ears wider.
+  for (const breed of residentBreeds.filter((b) => b !== 'black')) {
+    const edits = [];
+    for (let y = 10; y < 40; y++)
+      for (let x = 60 + CAST.indexOf(breed) * 3; x < 110; x += 2) edits.push([y * 1194 + x, 255]);
+    coverageEdits[breed] = varintEdits(edits);
+  }
+  sheet('cast-resident/coverage.webp', coverage);
+  json('cast-resident/poses.json', {
+    times: RESIDENT_TIMES,
+    bands: [0, 210, 334, 437, 572],
+    cast,
+    coverageEdits,
+  });
+
+  const ruff = new Sheet(589, 303);
+  const ruffCells = gridCells(6, 3, 196, 151);
+  ruffCells.forEach((c, i) =>
+    ruff.paint(
+      [c.x, c.y, c.x + c.w, c.y + c.h],
+      (x, y) => soft(ellipseSdf(c.x + 98, c.y + 80, 80 - i * 4, 56)(x, y)),
+      (x, y) => coatColour(residentBreeds[i % 5], 'chest', x, y),
+    ),
+  );
+  sheet('cast-resident/ruff.webp', ruff);
+  json('cast-resident/ruff.json', {
+    cast: Object.fromEntries(
+      residentBreeds.map((b, i) => [
+        b,
+        RESIDENT_TIMES.map((_, t) => (b === 'black' ? -1 : Math.min(5, Math.floor(t / 3)) + 0 * i)),
+      ]),
+    ),
+    regions: ruffCells.map((c) => [c.x, c.y, c.w, c.h, 420, 300, 196, 151]),
+  });
+}
+
+function castGuests() {
+  const frames = motionFrames();
+  const headCells = gridCells(9, 3, 273, 239);
+  const headCoverage = new Sheet(819, 717);
+  headCells.forEach((c, i) => drawHead(headCoverage, 'black', -45 + i * (90 / 8), c));
+  sheet('cast-guest/head-coverage.webp', headCoverage);
+  json('cast-guest/head-layout.json', {
+    width: 819,
+    height: 717,
+    channels: { siamese: 0, ragdoll: 0, calico: 0, 'orange-tabby': 1, tuxedo: 2 },
+    views: headCells.map((c, i) => [i, c.x, c.y, c.w, c.h]),
+    tiles: headCells.map((c) => [c.x, c.y, c.w, c.h]),
+  });
+  const neck = new Sheet(409, 358);
+  gridCells(9, 3, 136, 119).forEach((c) =>
+    neck.paint(
+      [c.x, c.y, c.x + c.w, c.y + c.h],
+      (x, y) => soft(ellipseSdf(c.x + 68, c.y + 76, 52, 38)(x, y)),
+      () => [255, 255, 255],
+    ),
+  );
+  sheet('cast-guest/neck.webp', neck);
+
+  // The sitting-down warp: from frame 98 on, the grid folds down towards the seat.
+  const first = 98;
+  const warped = FRAMES - first;
+  const delta = Buffer.alloc(warped * 132 * 4);
+  for (let f = 0; f < warped; f++) {
+    const u = f / (warped - 1);
+    for (let r = 0; r < 11; r++) {
+      for (let c = 0; c < 12; c++) {
+        const o = (f * 132 + r * 12 + c) * 4;
+        delta.writeInt16LE(Math.round(-(c - 5.5) * 4 * u), o);
+        delta.writeInt16LE(Math.round((10 - r) * 6 * u), o + 2);
+      }
+    }
+  }
+  json('cast-guest/seat-warp.json', { first, cols: 12, rows: 11, delta: delta.toString('base64') });
+
+  DERIVED.forEach((breed, b) => {
+    // Unique coat tiles: derived coats share tiles between close frames, more for plainer coats.
+    const share = [1, 2, 1, 1, 2][b];
+    const tileOf = frames.map((_, k) => Math.floor(k / share));
+    const count = Math.max(...tileOf) + 1;
+    const tw = 148;
+    const th = 104;
+    const rows = Math.ceil(count / 10);
+    const coat = new Sheet(1536, Math.max(502, rows * (th + 2)));
+    const cells = gridCells(count, 10, tw, th, 0, 2);
+    const firstFrames = cells.map((_, t) => frames[tileOf.indexOf(t)]);
+    bodyTiles(breed, coat, cells, firstFrames);
+    sheet(`cast-guest/${breed}/coat.webp`, coat);
+    const coatJson = {
+      rects: cells.map((c) => [c.x, c.y, c.w, c.h]),
+      poses: Buffer.from(tileOf).toString('base64'),
+    };
+    if (KEYED.includes(breed)) {
+      const keys = new Sheet(1536, 2 * (th + 2));
+      const keyCells = gridCells(12, 10, tw, th, 0, 2);
+      bodyTiles(
+        breed,
+        keys,
+        keyCells,
+        keyCells.map((_, i) => frames[i * 10]),
+      );
+      sheet(`cast-guest/${breed}/coat-keys.webp`, keys);
+      coatJson.motion = {
+        keys: keyCells.map((c) => [c.x, c.y, c.w, c.h]),
+        patches: [[0, 0, 32, 32]],
+        frames: frames.map((_, k) => [Math.min(11, Math.floor(k / 10))]),
+        grid: [8, 6],
+        steps: encodeStrokeSteps(frames.slice(0, 20).map((_, k) => [k % 3, (k * 7) % 5])),
+        flows: 20,
+      };
+    }
+    json(`cast-guest/${breed}/coat.json`, coatJson);
+    const faceCells = gridCells(9, 3, 261, 195);
+    if (breed !== 'tuxedo') {
+      const face = new Sheet(784, 586);
+      faceCells.forEach((c, i) => drawHead(face, breed, -45 + i * (90 / 8), c));
+      sheet(`cast-guest/${breed}/face.webp`, face);
+    }
+    const big = breed === 'ragdoll';
+    const eyes = new Sheet(big ? 399 : 354, big ? 264 : 144);
+    const eyeCells = gridCells(6, 3, Math.floor(eyes.w / 3), Math.floor(eyes.h / 2));
+    eyeCells.forEach((c, i) => {
+      const open = 1 - Math.abs(i - 2.5) / 2.5;
+      for (const sx of [-1, 1]) {
+        eyes.paint(
+          [c.x, c.y, c.x + c.w, c.y + c.h],
+          (x, y) =>
+            soft(
+              ellipseSdf(
+                c.x + c.w / 2 + sx * c.w * 0.22,
+                c.y + c.h / 2,
+                c.w * 0.14,
+                c.h * 0.3 * open + 1,
+              )(x, y),
+            ),
+          () => EYES[breed],
+        );
+      }
+    });
+    sheet(`cast-guest/${breed}/eyes.webp`, eyes);
+    json(`cast-guest/${breed}/face.json`, {
+      eyeStates: eyeCells.map((c, i) => [+((i + 1) / 6).toFixed(4), c.x, c.y, c.w, c.h, 0, 0]),
+      texture: [tw, th],
+      ...(big ? { headBox: [210, 165, 420, 367], skipNeckMask: true } : {}),
+    });
+  });
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+async function writeIfChanged(file, bytes) {
+  const old = await readFile(file).catch(() => null);
+  if (old && old.equals(bytes)) return;
+  await mkdir(path.dirname(file), { recursive: true });
+  await writeFile(file, bytes);
+}
+
+async function main() {
+  const outDir = process.argv[2];
+  if (!outDir) throw new Error('usage: gen_handover.mjs <out-dir>');
+  // Painting takes a while: an art set made by this very generator is kept.
+  const stampFile = path.join(outDir, '.generator');
+  const stamp = createHash('sha256')
+    .update(await readFile(new URL(import.meta.url)))
+    .digest('hex');
+  if ((await readFile(stampFile, 'utf8').catch(() => '')) === stamp) return;
+  accessories();
+  seats();
+  guest();
+  resident();
+  castGuests();
+  const work = await mkdtemp(path.join(tmpdir(), 'handover-'));
+  try {
+    const jobs = [...files].map(async ([art, content], i) => {
+      if (!(content instanceof Sheet)) return writeIfChanged(path.join(outDir, art), content);
+      const pam = path.join(work, `${i}.pam`);
+      const webp = path.join(work, `${i}.webp`);
+      await writeFile(pam, content.pam());
+      await run('cwebp', ['-quiet', '-q', '82', '-alpha_q', '90', '-m', '4', pam, '-o', webp]);
+      await writeIfChanged(path.join(outDir, art), await readFile(webp));
+    });
+    await Promise.all(jobs);
+  } finally {
+    await rm(work, { recursive: true, force: true });
+  }
+  await writeFile(stampFile, stamp);
+}
+
+await main();
