@@ -81,8 +81,7 @@ double room_right(Windows& w) {
   auto frame = pet_frame(w);
   auto screens = screen_frames(w.desktop.screens());
   if (!frame || screens.empty()) return 0;
-  auto on =
-      screen_at_point(screens, frame->x + frame->width / 2, frame->y + frame->height / 2);
+  auto on = screen_at_point(screens, frame->x + frame->width / 2, frame->y + frame->height / 2);
   const Rect& v = on ? on->visibleFrame : screens.front().visibleFrame;
   return std::max(v.x + v.width - (frame->x + frame->width), 0.0);
 }
@@ -236,8 +235,9 @@ double stage_base_width(HandoverStage& s, double factor, double fallback) {
 void restore_base_window_width(Windows& w, HandoverStage& s) {
   platform::run_on_main(w.shell, [&w, &s] {
     if (stage_active(s) || !w.shell.has_window(PET_LABEL)) return;
-    auto [layout, scale] = w.settings.read(
-        [](const settings::AppSettings& a) { return std::pair{a.keyboardLayout, a.scale}; });
+    auto [layout, scale] = w.settings.read([](const settings::AppSettings& a) {
+      return std::pair{a.keyboardLayout, a.scale};
+    });
     auto [base_w, base_h] = size_for_scale(layout, scale);
     double k = usable_factor(w.shell.scale_factor(PET_LABEL));
     auto inner = inner_px(w, k);

@@ -131,8 +131,10 @@ TEST_F(Stage, OldIdsAndRefusalsSayWhyAndStillUseTheirId) {
   };
   const Case cases[] = {
       {"dragged", [&] { dragging = true; }, 10, "Pet is being dragged"},
-      {"fishing", [&] { dragging = false, fishing = true; }, 11, "Handover is disabled while fishing"},
-      {"switched off", [&] { fishing = false, settings_off(); }, 12, "Handover animation is disabled"},
+      {"fishing", [&] { dragging = false, fishing = true; }, 11,
+       "Handover is disabled while fishing"},
+      {"switched off", [&] { fishing = false, settings_off(); }, 12,
+       "Handover animation is disabled"},
       {"same id again", [] {}, 12, "Stage request has ended"},
       {"older id", [] {}, 4, "Stage request has ended"},
       {"no window", [&] { f.shell().destroy_window(PET_LABEL); }, 13, "Pet window is closed"},
@@ -197,13 +199,15 @@ TEST_F(Stage, AnAbortOrAScaleChangeCancelsTheStageAndTellsThePage) {
   }
   size_t n = events_named("nilo-handover-stage-cancelled").size();
   abort_handover_stage(f.windows, f.stage);
-  EXPECT_EQ(events_named("nilo-handover-stage-cancelled").size(), n) << "nothing open, nothing said";
+  EXPECT_EQ(events_named("nilo-handover-stage-cancelled").size(), n)
+      << "nothing open, nothing said";
 }
 
 TEST_F(Stage, ANewStageFirstGivesBackTheOldOne) {
   ASSERT_TRUE(begin(1));
   // The screen shrank meanwhile: the new stage has less room.
-  f.desktop().set_screens({platform::Screen{"0", "s", {0, 0, 1200, 1080}, {0, 0, 1200, 1080}, 1, true}});
+  f.desktop().set_screens(
+      {platform::Screen{"0", "s", {0, 0, 1200, 1080}, {0, 0, 1200, 1080}, 1, true}});
   auto b = begin(2);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->width, 700);
