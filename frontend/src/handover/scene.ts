@@ -1,0 +1,667 @@
+// The hand-over film's two actors: the leaving cat (resident) and the arriving one (guest),
+// prepared from the hand-over art and painted on a 2D canvas in scene units for any film time.
+import { artData, artImage, CAST, isTransientSourceImage, releaseImages, dropArt } from './art';
+import { BreedCache, Serial } from './cache';
+import { decodeCoverageEdits, applyCoverageEdits, decodePoseMap } from './formats';
+import {
+  SEAT,
+  guestClock,
+  guestPose,
+  guestRootX,
+  guestShadow,
+  guestYaw,
+  residentDistance,
+  residentMood,
+  residentPose,
+  seatedFade,
+  smooth,
+  type GuestPose,
+  type ResidentPose,
+} from './timeline';
+
+export class HandoverCancelledError extends Error {
+  constructor() {
+    super('Handover preparation cancelled');
+    this.name = 'HandoverCancelledError';
+  }
+}
+
+type Ctx = CanvasRenderingContext2D;
+type Rect4 = [number, number, number, number];
+type Placed = [number, number, number, number, number, number, number?, number?];
+
+export interface Accessories {
+  collar: string;
+  headphones: boolean;
+}
+
+export interface PoseRecord {
+  pose: ResidentPose | GuestPose;
+  head: { x: number; y: number; width: number; yaw: number; pitch: number; tension: number };
+  root: [number, number];
+  tail: [number, number];
+  arch: number;
+  eyeAnger: number;
+  mouthOpen: number;
+  mouthAnchor: [number, number];
+  paw?: [number, number];
+  nose?: [number, number];
+}
+
+export interface ActorScene {
+  drawResident(ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void): PoseRecord;
+  drawGuest(ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void): PoseRecord;
+  paintCats(ctx: Ctx, t: number): void;
+  pumpWarmup(budgetMs: number): void;
+  dispose(): void;
+}
+
+// ---- engine callbacks ----------------------------------------------------------------------
+
+let onLayerFlush: (() => void) | null = null;
+let onCacheFlushed: (() => void) | null = null;
+let onPrepareTrim: (() => void) | null = null;
+
+export function setHandoverActorLayerFlushHandler(fn: (() => void) | null): void {
+  onLayerFlush = fn;
+}
+export function setHandoverCacheFlushedHandler(fn: (() => void) | null): void {
+  onCacheFlushed = fn;
+}
+export function setHandoverPrepareTrimHandler(fn: (() => void) | null): void {
+  onPrepareTrim = fn;
+}
+
+export { isTransientSourceImage };
+
+// ---- canvas pool ----------------------------------------------------------------------------
+
+const pool = new Map<string, HTMLCanvasElement>();
+
+function pooled(role: string, w: number, h: number): { canvas: HTMLCanvasElement; ctx: Ctx } {
+  let canvas = pool.get(role);
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    pool.set(role, canvas);
+  }
+  // Grown, never shrunk, while in use.
+  if (canvas.width < w) canvas.width = w;
+  if (canvas.height < h) canvas.height = h;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) throw new Error('Canvas 2D unavailable for handover pool role ' + role);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  return { canvas, ctx };
+}
+
+function releasePool(): void {
+  for (const c of pool.values()) {
+    c.width = 1;
+    c.height = 1;
+  }
+  pool.clear();
+}
+
+// ---- seats ----------------------------------------------------------------------------------
+
+interface SeatLayout {
+  regions: number[][];
+  patches: Record<string, number[][]>;
+}
+
+interface Seat {
+  body: HTMLCanvasElement;
+  rest: HTMLCanvasElement;
+  at: [number, number];
+}
+
+const TUCKED_AT: [number, number] = [422, 529];
+const TUCKED_CELL = 57;
+
+async function prepareSeat(breed: string, slot: number): Promise<Seat> {
+  const layout = await artData<SeatLayout>('seats/layout.json');
+  const region = layout.regions[0] as number[];
+  const [sx, sy, w, h, dx, dy] = region as [number, number, number, number, number, number];
+  const [seatImage, coverage, tucked] = await Promise.all([
+    artImage(`seats/${breed}.webp`),
+    breed === 'ragdoll' ? Promise.resolve(null) : artImage('seats/coverage.webp'),
+    artImage('seats/tucked.webp'),
+  ]);
+  const body = pooled(`seat-body-${slot}`, w, h);
+  if (coverage) {
+    body.ctx.drawImage(coverage, sx, sy, w, h, 0, 0, w, h);
+    for (const p of layout.patches[breed] ?? []) {
+      const [px, py, pw, ph, pdx, pdy] = p as [number, number, number, number, number, number];
+      body.ctx.drawImage(coverage, px, py, pw, ph, pdx, pdy, pw, ph);
+    }
+    body.ctx.globalCompositeOperation = 'source-in';
+  }
+  body.ctx.drawImage(seatImage, 0, 0, w, h);
+  body.ctx.globalCompositeOperation = 'source-over';
+  const rest = pooled(`seat-rest-${slot}`, w, h);
+  rest.ctx.drawImage(body.canvas, 0, 0);
+  const cell = CAST.indexOf(breed as (typeof CAST)[number]);
+  if (breed !== 'ragdoll' && cell >= 0) {
+    rest.ctx.drawImage(
+      tucked,
+      cell * TUCKED_CELL,
+      0,
+      TUCKED_CELL,
+      tucked.naturalHeight,
+      TUCKED_AT[0] - dx,
+      TUCKED_AT[1] - dy,
+      TUCKED_CELL,
+      tucked.naturalHeight,
+    );
+  }
+  return { body: body.canvas, rest: rest.canvas, at: [dx, dy] };
+}
+
+// ---- the resident ---------------------------------------------------------------------------
+
+interface ResidentMotion {
+  start: number[];
+  poses: [Placed, number[][], number[], number][];
+}
+interface CastResident {
+  times: number[];
+  bands: number[];
+  cast: Record<string, { regions: Placed[]; head: [number, number, number] }>;
+  coverageEdits: Record<string, string>;
+}
+
+interface Resident {
+  sheet: CanvasImageSource;
+  times: number[];
+  cells: Placed[];
+  bands: number[];
+}
+
+async function prepareResident(breed: string): Promise<Resident> {
+  if (breed === 'siamese') {
+    const [m, sheet] = await Promise.all([
+      artData<ResidentMotion>('resident-part/motion.json'),
+      artImage('resident-part/motion.webp'),
+    ]);
+    return { sheet, times: m.start, cells: m.poses.map((p) => p[0]), bands: [0, 1] };
+  }
+  const data = await artData<CastResident>('cast-resident/poses.json');
+  const mine = data.cast[breed];
+  if (!mine) throw new Error('Unknown guest cat ' + breed);
+  const img = await artImage(`cast-resident/${breed}.webp`);
+  let sheet: CanvasImageSource = img;
+  if (breed !== 'ragdoll') {
+    const coverage = await artImage('cast-resident/coverage.webp');
+    const { canvas, ctx } = pooled(`resident-${breed}`, img.naturalWidth, img.naturalHeight);
+    ctx.drawImage(coverage, 0, 0);
+    const edits = data.coverageEdits[breed];
+    if (edits) {
+      try {
+        const pixels = ctx.getImageData(0, 0, coverage.naturalWidth, coverage.naturalHeight);
+        applyCoverageEdits(pixels.data, decodeCoverageEdits(edits));
+        ctx.putImageData(pixels, 0, 0);
+      } catch {
+        // Unreadable pixels: the coverage stays as it is.
+      }
+    }
+    ctx.globalCompositeOperation = 'source-in';
+    ctx.drawImage(img, 0, 0);
+    ctx.globalCompositeOperation = 'source-over';
+    sheet = canvas;
+  }
+  const last = data.bands[data.bands.length - 1] ?? 1;
+  return { sheet, times: data.times, cells: mine.regions, bands: data.bands.map((b) => b / last) };
+}
+
+// ---- the guest ------------------------------------------------------------------------------
+
+type Frame = [
+  number,
+  number,
+  number,
+  number,
+  number,
+  number,
+  number,
+  number,
+  number,
+  number[][],
+  [number, number, number],
+  unknown,
+  unknown,
+];
+interface GuestMotion {
+  geometry: Record<string, Frame[]>;
+  views: number[][];
+}
+interface Guest {
+  clips: Record<string, Frame[]>;
+  tile(index: number): [CanvasImageSource, number, number, number, number];
+  face: CanvasImageSource;
+  views: number[][];
+  reachX: number;
+}
+
+async function prepareGuest(breed: string): Promise<Guest> {
+  if (!CAST.includes(breed as (typeof CAST)[number])) throw new Error('Unknown guest cat ' + breed);
+  const motion = await artData<GuestMotion>('guest-part/motion.json');
+  let tile: Guest['tile'];
+  let face: CanvasImageSource;
+  if (breed === 'black') {
+    const lighting = await artImage('guest-part/lighting.webp');
+    face = await artImage('guest-part/face.webp');
+    tile = (i) => [lighting, (i % 10) * 66, Math.floor(i / 10) * 52, 64, 50];
+  } else {
+    const [coat, coatImg] = await Promise.all([
+      artData<{ rects: Rect4[]; poses: string }>(`cast-guest/${breed}/coat.json`),
+      artImage(`cast-guest/${breed}/coat.webp`),
+    ]);
+    face = await artImage(
+      breed === 'tuxedo' ? 'guest-part/face.webp' : `cast-guest/${breed}/face.webp`,
+    );
+    const map = decodePoseMap(coat.poses);
+    tile = (i) => {
+      const r = coat.rects[map[i] ?? 0] ?? [0, 0, 1, 1];
+      return [coatImg, ...r];
+    };
+  }
+  const extend = motion.geometry.extend ?? [];
+  const reachPaw = extend[extend.length - 1]?.[5] ?? -248;
+  return {
+    clips: motion.geometry,
+    tile,
+    face,
+    views: motion.views,
+    reachX: SEAT.tailTip[0] - reachPaw,
+  };
+}
+
+/** The clip frame the guest shows at guest time g. */
+function guestFrame(guest: Guest, pose: GuestPose, g: number): Frame | null {
+  const pick = (clip: string, u: number, loop = false) => {
+    const frames = guest.clips[clip] ?? [];
+    if (!frames.length) return null;
+    const n = frames.length;
+    const i = loop ? Math.floor(u * n) % n : Math.min(n - 1, Math.max(0, Math.floor(u * n)));
+    return frames[(i + n) % n] ?? null;
+  };
+  const span = (a: number, b: number) => Math.min(1, Math.max(0, (g - a) / (b - a)));
+  switch (pose) {
+    case 'walk':
+      return pick('walk', span(0, 0.46) * 2, true);
+    case 'reach':
+      return pick('extend', span(0.46, 0.86));
+    case 'touch':
+      return pick('extend', 1);
+    case 'recoil':
+      return pick('flinch', span(0.9, 1.12));
+    case 'arch':
+      return pick('watch', (g - 1.12) / 0.47, true);
+    case 'lower-back':
+      return pick('recover', span(2.6, 3.05));
+    case 'walk-to-seat':
+      return pick('walk', span(3.05, 4.61) * 2, true);
+    case 'sit':
+      return pick('lower', span(4.61, 5.12));
+    default:
+      return pick('seat', span(5.12, 5.55));
+  }
+}
+
+// ---- accessories ----------------------------------------------------------------------------
+
+interface GearPart {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  sw: number;
+  sh: number;
+  top: number;
+}
+interface Gear {
+  sheet: HTMLImageElement;
+  angles: number[];
+  cols: number;
+  parts: Record<'headset' | 'back' | 'band' | 'bell', GearPart>;
+  tinted: HTMLCanvasElement | null;
+  wear: Accessories;
+}
+
+const COLLARS: Record<string, string> = {
+  red: '#d9483b',
+  blue: '#3d7cc9',
+  pink: '#e57b98',
+  green: '#4fa368',
+};
+
+async function prepareGear(wear: Accessories): Promise<Gear | null> {
+  const collar = COLLARS[wear.collar] ? wear.collar : 'none';
+  if (collar === 'none' && !wear.headphones) return null;
+  const [layout, sheet] = await Promise.all([
+    artData<Omit<Gear, 'sheet' | 'tinted' | 'wear'>>('accessories/layout.json'),
+    artImage('accessories/gear.webp'),
+  ]);
+  let tinted: HTMLCanvasElement | null = null;
+  if (collar !== 'none') {
+    const band = layout.parts.band;
+    const { canvas, ctx } = pooled(`gear-band-${collar}`, band.w * layout.cols, band.h);
+    ctx.drawImage(
+      sheet,
+      0,
+      band.top,
+      band.w * layout.cols,
+      band.h,
+      0,
+      0,
+      band.w * layout.cols,
+      band.h,
+    );
+    ctx.globalCompositeOperation = 'source-in';
+    ctx.fillStyle = COLLARS[collar] ?? '#d9483b';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.globalCompositeOperation = 'source-over';
+    tinted = canvas;
+  }
+  return { ...layout, sheet, tinted, wear: { collar, headphones: wear.headphones } };
+}
+
+function drawGear(ctx: Ctx, gear: Gear, p: PoseRecord, layer: 'back' | 'front'): void {
+  const k = p.head.width / SEAT.headWidth;
+  const place = (name: keyof Gear['parts'], angle: number, shiftX = 0, squeeze = 1) => {
+    const part = gear.parts[name];
+    const narrow = name === 'band' || name === 'bell';
+    const angles = narrow ? gear.angles.filter((a) => Math.abs(a) <= 12) : gear.angles;
+    let best = 0;
+    angles.forEach((a, i) => {
+      if (Math.abs(a - angle) < Math.abs((angles[best] ?? 0) - angle)) best = i;
+    });
+    const cx = (best % gear.cols) * part.w;
+    const cy = part.top + Math.floor(best / gear.cols) * part.h;
+    const x = p.head.x + (part.x - SEAT.headX) * k + shiftX;
+    const y = p.head.y + (part.y - SEAT.headTop) * k;
+    const w = part.sw * k * squeeze;
+    const h = part.sh * k * (name === 'band' || name === 'bell' ? 1 - (1 - squeeze) * 0.94 : 1);
+    const src = name === 'band' && gear.tinted ? gear.tinted : gear.sheet;
+    const sy = name === 'band' && gear.tinted ? cy - part.top : cy;
+    ctx.drawImage(src, cx, sy, part.w, part.h, x + (part.sw * k - w) / 2, y, w, h);
+  };
+  if (layer === 'back') {
+    if (gear.wear.headphones) place('back', p.head.yaw);
+    return;
+  }
+  if (gear.wear.collar !== 'none') {
+    const r = Math.max(-1, Math.min(1, p.head.yaw / 45));
+    const squeeze = 1 - 0.32 * Math.abs(r);
+    place('band', 12 * r, 40 * r, squeeze);
+    place('bell', 12 * r, 40 * r, 1 - 0.3 * Math.abs(r));
+  }
+  if (gear.wear.headphones) place('headset', p.head.yaw);
+}
+
+// ---- caches and their flush -----------------------------------------------------------------
+
+const seats = new BreedCache<Promise<Seat>>(2);
+const residents = new BreedCache<Promise<Resident>>(1);
+const guests = new BreedCache<Promise<Guest>>(1);
+const serial = new Serial();
+let scenesInUse = 0;
+let flushTimer: ReturnType<typeof setTimeout> | null = null;
+let flushedTimer: ReturnType<typeof setTimeout> | null = null;
+let lastTrim = -Infinity;
+let trimTimer: ReturnType<typeof setTimeout> | null = null;
+
+function cancelFlush(): void {
+  if (flushTimer) clearTimeout(flushTimer);
+  if (flushedTimer) clearTimeout(flushedTimer);
+  flushTimer = flushedTimer = null;
+}
+
+function scheduleFlush(): void {
+  cancelFlush();
+  flushTimer = setTimeout(() => {
+    flushTimer = null;
+    if (scenesInUse > 0) return;
+    flushHandoverWarmCache();
+    onLayerFlush?.();
+    flushedTimer = setTimeout(() => {
+      flushedTimer = null;
+      if (scenesInUse === 0) onCacheFlushed?.();
+    }, 500);
+  }, 6000);
+}
+
+function askTrim(): void {
+  if (trimTimer) return;
+  const now = performance.now();
+  const wait = Math.max(600, lastTrim + 2000 - now);
+  trimTimer = setTimeout(() => {
+    trimTimer = null;
+    lastTrim = performance.now();
+    onPrepareTrim?.();
+  }, wait);
+}
+
+/** Drops every cache and pooled canvas at once. */
+export function flushHandoverWarmCache(): void {
+  seats.clear();
+  residents.clear();
+  guests.clear();
+  dropArt();
+  releasePool();
+}
+
+function cached<T>(cache: BreedCache<Promise<T>>, key: string, make: () => Promise<T>) {
+  const hit = cache.take(key);
+  if (hit) return hit;
+  const p = make();
+  cache.add(key, p);
+  // A failed preparation is not kept.
+  p.catch(() => cache.put(key, true));
+  return p;
+}
+
+// ---- the scene ------------------------------------------------------------------------------
+
+export function prepareActorScene(
+  residentBreed: string,
+  guestBreed: string,
+  accessories: () => Accessories,
+  isCancelled: () => boolean,
+): Promise<ActorScene> {
+  return serial.run(async () => {
+    const check = () => {
+      if (isCancelled()) throw new HandoverCancelledError();
+    };
+    check();
+    if (!CAST.includes(guestBreed as (typeof CAST)[number])) {
+      throw new Error('Unknown guest cat ' + guestBreed);
+    }
+    cancelFlush();
+    const taken: Array<[BreedCache<Promise<unknown>>, string]> = [];
+    const take = <T>(cache: BreedCache<Promise<T>>, key: string, make: () => Promise<T>) => {
+      taken.push([cache as BreedCache<Promise<unknown>>, key]);
+      return cached(cache, key, make);
+    };
+    try {
+      const residentSeat = await take(seats, residentBreed, () => prepareSeat(residentBreed, 0));
+      const guestSeat =
+        guestBreed === residentBreed
+          ? residentSeat
+          : await take(seats, guestBreed, () => prepareSeat(guestBreed, 1));
+      check();
+      const [resident, guest, gear] = await Promise.all([
+        take(residents, residentBreed, () => prepareResident(residentBreed)),
+        take(guests, guestBreed, () => prepareGuest(guestBreed)),
+        prepareGear(accessories()),
+      ]);
+      check();
+      releaseImages((p) => !isTransientSourceImage(p) || p === 'seats/tucked.webp');
+      askTrim();
+      scenesInUse++;
+      return makeScene(residentSeat, guestSeat, resident, guest, gear, () => {
+        for (const [cache, key] of taken) cache.put(key);
+        scenesInUse--;
+        if (scenesInUse === 0) scheduleFlush();
+      });
+    } catch (e) {
+      for (const [cache, key] of taken) cache.put(key);
+      if (scenesInUse === 0) scheduleFlush();
+      throw e;
+    }
+  });
+}
+
+function makeScene(
+  residentSeat: Seat,
+  guestSeat: Seat,
+  resident: Resident,
+  guest: Guest,
+  gear: Gear | null,
+  release: () => void,
+): ActorScene {
+  let disposed = false;
+  const baseRecord = (pose: PoseRecord['pose'], dx: number): PoseRecord => ({
+    pose,
+    head: {
+      x: SEAT.headX + dx,
+      y: SEAT.headTop,
+      width: SEAT.headWidth,
+      yaw: 0,
+      pitch: 0,
+      tension: 0,
+    },
+    root: [SEAT.root[0] + dx, SEAT.root[1]],
+    tail: [SEAT.tailTip[0] + dx, SEAT.tailTip[1]],
+    arch: 0,
+    eyeAnger: 0,
+    mouthOpen: 0,
+    mouthAnchor: [SEAT.headX + dx, SEAT.headTop + 170],
+  });
+
+  const drawResident = (ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void) => {
+    const pose = residentPose(t);
+    const mood = residentMood(t);
+    const d = residentDistance(t);
+    const rec = baseRecord(pose, -d);
+    rec.head.yaw = mood.yaw;
+    rec.eyeAnger = mood.anger;
+    rec.arch = mood.arch;
+    rec.mouthOpen = pose === 'startle' || pose === 'arch' ? 0.6 : 0;
+    if (pose === 'offstage') return rec;
+    onHead?.(rec);
+    const [sx, sy] = residentSeat.at;
+    if (pose === 'seated') {
+      // The tucked paw lifts from 0.72; before then the seat is drawn exactly.
+      ctx.drawImage(residentSeat.rest, sx, sy);
+    } else {
+      const i = Math.max(
+        0,
+        resident.times.findLastIndex((start) => t >= start),
+      );
+      const cell = resident.cells[Math.min(i, resident.cells.length - 1)];
+      if (cell) {
+        const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
+        // The body rises in bands as it arches; the retreat slides it off to the left.
+        const bands = resident.bands;
+        for (let b = 0; b + 1 < bands.length; b++) {
+          const f0 = bands[b] ?? 0;
+          const f1 = bands[b + 1] ?? 1;
+          const lift = mood.arch * 26 * (1 - f0);
+          ctx.drawImage(
+            resident.sheet,
+            cx,
+            cy + ch * f0,
+            cw,
+            ch * (f1 - f0),
+            dx - d,
+            dy + dh * f0 - lift,
+            dw,
+            dh * (f1 - f0) + 0.5,
+          );
+        }
+      }
+    }
+    return rec;
+  };
+
+  const drawGuest = (ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void) => {
+    const g = guestClock(t);
+    const pose = guestPose(g);
+    const x = guestRootX(g, guest.reachX);
+    const rec = baseRecord(pose, x - SEAT.root[0]);
+    rec.head.yaw = guestYaw(g);
+    const fade = seatedFade(g);
+    if (pose !== 'native') {
+      const frame = guestFrame(guest, pose, g);
+      if (frame) {
+        const [tile, dx, dy, w, h, px, py, nx, ny, shadows, head] = frame;
+        const alpha = guestShadow(g);
+        ctx.save();
+        ctx.globalAlpha = 1 - fade;
+        for (const [sxo, scale, opacity] of shadows) {
+          ctx.fillStyle = `rgba(40,43,53,${(opacity ?? 0) * alpha})`;
+          ctx.beginPath();
+          ctx.ellipse(x + (sxo ?? 0), SEAT.root[1], 60 * (scale ?? 1), 9, 0, 0, 2 * Math.PI);
+          ctx.fill();
+        }
+        const views = guest.views;
+        const v = views[Math.round(((rec.head.yaw + 45) / 90) * (views.length - 1))];
+        const [hx, hy, hw] = head;
+        const [, vx, vy, vw, vh] = (v ?? [0, 0, 0, 1, 1]) as number[] as [
+          number,
+          number,
+          number,
+          number,
+          number,
+        ];
+        const hh = (hw * vh) / vw;
+        rec.head = { ...rec.head, x: x + hx, y: SEAT.root[1] + hy - hh / 2, width: hw };
+        rec.paw = [x + px, SEAT.root[1] + py];
+        rec.nose = [x + nx, SEAT.root[1] + ny];
+        onHead?.(rec);
+        const [img, tx, ty, tw, th] = guest.tile(tile);
+        ctx.drawImage(img, tx, ty, tw, th, x + dx, SEAT.root[1] + dy, w, h);
+        if (v) {
+          ctx.drawImage(guest.face, vx, vy, vw, vh, x + hx - hw / 2, rec.head.y, hw, hh);
+        }
+        ctx.restore();
+      }
+    }
+    if (fade > 0) {
+      ctx.save();
+      ctx.globalAlpha = fade;
+      ctx.drawImage(guestSeat.rest, guestSeat.at[0], guestSeat.at[1]);
+      ctx.restore();
+    }
+    if (pose === 'native') {
+      rec.paw = [...SEAT.guestPaw];
+      rec.nose = [...SEAT.guestNose];
+      onHead?.(rec);
+    }
+    return rec;
+  };
+
+  return {
+    drawResident,
+    drawGuest,
+    paintCats(ctx, t) {
+      for (const draw of [drawResident, drawGuest]) {
+        let head: PoseRecord | null = null;
+        // The headset's back goes behind the cat, the rest in front of it.
+        draw(ctx, t, (p) => {
+          head = p;
+          if (gear) drawGear(ctx, gear, p, 'back');
+        });
+        if (gear && head) drawGear(ctx, gear, head, 'front');
+      }
+    },
+    pumpWarmup() {
+      // Every sheet is ready when the scene is: nothing is left to pump.
+    },
+    dispose() {
+      if (disposed) return;
+      disposed = true;
+      release();
+    },
+  };
+}
