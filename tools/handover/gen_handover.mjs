@@ -383,10 +383,10 @@ function drawCat(sheet, breed, pose, at, only = () => true) {
 
 /** Our cat's head alone, turned by `yaw`, filling a cell. */
 function drawHead(sheet, breed, yaw, cell, anger = 0) {
-  const s = Math.min(cell.w / 300, cell.h / 300);
+  const s = Math.min(cell.w / 330, cell.h / 330);
   const at = {
     x: cell.x + cell.w / 2 - HEAD.x * s,
-    y: cell.y + cell.h * 0.5 - HEAD.y * s + 10 * s,
+    y: cell.y + cell.h * 0.5 - HEAD.y * s + 20 * s,
     s,
   };
   const headParts = new Set(['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose']);
@@ -493,8 +493,8 @@ function accessories() {
   const parts = {
     headset: { x: 320, y: 80, w: 302, h: 189, sw: 364, sh: 228, top: 0 },
     back: { x: 392, y: 81, w: 183, h: 67, sw: 220, sh: 81, top: 756 },
-    band: { x: 374, y: 250, w: 213, h: 57, sw: 257, sh: 69, top: 1024 },
-    bell: { x: 405, y: 292, w: 161, h: 45, sw: 194, sh: 54, top: 1081 },
+    band: { x: 374, y: 405, w: 213, h: 57, sw: 257, sh: 69, top: 1024 },
+    bell: { x: 405, y: 427, w: 161, h: 45, sw: 194, sh: 54, top: 1081 },
   };
   const narrow = ['band', 'bell'];
   for (const [name, p] of Object.entries(parts)) {
@@ -610,7 +610,7 @@ function guest() {
     const bodyY = -178 + (pose.crouch ?? 0) * 50 - (pose.arch ?? 0) * 40;
     const reach = pose.reach ?? 0;
     const paw = [-120 - 120 * reach - 8, -10 - 70 * reach];
-    const head = [-200, bodyY - 95, 210];
+    const head = [-200, bodyY - 55, 250];
     const nose = [head[0] - 92, head[1] + 30];
     const shadows = [
       [-110, 0.8, 0.35],

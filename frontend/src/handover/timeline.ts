@@ -134,7 +134,7 @@ export function stepPhase(u: number): number {
  */
 export function guestRootX(g: number, reachX: number): number {
   const seatX = SEAT.root[0] + 34;
-  const enter = SCENE_WIDTH + 260;
+  const enter = SCENE_WIDTH + 420;
   if (g < 0.46) return enter + (reachX + 52 - enter) * smooth(clamp01(g / 0.46));
   if (g < 0.86) {
     // The last stretch is a small lunge: 15 of the 52 units go in a nudge from g 0.69.

@@ -1,0 +1,63 @@
+// Builds the scene page with the front end's own bundler, serves it on 127.0.0.1, and checks what
+// the scene painted at fixed film times in headless Chromium.
+//   node driver.mjs <work dir> [shots dir]
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { launch, serve } from '../engine2d/driver.mjs';
+
+const root = path.resolve(import.meta.dirname, '../../..');
+const need = createRequire(path.join(root, 'frontend/package.json'));
+const { build } = await import(need.resolve('vite'));
+
+const [work, shots] = process.argv.slice(2);
+const site = path.join(work, 'site');
+await build({
+  configFile: false,
+  logLevel: 'warn',
+  root: import.meta.dirname,
+  base: './',
+  build: { outDir: site, emptyOutDir: true, assetsInlineLimit: 0, rollupOptions: { input: path.join(import.meta.dirname, 'scene.html') } },
+});
+
+const failures = [];
+const check = (ok, what) => {
+  if (!ok) failures.push(what);
+};
+const server = await serve(site);
+const browser = await launch();
+try {
+  const page = await browser.newPage({ viewport: { width: 1536, height: 592 } });
+  const port = server.address().port;
+  for (const t of [0.5, 2.5, 4.9]) {
+    await page.goto(`http://127.0.0.1:${port}/scene.html?t=${t}`);
+    await page.waitForFunction(() => window.__result, null, { timeout: 30000 });
+    const r = await page.evaluate(() => window.__result);
+    if (r.error) throw new Error(r.error);
+    if (shots) {
+      await mkdir(shots, { recursive: true });
+      await page.screenshot({ path: path.join(shots, `film-${t}.png`) });
+    }
+    if (t !== 0.5) continue;
+    console.log(JSON.stringify(r));
+    const res = (k) => r[`resident@${k}`];
+    const gst = (k) => r[`guest@${k}`];
+    check(res(0).pose === 'seated' && res(0).n > 50000, 'the resident sits at the start');
+    check(res(0).x0 > 100 && res(0).x1 < 900, 'the seat is at the left of the stage');
+    check(gst(0).n === 0, 'the guest is not yet on the stage at 0 s');
+    check(gst(0.2).n > 200 && gst(0.2).x0 > 1000, 'the guest comes in from the right');
+    check(res(0.72).pose === 'startle', 'the resident startles at the touch');
+    check(res(2.5).pose === 'retreat' && res(2.5).x1 < res(0).x1 - 150, 'the resident slides off to the left');
+    check(res(4.6).n === 0, 'the resident has left the stage');
+    check(gst(5).pose === 'native' && Math.abs(gst(5).x0 - res(0).x0) < 80, 'the guest ends in the seat');
+    check(r.sameSeat === true, 'the guest ends exactly in the seated picture the next film starts from');
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+if (failures.length) {
+  console.error('FAIL:\n  ' + failures.join('\n  '));
+  process.exit(1);
+}
+console.log('hand-over scene: ok');
