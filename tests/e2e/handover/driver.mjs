@@ -17,7 +17,12 @@ await build({
   logLevel: 'warn',
   root: import.meta.dirname,
   base: './',
-  build: { outDir: site, emptyOutDir: true, assetsInlineLimit: 0, rollupOptions: { input: path.join(import.meta.dirname, 'scene.html') } },
+  build: {
+    outDir: site,
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    rollupOptions: { input: path.join(import.meta.dirname, 'scene.html') },
+  },
 });
 
 const failures = [];
@@ -47,10 +52,19 @@ try {
     check(gst(0).n === 0, 'the guest is not yet on the stage at 0 s');
     check(gst(0.2).n > 200 && gst(0.2).x0 > 1000, 'the guest comes in from the right');
     check(res(0.72).pose === 'startle', 'the resident startles at the touch');
-    check(res(2.5).pose === 'retreat' && res(2.5).x1 < res(0).x1 - 150, 'the resident slides off to the left');
+    check(
+      res(2.5).pose === 'retreat' && res(2.5).x1 < res(0).x1 - 150,
+      'the resident slides off to the left',
+    );
     check(res(4.6).n === 0, 'the resident has left the stage');
-    check(gst(5).pose === 'native' && Math.abs(gst(5).x0 - res(0).x0) < 80, 'the guest ends in the seat');
-    check(r.sameSeat === true, 'the guest ends exactly in the seated picture the next film starts from');
+    check(
+      gst(5).pose === 'native' && Math.abs(gst(5).x0 - res(0).x0) < 80,
+      'the guest ends in the seat',
+    );
+    check(
+      r.sameSeat === true,
+      'the guest ends exactly in the seated picture the next film starts from',
+    );
   }
 } finally {
   await browser.close();

@@ -14,7 +14,11 @@ function surface(): CanvasRenderingContext2D {
 /** The box of painted pixels (alpha above 24) and their count. */
 function painted(ctx: CanvasRenderingContext2D) {
   const d = ctx.getImageData(0, 0, W, H).data;
-  let x0 = W, y0 = H, x1 = -1, y1 = -1, n = 0;
+  let x0 = W,
+    y0 = H,
+    x1 = -1,
+    y1 = -1,
+    n = 0;
   for (let y = 0; y < H; y++) {
     for (let x = 0; x < W; x++) {
       if (d[(y * W + x) * 4 + 3]! > 24) {
