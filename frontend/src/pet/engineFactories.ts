@@ -1,6 +1,6 @@
 // How a page builds and configures the two cat engines; shared by the pet page and the overlay.
 
-import type { ReactionSounds } from '../engine3d/engine';
+import type { ReactionSounds, StageHost } from '../engine3d/engine';
 import type { EngineFactories, ManagedEngine } from './engines';
 import {
   applyTo2DEngine,
@@ -12,6 +12,7 @@ import {
 export function engineFactories(
   translate: (key: string) => string,
   sound?: ReactionSounds,
+  stageHost?: StageHost,
 ): EngineFactories {
   return {
     create2D: async (canvas) => {
@@ -21,7 +22,11 @@ export function engineFactories(
     },
     create3D: async (canvas) => {
       const m = await import('../engine3d');
-      return new m.PurrlinEngine3D(canvas, { embedded: false, sound }) as unknown as ManagedEngine;
+      return new m.PurrlinEngine3D(canvas, {
+        embedded: false,
+        sound,
+        stageHost,
+      }) as unknown as ManagedEngine;
     },
     apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
     apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),

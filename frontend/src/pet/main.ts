@@ -12,8 +12,19 @@ import { PetActivities } from './activities';
 import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
+import { petStageHost } from './stageHost';
 
-const engines = new PetEngines(document, engineFactories(i18n.translateText, soundEngine), console);
+// Only the pet window can be widened for the hand-over film.
+const stageHost = petStageHost(
+  (cmd, args) => shellBridge().invoke(cmd, args),
+  document.documentElement,
+  window,
+);
+const engines = new PetEngines(
+  document,
+  engineFactories(i18n.translateText, soundEngine, stageHost),
+  console,
+);
 
 // The parts reach back to the controller only once events arrive, after it exists.
 const page = (): PetController => controller;
