@@ -56,6 +56,7 @@ import {
   createFrameState,
 } from './characterAdapter';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
+import { FilmPlayer, StageController, type StageGeometry, type StageHost } from './handoverFilm';
 
 export const HANDOVER_CATS: readonly string[] = [
   'black',
@@ -71,10 +72,23 @@ const LOG = '[Purrlin-3D]';
 const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
-export interface StageHost {
-  begin(stageId: number): unknown;
-  end(stageId: number): unknown;
-  onSettled?(): void;
+export type { StageHost } from './handoverFilm';
+
+// The world size of one logical pixel at the nearest camera distance: the film's plane unit.
+const FILM_UNIT = (2 * 8.1 * Math.tan((11 * Math.PI) / 180)) / 768;
+const FILM_W = 1536;
+const FILM_H = 592;
+
+interface Film {
+  player: FilmPlayer;
+  from: CatSkinConfig;
+  to: CatSkinConfig;
+  plane: THREE.Mesh;
+  canvas: HTMLCanvasElement;
+  texture: THREE.CanvasTexture;
+  visible: boolean;
+  yowled: boolean;
+  lastTime: number;
 }
 
 /** The sounds the cat's reactions play (the page's sound engine). */
@@ -320,6 +334,10 @@ export class PurrlinEngine3D {
   private crown = false;
   private hat = false;
   private externalHook: ((t: number) => void) | null = null;
+  private film: Film | null = null;
+  private coalesce: { from: CatSkinConfig; to: CatSkinConfig; timer: number } | null = null;
+  private readonly stage: StageController | null;
+  private stageGeometry: StageGeometry | null = null;
   private readonly raycaster = new THREE.Raycaster();
   private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
   private eyeElement: EyeElement = 'open';
@@ -341,6 +359,17 @@ export class PurrlinEngine3D {
     this.treat = new Treat3D(this.random);
     this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
     this.sched = options.scheduler ?? browserScheduler();
+    this.stage = options.stageHost
+      ? new StageController(
+          options.stageHost,
+          this.sched,
+          () => ({ width: this.canvas.clientWidth, height: this.canvas.clientHeight }),
+          (g) => {
+            this.stageGeometry = g;
+            this.resize();
+          },
+        )
+      : null;
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
     r.setPixelRatio(
@@ -851,14 +880,221 @@ export class PurrlinEngine3D {
     this.applyHeadwear(false);
     this.wakeRendering();
   }
-  transitionToSkin(next: CatSkinConfig): void {
-    this.setCatSkin(next);
+  // --- the hand-over film ----------------------------------------------------------------------
+
+  private castCat(skin: CatSkinConfig | null | undefined): boolean {
+    return !!skin && skin.builtin !== false && HANDOVER_CATS.includes(skin.id);
   }
-  cancelHandover(): void {}
+
+  private filmMayPlay(from: CatSkinConfig | null | undefined, to: CatSkinConfig): boolean {
+    if (this.disposed || !from || !this.castCat(from) || !this.castCat(to) || from.id === to.id)
+      return false;
+    const near = (a: number, b: number) => Math.abs(a - b) <= 2;
+    const view =
+      this.style === '3d' &&
+      near(this.orbitTarget.az, 0) &&
+      near(this.orbitAz.x, 0) &&
+      near(this.orbitTarget.el, 24.5) &&
+      near(this.orbitEl.x, 24.5);
+    return view && !this.filmInterrupted();
+  }
+
+  private filmInterrupted(): boolean {
+    return (
+      this.privacyMode ||
+      this.behaviour.peekEdge !== 'none' ||
+      this.behaviour.peekPreview !== 'none' ||
+      this.dragging ||
+      this.behaviour.springs.scruff.x > 0.25
+    );
+  }
+
+  /** Switches cats, with the hand-over film when both are built-in cast cats. */
+  transitionToSkin(next: CatSkinConfig, previous?: CatSkinConfig | null): void {
+    if (this.disposed || !next) return;
+    const film = this.film;
+    if (film && film.to.id === next.id && !this.coalesce) return;
+    const from =
+      this.coalesce?.from ??
+      (film ? (film.visible ? film.to : film.from) : null) ??
+      previous ??
+      this.skin;
+    if (!this.filmMayPlay(from, next)) {
+      this.dropCoalesce(true);
+      this.releaseFilm(false);
+      this.setCatSkin(next);
+      return;
+    }
+    if (film || this.coalesce) {
+      if (this.coalesce) this.sched.clearTimer(this.coalesce.timer);
+      if (film) {
+        this.releaseFilm(true);
+        if (from) this.setCatSkin(from);
+      }
+      const target = next;
+      const timer = this.sched.setTimer(() => {
+        const c = this.coalesce;
+        this.coalesce = null;
+        if (!c) return;
+        this.launchFilm(c.from, c.to);
+      }, 140);
+      this.coalesce = { from: from!, to: target, timer };
+      return;
+    }
+    this.launchFilm(from!, next);
+  }
+
+  private launchFilm(from: CatSkinConfig, to: CatSkinConfig): void {
+    if (!this.filmMayPlay(from, to)) {
+      void this.stage?.end();
+      this.setCatSkin(to);
+      return;
+    }
+    if (this.skin?.id !== from.id) this.setCatSkin(from);
+    const canvas = document.createElement('canvas');
+    const k = 0.75;
+    canvas.width = Math.round(FILM_W * k);
+    canvas.height = Math.round(FILM_H * k);
+    const ctx = canvas.getContext('2d');
+    ctx?.setTransform(k, 0, 0, k, 0, 0);
+    const texture = new THREE.CanvasTexture(canvas);
+    texture.colorSpace = THREE.SRGBColorSpace;
+    const geometry = new THREE.PlaneGeometry(FILM_W * FILM_UNIT, FILM_H * FILM_UNIT);
+    // The seat root (502.57, 560) of the scene at the plane's origin.
+    geometry.translate((FILM_W / 2 - 502.57) * FILM_UNIT, (560 - FILM_H / 2) * FILM_UNIT, 0);
+    const material = new THREE.MeshBasicMaterial({
+      map: texture,
+      transparent: true,
+      depthWrite: false,
+      toneMapped: false,
+    });
+    const plane = new THREE.Mesh(geometry, material);
+    plane.position.set(ANCHOR.x - 9.43 * FILM_UNIT, ANCHOR.y - 176 * FILM_UNIT, ANCHOR.z);
+    plane.rotation.x = (-24.5 * Math.PI) / 180;
+    plane.visible = false;
+    plane.renderOrder = 10;
+    const accessories = () => ({ collar: this.collar, headphones: this.headphones });
+    const player = new FilmPlayer(
+      this.sched,
+      async (isCancelled) => {
+        const m = await import('../handover/scene');
+        m.setHandoverCacheFlushedHandler(() => this.onDeepSleep?.());
+        m.setHandoverPrepareTrimHandler(() => this.onDeepSleep?.());
+        return m.prepareActorScene(from.id, to.id, accessories, isCancelled);
+      },
+      this.stage ? () => this.stage!.begin().then((wide) => (wide ? wide : 'narrow')) : null,
+      () => ctx,
+      () => this.wakeRendering(),
+    );
+    this.film = {
+      player,
+      from,
+      to,
+      plane,
+      canvas,
+      texture,
+      visible: false,
+      yowled: false,
+      lastTime: 0,
+    };
+    this.scene.add(plane);
+    this.lastInputAt = this.sched.now();
+    (this.sound as { prewarmHandoverYowl?: () => void } | undefined)?.prewarmHandoverYowl?.();
+    this.wakeRendering();
+  }
+
+  /** One frame of the film instead of the normal update; false when no film runs. */
+  private filmFrame(): boolean {
+    const film = this.film;
+    if (!film) return false;
+    const poll = film.player.poll(this.gameActive ? 30 : 50);
+    if (this.filmInterrupted()) {
+      this.finishFilm(false);
+      return false;
+    }
+    if (poll.state === 'failed' || (!this.filmMayPlayView() && poll.state !== 'pending')) {
+      this.finishFilm(false);
+      return false;
+    }
+    if (poll.state === 'ended') {
+      this.finishFilm(true);
+      return false;
+    }
+    if (poll.state === 'pending') return true;
+    if (!film.visible) {
+      film.visible = true;
+      this.restPose();
+      this.showSeatedCat(false);
+      film.plane.visible = true;
+    }
+    if (poll.painted) film.texture.needsUpdate = true;
+    const cue = HANDOVER_YOWL_MIN_SCENE_TIME;
+    if (!film.yowled && film.lastTime >= cue - 1e-6 && poll.time >= cue) {
+      film.yowled = true;
+      (
+        this.sound as
+          { playHandoverSquabble?: (a: string, b: string, c: string) => void } | undefined
+      )?.playHandoverSquabble?.('cat', 'cat', 'short');
+    }
+    film.lastTime = poll.time;
+    return true;
+  }
+
+  private filmMayPlayView(): boolean {
+    const near = (a: number, b: number) => Math.abs(a - b) <= 2;
+    return this.style === '3d' && near(this.orbitTarget.az, 0) && near(this.orbitTarget.el, 24.5);
+  }
+
+  private finishFilm(completed: boolean): void {
+    const film = this.film;
+    if (!film) return;
+    this.releaseFilm(false, completed);
+    this.setCatSkin(film.to);
+    this.lastInputAt = this.sched.now();
+  }
+
+  private releaseFilm(keepStage: boolean, completed = false): void {
+    const film = this.film;
+    if (!film) return;
+    this.film = null;
+    film.player.dispose();
+    this.scene.remove(film.plane);
+    film.plane.geometry.dispose();
+    (film.plane.material as THREE.Material).dispose();
+    film.texture.dispose();
+    film.canvas.width = film.canvas.height = 1;
+    if (!keepStage) void this.stage?.end();
+    if (film.yowled && !completed) {
+      (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
+    }
+    this.showSeatedCat(!adapterReady(this.activeAdapter));
+    this.wakeRendering();
+  }
+
+  private dropCoalesce(endStage: boolean): void {
+    if (!this.coalesce) return;
+    this.sched.clearTimer(this.coalesce.timer);
+    this.coalesce = null;
+    if (endStage && !this.film) void this.stage?.end();
+  }
+
+  cancelHandover(): void {
+    const pending = this.coalesce?.to ?? null;
+    this.dropCoalesce(true);
+    if (this.film) this.finishFilm(false);
+    else if (pending) this.setCatSkin(pending);
+  }
+
   isHandoverActive(): boolean {
-    return false;
+    return this.film !== null || this.coalesce !== null;
   }
-  onDesktopStageCancelled(): void {}
+
+  /** The native side ended the stage: only this engine's own stage ends its film. */
+  onDesktopStageCancelled(stageId: unknown): void {
+    if (this.stage && typeof stageId === 'number' && stageId === this.stage.id) {
+      this.cancelHandover();
+    }
+  }
 
   // --- treat feeding ---------------------------------------------------------------------------
 
@@ -1653,6 +1889,7 @@ export class PurrlinEngine3D {
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
+    if (this.film || this.coalesce) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
     if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
     const b = this.behaviour;
@@ -1693,14 +1930,20 @@ export class PurrlinEngine3D {
     const az = this.orbitAz.step(this.orbitTarget.az, dt);
     const el = this.orbitEl.step(this.orbitTarget.el, dt);
     const layout = this.desk.layout;
-    const key = `${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}|${this.anchor.x},${this.anchor.y},${this.anchor.z}`;
+    // On a widened stage the cat's view keeps the base window's shape at the left.
+    const g =
+      this.stageGeometry && this.stageGeometry.width > this.stageGeometry.baseWidth + 2
+        ? this.stageGeometry
+        : null;
+    const aspect = g ? g.baseWidth / g.baseHeight : this.aspect;
+    const key = `${g ? `${g.baseWidth}x${g.baseHeight}:${g.width}x${g.height}` : ''}|${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}|${this.anchor.x},${this.anchor.y},${this.anchor.z}`;
     if (key === this.cameraKey) return;
     this.cameraKey = key;
     const minD = layout === '108' ? 9.7 : layout === '98' ? 8.95 : 8.1;
     const halfW =
       (layout === '108' ? 1.98 : layout === '98' ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
     const dist =
-      Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, this.aspect))) /
+      Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, aspect))) /
       Math.max(0.25, this.renderScale);
     const a = (az * Math.PI) / 180,
       e = (el * Math.PI) / 180;
@@ -1709,7 +1952,7 @@ export class PurrlinEngine3D {
       this.anchor.y + dist * Math.sin(e),
       this.anchor.z + dist * Math.cos(a) * Math.cos(e),
     );
-    this.camera.aspect = this.aspect;
+    this.camera.aspect = aspect;
     this.camera.lookAt(this.anchor);
     if (this.trackpad && !this.tablet && !this.gamepad) {
       const f = 0.2 / halfW;
@@ -1724,11 +1967,19 @@ export class PurrlinEngine3D {
     } else {
       this.camera.clearViewOffset();
     }
+    if (g) this.camera.setViewOffset(g.baseWidth, g.baseHeight, 0, 0, g.width, g.height);
     this.camera.updateProjectionMatrix();
   }
 
   private frame(dt: number, t: number): void {
-    this.update(dt, t);
+    if (this.film && this.filmFrame()) {
+      this.time += dt;
+      this.updateCamera(dt);
+      this.desk.update(dt, t);
+      this.effects.update(dt);
+    } else {
+      this.update(dt, t);
+    }
     this.externalHook?.(t);
     this.renderSnapshot();
   }

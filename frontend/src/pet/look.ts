@@ -105,6 +105,7 @@ export interface Engine3DSettingsTarget extends EngineModesTarget {
   setRenderStyle(style: string): void;
   setCatSkin(cat: CatSkinConfig): void;
   isHandoverActive?(): boolean;
+  transitionToSkin?(next: CatSkinConfig): void;
   setPlazaCustomCharacter?(character: unknown): void;
   setHeadphones(on: boolean): void;
   setCollar(colour: string): void;
@@ -138,7 +139,9 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   const special = SPECIAL.has(cat?.id ?? s.catBreed);
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setRenderStyle('3d');
-  if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
+  // Between two built-in cats the engine may play the hand-over film instead of a swap.
+  if (cat && engine.transitionToSkin) engine.transitionToSkin(cat as CatSkinConfig);
+  else if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
   engine.setPlazaCustomCharacter?.(null);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
   const worn = special ? {} : page.worn.current(page.wardrobe);
