@@ -1,9 +1,11 @@
 #include "skills/store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -19,12 +21,24 @@ std::string os_error(const std::error_code& ec) {
   return ec.message();
 }
 
-std::expected<void, std::string> write_plain(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return std::unexpected(std::strerror(errno));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) return std::unexpected(std::strerror(errno));
+// Never through a symlink; `fresh` makes a new file and fails on anything standing at the name.
+std::expected<void, std::string> write_plain(const fs::path& path, std::string_view bytes,
+                                             bool fresh) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return std::unexpected(std::strerror(errno));
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string err = std::strerror(n < 0 ? errno : EIO);
+      ::close(fd);
+      return std::unexpected(err);
+    }
+    off += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return std::unexpected(std::strerror(errno));
   return {};
 }
 
@@ -70,12 +84,14 @@ std::expected<void, std::string> write_skill_file_atomically(const fs::path& pat
   }
   fs::path tmp = path;
   tmp.replace_extension("tmp");
-  if (auto w = write_plain(tmp, bytes); !w) {
+  // What a crash left, or a planted link, goes; the temporary is then created afresh.
+  ::unlink(tmp.c_str());
+  if (auto w = write_plain(tmp, bytes, true); !w) {
     return std::unexpected("写入技能临时文件失败: " + w.error());
   }
   fs::rename(tmp, path, ec);
   if (!ec) return {};
-  if (auto w = write_plain(path, bytes); !w) {
+  if (auto w = write_plain(path, bytes, false); !w) {
     return std::unexpected("写入技能文件失败: " + w.error());
   }
   fs::remove(tmp, ec);

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 // Keeps ASCII letters (lowered), digits, "_" and "-", drops the rest, stops at 64 kept.
 std::string sanitize_skill_id(std::string_view text);
 
-// Writes through the sibling whose last extension is "tmp" ("installed.tmp"), renames it over the
-// target, and writes the target directly when the rename fails. Errors are user texts.
+// Writes through the sibling whose last extension is "tmp" ("installed.tmp"), created afresh and
+// never through a symlink, renames it over the target, and writes the target directly (never
+// through a symlink either) when the rename fails. Errors are user texts.
 std::expected<void, std::string> write_skill_file_atomically(const fs::path& path,
                                                              std::string_view bytes);
 

@@ -157,6 +157,32 @@ TEST_F(StoreTest, AtomicWriteGoesThroughTheTmpSibling) {
   EXPECT_EQ(slurp(target), "one");
 }
 
+// Links planted under the temporary's name, or in the target's place, never lead a write out of
+// the skills folder.
+TEST_F(StoreTest, PlantedLinksAreNeverFollowed) {
+  auto victim = tmp / "victim";
+  spit(victim, "precious");
+  auto target = store.dir() / "installed.json";
+  fs::create_directories(store.dir());
+  fs::create_symlink(victim, store.dir() / "installed.tmp");
+  ASSERT_TRUE(write_skill_file_atomically(target, "one"));
+  EXPECT_EQ(slurp(target), "one");
+  EXPECT_FALSE(fs::exists(store.dir() / "installed.tmp"));
+  // A dangling link is not followed to create a file elsewhere either.
+  fs::create_symlink(tmp / "made-elsewhere", store.dir() / "installed.tmp");
+  ASSERT_TRUE(write_skill_file_atomically(target, "two"));
+  EXPECT_EQ(slurp(target), "two");
+  EXPECT_FALSE(fs::exists(tmp / "made-elsewhere"));
+  // A link in the target's place is replaced, not written through.
+  auto linked = store.dir() / "storage" / "x.json";
+  fs::create_directories(linked.parent_path());
+  fs::create_symlink(victim, linked);
+  ASSERT_TRUE(write_skill_file_atomically(linked, "three"));
+  EXPECT_FALSE(fs::is_symlink(linked));
+  EXPECT_EQ(slurp(linked), "three");
+  EXPECT_EQ(slurp(victim), "precious");
+}
+
 TEST_F(StoreTest, TrackingFollowsEnabledDailyStatsSkills) {
   install(meta("stats", {"activity.daily_stats"}), pack_text("stats", "[]"));
   install(meta("other", {"pet.meta"}), pack_text("other", "[]"));
