@@ -22,6 +22,8 @@ python3 - "$BIN" "$PORT" "$DATA" "$ROUNDS" <<'PY' || fail "a file was broken or 
 import json, os, random, signal, subprocess, sys, threading, urllib.request
 bin_, port, data, rounds = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 written_keys, written_names, stop = {()}, set(), threading.Event()
+app_writes, app_errors = [0], []
+volumes = {i / 10 for i in range(10)} | {1.0}  # what the app's writer sends, or the default
 
 def request(n, name, args):
     return json.dumps({"jsonrpc": "2.0", "id": n, "method": "tools/call",
@@ -34,7 +36,13 @@ def app_writer():  # concurrent writes through the app's server
         body = request(i, "update_settings", {"soundVolume": vol}).encode()
         req = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", body,
                                      {"Content-Type": "application/json"})
-        urllib.request.urlopen(req, timeout=10).read()
+        try:
+            answer = json.loads(urllib.request.urlopen(req, timeout=10).read())
+            if answer.get("result", {}).get("isError") or "error" in answer:
+                app_errors.append(str(answer)[:200])
+        except Exception as e:
+            app_errors.append(repr(e))
+        app_writes[0] += 1
         i += 1
 
 writer = threading.Thread(target=app_writer)
@@ -62,6 +70,8 @@ try:
         s = json.load(open(f"{data}/settings.json"))
         if tuple(s["tailKeyIds"]) not in written_keys:
             sys.exit(f"round {r}: settings hold keys nobody wrote: {s['tailKeyIds']}")
+        if s.get("soundVolume", 1.0) not in volumes:
+            sys.exit(f"round {r}: settings hold a volume nobody wrote: {s['soundVolume']}")
         if os.path.exists(f"{data}/cats.json"):
             names = [c["name"] for c in json.load(open(f"{data}/cats.json"))]
             if any(n not in written_names for n in names):
@@ -70,7 +80,9 @@ finally:
     stop.set()
     writer.join()
 left = [f for f in os.listdir(data) if f.endswith(".tmp")]
-print(f"{rounds} kills; {len(left)} temporary files left behind")
+print(f"{rounds} kills; {app_writes[0]} writes through the app; {len(left)} temporary files left behind")
+if app_errors or not app_writes[0]:
+    sys.exit(f"the app's writes failed: {app_errors[:3]}")
 PY
 
 kill -TERM "$APP"

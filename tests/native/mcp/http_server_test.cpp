@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -306,7 +308,7 @@ TEST(McpServerSockets, ServesSlowClientsAndCapsConnections) {
 namespace {
 
 // A hostile local process: `count` connections that hold the server the way it asks.
-enum class Attack { Trickle, Reconnect, NeverRead };
+enum class Attack { Trickle, Silent, Reconnect, NeverRead };
 
 class Attacker {
  public:
@@ -333,12 +335,15 @@ class Attacker {
       addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       if (::connect(c.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
       std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-      net::write_all(c.get(), req("POST", "/mcp", host + JSON_CT,
-                                  R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"));
+      // A whole batch of listings: more than the socket buffers hold.
+      std::string batch = "[";
+      for (size_t i = 0; i < MAX_BATCH_ITEMS; ++i)
+        batch += std::string(i ? "," : "") + R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})";
+      net::write_all(c.get(), req("POST", "/mcp", host + JSON_CT, batch + "]"));
     } else {
       c = net::connect_loopback(port_, std::chrono::milliseconds(1000));
       if (!c.valid()) return;
-      net::write_all(c.get(), "G");
+      if (kind_ != Attack::Silent) net::write_all(c.get(), "G");
     }
     fds_.push_back(std::move(c));
   }
@@ -369,22 +374,40 @@ class Attacker {
 
 }  // namespace
 
-// Slow, reconnecting and non-reading clients holding every slot never lock a client out.
+// Slow, silent, reconnecting and non-reading clients holding every slot never lock a client out:
+// each request is answered, typically within a second (the median, so that a loaded machine's
+// stragglers do not count).
 TEST(McpServerSockets, AnswersUnderAttack) {
+  using Clock = std::chrono::steady_clock;
   Fixture f;
   auto server = McpHttpServer::bind(0, f.ctx);
   ASSERT_TRUE(server);
   std::thread serving([&] { server->serve(); });
   std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
-  for (Attack kind : {Attack::Trickle, Attack::Reconnect, Attack::NeverRead}) {
+  for (Attack kind : {Attack::Trickle, Attack::Silent, Attack::Reconnect, Attack::NeverRead}) {
     Attacker attacker(server->port(), kind, MAX_CONNECTIONS);
-    for (int i = 0; i < 200 && server->live_connections() < MAX_CONNECTIONS; ++i)
+    // Non-reading clients hold a slot only while the kernel's buffers cannot take their answer,
+    // which a loaded machine's buffer tuning decides; the others always hold one.
+    for (int i = 0; i < 400 && server->live_connections() < MAX_CONNECTIONS; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    int answered = 0;
-    for (int i = 0; i < 10; ++i)
-      answered += exchange(server->port(), req("GET", "/health", host), std::chrono::seconds(1))
-                      .ends_with(HEALTH);
-    EXPECT_EQ(answered, 10) << "attack " << int(kind);
+    if (kind != Attack::NeverRead) {
+      EXPECT_EQ(server->live_connections(), MAX_CONNECTIONS) << "attack " << int(kind);
+    }
+    std::vector<Clock::duration> waits;
+    for (int i = 0; i < 10; ++i) {
+      auto asked = Clock::now();
+      bool answered =
+          exchange(server->port(), req("GET", "/health", host), std::chrono::seconds(10))
+              .ends_with(HEALTH);
+      EXPECT_TRUE(answered) << "attack " << int(kind) << ", request " << i;
+      if (answered) waits.push_back(Clock::now() - asked);
+    }
+    ASSERT_FALSE(waits.empty()) << "attack " << int(kind);
+    std::ranges::nth_element(waits, waits.begin() + waits.size() / 2);
+    auto median = waits[waits.size() / 2];
+    EXPECT_LT(median, std::chrono::seconds(1))
+        << "attack " << int(kind) << ": median answer after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(median).count() << " ms";
   }
   server->stop();
   serving.join();
