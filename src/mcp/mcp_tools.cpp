@@ -96,8 +96,7 @@ McpToolResult settings_result(const AppSettings& s) {
 }
 
 settings::Store& store(const ToolHooks& hooks) {
-  static settings::Store over_file{settings::Store::OverFile{}};
-  return hooks.settings ? *hooks.settings : over_file;
+  return *hooks.settings;  // call_mcp_tool sees that there is one
 }
 
 // Changes the settings; a file that could not be written is the tool's failure.
@@ -385,6 +384,13 @@ McpToolResult tool_error_result(std::string message) {
 
 McpToolResult call_mcp_tool(std::string_view name, const json::Value& arguments,
                             const ToolHooks& hooks) {
+  if (!hooks.settings) {
+    // Without a store handed in, this call works on the file as it stands.
+    settings::Store over_file{settings::Store::OverFile{}};
+    ToolHooks with_store = hooks;
+    with_store.settings = &over_file;
+    return call_mcp_tool(name, arguments, with_store);
+  }
   for (const auto& t : TOOLS)
     if (t.name == name) return t.run(arguments, hooks);
   return tool_error_result("Unknown tool: " + std::string(name));

@@ -30,8 +30,8 @@ McpToolResult tool_error_result(std::string message);
 
 // What differs between the app and the `--mcp` process.
 struct ToolHooks {
-  // The running app's store; none in the `--mcp` process, whose tools work on the file as it
-  // stands (and whose changes the app's watcher takes in).
+  // The running app's store, or in the `--mcp` process one over the file as it stands (whose
+  // changes the app's watcher takes in); none: each call makes its own over the file.
   settings::Store* settings = nullptr;
   std::function<void()> cats_changed;  // after "cats.json" was written; may be empty
   agent::AgentEventSink sink;          // receives each agent event; may be empty

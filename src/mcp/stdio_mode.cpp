@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "mcp/mcp_protocol.h"
 #include "settings/settings.h"
+#include "settings/store.h"
 
 namespace purrlin::mcp {
 
@@ -109,7 +110,9 @@ int run_mcp_stdio(int in_fd, int out_fd, const ToolHooks& hooks) {
 }
 
 int run_mcp_mode(const agent::BridgeSettingsLoader& load) {
-  return run_mcp_stdio(STDIN_FILENO, STDOUT_FILENO, ToolHooks{.sink = agent::mcp_event_sink(load)});
+  settings::Store over_file{settings::Store::OverFile{}};
+  return run_mcp_stdio(STDIN_FILENO, STDOUT_FILENO,
+                       ToolHooks{.settings = &over_file, .sink = agent::mcp_event_sink(load)});
 }
 
 }  // namespace purrlin::mcp
