@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/idle_trim.h"
+#include "app/instance.h"
 #include "app/observers.h"
 #include "platform/platform.h"
 #include "window/stage_state.h"
@@ -19,6 +20,7 @@ struct App {
   window::BubbleHeadroom& headroom;
   MemoryTrimmer& trimmer;
   DesktopWatch& watch;
+  InstanceLock& instance_lock;
 
   platform::Shell& shell() const { return *platform.shell; }
   platform::Desktop& desktop() const { return *platform.desktop; }

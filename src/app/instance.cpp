@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <mutex>
 #include <thread>
 
 #include "core/files.h"
@@ -17,19 +16,6 @@ namespace purrlin::app {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct LockHolder {
-  std::mutex m;
-  int fd = -1;
-};
-LockHolder& lock_holder() {
-  static LockHolder h;
-  return h;
-}
-
-}  // namespace
 
 std::optional<int32_t> parse_wait_pid(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -73,17 +59,16 @@ LockAttempts lock_attempts(const StartOptions& opts) {
   return {6, 60ms};
 }
 
-LockOutcome take_instance_lock(const fs::path& dir, LockAttempts attempts) {
+LockOutcome InstanceLock::take(const fs::path& dir, LockAttempts attempts) {
   auto path = dir / LOCK_FILE;
   for (int i = 0; i < attempts.count; ++i) {
     auto opened = files::open_lock_file(path);
     if (!opened) return LockOutcome::Unavailable;
     int fd = *opened;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      auto& h = lock_holder();
-      std::lock_guard lock(h.m);
-      if (h.fd >= 0) close(h.fd);
-      h.fd = fd;
+      std::lock_guard lock(mutex_);
+      if (fd_ >= 0) close(fd_);
+      fd_ = fd;
       return LockOutcome::Taken;
     }
     close(fd);
@@ -92,17 +77,15 @@ LockOutcome take_instance_lock(const fs::path& dir, LockAttempts attempts) {
   return LockOutcome::Busy;
 }
 
-void release_instance_lock() {
-  auto& h = lock_holder();
-  std::lock_guard lock(h.m);
-  if (h.fd >= 0) close(h.fd);
-  h.fd = -1;
+void InstanceLock::release() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
-bool holding_instance_lock() {
-  auto& h = lock_holder();
-  std::lock_guard lock(h.m);
-  return h.fd >= 0;
+bool InstanceLock::held() const {
+  std::lock_guard lock(mutex_);
+  return fd_ >= 0;
 }
 
 void write_wake_file(const fs::path& dir) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +47,24 @@ LockAttempts lock_attempts(const StartOptions& opts);
 
 enum class LockOutcome { Taken, Busy, Unavailable };
 
-// Tries the exclusive lock on "<dir>/purrlin.lock"; on success the descriptor is kept in the
-// process-wide holder until release_instance_lock().
-LockOutcome take_instance_lock(const std::filesystem::path& dir, LockAttempts attempts);
+// The exclusive lock on "<dir>/purrlin.lock" that makes this process the one app of its user.
+class InstanceLock {
+ public:
+  InstanceLock() = default;
+  ~InstanceLock() { release(); }
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
 
-// Closes the held descriptor, if any, so a new instance can take the lock at once. Any thread.
-void release_instance_lock();
-bool holding_instance_lock();
+  // Tries the lock; once Taken, this object holds it until release() or its end.
+  LockOutcome take(const std::filesystem::path& dir, LockAttempts attempts);
+  // Closes the held descriptor, if any, so a new instance can take the lock at once. Any thread.
+  void release();
+  bool held() const;
+
+ private:
+  mutable std::mutex mutex_;
+  int fd_ = -1;
+};
 
 // Writes this process's id into the wake file (errors ignored).
 void write_wake_file(const std::filesystem::path& dir);

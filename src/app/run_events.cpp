@@ -32,7 +32,7 @@ void prepare_app_exit(App& app) {
   app.state.quit_requested = true;
   stop_overlay(app);
   if (app.shell().has_window(LIVE_LABEL)) app.shell().destroy_window(LIVE_LABEL);
-  release_instance_lock();
+  app.instance_lock.release();
 }
 
 void exit_app(App& app, int code) {

@@ -89,7 +89,8 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   std::error_code ec;
   fs::create_directories(dir, ec);
 
-  if (take_instance_lock(dir, lock_attempts(opts)) == LockOutcome::Busy) {
+  auto instance = std::make_unique<InstanceLock>();
+  if (instance->take(dir, lock_attempts(opts)) == LockOutcome::Busy) {
     write_wake_file(dir);
     if (opts.wait_pid) log_line("single-instance lock still occupied after --wait-pid handoff");
     return 0;
@@ -127,7 +128,8 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
       new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom);
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
-  auto* app = new App{*platform, *state, *windows, *stage, *headroom, *trimmer, *watch};
+  auto* app = new App{*platform, *state,   *windows, *stage,
+                      *headroom, *trimmer, *watch,   *instance.release()};
   // Termination signals quit the app the orderly way: the lock is released and statistics flushed.
   process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();

@@ -113,17 +113,20 @@ TEST(WaitPid, GivesUpAtTheLimit) {
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   TempDir tmp;
   const auto& dir = tmp.path();
-  ASSERT_EQ(take_instance_lock(dir, {1, 0ms}), LockOutcome::Taken);
+  InstanceLock held;
+  ASSERT_EQ(held.take(dir, {1, 0ms}), LockOutcome::Taken);
   // Another open description of the same file is refused, as another process would be.
   int fd = open((dir / LOCK_FILE).c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-  release_instance_lock();
-  EXPECT_FALSE(holding_instance_lock());
+  held.release();
+  EXPECT_FALSE(held.held());
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "released at once";
 
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(take_instance_lock(dir, {6, 60ms}), LockOutcome::Busy);
+  InstanceLock second;
+  EXPECT_EQ(second.take(dir, {6, 60ms}), LockOutcome::Busy);
+  EXPECT_FALSE(second.held());
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 290ms) << "five pauses between six tries";
   close(fd);
   EXPECT_TRUE(slurp(dir / LOCK_FILE).empty()) << "the lock file is never written";
@@ -133,7 +136,7 @@ TEST(InstanceLock, UnopenableFileMeansNoLockNotAStop) {
   TempDir tmp;
   const auto& dir = tmp.path();
   std::ofstream(dir / "file") << "x";
-  EXPECT_EQ(take_instance_lock(dir / "file", {6, 60ms}), LockOutcome::Unavailable);
+  EXPECT_EQ(InstanceLock().take(dir / "file", {6, 60ms}), LockOutcome::Unavailable);
 }
 
 TEST(WakeFile, HoldsThePidWithoutLineEnd) {

@@ -87,7 +87,8 @@ TEST_F(StartupTest, FirstRunOpensThePetAndMarksTheRun) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->content_type, "text/html");
   quit(r);
-  EXPECT_FALSE(app::holding_instance_lock());
+  EXPECT_EQ(app::InstanceLock().take(dir_, {1, 0ms}), app::LockOutcome::Taken)
+      << "the lock is let go at the end";
 }
 
 // Built-in operations from every window go through the permission table: a refusal rejects the

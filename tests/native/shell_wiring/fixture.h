@@ -33,7 +33,8 @@ struct HeadlessApp {
   purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings, headroom};
   purrlin::app::MemoryTrimmer trimmer{purrlin::app::app_trim_hooks(*p->shell)};
   purrlin::app::DesktopWatch watch;
-  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch};
+  purrlin::app::InstanceLock instance_lock;
+  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch, instance_lock};
 
   purrlin::platform::headless::HeadlessShell& shell() {
     return static_cast<purrlin::platform::headless::HeadlessShell&>(*p->shell);
