@@ -2,9 +2,11 @@
 BUILD_DIR ?= build
 # The native tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
+# The suites that run threads, built with ThreadSanitizer (`make tsan`, not part of `make test`).
+TSAN_DIR ?= $(BUILD_DIR)-tsan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test clean
+.PHONY: setup configure build run test tsan clean
 
 setup:
 	@bash scripts/setup.sh
@@ -24,5 +26,10 @@ test: build
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target native_tests
 	@cd $(SANITIZE_DIR) && ctest -L native --output-on-failure -j $(JOBS) --timeout 600
 
+tsan: setup
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
+	@cd $(TSAN_DIR) && ctest -L threaded --output-on-failure -j $(JOBS) --timeout 600
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

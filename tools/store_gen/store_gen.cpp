@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
             [](const Entry& a, const Entry& b) { return a.path < b.path; });
 
   // Quality 11 is slow per byte; the files are independent, so spread them over the cores.
-  std::vector<bool> ok(entries.size(), false);
+  // One byte each: the bits of a vector<bool> share words, so workers would race on them.
+  std::vector<char> ok(entries.size(), 0);
   {
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::jthread> pool;
