@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   auto queue = InputQueue::create();
   publish_input_sender(queue->sender());
   TimingHost host;
-  std::thread([&] { run_input_consumer(queue, host); }).detach();
+  static purrlin::settings::Hotkeys hotkeys;  // the consumer thread is never joined
+  std::thread([&] { run_input_consumer(queue, host, hotkeys); }).detach();
   auto loaded = purrlin::platform::load_platform();
   if (!loaded.fallback_reason.empty()) {
     return std::fprintf(stderr, "%s\n", loaded.fallback_reason.c_str()), 1;

@@ -12,6 +12,8 @@
 
 namespace purrlin::app {
 
+struct InputPipeline;
+
 struct App {
   platform::Platform& platform;
   AppState& state;
@@ -21,6 +23,7 @@ struct App {
   MemoryTrimmer& trimmer;
   DesktopWatch& watch;
   InstanceLock& instance_lock;
+  InputPipeline& input;
 
   platform::Shell& shell() const { return *platform.shell; }
   platform::Desktop& desktop() const { return *platform.desktop; }

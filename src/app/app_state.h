@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/guarded.h"
 #include "core/json.h"
+#include "settings/hotkey.h"
 #include "settings/store.h"
 #include "skills/progress.h"
 #include "wardrobe/store.h"
@@ -25,6 +26,8 @@ struct AppState {
            std::optional<json::Value> fishing, std::optional<json::Value> knitting);
 
   settings::Store settings;
+  // The pause and expression hotkeys the settings set, read by the input consumer.
+  settings::Hotkeys hotkeys;
   wardrobe::Store wardrobe;
   Guarded<std::optional<json::Value>> tail_picker_bounds;
   std::atomic<bool> live_window_busy{false};

@@ -141,8 +141,8 @@ void register_shell_commands(App& app, Dispatcher& d) {
     o["linuxWaylandInputHint"] = false;
     return JsonReply{json::write_compact(o)};
   });
-  d.set_body("get_pause_hotkey_status", [](const Args&) {
-    return reply_text(settings::pause_hotkey_active() ? "active" : "disabled");
+  d.set_body("get_pause_hotkey_status", [&app](const Args&) {
+    return reply_text(app.state.hotkeys.pause_active() ? "active" : "disabled");
   });
   d.set_body("get_pet_runtime_status", [&](const Args&) { return pet_runtime_status(app); });
   d.set_body("toggle_pause_guard_from_menu", [&](const Args&) {

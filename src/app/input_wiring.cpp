@@ -28,17 +28,6 @@ namespace {
 
 constexpr std::string_view SKILL_HOST = "skill-host";
 
-// Whether the desktop's key and mouse source runs, and why not; the diagnosis reads it.
-struct KeySourceState {
-  std::mutex mu;
-  bool running = false;
-  std::string problem = "not started";
-};
-KeySourceState& key_source_state() {
-  static KeySourceState s;
-  return s;
-}
-
 class AppInputHost final : public input::InputHost {
  public:
   AppInputHost(App& app, input::PadContacts* pad)
@@ -86,35 +75,29 @@ Outcome reply_bool(bool b) {
 }
 
 void show_input_diagnosis(App& app) {
-  bool running;
-  std::string problem;
-  {
-    auto& k = key_source_state();
-    std::lock_guard lock(k.mu);
-    running = k.running;
-    problem = k.problem;
-  }
+  auto source = app.input.source.get();
   auto report = input::diagnosis_report(
-      input::read_input_diagnosis(*app.platform.input, running, std::move(problem)));
+      input::read_input_diagnosis(*app.platform.input, source.running, std::move(source.problem)));
   app.shell().message_dialog(input::DIAGNOSIS_TITLE, report, input::DIAGNOSIS_BUTTON);
 }
 
-// The trackpad reader, before every other input thread: the surfaces' contacts (kept for the
-// process, the consumer asks them for click points) and the switch that follows the setting.
-input::PadContacts* start_trackpad_reader(App& app, const SpawnNamed& spawn,
-                                          input::InputHost& host) {
-  auto* pad = new input::PadContacts(*app.platform.input, [] { return clock::clock_ms(); });
-  auto* channel = new input::SwitchChannel();
-  app.state.settings.subscribe(
-      {"trackpadEnabled"}, [channel](const settings::AppSettings&, const settings::AppSettings& now,
-                                     settings::Origin) { channel->send(now.trackpadEnabled); });
+// The trackpad reader, before every other input thread: the surfaces' contacts (the consumer asks
+// them for click points) and the switch that follows the setting.
+void start_trackpad_reader(App& app, const SpawnNamed& spawn, input::InputHost& host) {
+  auto& parts = app.input;
+  parts.pad =
+      std::make_unique<input::PadContacts>(*app.platform.input, [] { return clock::clock_ms(); });
+  parts.trackpad_switch = std::make_unique<input::SwitchChannel>();
+  app.state.settings.subscribe({"trackpadEnabled"},
+                               [channel = parts.trackpad_switch.get()](
+                                   const settings::AppSettings&, const settings::AppSettings& now,
+                                   settings::Origin) { channel->send(now.trackpadEnabled); });
   bool enabled = app.state.settings.get().trackpadEnabled;
-  spawn("trackpad", [channel, pad, enabled, &host] {
+  spawn("trackpad", [channel = parts.trackpad_switch.get(), pad = parts.pad.get(), enabled, &host] {
     input::run_trackpad_reader(*channel, *pad, enabled,
                                input::trackpad_delivery(host, input::flags()),
                                input::trackpad_unavailable_event(host));
   });
-  return pad;
 }
 
 }  // namespace
@@ -148,34 +131,31 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
 }
 
 void start_input_pipeline(App& app, const SpawnNamed& spawn) {
-  // Page calls of the trackpad, the consumer and the gamepad reader; it lives as long as their
-  // threads, which run for the whole process.
-  auto* host = new AppInputHost(app, nullptr);
-  auto* pad = start_trackpad_reader(app, spawn, *host);
-  host->set_pad(pad);
+  // Page calls of the trackpad, the consumer and the gamepad reader.
+  auto host = std::make_unique<AppInputHost>(app, nullptr);
+  start_trackpad_reader(app, spawn, *host);
+  host->set_pad(app.input.pad.get());
+  auto& consumer_host = *host;
+  app.input.host = std::move(host);
 
   auto queue = input::InputQueue::create();
   input::publish_input_sender(queue->sender());
-  spawn("input-consumer", [queue, host] { input::run_input_consumer(queue, *host); });
+  spawn("input-consumer", [queue, &consumer_host, &hotkeys = app.state.hotkeys] {
+    input::run_input_consumer(queue, consumer_host, hotkeys);
+  });
 
-  // Kept to the end of the process; its reader thread is stopped and joined at exit.
-  static std::unique_ptr<platform::InputSource> keys_and_mouse;
+  // Its reader thread is stopped and joined when the source ends.
   auto r = input::start_keys_and_mouse(*app.platform.input);
-  {
-    auto& k = key_source_state();
-    std::lock_guard lock(k.mu);
-    k.running = r.has_value();
-    k.problem = r ? "" : r.error();
-  }
+  app.input.source.set({r.has_value(), r ? "" : r.error()});
   if (!r) {
     log_line("no global keyboard and mouse input: " + r.error());
   } else {
-    keys_and_mouse = std::move(*r);
+    app.input.keys_and_mouse = std::move(*r);
   }
 
   auto& input = *app.platform.input;
   spawn("hid-keyboard", [&input] { input::run_hid_keyboard(input); });
-  input::start_gamepad_reader(input, *host);
+  input::start_gamepad_reader(input, consumer_host);
 }
 
 }  // namespace purrlin::app

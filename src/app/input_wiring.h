@@ -7,12 +7,31 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/guarded.h"
 #include "input/consumer.h"
 #include "input/trackpad.h"
 
 namespace purrlin::app {
 
 class Dispatcher;
+
+// What the input pipeline keeps while the app runs: the host of the page calls, the trackpad's
+// contacts and switch, the desktop's key and mouse source and why it does not run. Start-up makes
+// one and hands it to the app; the pipeline's threads keep references into it for the whole
+// process.
+struct InputPipeline {
+  std::unique_ptr<input::InputHost> host;
+  std::unique_ptr<input::PadContacts> pad;
+  std::unique_ptr<input::SwitchChannel> trackpad_switch;
+  std::unique_ptr<platform::InputSource> keys_and_mouse;
+
+  // Whether the key and mouse source runs, and why not; the diagnosis reads it.
+  struct SourceState {
+    bool running = false;
+    std::string problem = "not started";
+  };
+  Guarded<SourceState> source;
+};
 
 // Start-up, before the loop runs: loads the statistics, switches counting as the skills ask,
 // installs the activity and input-device commands, the flush on exit and the tick to the skill
@@ -27,7 +46,7 @@ using SpawnNamed = std::function<void(std::string name, std::function<void()> bo
 
 // Setup, once the pet window exists, in this order: the trackpad reader, the queue and the
 // consumer thread, the platform's key and mouse source, the keyboard device channel and the
-// gamepad reader.
+// gamepad reader; what they keep goes into the app's InputPipeline.
 void start_input_pipeline(App& app, const SpawnNamed& spawn);
 
 }  // namespace purrlin::app

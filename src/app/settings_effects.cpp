@@ -33,11 +33,12 @@ void follow_settings(App& app) {
   store.subscribe({"mcpEnabled"}, [&app](const AppSettings&, const AppSettings& now, Origin) {
     app.state.mcp_enabled = now.mcpEnabled;
   });
-  store.subscribe({"expressionHotkeys"}, [](const AppSettings&, const AppSettings& now, Origin) {
-    settings::expression_hotkeys_flag() = now.expressionHotkeys;
-  });
-  store.subscribe({"pauseHotkey"}, [](const AppSettings&, const AppSettings& now, Origin) {
-    settings::apply_pause_hotkey(now.pauseHotkey);
+  store.subscribe({"expressionHotkeys"},
+                  [&app](const AppSettings&, const AppSettings& now, Origin) {
+                    app.state.hotkeys.set_expressions(now.expressionHotkeys);
+                  });
+  store.subscribe({"pauseHotkey"}, [&app](const AppSettings&, const AppSettings& now, Origin) {
+    app.state.hotkeys.set_pause(now.pauseHotkey);
   });
   // While the pause guard is on the pet stays hidden whatever the overlay options say.
   store.subscribe({"obsEnabled", "obsHidePet", "liveCaptureEnabled", "liveHidePet"},

@@ -90,9 +90,9 @@ void start_idle_trim(App& app) {
   }
 }
 
-void apply_hotkeys(const settings::AppSettings& s) {
-  settings::expression_hotkeys_flag() = s.expressionHotkeys;
-  settings::apply_pause_hotkey(s.pauseHotkey);
+void apply_hotkeys(settings::Hotkeys& hotkeys, const settings::AppSettings& s) {
+  hotkeys.set_expressions(s.expressionHotkeys);
+  hotkeys.set_pause(s.pauseHotkey);
 }
 
 void start_settings_watcher(App& app) {
@@ -144,7 +144,7 @@ std::expected<void, std::string> setup_app(App& app, const StartOptions& opts) {
   }
   if (auto r = build_tray_icon(app, s.language); !r) return r;
 
-  apply_hotkeys(s);
+  apply_hotkeys(app.state.hotkeys, s);
   start_input_pipeline(app, [](std::string name, std::function<void()> body) {
     spawn_named(std::move(name), std::move(body));
   });

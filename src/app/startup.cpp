@@ -128,8 +128,9 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
       new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom);
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
-  auto* app = new App{*platform, *state,   *windows, *stage,
-                      *headroom, *trimmer, *watch,   *instance.release()};
+  auto* input = new InputPipeline();
+  auto* app = new App{*platform,           *state, *windows, *stage, *headroom, *trimmer, *watch,
+                      *instance.release(), *input};
   // Termination signals quit the app the orderly way: the lock is released and statistics flushed.
   process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();

@@ -9,8 +9,6 @@
 #include "core/json.h"
 #include "core/tasks.h"
 #include "input/activity_stats.h"
-#include "settings/hotkey.h"
-#include "settings/store.h"
 
 namespace purrlin::input {
 
@@ -54,10 +52,11 @@ bool near(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b) {
 
 }  // namespace
 
-InputConsumer::InputConsumer(InputHost& host, InputFlags& flags, ActivityStore* stats,
-                             Clock::time_point start, Spawn spawn)
+InputConsumer::InputConsumer(InputHost& host, InputFlags& flags, const settings::Hotkeys& hotkeys,
+                             ActivityStore* stats, Clock::time_point start, Spawn spawn)
     : host_(host),
       flags_(flags),
+      hotkeys_(hotkeys),
       stats_(stats),
       spawn_(std::move(spawn)),
       last_pause_(start - 1s),
@@ -119,7 +118,7 @@ int InputConsumer::dedupe_key_down(uint32_t code, InputSource source, Clock::tim
 
 // True when the press was the pause hotkey (it is then never delivered).
 bool InputConsumer::pause_hotkey(uint32_t code, Clock::time_point now) {
-  auto chord = settings::parse_hotkey_chord(settings::pause_hotkey_text());
+  auto chord = hotkeys_.pause_chord();
   if (!chord || is_modifier(code) || code != chord->key) return false;
   bool shift = any(SHIFT, SHIFT_L, SHIFT_R);
   bool alt = any(ALT, ALT_L, ALT_R);
@@ -202,7 +201,7 @@ bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
   }
   if (dedupe == 2) return true;
 
-  if (settings::expression_hotkeys_flag().load()) {
+  if (hotkeys_.expressions()) {
     bool alt = any(ALT, ALT_L, ALT_R) || flags_.alt_down.load();
     bool shift = any(SHIFT, SHIFT_L, SHIFT_R);
     auto expression = expression_for(k.vk);
@@ -368,10 +367,11 @@ void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e
   if (flags.live_window_open.load()) host.emit("live", events::INPUT, text);
 }
 
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host) {
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host,
+                        const settings::Hotkeys& hotkeys) {
   set_thread_name("input-consumer");
   using Clock = InputConsumer::Clock;
-  InputConsumer consumer(host, flags(), &activity_store(), Clock::now());
+  InputConsumer consumer(host, flags(), hotkeys, &activity_store(), Clock::now());
   for (;;) {
     auto got = queue->recv_for(consumer.receive_timeout(Clock::now()));
     if (got.status == RecvStatus::Disconnected) return;

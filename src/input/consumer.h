@@ -11,6 +11,7 @@
 #include "input/flags.h"
 #include "input/queue.h"
 #include "input/records.h"
+#include "settings/hotkey.h"
 
 namespace purrlin::input {
 
@@ -47,8 +48,8 @@ class InputConsumer {
 
   // `stats` may be null (nothing is counted); `spawn` runs the pause toggle off the consumer thread
   // (a detached thread when unset).
-  InputConsumer(InputHost& host, InputFlags& flags, ActivityStore* stats, Clock::time_point start,
-                Spawn spawn = {});
+  InputConsumer(InputHost& host, InputFlags& flags, const settings::Hotkeys& hotkeys,
+                ActivityStore* stats, Clock::time_point start, Spawn spawn = {});
 
   Clock::duration receive_timeout(Clock::time_point now) const;
   void on_record(const RawInput& record, Clock::time_point now);
@@ -90,6 +91,7 @@ class InputConsumer {
 
   InputHost& host_;
   InputFlags& flags_;
+  const settings::Hotkeys& hotkeys_;
   ActivityStore* stats_;
   Spawn spawn_;
 
@@ -112,6 +114,7 @@ class InputConsumer {
 void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e);
 
 // The thread body: runs until every sending end of the queue is gone.
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host);
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host,
+                        const settings::Hotkeys& hotkeys);
 
 }  // namespace purrlin::input

@@ -109,10 +109,6 @@ std::vector<std::string_view> split_plus(std::string_view s) {
   return out;
 }
 
-std::mutex g_slot_mutex;
-std::string g_slot_text(DEFAULT_PAUSE_HOTKEY);
-std::atomic<int> g_active{0};
-
 }  // namespace
 
 std::string parse_hotkey(std::string_view raw) {
@@ -171,22 +167,25 @@ std::optional<HotkeyChord> parse_hotkey_chord(std::string_view text) {
   return chord;
 }
 
-void apply_pause_hotkey(std::string_view text) {
+void Hotkeys::set_pause(std::string_view text) {
   auto canonical = parse_hotkey(text);
+  auto chord = parse_hotkey_chord(canonical);
   {
-    std::lock_guard lock(g_slot_mutex);
-    g_slot_text = canonical;
+    std::lock_guard lock(mutex_);
+    text_ = canonical;
+    chord_ = chord;
   }
-  g_active.exchange(parse_hotkey_chord(canonical) ? 1 : 0);
+  active_.store(chord.has_value());
 }
 
-std::string pause_hotkey_text() {
-  std::lock_guard lock(g_slot_mutex);
-  return g_slot_text;
+std::string Hotkeys::pause_text() const {
+  std::lock_guard lock(mutex_);
+  return text_;
 }
 
-bool pause_hotkey_active() {
-  return g_active.load() == 1;
+std::optional<HotkeyChord> Hotkeys::pause_chord() const {
+  std::lock_guard lock(mutex_);
+  return chord_;
 }
 
 }  // namespace purrlin::settings

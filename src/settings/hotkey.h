@@ -1,8 +1,10 @@
 // The pause hotkey: its canonical text, the chord the input consumer compares key presses with,
-// and the process-wide active hotkey.
+// and the hotkeys the app acts on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +29,27 @@ inline std::string default_pause_hotkey() {
 std::string parse_hotkey(std::string_view text);
 std::optional<HotkeyChord> parse_hotkey_chord(std::string_view text);
 
-// Makes `text` the active pause hotkey.
-void apply_pause_hotkey(std::string_view text);
-// The active hotkey's canonical text ("Alt+Shift+P" before the first apply).
-std::string pause_hotkey_text();
-// True when the active text parses into a chord.
-bool pause_hotkey_active();
+// The hotkeys the input consumer acts on, as the settings set them: the pause hotkey and whether
+// the expression hotkeys act. The app owns one; any thread may read or set it.
+class Hotkeys {
+ public:
+  // Makes `text` the pause hotkey.
+  void set_pause(std::string_view text);
+  // Its canonical text ("Alt+Shift+P" before the first set) and the chord that text gives.
+  std::string pause_text() const;
+  std::optional<HotkeyChord> pause_chord() const;
+  // True when the text last set parses into a chord.
+  bool pause_active() const { return active_.load(); }
+
+  void set_expressions(bool on) { expressions_.store(on); }
+  bool expressions() const { return expressions_.load(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_{DEFAULT_PAUSE_HOTKEY};
+  std::optional<HotkeyChord> chord_ = parse_hotkey_chord(DEFAULT_PAUSE_HOTKEY);
+  std::atomic<bool> active_{false};
+  std::atomic<bool> expressions_{true};
+};
 
 }  // namespace purrlin::settings

@@ -17,11 +17,6 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
                       st.st_mtim.tv_nsec, int64_t(st.st_size)};
 }
 
-std::atomic<bool>& expression_hotkeys_flag() {
-  static std::atomic<bool> flag{true};
-  return flag;
-}
-
 bool overlay_hidden(const AppSettings& s) {
   return (s.obsEnabled && s.obsHidePet) || (s.liveCaptureEnabled && s.liveHidePet);
 }

@@ -119,7 +119,4 @@ bool overlay_hidden(const AppSettings& s);
 // a file edited elsewhere from 0.01, so a rounding editor does not make the pet jump.
 bool resize_needed(const AppSettings& old, const AppSettings& now, Origin origin);
 
-// Whether the global expression hotkeys act; read by the input consumer.
-std::atomic<bool>& expression_hotkeys_flag();
-
 }  // namespace purrlin::settings

@@ -69,14 +69,10 @@ constexpr auto HID = InputSource::Hid;
 class ConsumerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
-    purrlin::settings::expression_hotkeys_flag() = false;
-    consumer = std::make_unique<InputConsumer>(host, flags, nullptr, t,
+    hotkeys.set_pause("Alt+Shift+P");
+    hotkeys.set_expressions(false);
+    consumer = std::make_unique<InputConsumer>(host, flags, hotkeys, nullptr, t,
                                                [](std::function<void()> job) { job(); });
-  }
-  void TearDown() override {
-    purrlin::settings::apply_pause_hotkey("Alt+Shift+P");
-    purrlin::settings::expression_hotkeys_flag() = true;
   }
 
   void feed(const RawInput& r, std::chrono::milliseconds after = 0ms) {
@@ -94,6 +90,7 @@ class ConsumerTest : public ::testing::Test {
 
   FakeHost host;
   InputFlags flags;
+  purrlin::settings::Hotkeys hotkeys;
   Clock::time_point t = Clock::time_point{} + 100s;
   std::unique_ptr<InputConsumer> consumer;
 };
@@ -181,7 +178,7 @@ TEST_F(ConsumerTest, PauseHotkeyNeedsExactlyTheChordsModifiers) {
     t += 1s;
   }
   // With Ctrl in the chord, Command stands for it.
-  purrlin::settings::apply_pause_hotkey("Ctrl+Alt+Shift+P");
+  hotkeys.set_pause("Ctrl+Alt+Shift+P");
   host = FakeHost{};
   for (auto m : {91u, 164u, 160u}) key(m);
   key(80);
@@ -189,7 +186,7 @@ TEST_F(ConsumerTest, PauseHotkeyNeedsExactlyTheChordsModifiers) {
 }
 
 TEST_F(ConsumerTest, DisabledPauseHotkeyIsAnOrdinaryKey) {
-  purrlin::settings::apply_pause_hotkey("");
+  hotkeys.set_pause("");
   key(164);
   key(160);
   key(80);
@@ -218,7 +215,7 @@ TEST_F(ConsumerTest, WhilePausedOnlyReleasesOfHeldInputGetThrough) {
 }
 
 TEST_F(ConsumerTest, ExpressionHotkeyFiresOnceAndSwallowsPressAndRelease) {
-  purrlin::settings::expression_hotkeys_flag() = true;
+  hotkeys.set_expressions(true);
   flags.overlay_clients = 1;
   key(164);
   key(160);
@@ -405,8 +402,9 @@ TEST(ConsumerCounting, FreshPressesAndClicksCountWhileTrackingAndTickAtMostEachS
   FakeHost host;
   host.skill_host = true;
   InputFlags flags;
+  purrlin::settings::Hotkeys hotkeys;
   auto t = Clock::now();
-  InputConsumer c(host, flags, &store, t, [](std::function<void()> j) { j(); });
+  InputConsumer c(host, flags, hotkeys, &store, t, [](std::function<void()> j) { j(); });
   c.on_record(raw::KeyDown{TAP, 65, 0}, t);  // tracking off: not counted
   c.on_record(raw::KeyUp{TAP, 65, 0}, t);
   store.set_tracking(true);
@@ -433,7 +431,8 @@ TEST(ConsumerThread, EndsWhenEverySenderIsGone) {
   {
     auto s = q->sender();
     s.send(raw::Wheel{2});
-    std::thread th([&] { run_input_consumer(q, host); });
+    purrlin::settings::Hotkeys hotkeys;
+    std::thread th([&] { run_input_consumer(q, host, hotkeys); });
     s = InputSender{};
     th.join();
   }

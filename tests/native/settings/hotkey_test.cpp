@@ -55,12 +55,16 @@ TEST(Hotkey, Chords) {
 }
 
 TEST(Hotkey, ActiveSlot) {
-  EXPECT_EQ(pause_hotkey_text(), "Alt+Shift+P");
-  EXPECT_FALSE(pause_hotkey_active());  // nothing applied yet
-  apply_pause_hotkey("cmd+shift+k");
-  EXPECT_EQ(pause_hotkey_text(), "Ctrl+Shift+K");
-  EXPECT_TRUE(pause_hotkey_active());
-  apply_pause_hotkey("none");
-  EXPECT_EQ(pause_hotkey_text(), "");
-  EXPECT_FALSE(pause_hotkey_active());
+  Hotkeys hotkeys;
+  EXPECT_EQ(hotkeys.pause_text(), "Alt+Shift+P");
+  EXPECT_EQ(hotkeys.pause_chord(), (HotkeyChord{false, true, true, 80}));
+  EXPECT_FALSE(hotkeys.pause_active());  // nothing set yet
+  hotkeys.set_pause("cmd+shift+k");
+  EXPECT_EQ(hotkeys.pause_text(), "Ctrl+Shift+K");
+  EXPECT_EQ(hotkeys.pause_chord(), (HotkeyChord{true, false, true, 75}));
+  EXPECT_TRUE(hotkeys.pause_active());
+  hotkeys.set_pause("none");
+  EXPECT_EQ(hotkeys.pause_text(), "");
+  EXPECT_FALSE(hotkeys.pause_chord());
+  EXPECT_FALSE(hotkeys.pause_active());
 }

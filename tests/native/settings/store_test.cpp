@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "no_free_descriptors.h"
 
@@ -137,6 +139,43 @@ TEST_F(StoreTest, WritersInOtherProcessesLoseNothing) {
     EXPECT_EQ(s.treatFedCount, uint32_t(ROUNDS));
     EXPECT_EQ(s.catNameTags.size(), size_t(ROUNDS));
   }
+}
+
+// Threads of one process changing the record at once (the pages, the MCP tools, the watcher) lose
+// nothing, and readers and subscribers see whole records meanwhile.
+TEST_F(StoreTest, ThreadsChangingTheRecordLoseNothing) {
+  save_settings(default_app_settings());
+  Store store(default_app_settings());
+  std::atomic<int> heard{0};
+  store.subscribe({"treatFedCount"}, [&](const AppSettings& old, const AppSettings& now, Origin) {
+    if (now.treatFedCount == old.treatFedCount + 1) ++heard;
+  });
+  constexpr int ROUNDS = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&store, t] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        (void)store.apply(
+            [t, i](AppSettings& s) -> Edited {
+              if (t == 0) ++s.treatFedCount;
+              if (t == 1) s.catNameTags["cat" + std::to_string(i)] = {false, "n", "gold"};
+              if (t == 2) s.soundVolume = i / double(ROUNDS);
+              return {};
+            },
+            t == 1 ? Origin::Tool : Origin::Page);
+      }
+    });
+  }
+  threads.emplace_back([&store] {
+    for (int i = 0; i < ROUNDS; ++i) (void)store.read([](const AppSettings& s) { return s.scale; });
+  });
+  for (auto& t : threads) t.join();
+  for (const auto& s : {load_settings(), store.get()}) {
+    EXPECT_EQ(s.treatFedCount, uint32_t(ROUNDS));
+    EXPECT_EQ(s.catNameTags.size(), size_t(ROUNDS));
+    EXPECT_EQ(s.soundVolume, (ROUNDS - 1) / double(ROUNDS));
+  }
+  EXPECT_EQ(heard.load(), ROUNDS);
 }
 
 // The headless modes read the app's file and never move it, even when it does not read.

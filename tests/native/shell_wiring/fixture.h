@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/idle_trim_thread.h"
+#include "app/input_wiring.h"
 #include "platform/headless/headless.h"
 #include "window/stage_state.h"
 
@@ -34,7 +35,8 @@ struct HeadlessApp {
   purrlin::app::MemoryTrimmer trimmer{purrlin::app::app_trim_hooks(*p->shell)};
   purrlin::app::DesktopWatch watch;
   purrlin::app::InstanceLock instance_lock;
-  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch, instance_lock};
+  purrlin::app::InputPipeline input;
+  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch, instance_lock, input};
 
   purrlin::platform::headless::HeadlessShell& shell() {
     return static_cast<purrlin::platform::headless::HeadlessShell&>(*p->shell);

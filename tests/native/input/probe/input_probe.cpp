@@ -45,7 +45,8 @@ int main() {
   auto queue = InputQueue::create();
   publish_input_sender(queue->sender());
   PrintingHost host(*loaded.platform->input);
-  std::thread consumer([&] { run_input_consumer(queue, host); });
+  static purrlin::settings::Hotkeys hotkeys;  // the consumer thread is never joined
+  std::thread consumer([&] { run_input_consumer(queue, host, hotkeys); });
   consumer.detach();
   auto source = start_keys_and_mouse(*loaded.platform->input);
   if (!source) {
