@@ -44,8 +44,9 @@ json::Value tools_call(const json::Value& params, const ToolHooks& hooks) {
 
 // The catalogue does not change while the process runs: written once, then spliced into answers.
 const std::string& catalogue_text() {
-  static const std::string text = json::write_compact(mcp_tools_list());
-  return text;
+  // Never destroyed: a server's worker may still be answering while the process exits.
+  static const std::string* text = new std::string(json::write_compact(mcp_tools_list()));
+  return *text;
 }
 
 }  // namespace
