@@ -96,6 +96,13 @@ struct Server {
       : server(b, test_sources(seen, std::move(model))), port(free_port()) {
     server.start(true, port);
   }
+  ~Server() {
+    server.stop();
+    // Stream workers count themselves out after the stop, on their own threads: `count` must
+    // outlive them.
+    for (int i = 0; i < 10000 && count.load() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::string ask(const std::string& request) {
     net::Fd fd = connect_to(port);
     if (!fd.valid()) return "<no connection>";
