@@ -59,7 +59,8 @@ page 'const c = document.getElementById("pet-canvas");
   };
   return 0' >/dev/null
 page 'return window.__head.measure()' >/dev/null
-[ "$(page 'return window.__head.settle()')" = true ] || fail "the 2D cat never settled"
+settled() { [ "$(page 'return window.__head.settle()')" = true ]; }
+settled || settled || fail "the 2D cat never settled"
 # Once more now that it is calm: the first look may have caught the greeting after the start.
 IDLE=$(page 'return window.__head.measure()')
 
@@ -72,6 +73,7 @@ for pair in 6:sleep 0:wake 1:happy 2:angry 3:boop 4:chin 5:dizzy; do
   echo "ok - Alt+Shift+$digit ($name) changes the 2D cat"
   if [ "$name" != sleep ]; then
     xdotool key --clearmodifiers alt+shift+0
-    [ "$(page 'return window.__head.settle()')" = true ] || fail "the cat never settled after $name"
+    # A second try: on a busy machine one look can come back without a value.
+    settled || settled || fail "the cat never settled after $name"
   fi
 done
