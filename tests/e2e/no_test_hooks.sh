@@ -8,7 +8,8 @@ HOOKS=(PURRLIN_TEST_EVAL_DIR PURRLIN_TEST_DEVICE_DIR PURRLIN_INPUT_TRACE PURRLIN
   eval.js)
 has() { grep -qF -- "$2" <(strings -a "$1"); }
 
-for f in "$BIN" "$(dirname "$BIN")/libpurrlin_desktop.so"; do
+# The entry, the app it starts and the desktop module.
+for f in "$BIN" "$(dirname "$BIN")/purrlin-app" "$(dirname "$BIN")/libpurrlin_desktop.so"; do
   [ -f "$f" ] || { echo "FAIL: no $f"; exit 1; }
   for h in "${HOOKS[@]}"; do
     ! has "$f" "$h" || { echo "FAIL: $f contains the test hook text \"$h\""; exit 1; }

@@ -20,6 +20,7 @@ import {
   SLOT_ORDER,
   isCommunity,
   isCustom,
+  isImportedCharacter,
   isWorn,
   showTransform,
   skinPackageOf,
@@ -263,14 +264,8 @@ export class WardrobeStrip {
 
   /** The chosen cat is an imported character (a sprite or a 3D model), not a cat. */
   currentIsCharacter(): boolean {
-    const s = this.currentSkin() as Record<string, unknown> | null;
-    return (
-      !!s &&
-      (s.hasSprite2D === true ||
-        s.hasProcedural3D === true ||
-        s.hasGlb3D === true ||
-        ['sprite_2d', 'procedural_3d', 'glb_3d'].includes(String(s.characterKind)))
-    );
+    const s = this.currentSkin();
+    return !!s && isImportedCharacter(s);
   }
 
   private currentSkin(): ImportedSkin | null {

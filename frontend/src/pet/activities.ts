@@ -28,6 +28,7 @@ import {
 import { FishingScene } from '../activities/fishingScene';
 import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
 import { normalizeVolume } from '../sound/engine';
+import { type ImportedSkin, isImportedCharacter } from '../wardrobe/model';
 import { EVENTS } from '../shell/events';
 import { treatFlavor, type FishingSound } from '../sound';
 import type { Activities } from './parts';
@@ -454,20 +455,11 @@ export class PetActivities implements Activities {
   private cafeAllowedCat(): boolean {
     const page = this.page;
     if (this.special()) return false;
-    const skins = Array.isArray(page.wardrobe.importedSkins) ? page.wardrobe.importedSkins : [];
-    const skin = skins.find(
-      (x): x is Record<string, unknown> =>
-        typeof x === 'object' &&
-        x !== null &&
-        (x as { id?: unknown }).id === page.settings.catBreed,
-    );
-    return !(
-      skin &&
-      (skin.hasSprite2D === true ||
-        skin.hasProcedural3D === true ||
-        skin.hasGlb3D === true ||
-        ['sprite_2d', 'procedural_3d', 'glb_3d'].includes(skin.characterKind as string))
-    );
+    const skins = Array.isArray(page.wardrobe.importedSkins)
+      ? (page.wardrobe.importedSkins as ImportedSkin[])
+      : [];
+    const skin = skins.find((x) => x && x.id === page.settings.catBreed);
+    return !(skin && isImportedCharacter(skin));
   }
 
   /** The 3D cat came on screen: a café waiting for it opens now. */

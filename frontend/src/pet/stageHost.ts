@@ -2,15 +2,7 @@
 // film and to give the width back. While the stage is wider than the cat, the cat's area (where
 // the bubbles centre) stays pinned to the width it had.
 import type { StageHost } from '../engine3d/engine';
-
-export interface StageGeometry {
-  baseWidth: number;
-  baseHeight: number;
-  width: number;
-  height: number;
-  offsetX: number;
-  offsetY: number;
-}
+import type { StageGeometry } from '../engine3d/handoverFilm';
 
 type Invoke = <T>(cmd: string, args: Record<string, unknown>) => Promise<T>;
 

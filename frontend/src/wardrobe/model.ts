@@ -152,6 +152,8 @@ const isModel = (s: ImportedSkin) =>
   s.hasGlb3D === true ||
   s.characterKind === 'procedural_3d' ||
   s.characterKind === 'glb_3d';
+/** An imported skin that is a character of its own (a 2D sprite or a 3D model), not a cat. */
+export const isImportedCharacter = (s: ImportedSkin): boolean => isSprite(s) || isModel(s);
 
 export function skinShowsIn(s: ImportedSkin, m: Mode): boolean {
   const p2 = s.hasCustomParts2D === true,
