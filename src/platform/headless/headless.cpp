@@ -131,7 +131,10 @@ void HeadlessShell::destroy_window(std::string_view label) {
   for (auto& h : handlers) h(WindowEvent::Destroyed);
 }
 void HeadlessShell::focus_window(std::string_view label) {
-  with_window(m_, windows_, label, [](WindowRecord& w) { ++w.raised; });
+  with_window(m_, windows_, label, [](WindowRecord& w) {
+    ++w.raised;
+    ++w.focused;
+  });
 }
 void HeadlessShell::set_window_size(std::string_view label, Size logical) {
   with_window(m_, windows_, label, [&](WindowRecord& w) { w.size = logical; });

@@ -26,7 +26,8 @@ struct WindowRecord {
   bool skip_taskbar = false;
   bool focusable = true;
   bool click_through = false;
-  int raised = 0;  // times brought to the front
+  int raised = 0;   // times brought to the front
+  int focused = 0;  // times given the keyboard focus
   bool off_workspace = false;
 };
 

@@ -122,7 +122,8 @@ TEST_F(StartupTest, BuiltInOperationsFollowThePermissionTableInEveryWindow) {
     const Answer a = call(label, "plugin:window|set_focus");
     EXPECT_FALSE(a.ok) << label;
     EXPECT_EQ(a.body, refused_focus) << label;
-    EXPECT_EQ(r.shell->window(label)->raised, before.raised) << label;
+    // Start-up may still bring the pet forward meanwhile; only a grant would focus it.
+    EXPECT_EQ(r.shell->window(label)->focused, before.focused) << label;
     EXPECT_EQ(r.shell->window(label)->visible, before.visible) << label;
 
     EXPECT_TRUE(call(label, "plugin:window|hide").ok) << label;
@@ -175,7 +176,8 @@ TEST_F(StartupTest, SecondInstanceHandsOverAndTheFirstComesForward) {
     }
     for (int i = 0; i < 200 && !shown; ++i) {  // the watch polls every 400 ms
       std::this_thread::sleep_for(10ms);
-      shown = r.shell->window("main")->visible;
+      // Start-up may show the pet by itself meanwhile: only a taken wake file counts.
+      shown = r.shell->window("main")->visible && !fs::exists(wake);
     }
   }
   EXPECT_TRUE(shown);
