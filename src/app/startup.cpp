@@ -125,7 +125,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
       new AppState(std::move(s), std::move(wardrobe), progress.load(skills::Activity::Fishing),
                    progress.load(skills::Activity::Knitting));
   auto* windows =
-      new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom);
+      new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom, *stage);
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
   auto* input = new InputPipeline();

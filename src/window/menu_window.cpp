@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "platform/main_thread.h"
 #include "window/bubble_headroom.h"
+#include "window/handover_stage.h"
 #include "window/pet_window.h"
 #include "window/placement.h"
 
@@ -120,6 +121,8 @@ std::optional<PopupInputs> popup_inputs(Windows& w, std::optional<VisualBounds> 
   in.inset_top = px.top;
   in.inset_left = px.left;
   in.inset_right = px.right;
+  // A widened stage is room for the film, not cat: the popup keeps to the cat's area.
+  if (double base = stage_base_width(w.stage, in.scale, 0); base > 0) in.base_width = base;
   in.bounds = bounds;
   in.fishing = fishing;
   auto screens = w.desktop.screens();

@@ -3,11 +3,12 @@
 namespace purrlin::window {
 
 Windows::Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings,
-                 BubbleHeadroom& headroom)
+                 BubbleHeadroom& headroom, HandoverStage& stage)
     : shell(shell),
       desktop(desktop),
       settings(settings),
       headroom(headroom),
+      stage(stage),
       menu_opened_at(std::chrono::steady_clock::now() - std::chrono::seconds(10)),
       wardrobe_opened_at(menu_opened_at.get()),
       menu_hidden_at(menu_opened_at.get()) {}

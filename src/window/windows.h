@@ -69,7 +69,7 @@ class PetFrameCache {
 
 struct Windows {
   Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings,
-          BubbleHeadroom& headroom);
+          BubbleHeadroom& headroom, HandoverStage& stage);
   ~Windows();
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
@@ -79,6 +79,8 @@ struct Windows {
   settings::Store& settings;
   // Room for the speech bubbles: moves, resizes and drags of the pet take it back first.
   BubbleHeadroom& headroom;
+  // The hand-over stage: while it widens the window, the popups still stand beside the cat.
+  HandoverStage& stage;
   PetFrameCache frame_cache;
 
   // The menu and wardrobe popups.

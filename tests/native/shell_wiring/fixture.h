@@ -31,7 +31,7 @@ struct HeadlessApp {
                                std::nullopt};
   purrlin::window::HandoverStage stage;
   purrlin::window::BubbleHeadroom headroom;
-  purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings, headroom};
+  purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings, headroom, stage};
   purrlin::app::MemoryTrimmer trimmer{purrlin::app::app_trim_hooks(*p->shell)};
   purrlin::app::DesktopWatch watch;
   purrlin::app::InstanceLock instance_lock;

@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "shell_wiring/fixture.h"
 #include "window/bubble_headroom.h"
+#include "window/menu_window.h"
 #include "window/pet_window.h"
 
 using namespace purrlin;
@@ -100,6 +101,21 @@ TEST_F(Stage, WidensToTheRightAndGivesTheWidthBack) {
   EXPECT_FALSE(stage_active(f.stage));
   EXPECT_EQ(stage_base_width(f.stage, 2, 999), 999);
   EXPECT_TRUE(events_named("nilo-handover-stage-cancelled").empty()) << "an asked end is quiet";
+}
+
+TEST_F(Stage, PopupsStandBesideTheCatNotBesideTheStage) {
+  // Near the left edge the menu goes right of the cat: 100 + 420 + 10.
+  place(100);
+  auto where = [&] {
+    auto in = popup_inputs(f.windows, std::nullopt, false);
+    EXPECT_TRUE(in);
+    return in ? popup_geometry(*in).x : -1;
+  };
+  ASSERT_TRUE(begin(5));
+  ASSERT_EQ(frame().width, 890);
+  EXPECT_EQ(where(), 530);
+  ASSERT_TRUE(end_handover_stage_on_main(f.windows, f.stage, 5, false));
+  EXPECT_EQ(where(), 530);
 }
 
 TEST_F(Stage, RepeatingTheOpenIdAnswersTheSameBoundsWithoutResizing) {
