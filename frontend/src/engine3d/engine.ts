@@ -56,7 +56,16 @@ import {
   createFrameState,
 } from './characterAdapter';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
-import { FilmPlayer, StageController, type StageGeometry, type StageHost } from './handoverFilm';
+import {
+  FILM_UNIT,
+  FilmPlayer,
+  StageController,
+  filmCanvasScale,
+  yowlDue,
+  type StageGeometry,
+  type StageHost,
+} from './handoverFilm';
+import { YOWL_CUE } from '../sound/yowl';
 
 export const HANDOVER_CATS: readonly string[] = [
   'black',
@@ -74,8 +83,6 @@ const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
 
-// The world size of one logical pixel at the nearest camera distance: the film's plane unit.
-const FILM_UNIT = (2 * 8.1 * Math.tan((11 * Math.PI) / 180)) / 768;
 const FILM_W = 1536;
 const FILM_H = 592;
 
@@ -335,6 +342,9 @@ export class PurrlinEngine3D {
   private hat = false;
   private externalHook: ((t: number) => void) | null = null;
   private film: Film | null = null;
+  // The film's picture canvas, kept across films while its size holds.
+  private filmCanvas: HTMLCanvasElement | null = null;
+  private filmSleepTimer: number | null = null;
   private coalesce: { from: CatSkinConfig; to: CatSkinConfig; timer: number } | null = null;
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
@@ -549,6 +559,8 @@ export class PurrlinEngine3D {
     if (this.disposed) return;
     this.loop.stop();
     this.disposed = true;
+    this.releaseFilm(false);
+    this.dropFilmCanvas();
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.rivad?.dispose();
@@ -951,10 +963,15 @@ export class PurrlinEngine3D {
       return;
     }
     if (this.skin?.id !== from.id) this.setCatSkin(from);
-    const canvas = document.createElement('canvas');
-    const k = 0.75;
-    canvas.width = Math.round(FILM_W * k);
-    canvas.height = Math.round(FILM_H * k);
+    const k = filmCanvasScale(this.pixelsPerUnitAtAnchor());
+    const canvas = this.filmCanvas ?? document.createElement('canvas');
+    this.filmCanvas = canvas;
+    const [cw, ch] = [Math.round(FILM_W * k), Math.round(FILM_H * k)];
+    // Setting a size clears the canvas and its storage: an unchanged one is kept as it is.
+    if (canvas.width !== cw || canvas.height !== ch) {
+      canvas.width = cw;
+      canvas.height = ch;
+    }
     const ctx = canvas.getContext('2d');
     ctx?.setTransform(k, 0, 0, k, 0, 0);
     const texture = new THREE.CanvasTexture(canvas);
@@ -978,6 +995,7 @@ export class PurrlinEngine3D {
       this.sched,
       async (isCancelled) => {
         const m = await import('../handover/scene');
+        m.setHandoverActorLayerFlushHandler(() => this.dropFilmCanvas());
         m.setHandoverCacheFlushedHandler(() => this.onDeepSleep?.());
         m.setHandoverPrepareTrimHandler(() => this.onDeepSleep?.());
         return m.prepareActorScene(from.id, to.id, accessories, isCancelled);
@@ -1028,8 +1046,15 @@ export class PurrlinEngine3D {
       film.plane.visible = true;
     }
     if (poll.painted) film.texture.needsUpdate = true;
-    const cue = HANDOVER_YOWL_MIN_SCENE_TIME;
-    if (!film.yowled && film.lastTime >= cue - 1e-6 && poll.time >= cue) {
+    if (
+      yowlDue(
+        film.yowled,
+        film.lastTime,
+        poll.time,
+        HANDOVER_YOWL_MIN_SCENE_TIME,
+        YOWL_CUE.cueSeconds,
+      )
+    ) {
       film.yowled = true;
       (
         this.sound as
@@ -1062,13 +1087,34 @@ export class PurrlinEngine3D {
     film.plane.geometry.dispose();
     (film.plane.material as THREE.Material).dispose();
     film.texture.dispose();
-    film.canvas.width = film.canvas.height = 1;
     if (!keepStage) void this.stage?.end();
     if (film.yowled && !completed) {
       (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
     }
     this.showSeatedCat(!adapterReady(this.activeAdapter));
     this.wakeRendering();
+    // Once the film is well over, the page may trim what it held.
+    if (this.filmSleepTimer !== null) this.sched.clearTimer(this.filmSleepTimer);
+    this.filmSleepTimer = this.sched.setTimer(() => {
+      this.filmSleepTimer = null;
+      if (this.disposed || this.film || this.coalesce) return;
+      this.onDeepSleep?.();
+    }, 2500);
+  }
+
+  /** Lets go of the kept picture canvas while no film shows on it. */
+  private dropFilmCanvas(): void {
+    if (this.film || !this.filmCanvas) return;
+    this.filmCanvas.width = this.filmCanvas.height = 1;
+    this.filmCanvas = null;
+  }
+
+  /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
+  private pixelsPerUnitAtAnchor(): number {
+    const dist = this.camera.position.distanceTo(this.anchor);
+    const height = this.renderer.getDrawingBufferSize(new THREE.Vector2()).y;
+    // The projection's y scale already holds the field of view, zoom and any view offset.
+    return (this.camera.projectionMatrix.elements[5]! * height) / 2 / dist;
   }
 
   private dropCoalesce(endStage: boolean): void {

@@ -7,6 +7,33 @@ export const NARROW_START = 0.36;
 export const PREPARE_TIMEOUT_MS = 15000;
 const LOG = '[Purrlin]';
 
+// The world size of one logical pixel at the nearest camera distance: the film's plane unit.
+export const FILM_UNIT = (2 * 8.1 * Math.tan((11 * Math.PI) / 180)) / 768;
+
+/**
+ * How many canvas pixels the film paints per logical pixel: as many as the screen shows of the
+ * plane at the anchor, between half and full resolution.
+ */
+export function filmCanvasScale(pixelsPerWorldUnit: number): number {
+  const k = FILM_UNIT * pixelsPerWorldUnit;
+  if (!Number.isFinite(k)) return 0.75;
+  return Math.min(1, Math.max(0.5, k));
+}
+
+/**
+ * Whether the squabble starts on this frame: once, when the film had already passed the yowl
+ * threshold on the frame before and has now reached the sound's cue.
+ */
+export function yowlDue(
+  yowled: boolean,
+  previous: number,
+  now: number,
+  threshold: number,
+  cue: number,
+): boolean {
+  return !yowled && previous >= threshold - 1e-6 && now >= cue;
+}
+
 export interface StageHost {
   begin(stageId: number): unknown;
   end(stageId: number): unknown;

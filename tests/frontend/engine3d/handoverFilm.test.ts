@@ -1,9 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
 import {
+  FILM_UNIT,
   FilmPlayer,
   StageController,
+  filmCanvasScale,
   toPageGeometry,
+  yowlDue,
   type FilmScene,
 } from '../../../frontend/src/engine3d/handoverFilm';
 
@@ -79,6 +82,32 @@ describe('the stage geometry in page pixels', () => {
   ])('%s', (_, w, h, g, want) => {
     const got = toPageGeometry(g, w, h);
     for (const [k, v] of Object.entries(want)) expect(got[k as keyof typeof got]).toBeCloseTo(v);
+  });
+});
+
+describe('the picture canvas resolution', () => {
+  it.each([
+    ['the nearest camera: one pixel per logical pixel', 1 / FILM_UNIT, 1],
+    ['a sharper screen still paints at full resolution', 2.5 / FILM_UNIT, 1],
+    ['a farther camera paints fewer', 0.8 / FILM_UNIT, 0.8],
+    ['never below half', 0.2 / FILM_UNIT, 0.5],
+    ['an unknown view', Number.NaN, 0.75],
+    ['an endless one', Number.POSITIVE_INFINITY, 0.75],
+  ])('%s', (_, perUnit, k) => {
+    expect(filmCanvasScale(perUnit)).toBeCloseTo(k);
+  });
+});
+
+describe('the squabble cue', () => {
+  // Threshold 0.72 s, the sound's cue 0.76 s.
+  it.each([
+    ['the frame that reaches the cue', false, 0.74, 0.76, true],
+    ['before the cue', false, 0.72, 0.74, false],
+    ['a film that jumped past the threshold in one frame', false, 0.7, 0.78, false],
+    ['a film already at the threshold', false, 0.72, 0.9, true],
+    ['only once', true, 0.8, 0.82, false],
+  ])('%s', (_, yowled, previous, now, want) => {
+    expect(yowlDue(yowled, previous, now, 0.72, 0.76)).toBe(want);
   });
 });
 
