@@ -182,8 +182,8 @@ const mix = (a, b, t) => [
 ];
 
 /** The coat's colour at a point of the cat's frame; `part` names the body part painted. */
-function coatColour(breed, part, x, y) {
-  const c = COATS[breed];
+function coatColour(breed, part, x, y, plain = false) {
+  const c = plain ? { base: COATS[breed].base, points: COATS[breed].points } : COATS[breed];
   let col = c.base;
   if (c.points && (part === 'ear' || part === 'tail' || part === 'paw' || part === 'mask')) {
     col = c.points;
@@ -358,24 +358,30 @@ function catParts(pose) {
   return parts;
 }
 
-/** Paints the cat's parts (all, or those `only` allows) onto a sheet at a placement. */
-function drawCat(sheet, breed, pose, at, only = () => true) {
+/**
+ * Paints the cat's parts (all, or those `only` allows) onto a sheet at a placement; `sy`, when
+ * given, is the vertical scale. `look` may change the coat's colour and coverage per point.
+ */
+function drawCat(sheet, breed, pose, at, only = () => true, look = null) {
   const { x: ox, y: oy, s } = at;
+  const sy = at.sy ?? s;
   const flip = at.flip ? -1 : 1;
   for (const [name, sdf, box] of catParts(pose)) {
     if (!only(name)) continue;
-    const toCat = (x, y) => [((x - ox) / s) * flip, (y - oy) / s];
+    const toCat = (x, y) => [((x - ox) / s) * flip, (y - oy) / sy];
     const bx = [ox + box[0] * s * flip, ox + box[2] * s * flip];
-    const sheetBox = [Math.min(...bx), oy + box[1] * s, Math.max(...bx), oy + box[3] * s];
+    const sheetBox = [Math.min(...bx), oy + box[1] * sy, Math.max(...bx), oy + box[3] * sy];
     const cov = (x, y) => {
       const [cx, cy] = toCat(x, y);
-      return soft(sdf(cx, cy) * s);
+      const keep = look?.keep ? look.keep(name, cx, cy) : 1;
+      return keep > 0 ? soft(sdf(cx, cy) * Math.min(s, sy)) * keep : 0;
     };
     let colour;
     if (name === 'eye') colour = () => EYES[breed];
     else if (name === 'pupil') colour = () => [16, 14, 18];
     else if (name === 'nose')
       colour = () => (breed === 'black' || breed === 'tuxedo' ? [60, 50, 56] : [214, 132, 140]);
+    else if (look?.colour) colour = (x, y) => look.colour(name, ...toCat(x, y));
     else colour = (x, y) => coatColour(breed, name, ...toCat(x, y));
     sheet.paint(sheetBox, cov, colour);
   }
@@ -391,6 +397,47 @@ function drawHead(sheet, breed, yaw, cell, anger = 0) {
   };
   const headParts = new Set(['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose']);
   drawCat(sheet, breed, { yaw, anger }, at, (n) => headParts.has(n));
+}
+
+// The guest looks left (yaw 45) until it sits: its eye states and lids are made for that view.
+const GUEST_YAW = 45;
+
+/** The eyes of a head drawn by drawHead in a w × h cell: offsets from the cell's centre. */
+function headEyes(yaw, w, h) {
+  const s = Math.min(w / 330, h / 330);
+  const shift = yaw * 0.9 * 1.35;
+  return {
+    s,
+    y: 16 * s,
+    xs: [-1, 1].map((side) => (shift + side * 52) * s),
+  };
+}
+
+/** Paints a pair of eyes opened by `open` (0..1) over a lid patch of the head's colour. */
+function paintEyePair(sheet, breed, cell, s, open) {
+  const cx = cell.x + cell.w / 2;
+  const cy = cell.y + cell.h / 2;
+  const lid = coatColour(breed, 'head', HEAD.x + 52, HEAD.y - 4);
+  for (const side of [-1, 1]) {
+    const ex = cx + side * 52 * s;
+    const box = [cell.x, cell.y, cell.x + cell.w, cell.y + cell.h];
+    sheet.paint(
+      box,
+      (x, y) => soft(ellipseSdf(ex, cy, 27 * s, 22 * s)(x, y)),
+      () => lid,
+    );
+    const ry = (17 * open + 0.5) * s;
+    sheet.paint(
+      box,
+      (x, y) => soft(ellipseSdf(ex, cy, 22 * s, ry)(x, y)),
+      () => EYES[breed],
+    );
+    sheet.paint(
+      box,
+      (x, y) => soft(ellipseSdf(ex, cy, 6 * s, Math.max(0.5, (14 * open + 1) * s))(x, y)),
+      () => [16, 14, 18],
+    );
+  }
 }
 
 // ---- packed data ----------------------------------------------------------------------------
@@ -459,7 +506,8 @@ function gridCells(count, perRow, w, h, top = 0, gap = 0, left = 0) {
 /** The clip and frame-in-clip of each of the 120 motion frames. */
 function motionFrames() {
   const out = [];
-  for (const [name, n] of CLIPS) for (let i = 0; i < n; i++) out.push({ clip: name, i, n });
+  for (const [name, n] of CLIPS)
+    for (let i = 0; i < n; i++) out.push({ clip: name, i, n, k: out.length });
   return out;
 }
 
@@ -584,20 +632,48 @@ function seats() {
   json('seats/layout.json', { regions: [[0, 0, 727, 474, SEAT_AT[0], SEAT_AT[1]]], patches });
 }
 
-/** Body tiles of the 120 motion frames (heads are drawn apart), into cells. */
-function bodyTiles(breed, target, cells, frames) {
+// A motion frame's placed box around the cat's root: the tiles stretch back onto it.
+const FRAME_BOX = { x: -320, y: -438, w: 640, h: 440 };
+
+/** Where a tile cell puts the cat so that, placed on FRAME_BOX, it stands at its true size. */
+function tilePlacement(c) {
+  return {
+    x: c.x - (FRAME_BOX.x * c.w) / FRAME_BOX.w,
+    y: c.y - (FRAME_BOX.y * c.h) / FRAME_BOX.h,
+    s: c.w / FRAME_BOX.w,
+    sy: c.h / FRAME_BOX.h,
+  };
+}
+
+/** Body tiles of motion frames (heads are drawn apart), into cells. */
+function bodyTiles(breed, target, cells, frames, look = () => null) {
   frames.forEach((f, k) => {
     const c = cells[k];
-    const s = Math.min(c.w / 620, c.h / 390);
-    drawCat(
-      target,
-      breed,
-      guestPoseOf(f),
-      { x: c.x + c.w * 0.5, y: c.y + c.h - 2, s },
-      (n) => n !== 'head',
-    );
+    drawCat(target, breed, guestPoseOf(f), tilePlacement(c), (n) => n !== 'head', look(f, k));
   });
 }
+
+// The repaint of the keyed coats: the walk fully, the first five frames of reaching out and of
+// lowering and the last five of recovering fading out.
+function repaintWeight({ clip, i, n }) {
+  if (clip === 'walk') return 1;
+  if (clip === 'extend' || clip === 'lower') return i < 5 ? 1 - i / 5 : 0;
+  if (clip === 'recover') return i >= n - 5 ? (i - (n - 6)) / 5 : 0;
+  return 0;
+}
+
+/** The guest's body outline and, on even frames, its chest: where a repaint may paint. */
+function maskShapes(f) {
+  const pose = guestPoseOf(f);
+  const bodyY = -178 + (pose.crouch ?? 0) * 50 - (pose.arch ?? 0) * 40;
+  const shapes = [ellipseSdf(10, bodyY, 190, 92 + (pose.arch ?? 0) * 20)];
+  if (f.k % 2 === 0) shapes.push(ellipseSdf(-120, bodyY + 20, 70, 60));
+  return shapes;
+}
+const inMask = (f) => {
+  const shapes = maskShapes(f);
+  return (x, y) => shapes.some((sdf) => sdf(x, y) <= 0);
+};
 
 function guest() {
   const frames = motionFrames();
@@ -605,8 +681,7 @@ function guest() {
   const strokes = [];
   frames.forEach((f, k) => {
     const pose = guestPoseOf(f);
-    const w = 620;
-    const h = 390;
+    const { w, h } = FRAME_BOX;
     const bodyY = -178 + (pose.crouch ?? 0) * 50 - (pose.arch ?? 0) * 40;
     const reach = pose.reach ?? 0;
     const paw = [-120 - 120 * reach - 8, -10 - 70 * reach];
@@ -625,8 +700,8 @@ function guest() {
     }
     (geometry[f.clip] ??= []).push([
       k,
-      -w / 2,
-      -h + 2,
+      FRAME_BOX.x,
+      FRAME_BOX.y,
       w,
       h,
       ...paw,
@@ -639,10 +714,20 @@ function guest() {
   });
   while (strokes.length < 182) strokes.push(ellipseStroke(40 + strokes.length, 30));
   const views = gridCells(9, 3, 248, 217).map((c, i) => [i, c.x, c.y, c.w, c.h]);
-  const lids = [
-    [0, 0, 104, 115, 1],
-    [104, 0, 104, 115, -1],
-  ];
+  // Each lid: its cell, then where it covers an eye of a face view (offset from the view's
+  // centre and size, in face-sheet pixels), then the side.
+  const faceEyes = headEyes(GUEST_YAW, 248, 217);
+  const lids = [1, -1].map((side, i) => [
+    i * 104,
+    0,
+    104,
+    115,
+    +faceEyes.xs[i === 0 ? 1 : 0].toFixed(2),
+    +faceEyes.y.toFixed(2),
+    +(60 * faceEyes.s).toFixed(2),
+    +(50 * faceEyes.s).toFixed(2),
+    side,
+  ]);
   json('guest-part/motion.json', { geometry, strokes, views, lids });
 
   const face = new Sheet(744, 651);
@@ -664,8 +749,8 @@ function guest() {
   for (const [x, y, w, h] of lids)
     lidSheet.paint(
       [x, y, x + w, y + h],
-      (px, py) => soft(ellipseSdf(x + w / 2, y + h / 2, w * 0.4, h * 0.3)(px, py)),
-      () => COATS.black.base,
+      (px, py) => soft(ellipseSdf(x + w / 2, y + h / 2, w * 0.48, h * 0.46)(px, py)),
+      (px, py) => coatColour('black', 'head', HEAD.x + 52, HEAD.y - 30 + ((py - y) / h) * 40),
     );
   sheet('guest-part/lids.webp', lidSheet);
 }
@@ -815,6 +900,7 @@ function resident() {
 function castGuests() {
   const frames = motionFrames();
   const headCells = gridCells(9, 3, 273, 239);
+  const faceCells = gridCells(9, 3, 261, 195);
   const headCoverage = new Sheet(819, 717);
   headCells.forEach((c, i) => drawHead(headCoverage, 'black', -45 + i * (90 / 8), c));
   sheet('cast-guest/head-coverage.webp', headCoverage);
@@ -822,7 +908,8 @@ function castGuests() {
     width: 819,
     height: 717,
     channels: { siamese: 0, ragdoll: 0, calico: 0, 'orange-tabby': 1, tuxedo: 2 },
-    views: headCells.map((c, i) => [i, c.x, c.y, c.w, c.h]),
+    // The head views in the derived guests' face sheets, and their cells in the coverage.
+    views: faceCells.map((c, i) => [i, c.x, c.y, c.w, c.h]),
     tiles: headCells.map((c) => [c.x, c.y, c.w, c.h]),
   });
   const neck = new Sheet(409, 358);
@@ -862,33 +949,60 @@ function castGuests() {
     const coat = new Sheet(1536, Math.max(502, rows * (th + 2)));
     const cells = gridCells(count, 10, tw, th, 0, 2);
     const firstFrames = cells.map((_, t) => frames[tileOf.indexOf(t)]);
-    bodyTiles(breed, coat, cells, firstFrames);
+    const keyed = KEYED.includes(breed);
+    const marked = (part, x, y) => coatColour(breed, part, x, y);
+    const plain = (part, x, y) => coatColour(breed, part, x, y, true);
+    const differs = (a, b) =>
+      Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 6;
+    // A keyed coat's tile keeps its markings inside the mask only as far as the repaint leaves
+    // them: the key layer paints them back over the tile in the film.
+    bodyTiles(breed, coat, cells, firstFrames, (f) => {
+      const w = keyed ? repaintWeight(f) : 0;
+      if (w <= 0) return null;
+      const inside = inMask(f);
+      return {
+        colour: (part, x, y) =>
+          inside(x, y) ? mix(marked(part, x, y), plain(part, x, y), w) : marked(part, x, y),
+      };
+    });
     sheet(`cast-guest/${breed}/coat.webp`, coat);
     const coatJson = {
       rects: cells.map((c) => [c.x, c.y, c.w, c.h]),
       poses: Buffer.from(tileOf).toString('base64'),
     };
-    if (KEYED.includes(breed)) {
-      const keys = new Sheet(1536, 2 * (th + 2));
-      const keyCells = gridCells(12, 10, tw, th, 0, 2);
+    if (keyed) {
+      // One key per repainted tile: the markings alone, inside the mask.
+      const keyTiles = firstFrames.map((f, t) => [f, t]).filter(([f]) => repaintWeight(f) > 0);
+      const keyCells = gridCells(keyTiles.length, 10, tw, th, 0, 2);
+      const keys = new Sheet(1536, Math.ceil(keyTiles.length / 10) * (th + 2));
       bodyTiles(
         breed,
         keys,
         keyCells,
-        keyCells.map((_, i) => frames[i * 10]),
+        keyTiles.map(([f]) => f),
+        (f) => {
+          const inside = inMask(f);
+          return {
+            colour: marked,
+            keep: (part, x, y) =>
+              inside(x, y) && differs(marked(part, x, y), plain(part, x, y)) ? 1 : 0,
+          };
+        },
       );
       sheet(`cast-guest/${breed}/coat-keys.webp`, keys);
+      const keyOfTile = new Map(keyTiles.map(([, t], i) => [t, i]));
       coatJson.motion = {
         keys: keyCells.map((c) => [c.x, c.y, c.w, c.h]),
-        patches: [[0, 0, 32, 32]],
-        frames: frames.map((_, k) => [Math.min(11, Math.floor(k / 10))]),
+        patches: [],
+        frames: frames.map((f, k) =>
+          repaintWeight(f) > 0 && keyOfTile.has(tileOf[k]) ? [keyOfTile.get(tileOf[k])] : [],
+        ),
         grid: [8, 6],
         steps: encodeStrokeSteps(frames.slice(0, 20).map((_, k) => [k % 3, (k * 7) % 5])),
         flows: 20,
       };
     }
     json(`cast-guest/${breed}/coat.json`, coatJson);
-    const faceCells = gridCells(9, 3, 261, 195);
     if (breed !== 'tuxedo') {
       const face = new Sheet(784, 586);
       faceCells.forEach((c, i) => drawHead(face, breed, -45 + i * (90 / 8), c));
@@ -897,27 +1011,24 @@ function castGuests() {
     const big = breed === 'ragdoll';
     const eyes = new Sheet(big ? 399 : 354, big ? 264 : 144);
     const eyeCells = gridCells(6, 3, Math.floor(eyes.w / 3), Math.floor(eyes.h / 2));
-    eyeCells.forEach((c, i) => {
-      const open = 1 - Math.abs(i - 2.5) / 2.5;
-      for (const sx of [-1, 1]) {
-        eyes.paint(
-          [c.x, c.y, c.x + c.w, c.y + c.h],
-          (x, y) =>
-            soft(
-              ellipseSdf(
-                c.x + c.w / 2 + sx * c.w * 0.22,
-                c.y + c.h / 2,
-                c.w * 0.14,
-                c.h * 0.3 * open + 1,
-              )(x, y),
-            ),
-          () => EYES[breed],
-        );
-      }
-    });
+    // Six states over the guest's clock: open, wary after the touch, narrowing as it watches,
+    // then open again. Each is drawn at the scale of the face sheet the guest uses.
+    const faceCell = breed === 'tuxedo' ? [248, 217] : [261, 195];
+    const at = headEyes(GUEST_YAW, ...faceCell);
+    const openness = [1, 0.4, 0.7, 1, 1, 1];
+    eyeCells.forEach((c, i) => paintEyePair(eyes, breed, c, at.s, openness[i]));
     sheet(`cast-guest/${breed}/eyes.webp`, eyes);
+    const ox = +((at.xs[0] + at.xs[1]) / 2).toFixed(2);
     json(`cast-guest/${breed}/face.json`, {
-      eyeStates: eyeCells.map((c, i) => [+((i + 1) / 6).toFixed(4), c.x, c.y, c.w, c.h, 0, 0]),
+      eyeStates: eyeCells.map((c, i) => [
+        +((i + 1) / 6).toFixed(4),
+        c.x,
+        c.y,
+        c.w,
+        c.h,
+        ox,
+        +at.y.toFixed(2),
+      ]),
       texture: [tw, th],
       ...(big ? { headBox: [210, 165, 420, 367], skipNeckMask: true } : {}),
     });

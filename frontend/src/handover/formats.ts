@@ -201,3 +201,38 @@ export function decodeSeatWarp(data: SeatWarpData): SeatWarp {
     },
   };
 }
+
+/**
+ * The vertices of a warped frame's grid, row by row: the box split evenly into (cols - 1) by
+ * (rows - 1) cells, each vertex moved by its delta. Null for a motion frame the warp does not
+ * cover.
+ */
+export function warpedGrid(
+  warp: SeatWarp,
+  motionFrame: number,
+  box: readonly [number, number, number, number],
+): Array<[number, number]> | null {
+  const f = motionFrame - warp.first;
+  if (f < 0 || f >= warp.frames || warp.cols < 2 || warp.rows < 2) return null;
+  const [x, y, w, h] = box;
+  const out: Array<[number, number]> = [];
+  for (let r = 0; r < warp.rows; r++) {
+    for (let c = 0; c < warp.cols; c++) {
+      const [dx, dy] = warp.at(f, c, r);
+      out.push([x + (w * c) / (warp.cols - 1) + dx, y + (h * r) / (warp.rows - 1) + dy]);
+    }
+  }
+  return out;
+}
+
+/**
+ * How strongly a keyed coat is repainted over frame i of a clip of n frames: the walk fully, the
+ * first five frames of reaching out and of lowering and the last five of recovering fading out,
+ * the rest not.
+ */
+export function repaintWeight(clip: string, i: number, n: number): number {
+  if (clip === 'walk') return 1;
+  if (clip === 'extend' || clip === 'lower') return i < 5 ? 1 - i / 5 : 0;
+  if (clip === 'recover') return i >= n - 5 ? (i - (n - 6)) / 5 : 0;
+  return 0;
+}

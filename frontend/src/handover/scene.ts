@@ -2,7 +2,18 @@
 // prepared from the hand-over art and painted on a 2D canvas in scene units for any film time.
 import { artData, artImage, CAST, isTransientSourceImage, releaseImages, dropArt } from './art';
 import { BreedCache, Serial } from './cache';
-import { decodeCoverageEdits, applyCoverageEdits, decodePoseMap } from './formats';
+import {
+  applyCoverageEdits,
+  decodeCoverageEdits,
+  decodePoseMap,
+  decodeSeatWarp,
+  repaintWeight,
+  smoothClosedOutline,
+  strokePoints,
+  warpedGrid,
+  type SeatWarp,
+  type SeatWarpData,
+} from './formats';
 import {
   SEAT,
   guestClock,
@@ -229,60 +240,197 @@ type Frame = [
   unknown,
   unknown,
 ];
+type StrokeList = Array<[number, number, number]> | null;
 interface GuestMotion {
   geometry: Record<string, Frame[]>;
+  strokes: string[];
   views: number[][];
+  lids: number[][];
 }
+interface CoatData {
+  rects: Rect4[];
+  poses: string;
+  motion?: { keys: Rect4[]; frames: number[][] };
+}
+type Cell = [CanvasImageSource, number, number, number, number];
 interface Guest {
   clips: Record<string, Frame[]>;
-  tile(index: number): [CanvasImageSource, number, number, number, number];
+  tile(index: number): Cell;
+  /** The key layer repainting a keyed coat over a motion frame, or null. */
+  key(index: number): Cell | null;
+  warp: SeatWarp | null;
+  strokes: string[];
   face: CanvasImageSource;
   views: number[][];
+  /** Eye states over the face: [fraction of the guest's clock, cell, offset from the view's centre]. */
+  eyes: { sheet: CanvasImageSource; states: number[][] } | null;
+  /** The black guest's eyelids: [cell, offset, size, side]. */
+  lids: { sheet: CanvasImageSource; cells: number[][] } | null;
   reachX: number;
 }
+
+// The black guest blinks twice while it watches (guest clock).
+const BLINKS: ReadonlyArray<readonly [number, number]> = [
+  [1.62, 1.74],
+  [3.3, 3.42],
+];
+// Eye states and lids are drawn for the view looking left, which the guest keeps until it sits.
+const EYES_UNTIL = 4.61;
 
 async function prepareGuest(breed: string): Promise<Guest> {
   if (!CAST.includes(breed as (typeof CAST)[number])) throw new Error('Unknown guest cat ' + breed);
   const motion = await artData<GuestMotion>('guest-part/motion.json');
   let tile: Guest['tile'];
+  let key: Guest['key'] = () => null;
   let face: CanvasImageSource;
+  let views = motion.views;
+  let warp: SeatWarp | null = null;
+  let eyes: Guest['eyes'] = null;
+  let lids: Guest['lids'] = null;
   if (breed === 'black') {
-    const lighting = await artImage('guest-part/lighting.webp');
-    face = await artImage('guest-part/face.webp');
-    tile = (i) => [lighting, (i % 10) * 66, Math.floor(i / 10) * 52, 64, 50];
-  } else {
-    const [coat, coatImg] = await Promise.all([
-      artData<{ rects: Rect4[]; poses: string }>(`cast-guest/${breed}/coat.json`),
-      artImage(`cast-guest/${breed}/coat.webp`),
+    const [lighting, faceImg, lidImg] = await Promise.all([
+      artImage('guest-part/lighting.webp'),
+      artImage('guest-part/face.webp'),
+      artImage('guest-part/lids.webp'),
     ]);
-    face = await artImage(
-      breed === 'tuxedo' ? 'guest-part/face.webp' : `cast-guest/${breed}/face.webp`,
-    );
+    face = faceImg;
+    tile = (i) => [lighting, (i % 10) * 66, Math.floor(i / 10) * 52, 64, 50];
+    lids = { sheet: lidImg, cells: motion.lids };
+  } else {
+    const own = breed !== 'tuxedo';
+    const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData] = await Promise.all([
+      artData<CoatData>(`cast-guest/${breed}/coat.json`),
+      artImage(`cast-guest/${breed}/coat.webp`),
+      artImage(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
+      artData<{ eyeStates: number[][] }>(`cast-guest/${breed}/face.json`),
+      artImage(`cast-guest/${breed}/eyes.webp`),
+      artData<{ views: number[][] }>('cast-guest/head-layout.json'),
+      artData<SeatWarpData>('cast-guest/seat-warp.json'),
+    ]);
+    face = faceImg;
+    if (own) views = layout.views;
+    eyes = { sheet: eyeImg, states: faceData.eyeStates };
+    warp = decodeSeatWarp(warpData);
     const map = decodePoseMap(coat.poses);
     tile = (i) => {
       const r = coat.rects[map[i] ?? 0] ?? [0, 0, 1, 1];
       return [coatImg, ...r];
     };
+    const keyed = coat.motion;
+    if (keyed) {
+      const keyImg = await artImage(`cast-guest/${breed}/coat-keys.webp`);
+      key = (i) => {
+        const r = keyed.keys[keyed.frames[i]?.[0] ?? -1];
+        return r ? [keyImg, ...r] : null;
+      };
+    }
   }
   const extend = motion.geometry.extend ?? [];
   const reachPaw = extend[extend.length - 1]?.[5] ?? -248;
   return {
     clips: motion.geometry,
     tile,
+    key,
+    warp,
+    strokes: motion.strokes,
     face,
-    views: motion.views,
+    views,
+    eyes,
+    lids,
     reachX: SEAT.tailTip[0] - reachPaw,
   };
 }
 
+/** Draws a cell onto a box, through the seat warp's grid when one is given. */
+function drawWarped(
+  ctx: Ctx,
+  cell: Cell,
+  box: Rect4,
+  grid: Array<[number, number]> | null,
+  cols = 0,
+  role = 'guest-warp',
+) {
+  const [img, sx, sy, sw, sh] = cell;
+  if (!grid) {
+    ctx.drawImage(img, sx, sy, sw, sh, ...box);
+    return;
+  }
+  // The cells are put together at the tile's own resolution on a scratch canvas first, where
+  // their overlaps are opaque, and the whole is laid on the film once.
+  const k = sw / box[2];
+  const xs = grid.map((v) => v[0]);
+  const ys = grid.map((v) => v[1]);
+  const x0 = Math.floor(Math.min(...xs));
+  const y0 = Math.floor(Math.min(...ys));
+  const x1 = Math.ceil(Math.max(...xs));
+  const y1 = Math.ceil(Math.max(...ys));
+  const pw = Math.max(1, Math.ceil((x1 - x0) * k) + 2);
+  const ph = Math.max(1, Math.ceil((y1 - y0) * k) + 2);
+  const scratch = pooled(role, pw, ph);
+  const rows = grid.length / cols;
+  const cw = sw / (cols - 1);
+  const ch = sh / (rows - 1);
+  const at = (v: [number, number]): [number, number] => [(v[0] - x0) * k, (v[1] - y0) * k];
+  for (let r = 0; r + 1 < rows; r++) {
+    for (let c = 0; c + 1 < cols; c++) {
+      const p = at(grid[r * cols + c]!);
+      const q = at(grid[r * cols + c + 1]!);
+      const u = at(grid[(r + 1) * cols + c]!);
+      // Each cell is mapped onto the parallelogram of its top-left, top-right and bottom-left
+      // vertices, one pixel wider and taller so that neighbours overlap.
+      scratch.ctx.setTransform(
+        (q[0] - p[0]) / cw,
+        (q[1] - p[1]) / cw,
+        (u[0] - p[0]) / ch,
+        (u[1] - p[1]) / ch,
+        p[0],
+        p[1],
+      );
+      const ew = Math.min(cw + 1, sw - c * cw);
+      const eh = Math.min(ch + 1, sh - r * ch);
+      scratch.ctx.drawImage(img, sx + c * cw, sy + r * ch, ew, eh, 0, 0, ew, eh);
+    }
+  }
+  scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(scratch.canvas, 0, 0, pw, ph, x0, y0, pw / k, ph / k);
+}
+
+/** The closed, smoothed outlines of a frame's stroke lists, placed at (x, y). */
+function outline(strokes: string[], lists: StrokeList[], x: number, y: number): Path2D | null {
+  let path: Path2D | null = null;
+  for (const list of lists) {
+    for (const [sx, sy, i] of list ?? []) {
+      const text = strokes[i];
+      if (text === undefined) continue;
+      const segs = smoothClosedOutline(strokePoints(x + sx, y + sy, text));
+      if (!segs.length) continue;
+      path ??= new Path2D();
+      path.moveTo(...segs[0]![0]);
+      for (const [, c1, c2, to] of segs) path.bezierCurveTo(...c1, ...c2, ...to);
+      path.closePath();
+    }
+  }
+  return path;
+}
+
+/** A clip frame with its clip, its place in the clip and the clip's length. */
+interface Shown {
+  data: Frame;
+  clip: string;
+  index: number;
+  count: number;
+}
+
 /** The clip frame the guest shows at guest time g. */
-function guestFrame(guest: Guest, pose: GuestPose, g: number): Frame | null {
-  const pick = (clip: string, u: number, loop = false) => {
+function guestFrame(guest: Guest, pose: GuestPose, g: number): Shown | null {
+  const pick = (clip: string, u: number, loop = false): Shown | null => {
     const frames = guest.clips[clip] ?? [];
     if (!frames.length) return null;
     const n = frames.length;
     const i = loop ? Math.floor(u * n) % n : Math.min(n - 1, Math.max(0, Math.floor(u * n)));
-    return frames[(i + n) % n] ?? null;
+    const index = (i + n) % n;
+    const data = frames[index];
+    return data ? { data, clip, index, count: n } : null;
   };
   const span = (a: number, b: number) => Math.min(1, Math.max(0, (g - a) / (b - a)));
   switch (pose) {
@@ -304,6 +452,25 @@ function guestFrame(guest: Guest, pose: GuestPose, g: number): Frame | null {
       return pick('lower', span(4.61, 5.12));
     default:
       return pick('seat', span(5.12, 5.55));
+  }
+}
+
+/** The guest's eyes over its face view: its eye state, or its lids while it blinks. */
+function drawEyes(ctx: Ctx, guest: Guest, g: number, cx: number, cy: number, k: number): void {
+  // A cell [x, y, w, h, ox, oy, dw?, dh?] centred at (ox, oy) from the view's centre, in the
+  // face sheet's pixels, and drawn at dw × dh (its own size when not given).
+  const place = (sheet: CanvasImageSource, cell: readonly number[]) => {
+    const [x = 0, y = 0, w = 1, h = 1, ox = 0, oy = 0, dw = w, dh = h] = cell;
+    const [px, py] = [cx + ox * k - (dw * k) / 2, cy + oy * k - (dh * k) / 2];
+    ctx.drawImage(sheet, x, y, w, h, px, py, dw * k, dh * k);
+  };
+  if (guest.eyes) {
+    const states = guest.eyes.states;
+    const s = states.find((st) => (st[0] ?? 1) >= g / 6) ?? states[states.length - 1];
+    if (s) place(guest.eyes.sheet, s.slice(1));
+  }
+  if (guest.lids && BLINKS.some(([a, b]) => g >= a && g < b)) {
+    for (const lid of guest.lids.cells) place(guest.lids.sheet, lid);
   }
 }
 
@@ -594,7 +761,7 @@ function makeScene(
     if (pose !== 'native') {
       const frame = guestFrame(guest, pose, g);
       if (frame) {
-        const [tile, dx, dy, w, h, px, py, nx, ny, shadows, head] = frame;
+        const [tile, dx, dy, w, h, px, py, nx, ny, shadows, head, mask, under] = frame.data;
         const alpha = guestShadow(g);
         ctx.save();
         ctx.globalAlpha = 1 - fade;
@@ -619,10 +786,30 @@ function makeScene(
         rec.paw = [x + px, SEAT.root[1] + py];
         rec.nose = [x + nx, SEAT.root[1] + ny];
         onHead?.(rec);
-        const [img, tx, ty, tw, th] = guest.tile(tile);
-        ctx.drawImage(img, tx, ty, tw, th, x + dx, SEAT.root[1] + dy, w, h);
+        const box: Rect4 = [x + dx, SEAT.root[1] + dy, w, h];
+        const grid = guest.warp ? warpedGrid(guest.warp, tile, box) : null;
+        drawWarped(ctx, guest.tile(tile), box, grid, guest.warp?.cols);
+        // A keyed coat's markings, painted back inside the body's outline.
+        const key = guest.key(tile);
+        const weight = key ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
+        if (key && weight > 0) {
+          const body = outline(
+            guest.strokes,
+            [mask as StrokeList, under as StrokeList],
+            x,
+            SEAT.root[1],
+          );
+          if (body) {
+            ctx.save();
+            ctx.clip(body);
+            ctx.globalAlpha *= weight;
+            drawWarped(ctx, key, box, grid, guest.warp?.cols, 'guest-warp-key');
+            ctx.restore();
+          }
+        }
         if (v) {
           ctx.drawImage(guest.face, vx, vy, vw, vh, x + hx - hw / 2, rec.head.y, hw, hh);
+          if (g < EYES_UNTIL) drawEyes(ctx, guest, g, x + hx, rec.head.y + hh / 2, hw / vw);
         }
         ctx.restore();
       }

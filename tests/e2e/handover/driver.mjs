@@ -62,6 +62,14 @@ try {
       'the guest ends in the seat',
     );
     check(
+      r.calicoEyes.open > 40 && r.calicoEyes.wary < r.calicoEyes.open * 0.7,
+      'the arriving calico narrows its eyes after the touch',
+    );
+    check(
+      r.blackEyes.open > 40 && r.blackEyes.blink < r.blackEyes.open * 0.2,
+      'the arriving black cat blinks while it watches',
+    );
+    check(
       r.sameSeat === true,
       'the guest ends exactly in the seated picture the next film starts from',
     );

@@ -33,6 +33,28 @@ function painted(ctx: CanvasRenderingContext2D) {
   return { x0, y0, x1, y1, n };
 }
 
+/** Pixels near an eye colour inside the head box of a pose record. */
+function eyePixels(
+  ctx: CanvasRenderingContext2D,
+  head: { x: number; y: number; width: number },
+  rgb: [number, number, number],
+): number {
+  const x0 = Math.max(0, Math.round(head.x - head.width / 2));
+  const y0 = Math.max(0, Math.round(head.y));
+  const w = Math.min(W - x0, Math.round(head.width));
+  const h = Math.min(H - y0, Math.round(head.width));
+  const d = ctx.getImageData(x0, y0, w, h).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    const near =
+      Math.abs(d[i]! - rgb[0]) < 36 &&
+      Math.abs(d[i + 1]! - rgb[1]) < 36 &&
+      Math.abs(d[i + 2]! - rgb[2]) < 36;
+    if (near && d[i + 3]! > 200) n++;
+  }
+  return n;
+}
+
 function same(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): boolean {
   const p = a.getImageData(0, 0, W, H).data;
   const q = b.getImageData(0, 0, W, H).data;
@@ -59,6 +81,18 @@ async function run() {
   const start = surface();
   back.drawResident(start, 0);
   out.sameSeat = same(end, start);
+  // Eyes: the calico narrows its eyes after the touch; the black cat blinks while it watches.
+  const eyesAt = (scene: typeof leave, t: number, rgb: [number, number, number]) => {
+    const c = surface();
+    const rec = scene.drawGuest(c, t);
+    return eyePixels(c, rec.head, rgb);
+  };
+  const calico: [number, number, number] = [150, 176, 70];
+  out.calicoEyes = { open: eyesAt(leave, 0.72, calico), wary: eyesAt(leave, 1.3, calico) };
+  const black = await prepareActorScene('siamese', 'black', wear, () => false);
+  const yellow: [number, number, number] = [224, 184, 60];
+  out.blackEyes = { open: eyesAt(black, 1.2, yellow), blink: eyesAt(black, 1.37, yellow) };
+  black.dispose();
   const film = (document.getElementById('film') as HTMLCanvasElement).getContext('2d')!;
   const t = Number(new URLSearchParams(location.search).get('t') ?? '1');
   leave.paintCats(film, t);

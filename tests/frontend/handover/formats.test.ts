@@ -8,8 +8,10 @@ import {
   decodeStrokeValues,
   encodeCoverageEdits,
   encodeStrokeSteps,
+  repaintWeight,
   smoothClosedOutline,
   strokePoints,
+  warpedGrid,
 } from '../../../frontend/src/handover/formats';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
@@ -165,5 +167,47 @@ describe('pose map and seat warp', () => {
     expect(() =>
       decodeSeatWarp({ first: 98, cols: 12, rows: 11, delta: b64([1, 2, 3]) }),
     ).toThrow();
+  });
+
+  it('moves the grid of a warped frame by its deltas and leaves other frames alone', () => {
+    // Two warped frames on a 3 × 2 grid; in the second, vertex (col 2, row 1) moves by (-4, 6).
+    const buf = new DataView(new ArrayBuffer(2 * 6 * 4));
+    const o = 6 * 4 + (1 * 3 + 2) * 4;
+    buf.setInt16(o, -4, true);
+    buf.setInt16(o + 2, 6, true);
+    const warp = decodeSeatWarp({
+      first: 98,
+      cols: 3,
+      rows: 2,
+      delta: b64([...new Uint8Array(buf.buffer)]),
+    });
+    const box = [10, 20, 100, 50] as const;
+    expect(warpedGrid(warp, 98, box)).toEqual([
+      [10, 20],
+      [60, 20],
+      [110, 20],
+      [10, 70],
+      [60, 70],
+      [110, 70],
+    ]);
+    expect(warpedGrid(warp, 99, box)?.[5]).toEqual([106, 76]);
+    expect(warpedGrid(warp, 97, box)).toBeNull();
+    expect(warpedGrid(warp, 100, box)).toBeNull();
+  });
+});
+
+describe('the keyed coats repaint', () => {
+  it.each([
+    ['walking', 'walk', 7, 20, 1],
+    ['the first frame of reaching out', 'extend', 0, 15, 1],
+    ['the third, fading', 'extend', 2, 15, 0.6],
+    ['the sixth, done', 'extend', 5, 15, 0],
+    ['watching', 'watch', 3, 14, 0],
+    ['recovering, five from the end', 'recover', 11, 16, 0.2],
+    ['the last frame of recovering', 'recover', 15, 16, 1],
+    ['the second frame of lowering', 'lower', 1, 19, 0.8],
+    ['seated', 'seat', 6, 16, 0],
+  ])('%s', (_, clip, i, n, want) => {
+    expect(repaintWeight(clip, i, n)).toBeCloseTo(want);
   });
 });
