@@ -5,6 +5,7 @@
 
 #include "agent/hook_bridge.h"
 #include "agent/hook_payload.h"
+#include "assets/app_version.h"
 #include "core/clock.h"
 #include "core/text.h"
 #include "mcp/mcp_protocol.h"
@@ -222,7 +223,7 @@ std::optional<Response> handle_request(http::BufferedReader& reader, const Serve
   if (h.method == "GET" && (h.path == "/health" || h.path == "/")) {
     return json_response("200 OK", json::Value{{"ok", true},
                                                {"name", SERVER_NAME},
-                                               {"version", SERVER_VERSION},
+                                               {"version", APP_VERSION},
                                                {"mcpEndpoint", "/mcp"},
                                                {"hookEndpoint", "/hook"},
                                                {"agentEventEndpoint", "/agent/event"}});

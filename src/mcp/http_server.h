@@ -23,7 +23,6 @@
 namespace purrlin::mcp {
 
 inline constexpr std::string_view SERVER_NAME = "purrlin";
-inline constexpr std::string_view SERVER_VERSION = "5.2.3";
 inline constexpr size_t MAX_CONNECTIONS = 64;
 inline constexpr uint64_t HOOK_BODY_LIMIT = 524288;
 inline constexpr uint64_t MCP_BODY_LIMIT = 2097152;

@@ -1,5 +1,6 @@
 #include "mcp/mcp_protocol.h"
 
+#include "assets/app_version.h"
 #include "mcp/tool_catalogue.h"
 
 namespace purrlin::mcp {
@@ -28,7 +29,7 @@ std::string_view protocol_version(const json::Value& params) {
 json::Value initialize_result(const json::Value& params) {
   return {{"protocolVersion", protocol_version(params)},
           {"capabilities", {{"tools", {{"listChanged", false}}}}},
-          {"serverInfo", {{"name", MCP_SERVER_NAME}, {"version", MCP_SERVER_VERSION}}},
+          {"serverInfo", {{"name", MCP_SERVER_NAME}, {"version", APP_VERSION}}},
           {"instructions", MCP_INSTRUCTIONS}};
 }
 

@@ -12,7 +12,6 @@
 namespace purrlin::mcp {
 
 inline constexpr std::string_view MCP_SERVER_NAME = "purrlin";
-inline constexpr std::string_view MCP_SERVER_VERSION = "5.2.3";
 inline constexpr std::string_view MCP_INSTRUCTIONS =
     "Use get_cat_schema to inspect the custom cat skin format (including faceShape, "
     "jawSquareness, earShape, eyeSquint, and spots[]), upsert_cat or patch_cat to customize the "
