@@ -1,5 +1,6 @@
 /* The anchor of the app's idle and start-up figures: a blank WebKitGTK window of the pet's size.
- * Prints "loaded <ms since start>" when its page has loaded, then stays until ended. */
+ * Prints "loaded <ms since start> at unix-ms <wall clock>" when its page has loaded, then stays
+ * until ended. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <webkit2/webkit2.h>
@@ -10,7 +11,8 @@ static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   (void)view;
   (void)data;
   if (event != WEBKIT_LOAD_FINISHED) return;
-  printf("loaded %.1f\n", (g_get_monotonic_time() - started) / 1000.0);
+  printf("loaded %.1f at unix-ms %lld\n", (g_get_monotonic_time() - started) / 1000.0,
+         (long long)(g_get_real_time() / 1000));
   fflush(stdout);
 }
 

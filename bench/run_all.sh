@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the performance set, each as a ratio to its anchor measured in the same run:
 # the hook's wall time, MCP over HTTP against the TypeScript SDK's server, idle CPU and
-# memory against a blank WebKitGTK window, and key press to page. Needs the build's benchmark
+# memory against a blank WebKitGTK window, key press to page, and start to pet page loaded against
+# the blank window. Needs the build's benchmark
 # targets (cmake --build build --target bench_hook_bridge bench_mcp_serve
 # bench_mcp_load bench_blank_webview bench_input_latency_app purrlin_test_build).
 # Usage: bench/run_all.sh [build-dir]
@@ -18,4 +19,5 @@ run "hook: wall time" "$build/bench_hook_bridge" 40
 run "MCP over HTTP" "$ROOT/bench/mcp_http.sh" "$build"
 run "idle CPU and memory" "$ROOT/bench/engine_app_idle.sh" "$build"
 run "key press to page" "$ROOT/bench/input_latency_app.sh" "$build" 300
+run "start to pet page loaded" "$ROOT/bench/startup.sh" "$build"
 exit $status
