@@ -49,7 +49,10 @@ import { type Particle, VIGNETTE_MS, type VignetteKind } from './mood';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
+import { chibiProfile } from './chibi';
 import { Fintoro, type FintoroEnv } from './fintoro';
+import { Puppet, type PuppetEnv } from './puppet';
+import { readSpriteRecord } from './spriteRecord';
 import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
@@ -258,7 +261,13 @@ export class PurrlinEngine {
   private crownVisible = false;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
-  private fintoro: Fintoro | null = null;
+  private whale: Fintoro | null = null;
+  /** An anime-chibi sprite skin: the whale's body with the skin's portraits. */
+  private chibi: Fintoro | null = null;
+  private puppet: Puppet | null = null;
+  /** A sprite skin's record is set: no treats, no purr. */
+  private spriteSkin = false;
+  private spriteSignature = '';
   private readonly treat = new TreatFeeder({
     lick: () => this.sound?.playTreatLick?.(),
     swat: () => this.sound?.playTreatSwat?.(),
@@ -359,6 +368,7 @@ export class PurrlinEngine {
 
   releaseCachedResources(): void {
     this.painter.release();
+    this.whale?.release();
     this.canvas.width = 0;
     this.canvas.height = 0;
     if (typeof window !== 'undefined') window.removeEventListener('resize', this.onWindowResize);
@@ -406,13 +416,13 @@ export class PurrlinEngine {
       this.accent = [skin.accentColor, skin.accentSideColor];
     }
     if (catId === 'fintoro') {
-      this.fintoro ??= new Fintoro(this.sched.now());
+      this.whale ??= new Fintoro(this.sched.now());
       // Sprite characters take no treats.
       this.treat.stop(this.sched.now());
     } else {
       // Switching away frees the whale's portraits.
-      this.fintoro?.release();
-      this.fintoro = null;
+      this.whale?.release();
+      this.whale = null;
     }
     if (this.look.tailHidden) this.dropTail();
     this.rederiveStage();
@@ -425,8 +435,13 @@ export class PurrlinEngine {
     return { x: h.x + 0.72 * this.pose.faceTurn, y: h.y + 19 };
   }
 
+  /** The portrait character drawn instead of the rig: the whale, or a chibi skin on another cat. */
+  private get fintoro(): Fintoro | null {
+    return this.whale ?? this.chibi;
+  }
+
   startTreatMode(flavor?: unknown): void {
-    if (this.fintoro) return;
+    if (this.fintoro || this.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.start(flavor, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -449,7 +464,7 @@ export class PurrlinEngine {
   }
 
   setTreatAutoDemo(on: boolean): void {
-    if (this.fintoro) return;
+    if (this.fintoro || this.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.setAutoDemo(!!on, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -517,7 +532,29 @@ export class PurrlinEngine {
       if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
       img.src = badgeUrl;
     }
+    this.setSpriteSkin(record, badgeUrl);
     this.loop.wakeAction();
+  }
+
+  /** The skin's chibi or puppet, loaded again only when the record's signature changes. */
+  private setSpriteSkin(record: unknown, badgeUrl: string): void {
+    this.spriteSkin = !!record && typeof record === 'object';
+    // Sprite skins take no treats.
+    if (this.spriteSkin) this.treat.stop(this.sched.now());
+    const skin = readSpriteRecord(record, badgeUrl);
+    const signature = skin?.signature ?? '';
+    if (signature === this.spriteSignature) return;
+    this.spriteSignature = signature;
+    const wasChibi = !!this.chibi;
+    this.chibi?.release();
+    this.chibi = null;
+    this.puppet?.release();
+    this.puppet = null;
+    const wake = () => this.loop.wakeAction();
+    if (skin?.kind === 'chibi')
+      this.chibi = new Fintoro(this.sched.now(), Math.random, chibiProfile(skin, wake));
+    else if (skin?.kind === 'puppet') this.puppet = new Puppet(skin, wake);
+    if (wasChibi !== !!this.chibi) this.rederiveStage();
   }
 
   setRenderScale(scale: number): void {
@@ -1187,7 +1224,7 @@ export class PurrlinEngine {
 
   private rederiveStage(): void {
     this.stage = deriveStage(this.layoutId, {
-      sprite: this.catId === 'fintoro',
+      sprite: !!this.fintoro,
       mouseVisible: this.mouseVisible,
       tablet: this.tabletActive,
       trackpad: this.trackpad,
@@ -1350,6 +1387,10 @@ export class PurrlinEngine {
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
+    if (this.puppet) {
+      const env = this.puppetEnv(now);
+      this.puppet.step(dt, env, this.puppet.frame(env).box);
+    }
     if (this.treat.active && this.privacy) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
     this.mood.springs.squash.kick(this.treat.squashKick);
@@ -1571,7 +1612,7 @@ export class PurrlinEngine {
       thumpLash: m.thumpLash,
       tailSwish: sh.tailSwish,
     });
-    const purr = this.sound ? m.purr : { value: 0, kind: 'normal' as const };
+    const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&
       (Math.abs(purr.value - this.lastPurr.value) > 0.02 || purr.kind !== this.lastPurr.kind)
@@ -1700,11 +1741,20 @@ export class PurrlinEngine {
     const s = this.stage;
     const pad = this.gamepadActive;
     const peekT = Math.min(1, this.mood.peek);
+    // A puppet sits behind the desk; its paws come after it.
+    const puppet = !this.fintoro && this.puppet?.ready ? this.puppet : null;
+    if (puppet) {
+      ctx.save();
+      this.applyPeekTransform(ctx);
+      puppet.drawBody(ctx, this.puppetEnv(now));
+      ctx.restore();
+    }
     // Peeking from a screen edge the desk fades and sinks away.
     ctx.save();
     ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
     ctx.translate(0, 54 * peekT);
-    if (!pad && peekT <= 0.78)
+    const desk = !puppet || puppet.skin.showKeyboard;
+    if (desk && !pad && peekT <= 0.78)
       this.painter.draw(
         ctx,
         s,
@@ -1726,7 +1776,7 @@ export class PurrlinEngine {
         this.isMacDesktop,
       );
     if (pad) this.drawGamepadDevice(soft);
-    else {
+    else if (desk) {
       if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
       this.drawPointingDevice(now, soft);
     }
@@ -1738,14 +1788,11 @@ export class PurrlinEngine {
     if (this.fintoro) {
       const env = this.fintoroEnv(now);
       this.fintoro.draw(ctx, now, env);
-      if (!this.privacy && (this.crownVisible || this.santaHatVisible)) {
-        const a = this.fintoro.crownAnchor(env, now);
-        ctx.save();
-        ctx.translate(a.x, a.y - (this.crownVisible ? 14 : 8));
-        if (this.crownVisible) drawCrown(ctx, 2.2 * this.pose.elapsed);
-        else drawSantaHat(ctx, this.pose.hatPhase);
-        ctx.restore();
-      }
+      this.drawSpriteHeadwear(() => this.fintoro!.crownAnchor(env, now));
+    } else if (puppet) {
+      const env = this.puppetEnv(now);
+      puppet.drawPaws(ctx, env);
+      this.drawSpriteHeadwear(() => puppet.crown(env));
     } else {
       const kbEdge = keyboardFarEdgeY(s);
       this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
@@ -1972,6 +2019,56 @@ export class PurrlinEngine {
     return { x: p.x, y: p.y - 4 };
   }
 
+  /** The crown (14 units up) or the Santa hat (8) over a sprite character's crown anchor. */
+  private drawSpriteHeadwear(anchor: () => Point): void {
+    if (this.privacy || !(this.crownVisible || this.santaHatVisible)) return;
+    const a = anchor(),
+      ctx = this.ctx;
+    ctx.save();
+    ctx.translate(a.x, a.y - (this.crownVisible ? 14 : 8));
+    if (this.crownVisible) drawCrown(ctx, 2.2 * this.pose.elapsed);
+    else drawSantaHat(ctx, this.pose.hatPhase);
+    ctx.restore();
+  }
+
+  private puppetEnv(now: number): PuppetEnv {
+    const s = this.stage,
+      m = this.mood,
+      p = this.pose;
+    const down = Object.values(this.buttons).some((b) => b.down);
+    const paw = (side: 'left' | 'right') => {
+      const q = this.typing.paws[side];
+      let held = false;
+      for (const h of this.typing.held.values()) if (h.side === side) held = true;
+      return { x: q.pos.x, held, pokedMsAgo: now - q.pokeTime, impact: q.impactSquash };
+    };
+    const tap = this.gamepadActive ? Math.min(1, this.gamepadBounce) : 0;
+    return {
+      catCenterX: s.catCenterX,
+      catTopY: s.catTopY,
+      catHeight: s.catHeight,
+      farEdgeY: this.puppet?.skin.showKeyboard === false ? null : keyboardFarEdgeY(s),
+      privacy: this.privacy,
+      sleep: p.sleep,
+      petEnergy: m.petEnergy,
+      scruff: Math.min(1, p.scruff),
+      swing: p.swing,
+      headTilt: p.headTilt,
+      boop: m.boop,
+      squash: m.springs.squash.x,
+      think: m.thinkAmt,
+      thinkPhase: m.thinkPhase,
+      blink: m.blinkProgress,
+      look: { x: clamp(p.gazeX, -1, 1), y: clamp(p.gazeY, -1, 1) },
+      mouseActive: this.mouseVisible && (down || now - this.lastMouseActivityAt < 900),
+      pressed: down,
+      mouseX: this.mousePos().x,
+      mouseMoveX: this.mouseOffset.x,
+      paws: { left: paw('left'), right: paw('right') },
+      padTap: this.gamepadActive ? { left: tap, right: tap } : null,
+    };
+  }
+
   private fintoroEnv(now: number): FintoroEnv {
     const s = this.stage;
     const down = Object.values(this.buttons).some((b) => b.down);
@@ -2008,6 +2105,7 @@ export class PurrlinEngine {
       left: this.padToWorld(limbs.left),
       right: this.padToWorld(limbs.right),
       stick: this.gamepadSmooth.lx,
+      tail: limbs.tail ? this.padToWorld(limbs.tail) : null,
     };
   }
 

@@ -16,7 +16,7 @@ import {
 
 type Ctx = CanvasRenderingContext2D;
 
-interface Placement {
+export interface Placement {
   cx: number;
   baseY: number;
   width: number;
@@ -89,7 +89,7 @@ export function stepMood(
     Object.assign(m, { tier: 1, tierAt: now });
 }
 
-interface Hand {
+export interface Hand {
   x: number;
   y: number;
   tx: number;
@@ -175,7 +175,7 @@ export interface FintoroEnv {
   thinking: number;
   thinkPhase: number;
   /** The hands' points on the drawn controller and the stick's sideways push, while it is in use. */
-  gamepad: { left: Point; right: Point; stick: number } | null;
+  gamepad: { left: Point; right: Point; stick: number; tail?: Point | null } | null;
 }
 
 interface Particle {
@@ -189,8 +189,82 @@ interface Particle {
 const approach = (v: number, t: number, rate: number, dt: number) =>
   v + (t - v) * (1 - Math.exp(-rate * dt));
 
+type UV = readonly [number, number];
+
+/**
+ * What differs between the portrait characters that share this body: the whale and the anime
+ * chibi skins. Points are sprite fractions (0 ... 1) of the 224 x 278 portrait.
+ */
+export interface SpriteProfile {
+  placement(env: FintoroEnv): Placement;
+  /** The portrait for a pose, or null while it is not there yet. */
+  portrait(pose: FintoroPose): CanvasImageSource | null;
+  release(): void;
+  /** The base y's breathing offset. */
+  breath(now: number): number;
+  blinkEvery: readonly [number, number];
+  blush(m: MoodState, privacy: boolean): number;
+  blushMin: number;
+  blushAt: readonly [UV, UV];
+  /** Hearts and drops above the head while happy. */
+  particles: readonly [string, string] | null;
+  ripple: string;
+  /** Glyphs splashed by a tail slap; null: no tail, tail keys are typed by hand. */
+  tail: boolean;
+  shoulders: readonly [UV, UV];
+  crown: UV;
+  eyes: readonly (readonly [number, number])[];
+  iris?: readonly [string, string, string];
+  /** The strands laid back over the live eyes. */
+  hair(): HTMLCanvasElement | null;
+  drawArm(ctx: Ctx, shoulder: Point, hand: Hand, side: number, reach: number, pose: ArmPose): void;
+  /** Drawn over the arms (the chibi's shoulder frill). */
+  overlay?(ctx: Ctx, at: (u: number, v: number) => Point, w: number, h: number, tilt: number): void;
+}
+
+export type ArmPose = 'key' | 'mouse' | 'cheer' | 'privacy' | 'pad' | 'rest';
+
+function whaleProfile(): SpriteProfile {
+  let sprites: Record<FintoroPose, HTMLCanvasElement> | null = null;
+  let hair: HTMLCanvasElement | null = null;
+  return {
+    placement: (env) => fintoroPlacement(env.layoutId),
+    portrait(pose) {
+      sprites ??= makeFintoroSprites();
+      return sprites?.[pose] ?? null;
+    },
+    release() {
+      sprites = null;
+      hair = null;
+    },
+    breath: (now) => 2.2 * Math.sin(0.0034 * now),
+    blinkEvery: [4500, 2700],
+    blush: (m, privacy) =>
+      Math.max(0.92 * m.heat, privacy ? 0.46 : 0, m.tier === 1 ? 0.55 : 0, m.tier === 2 ? 0.85 : 0),
+    blushMin: 0.08,
+    blushAt: [
+      [0.372, 0.562],
+      [0.616, 0.562],
+    ],
+    particles: ['💙', '💧'],
+    ripple: '150, 205, 255',
+    tail: true,
+    shoulders: [
+      [0.39, 0.653],
+      [0.61, 0.653],
+    ],
+    crown: [0.5, 0.165],
+    eyes: EYE_CENTRES,
+    hair() {
+      const idle = this.portrait('idle');
+      hair ??= idle ? cutHair(idle) : null;
+      return hair;
+    },
+    drawArm: drawWhaleArm,
+  };
+}
+
 export class Fintoro {
-  private sprites: Record<FintoroPose, HTMLCanvasElement> | null = null;
   readonly mood: MoodState = { heat: 0, tier: 0, tierAt: 0 };
   private keyTimes: number[] = [];
   private lastKeyAt = -Infinity;
@@ -219,12 +293,13 @@ export class Fintoro {
   /** The irises' offset in sprite pixels. */
   readonly gaze = { x: 0, y: 0 };
   private gazeTarget = { x: 0, y: 0 };
-  private hair: HTMLCanvasElement | null = null;
   private snapped = false;
+  private drawn = false;
 
   constructor(
     now: number,
     private readonly random: () => number = Math.random,
+    readonly profile: SpriteProfile = whaleProfile(),
   ) {
     this.nextBlinkAt = now + 3600 + random() * 2600;
     const hand = (): Hand => ({
@@ -239,21 +314,21 @@ export class Fintoro {
     this.hands = { left: hand(), right: hand() };
   }
 
-  /** Frees the portraits (they are painted again on next use). */
+  /** Frees the portraits (they are painted or loaded again on next use). */
   release(): void {
-    this.sprites = null;
-    this.hair = null;
+    this.profile.release();
+    this.drawn = false;
   }
 
   get loaded(): boolean {
-    return this.sprites !== null;
+    return this.drawn;
   }
 
   private geometry(env: FintoroEnv, now: number) {
-    const p = fintoroPlacement(env.layoutId);
+    const p = this.profile.placement(env);
     const w = p.width,
       h = (w * SPRITE_H) / SPRITE_W;
-    const baseY = p.baseY + 2.2 * Math.sin(0.0034 * now) + 3.8 * this.bob + this.dive;
+    const baseY = p.baseY + this.profile.breath(now) + 3.8 * this.bob + this.dive;
     const pivot = { x: p.cx + this.shift.v, y: baseY - 48 };
     const at = (u: number, v: number) => {
       const x = (u - 0.5) * w,
@@ -284,7 +359,8 @@ export class Fintoro {
     this.lastKeyAt = now;
     this.lastKey = { ...key };
     this.bob = Math.min(1.1, this.bob + 0.72);
-    const p = fintoroPlacement(env.layoutId);
+    const p = this.profile.placement(env);
+    byTail &&= this.profile.tail;
     const u = Math.max(-1, Math.min(1, (key.x - env.kbCenterX) / (0.46 * env.kbWidth)));
     if (byTail) {
       this.tail.held.add(vk);
@@ -335,29 +411,25 @@ export class Fintoro {
     stepMood(this.mood, this.keyTimes, now, dt, env.privacy);
     const m = this.mood;
     const happy = m.tier === 2;
-    const blushTarget = Math.max(
-      0.92 * m.heat,
-      env.privacy ? 0.46 : 0,
-      m.tier === 1 ? 0.55 : 0,
-      happy ? 0.85 : 0,
-    );
-    this.blush = approach(this.blush, blushTarget, 3.2, dt);
+    this.blush = approach(this.blush, this.profile.blush(m, env.privacy), 3.2, dt);
     if (now >= this.nextBlinkAt) {
+      const [every, spread] = this.profile.blinkEvery;
       this.blinkEnd = now + 135;
-      this.nextBlinkAt = now + 4500 + this.random() * 2700;
+      this.nextBlinkAt = now + every + this.random() * spread;
     }
-    if (happy && this.random() < 0.025) {
+    const glyphs = this.profile.particles;
+    if (glyphs && happy && this.random() < 0.025) {
       const g = this.geometry(env, now).at(0.5 + (this.random() - 0.5) * 0.5, 0.18);
       this.particles.push({
         x: g.x,
         y: g.y,
         vy: -26,
         life: 1,
-        glyph: this.random() < 0.5 ? '💙' : '💧',
+        glyph: this.random() < 0.5 ? glyphs[0] : glyphs[1],
       });
     }
     // Body.
-    const p = fintoroPlacement(env.layoutId);
+    const p = this.profile.placement(env);
     const typing = !env.privacy && !env.gamepad && this.typing(now);
     let shift = 0,
       tilt = 0,
@@ -386,7 +458,7 @@ export class Fintoro {
     for (const side of ['left', 'right'] as const) {
       const hand = this.hands[side];
       const s = side === 'left' ? -1 : 1;
-      const shoulder = g.at(side === 'left' ? 0.39 : 0.61, 0.653);
+      const shoulder = g.at(...this.profile.shoulders[side === 'left' ? 0 : 1]);
       if (env.privacy) {
         const eye = g.at(side === 'left' ? 0.39 : 0.598, 0.476);
         hand.tx = eye.x;
@@ -421,6 +493,12 @@ export class Fintoro {
     this.snapped = true;
     // Tail: slaps toward its key, returns 260 ms after the slap or the release.
     const root = g.at(0.56, 0.785);
+    const padTail = this.profile.tail ? (env.gamepad?.tail ?? null) : null;
+    if (padTail) {
+      // A gamepad target holds the slap while the pad is played.
+      this.tail.slapAt = now;
+      this.tail.target = { ...padTail };
+    }
     const slapping =
       this.tail.held.size > 0 || now - this.tail.slapAt < 260 || now - this.tail.releaseAt < 0;
     const want = slapping ? 1 : 0;
@@ -503,7 +581,7 @@ export class Fintoro {
   }
 
   draw(ctx: Ctx, now: number, env: FintoroEnv): void {
-    this.sprites ??= makeFintoroSprites();
+    const prof = this.profile;
     const g = this.geometry(env, now);
     const root = g.at(0.56, 0.785);
     const peek = Math.min(1, Math.max(0, env.peek));
@@ -514,7 +592,7 @@ export class Fintoro {
       ctx.rect(0, 0, env.stageW, env.kbCenterY - 0.36 * env.kbDepth);
       ctx.clip();
     }
-    if (this.tail.phase < 0.12 && peek < 0.95) {
+    if (prof.tail && this.tail.phase < 0.12 && peek < 0.95) {
       ctx.save();
       ctx.globalAlpha = 1 - peek;
       this.drawTail(ctx, root);
@@ -525,7 +603,8 @@ export class Fintoro {
     ctx.rotate(this.tilt.v);
     ctx.scale(1 + 0.022 * this.bob, 1 - 0.018 * this.bob);
     const pose = this.pose(now, env.privacy);
-    const img = this.sprites?.[pose];
+    const img = prof.portrait(pose);
+    this.drawn = !!img;
     if (img) ctx.drawImage(img, -g.w / 2, -g.h + 48, g.w, g.h);
     const amount = Math.hypot(this.gaze.x, this.gaze.y);
     if (img && pose === 'idle' && amount > 0.02) {
@@ -533,14 +612,14 @@ export class Fintoro {
       ctx.translate(-g.w / 2, -g.h + 48);
       ctx.scale(g.w / SPRITE_W, g.h / SPRITE_H);
       ctx.globalAlpha = Math.min(1, amount / 0.55);
-      for (const [x, y] of EYE_CENTRES) drawLiveEye(ctx, x, y, this.gaze);
-      this.hair ??= this.sprites ? cutHair(this.sprites.idle) : null;
-      if (this.hair) ctx.drawImage(this.hair, 0, 0);
+      for (const [x, y] of prof.eyes) drawLiveEye(ctx, x, y, this.gaze, prof.iris);
+      const hair = prof.hair();
+      if (hair) ctx.drawImage(hair, 0, 0);
     }
     ctx.restore();
-    if (this.blush > 0.08) {
-      for (const u of [0.372, 0.616]) {
-        const c = g.at(u, 0.562);
+    if (this.blush > prof.blushMin) {
+      for (const [u, v] of prof.blushAt) {
+        const c = g.at(u, v);
         const b = this.blush;
         const grd = ctx.createRadialGradient(c.x, c.y, 0, c.x, c.y, 11.5 + 4.5 * b);
         grd.addColorStop(0, `rgba(255, 110, 148, ${0.45 * b})`);
@@ -556,17 +635,20 @@ export class Fintoro {
     ctx.lineWidth = 2;
     for (const r of this.ripples) {
       if (r.r <= 0) continue;
-      ctx.strokeStyle = `rgba(150, 205, 255, ${0.8 * r.a})`;
+      ctx.strokeStyle = `rgba(${prof.ripple}, ${0.8 * r.a})`;
       ctx.beginPath();
       ctx.ellipse(r.x, r.y, r.r, 0.42 * r.r, 0, 0, Math.PI * 2);
       ctx.stroke();
     }
     ctx.restore();
-    if (this.tail.phase >= 0.12) this.drawTail(ctx, root);
+    if (prof.tail && this.tail.phase >= 0.12) this.drawTail(ctx, root);
     for (const side of ['left', 'right'] as const) {
-      const shoulder = g.at(side === 'left' ? 0.39 : 0.61, 0.653);
-      this.drawArm(ctx, shoulder, this.hands[side], side === 'left' ? -1 : 1, env);
+      const shoulder = g.at(...prof.shoulders[side === 'left' ? 0 : 1]);
+      const s = side === 'left' ? -1 : 1;
+      const hand = this.hands[side];
+      prof.drawArm(ctx, shoulder, hand, s, this.reach(s, env), this.armPose(side, hand, env, now));
     }
+    prof.overlay?.(ctx, g.at, g.w, g.h, this.tilt.v);
     ctx.save();
     ctx.font = '14px sans-serif';
     ctx.textAlign = 'center';
@@ -579,7 +661,7 @@ export class Fintoro {
 
   /** Where a hat or crown sits (8 units above the crown anchor for the hat, 14 for the crown). */
   crownAnchor(env: FintoroEnv, now: number): { x: number; y: number } {
-    return this.geometry(env, now).at(0.5, 0.165);
+    return this.geometry(env, now).at(...this.profile.crown);
   }
 
   private drawTail(ctx: Ctx, root: { x: number; y: number }): void {
@@ -612,57 +694,66 @@ export class Fintoro {
     ctx.restore();
   }
 
-  private drawArm(
-    ctx: Ctx,
-    sh: { x: number; y: number },
-    hand: Hand,
-    s: number,
-    env: FintoroEnv,
-  ): void {
-    let hx = hand.x,
-      hy = hand.y;
-    const reach = env.gamepad
-      ? 118
-      : env.mouseActive
-        ? s < 0
-          ? fintoroPlacement(env.layoutId).mouseReach
-          : 86
-        : 72;
-    const d = Math.hypot(hx - sh.x, hy - sh.y);
-    if (d > reach) {
-      hx = sh.x + ((hx - sh.x) * reach) / d;
-      hy = sh.y + ((hy - sh.y) * reach) / d;
-    }
-    ctx.save();
-    ctx.lineCap = 'round';
-    const bow = { x: (sh.x + hx) / 2 + s * 8, y: (sh.y + hy) / 2 + 4 };
-    ctx.beginPath();
-    ctx.moveTo(sh.x, sh.y);
-    ctx.quadraticCurveTo(bow.x, bow.y, hx, hy);
-    ctx.strokeStyle = '#18214f';
-    ctx.lineWidth = 17;
-    ctx.stroke();
-    ctx.strokeStyle = '#23306b';
-    ctx.lineWidth = 14;
-    ctx.stroke();
-    // White cuff with five bumps, then the peach paw.
-    const a = Math.atan2(hy - bow.y, hx - bow.x);
-    ctx.translate(hx, hy);
-    ctx.rotate(a);
-    ctx.fillStyle = '#f6f7fb';
-    for (let i = 0; i < 5; i++) {
-      ctx.beginPath();
-      ctx.arc(-4, -6 + i * 3, 2.6, 0, Math.PI * 2);
-      ctx.fill();
-    }
-    const sq = hand.squash;
-    ctx.beginPath();
-    ctx.ellipse(3, 0, 7.5 * (1 + 0.12 * sq), 7 * (1 - 0.1 * sq), 0, 0, Math.PI * 2);
-    ctx.fillStyle = '#fde7df';
-    ctx.fill();
-    ctx.strokeStyle = 'rgba(120, 80, 70, 0.45)';
-    ctx.lineWidth = 1;
-    ctx.stroke();
-    ctx.restore();
+  private reach(s: number, env: FintoroEnv): number {
+    if (env.gamepad) return 118;
+    if (env.mouseActive) return s < 0 ? this.profile.placement(env).mouseReach : 86;
+    return 72;
   }
+
+  private armPose(side: 'left' | 'right', hand: Hand, env: FintoroEnv, now: number): ArmPose {
+    if (env.privacy) return 'privacy';
+    if (env.gamepad) return 'pad';
+    if (this.mood.tier === 2) return 'cheer';
+    if (env.mouseActive && side === 'left') return 'mouse';
+    return hand.held.size > 0 || now - hand.lastActive < 380 ? 'key' : 'rest';
+  }
+}
+
+/** The hand, pulled back along the arm to at most `reach` from the shoulder. */
+export function handInReach(sh: Point, hand: Point, reach: number): Point {
+  const d = Math.hypot(hand.x - sh.x, hand.y - sh.y);
+  if (d <= reach) return { x: hand.x, y: hand.y };
+  return { x: sh.x + ((hand.x - sh.x) * reach) / d, y: sh.y + ((hand.y - sh.y) * reach) / d };
+}
+
+/** A navy hoodie sleeve with a white cuff of five bumps and a peach paw. */
+function drawWhaleArm(
+  ctx: Ctx,
+  sh: { x: number; y: number },
+  hand: Hand,
+  s: number,
+  reach: number,
+): void {
+  const { x: hx, y: hy } = handInReach(sh, hand, reach);
+  ctx.save();
+  ctx.lineCap = 'round';
+  const bow = { x: (sh.x + hx) / 2 + s * 8, y: (sh.y + hy) / 2 + 4 };
+  ctx.beginPath();
+  ctx.moveTo(sh.x, sh.y);
+  ctx.quadraticCurveTo(bow.x, bow.y, hx, hy);
+  ctx.strokeStyle = '#18214f';
+  ctx.lineWidth = 17;
+  ctx.stroke();
+  ctx.strokeStyle = '#23306b';
+  ctx.lineWidth = 14;
+  ctx.stroke();
+  // White cuff with five bumps, then the peach paw.
+  const a = Math.atan2(hy - bow.y, hx - bow.x);
+  ctx.translate(hx, hy);
+  ctx.rotate(a);
+  ctx.fillStyle = '#f6f7fb';
+  for (let i = 0; i < 5; i++) {
+    ctx.beginPath();
+    ctx.arc(-4, -6 + i * 3, 2.6, 0, Math.PI * 2);
+    ctx.fill();
+  }
+  const sq = hand.squash;
+  ctx.beginPath();
+  ctx.ellipse(3, 0, 7.5 * (1 + 0.12 * sq), 7 * (1 - 0.1 * sq), 0, 0, Math.PI * 2);
+  ctx.fillStyle = '#fde7df';
+  ctx.fill();
+  ctx.strokeStyle = 'rgba(120, 80, 70, 0.45)';
+  ctx.lineWidth = 1;
+  ctx.stroke();
+  ctx.restore();
 }

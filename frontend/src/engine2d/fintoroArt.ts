@@ -165,7 +165,16 @@ function eyeShape(ctx: Ctx, x: number, y: number): void {
  * white-lilac eye, a blue iris, a dark pupil and two catchlights. The idle portrait's eyes are
  * this eye looking ahead, so the live ones fade in without a jump.
  */
-export function drawLiveEye(ctx: Ctx, x: number, y: number, gaze: { x: number; y: number }): void {
+/** The whale's blue irises (light, middle, rim). */
+export const WHALE_IRIS: readonly [string, string, string] = ['#7fb4ff', '#2f63c8', '#1a347e'];
+
+export function drawLiveEye(
+  ctx: Ctx,
+  x: number,
+  y: number,
+  gaze: { x: number; y: number },
+  iris: readonly [string, string, string] = WHALE_IRIS,
+): void {
   ctx.save();
   eyeShape(ctx, x, y);
   ctx.fillStyle = '#f1ecff';
@@ -174,9 +183,9 @@ export function drawLiveEye(ctx: Ctx, x: number, y: number, gaze: { x: number; y
   const ix = x + gaze.x,
     iy = y + gaze.y;
   const g = ctx.createRadialGradient(ix - 2, iy - 3, 1, ix, iy, 10.2);
-  g.addColorStop(0, '#7fb4ff');
-  g.addColorStop(0.55, '#2f63c8');
-  g.addColorStop(1, '#1a347e');
+  g.addColorStop(0, iris[0]);
+  g.addColorStop(0.55, iris[1]);
+  g.addColorStop(1, iris[2]);
   ellipse(ctx, ix, iy, 9.7, 10.2);
   ctx.fillStyle = g;
   ctx.fill();
@@ -208,14 +217,26 @@ export function isHairPixel(x: number, y: number, rgba: ArrayLike<number>, i = 0
   return EYE_CENTRES.every(([ex, ey]) => Math.hypot(x - ex, y - ey) > 10.8);
 }
 
-/** The hair strands over the eyes, cut from the idle portrait's pixels into a canvas of its size. */
-export function cutHair(idle: HTMLCanvasElement): HTMLCanvasElement | null {
-  const { x0, x1, y0, y1 } = HAIR_REGION;
-  const src = idle.getContext('2d');
-  if (!src) return null;
+/**
+ * The pixels of one region of a portrait that `keep` accepts, cut into a transparent canvas of the
+ * portrait's size (null when the pixels cannot be read).
+ */
+export function cutPixels(
+  src: CanvasImageSource,
+  region: { x0: number; x1: number; y0: number; y1: number },
+  keep: (x: number, y: number, rgba: ArrayLike<number>, i: number) => boolean,
+): HTMLCanvasElement | null {
+  if (typeof document === 'undefined') return null;
+  const { x0, x1, y0, y1 } = region;
+  const out = document.createElement('canvas');
+  out.width = SPRITE_W;
+  out.height = SPRITE_H;
+  const ctx = out.getContext('2d');
+  if (!ctx) return null;
+  ctx.drawImage(src, 0, 0, SPRITE_W, SPRITE_H);
   let data: ImageData;
   try {
-    data = src.getImageData(x0, y0, x1 - x0, y1 - y0);
+    data = ctx.getImageData(x0, y0, x1 - x0, y1 - y0);
   } catch {
     return null;
   }
@@ -224,13 +245,16 @@ export function cutHair(idle: HTMLCanvasElement): HTMLCanvasElement | null {
     const p = i / 4;
     const x = x0 + (p % data.width) + 0.5,
       y = y0 + Math.floor(p / data.width) + 0.5;
-    if (!isHairPixel(x, y, d, i)) d[i + 3] = 0;
+    if (!keep(x, y, d, i)) d[i + 3] = 0;
   }
-  const out = document.createElement('canvas');
-  out.width = SPRITE_W;
-  out.height = SPRITE_H;
-  out.getContext('2d')?.putImageData(data, x0, y0);
+  ctx.clearRect(0, 0, SPRITE_W, SPRITE_H);
+  ctx.putImageData(data, x0, y0);
   return out;
+}
+
+/** The hair strands over the eyes, cut from the idle portrait's pixels into a canvas of its size. */
+export function cutHair(idle: CanvasImageSource): HTMLCanvasElement | null {
+  return cutPixels(idle, HAIR_REGION, isHairPixel);
 }
 
 function drawEyes(ctx: Ctx, pose: FintoroPose): void {

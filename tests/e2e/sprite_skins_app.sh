@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Wardrobe sprite skins in the running 2D app: two packs painted by our generator (an anime chibi
+# and a layered cat puppet) are dropped in before start; each, once selected, draws its artwork in
+# the pet window instead of the drawn cat, and the treat feed event finds no cat to feed.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
+ROOT=${PURRLIN_ROOT:?}
+for tool in xdotool node cwebp python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+source "$(dirname "$0")/lib/xsession.sh"
+trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+
+start_x_session
+export HOME="$WORK" LANG=C.UTF-8
+DATA=$WORK/data/purrlin-pet
+mkdir -p "$DATA/dropin-packs"
+node "$ROOT/tools/sprites/gen_sprites.mjs" "$DATA/dropin-packs" || fail "the sprite generator failed"
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":false,"soundEnabled":false,"language":"en-US","mcpEnabled":false,"autostart":false,"keyboardLayout":"65","renderMode":"2d","catBreed":"black"}' \
+  >"$DATA/settings.json"
+# A bag with treats in it, so that the feed event reaches the engine.
+printf '{"ruleMode":"focus","fishingCasts":0,"playMode":"companion","caughtCount":0,"treatBag":{"chicken":2}}' \
+  >"$DATA/fishing.json"
+enable_page_eval
+start_app
+wait_page_loaded
+until_page '(await window.__purrlinIpc.invoke("get_cats")).filter((c) => ["sakura-2d", "marmalade-2d"].includes(c.id)).length === 2'
+until_page 'document.documentElement.dataset.petEngine === "2d"'
+pet_geometry
+
+select_cat() {
+  page "const s = await window.__purrlinIpc.invoke('get_settings');
+        await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, catBreed: '$1' } }); return 0" >/dev/null
+  until_page "(await window.__purrlinIpc.invoke('get_settings')).catBreed === '$1'"
+}
+# shows NAME R G B SHARE: the pet window holds more than SHARE of that colour (within 24 per
+# channel, as `base` measures it); the screen is kept as $WORK/NAME.xwd (and a PNG under E2E_SHOT_DIR when set).
+shows() {
+  local got
+  got=$($XWD until "$FB" "$WORK/$1.xwd" 20 "$X" "$Y" "$W" "$H" "$2" "$3" "$4" 24 "$5") ||
+    fail "the $1 skin never showed its colours (share $got)"
+  if [ -n "${E2E_SHOT_DIR:-}" ]; then $XWD png "$WORK/$1.xwd" "$E2E_SHOT_DIR/$1.png" "$X" "$Y" "$W" "$H"; fi
+  echo "ok - the $1 skin draws its artwork (share $got)"
+}
+
+# How much of each skin's colour the drawn black cat and its desk already show.
+base() { $XWD stats "$FB" "$X" "$Y" "$W" "$H" "$@" 24; }
+PINK=$(base 250 194 209) ORANGE=$(base 242 182 109)
+if [ -n "${E2E_SHOT_DIR:-}" ]; then $XWD png "$FB" "$E2E_SHOT_DIR/black.png" "$X" "$Y" "$W" "$H"; fi
+
+select_cat sakura-2d
+shows chibi 250 194 209 "$(python3 -c "print($PINK + 0.01)")"
+# Its hair, cut from the portrait and laid over the live eyes, is there too.
+share=$($XWD stats "$WORK/chibi.xwd" "$X" "$Y" "$W" "$H" 58 36 32 16)
+python3 -c "import sys; sys.exit(0 if $share > 0.01 else 1)" || fail "the chibi has no hair ($share)"
+
+select_cat marmalade-2d
+shows puppet 242 182 109 "$(python3 -c "print($ORANGE + 0.01)")"
+share=$($XWD stats "$WORK/puppet.xwd" "$X" "$Y" "$W" "$H" 217 74 74 20)
+python3 -c "import sys; sys.exit(0 if $share > 0.001 else 1)" || fail "the puppet has no bandana layer ($share)"
+
+# A sprite skin takes no treats: the page takes the feed event, the engine starts nothing.
+page 'await window.__purrlinIpc.invoke("plugin:event|emit", { event: "nilo-treat-feed", payload: { flavor: "chicken" } }); return 0' >/dev/null
+until_page 'document.getElementById("pet-canvas").classList.contains("treat-mode")'
+page_true 'document.getElementById("treat-hud-pill").classList.contains("hidden")' ||
+  fail "a sprite skin started treat feeding"
+echo "ok - a sprite skin takes no treat"
