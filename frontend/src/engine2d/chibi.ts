@@ -39,6 +39,14 @@ export function chibiPlacement(id: LayoutId, farEdgeY: number): Placement {
 const dark = (rgba: ArrayLike<number>, i: number) =>
   rgba[i + 3]! > 120 && rgba[i]! + rgba[i + 1]! + rgba[i + 2]! < 3 * 90;
 
+/** Where the hands divide the keys: 6.75 key units in from the left edge the viewer sees. */
+export function chibiSplitX(env: FintoroEnv): number {
+  const unit = env.kbWidth / env.kbUnits;
+  const left = env.kbCenterX - env.kbWidth / 2,
+    right = env.kbCenterX + env.kbWidth / 2;
+  return env.mirrored ? right - 6.75 * unit : left + 6.75 * unit;
+}
+
 export const CHIBI_EYES: readonly (readonly [number, number])[] = [
   [88.9, 133.1],
   [154.9, 133.1],
@@ -96,6 +104,31 @@ export function chibiProfile(skin: ChibiSkin, loaded: () => void): SpriteProfile
           )
         : null;
       return hair;
+    },
+    typingMs: 1800,
+    keyHoldMs: 550,
+    handFor(key, env, p) {
+      const split = chibiSplitX(env);
+      const half = 0.47 * env.kbWidth;
+      let x = Math.max(env.kbCenterX - half, Math.min(env.kbCenterX + half, key.x));
+      const y = Math.max(
+        env.kbCenterY - 0.4 * env.kbDepth,
+        Math.min(env.kbCenterY + 0.28 * env.kbDepth, key.y),
+      );
+      if (!env.mouseActive) return { side: key.x < split ? 'left' : 'right', x, y };
+      // On the mouse every key goes to the right hand, near where it types beside the mouse.
+      const mx = p.cx + p.mouseShiftTyping;
+      x = Math.max(mx - 24, Math.min(mx + 140, key.x));
+      return { side: 'right', x, y };
+    },
+    restHand(side, shoulder, env, typing) {
+      if (typing) {
+        // Hovering over the far row on either side of the split.
+        const split = chibiSplitX(env);
+        return { x: split + (side === 'left' ? -24 : 24), y: env.kbCenterY - 0.42 * env.kbDepth };
+      }
+      if (side === 'left') return { x: env.mouse.x, y: env.mouse.y - 8 };
+      return { x: shoulder.x + 36, y: shoulder.y + 30 };
     },
     drawArm: (ctx, shoulder, hand, side, reach, pose) =>
       drawSleeve(ctx, skin.sleeves, shoulder, hand, side, reach, pose),

@@ -1225,6 +1225,7 @@ export class PurrlinEngine {
   private rederiveStage(): void {
     this.stage = deriveStage(this.layoutId, {
       sprite: !!this.fintoro,
+      animeChibi: !!this.chibi,
       mouseVisible: this.mouseVisible,
       tablet: this.tabletActive,
       trackpad: this.trackpad,
@@ -2079,6 +2080,8 @@ export class PurrlinEngine {
       kbCenterY: s.kbCenterY,
       kbWidth: s.kbWidth,
       kbDepth: s.kbDepth,
+      kbUnits: this.layout.totalUnits,
+      mirrored: this.orientation === 'cat',
       mouse: this.mousePos(),
       mouseActive:
         !this.privacy &&

@@ -163,6 +163,9 @@ export interface FintoroEnv {
   kbCenterY: number;
   kbWidth: number;
   kbDepth: number;
+  /** The keyboard's width in key units, and whether the viewer sees it from the cat's side. */
+  kbUnits: number;
+  mirrored: boolean;
   mouse: { x: number; y: number };
   mouseActive: boolean;
   mouseX01: number;
@@ -218,6 +221,17 @@ export interface SpriteProfile {
   /** The strands laid back over the live eyes. */
   hair(): HTMLCanvasElement | null;
   drawArm(ctx: Ctx, shoulder: Point, hand: Hand, side: number, reach: number, pose: ArmPose): void;
+  /** How long a key keeps the character typing, and a hand on its key. */
+  typingMs: number;
+  keyHoldMs: number;
+  /** Which hand types a key and where it goes; the whale's own rule without it. */
+  handFor?(
+    key: Point,
+    env: FintoroEnv,
+    p: Placement,
+  ): { side: 'left' | 'right'; x: number; y: number };
+  /** Where an idle hand rests; beside its shoulder without it. */
+  restHand?(side: 'left' | 'right', shoulder: Point, env: FintoroEnv, typing: boolean): Point;
   /** Drawn over the arms (the chibi's shoulder frill). */
   overlay?(ctx: Ctx, at: (u: number, v: number) => Point, w: number, h: number, tilt: number): void;
 }
@@ -261,6 +275,8 @@ function whaleProfile(): SpriteProfile {
       return hair;
     },
     drawArm: drawWhaleArm,
+    typingMs: 550,
+    keyHoldMs: 380,
   };
 }
 
@@ -342,7 +358,7 @@ export class Fintoro {
 
   typing(now: number): boolean {
     return (
-      now - this.lastKeyAt < 550 ||
+      now - this.lastKeyAt < this.profile.typingMs ||
       this.hands.left.held.size + this.hands.right.held.size + this.tail.held.size > 0
     );
   }
@@ -383,7 +399,11 @@ export class Fintoro {
     }
     let side: 'left' | 'right';
     let x: number;
-    if (env.mouseActive) {
+    const own = this.profile.handFor?.(key, env, p);
+    if (own) {
+      ({ side, x } = own);
+      if (!env.mouseActive) this.keyLean = { shift: u * p.typingShift, tilt: 0.095 * u };
+    } else if (env.mouseActive) {
       side = 'right';
       const mx = p.cx + p.mouseShiftTyping;
       x = Math.max(mx - 10, Math.min(mx + 92, key.x));
@@ -394,7 +414,7 @@ export class Fintoro {
     }
     const hand = this.hands[side];
     hand.tx = x;
-    hand.ty = Math.min(env.kbCenterY + 10, key.y);
+    hand.ty = own ? own.y : Math.min(env.kbCenterY + 10, key.y);
     hand.lastActive = now;
     hand.squash = 1;
     hand.held.add(vk);
@@ -473,9 +493,10 @@ export class Fintoro {
       } else if (env.mouseActive && side === 'left') {
         hand.tx = env.mouse.x;
         hand.ty = env.mouse.y - 8;
-      } else if (!(hand.held.size > 0 || now - hand.lastActive < 380)) {
-        hand.tx = shoulder.x + s * 15;
-        hand.ty = shoulder.y + 34;
+      } else if (!(hand.held.size > 0 || now - hand.lastActive < this.profile.keyHoldMs)) {
+        const rest = this.profile.restHand?.(side, shoulder, env, typing);
+        hand.tx = rest ? rest.x : shoulder.x + s * 15;
+        hand.ty = rest ? rest.y : shoulder.y + 34;
       }
       if (side === 'right' && env.thinking > 0.01 && !env.privacy) {
         const chin = g.at(0.572, 0.596);
@@ -705,7 +726,7 @@ export class Fintoro {
     if (env.gamepad) return 'pad';
     if (this.mood.tier === 2) return 'cheer';
     if (env.mouseActive && side === 'left') return 'mouse';
-    return hand.held.size > 0 || now - hand.lastActive < 380 ? 'key' : 'rest';
+    return hand.held.size > 0 || now - hand.lastActive < this.profile.keyHoldMs ? 'key' : 'rest';
   }
 }
 

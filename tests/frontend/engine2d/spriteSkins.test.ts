@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chibiPlacement } from '../../../frontend/src/engine2d/chibi';
+import { chibiPlacement, chibiProfile } from '../../../frontend/src/engine2d/chibi';
 import { Fintoro, type FintoroEnv } from '../../../frontend/src/engine2d/fintoro';
 import { Puppet, type PuppetEnv } from '../../../frontend/src/engine2d/puppet';
 import {
@@ -82,6 +82,40 @@ describe('chibi placement', () => {
   });
 });
 
+describe('chibi hands', () => {
+  const skin = readSpriteRecord(chibi({ base: { dataUrl: url(4) } }));
+  const profile = chibiProfile(skin as Parameters<typeof chibiProfile>[0], () => {});
+  // A 300-unit keyboard of 15 key units around x 200: 20 units a key, edges at 50 and 350.
+  const env = (mirrored: boolean, mouseActive = false) =>
+    ({
+      kbCenterX: 200,
+      kbCenterY: 330,
+      kbWidth: 300,
+      kbDepth: 90,
+      kbUnits: 15,
+      mirrored,
+      mouseActive,
+    }) as FintoroEnv;
+  const place = chibiPlacement('65', 285);
+
+  it.each([
+    // The split lies 6.75 keys (135 units) in from the edge the viewer sees on the left, or on the right.
+    [false, 184, 'left'],
+    [false, 186, 'right'],
+    [true, 214, 'left'],
+    [true, 216, 'right'],
+  ] as const)('mirrored %s: a key at x %d goes to the %s hand', (mirrored, x, side) => {
+    expect(profile.handFor!({ x, y: 330 }, env(mirrored), place).side).toBe(side);
+  });
+
+  it('keeps hands on the keyboard, and on the mouse types every key with the right hand near the mouse', () => {
+    const far = profile.handFor!({ x: 20, y: 250 }, env(false), place);
+    expect(far).toEqual({ side: 'left', x: 200 - 0.47 * 300, y: 330 - 0.4 * 90 });
+    const m = profile.handFor!({ x: 20, y: 330 }, env(false, true), place);
+    expect(m).toEqual({ side: 'right', x: place.cx + place.mouseShiftTyping - 24, y: 330 });
+  });
+});
+
 describe('layered puppet', () => {
   const env = (over: Partial<PuppetEnv> = {}): PuppetEnv => ({
     catCenterX: 200,
@@ -160,6 +194,8 @@ describe('whale on the gamepad', () => {
     kbCenterY: 330,
     kbWidth: 300,
     kbDepth: 90,
+    kbUnits: 15,
+    mirrored: false,
     mouse: { x: 60, y: 330 },
     mouseActive: false,
     mouseX01: 0.5,
