@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wardrobe sprite skins in the running 2D app: two packs painted by our generator (an anime chibi
 # and a layered cat puppet) are dropped in before start; each, once selected, draws its artwork in
-# the pet window instead of the drawn cat, and the treat feed event finds no cat to feed.
+# the pet window instead of the drawn cat, the treat feed event finds no cat to feed, and petting
+# the puppet starts no purr where petting the drawn cat does.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
@@ -16,7 +17,7 @@ export HOME="$WORK" LANG=C.UTF-8
 DATA=$WORK/data/purrlin-pet
 mkdir -p "$DATA/dropin-packs"
 node "$ROOT/tools/sprites/gen_sprites.mjs" "$DATA/dropin-packs" || fail "the sprite generator failed"
-printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":false,"soundEnabled":false,"language":"en-US","mcpEnabled":false,"autostart":false,"keyboardLayout":"65","renderMode":"2d","catBreed":"black"}' \
+printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":false,"soundEnabled":true,"language":"en-US","mcpEnabled":false,"autostart":false,"keyboardLayout":"65","renderMode":"2d","catBreed":"black"}' \
   >"$DATA/settings.json"
 # A bag with treats in it, so that the feed event reaches the engine.
 printf '{"ruleMode":"focus","fishingCasts":0,"playMode":"companion","caughtCount":0,"treatBag":{"chicken":2}}' \
@@ -65,3 +66,29 @@ until_page 'document.getElementById("pet-canvas").classList.contains("treat-mode
 page_true 'document.getElementById("treat-hud-pill").classList.contains("hidden")' ||
   fail "a sprite skin started treat feeding"
 echo "ok - a sprite skin takes no treat"
+page 'await window.__purrlinIpc.invoke("plugin:event|emit", { event: "nilo-treat-feed", payload: { action: "stop" } }); return 0' >/dev/null
+until_page '!document.getElementById("pet-canvas").classList.contains("treat-mode")'
+
+# Petting: the page counts the looping sounds it starts (the purr is the one sound that loops).
+page 'window.__loops = 0;
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...a) { if (this.loop) window.__loops++; return start.apply(this, a); };
+      return 0' >/dev/null
+emotion() {
+  page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
+          { payload: { kind: 'emotion', emotion: '$1', durationMs: 6000 }, excludeMain: false }); return 0" >/dev/null
+}
+# The puppet's green eyes are hidden while its happy layer shows.
+happy_face() {
+  cp "$FB" "$WORK/happy.xwd"
+  python3 -c "import sys; sys.exit(0 if $($XWD stats "$WORK/happy.xwd" "$X" "$Y" "$W" "$H" 159 216 106 20) < 0.0005 else 1)"
+}
+emotion wake
+emotion pet
+wait_for "the petted puppet never showed its happy layer" happy_face
+page_true 'window.__loops === 0' || fail "petting the puppet started a purr"
+select_cat black
+emotion wake
+emotion pet
+until_page 'window.__loops > 0'
+echo "ok - petting the puppet starts no purr, petting the drawn cat does"
