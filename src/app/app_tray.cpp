@@ -1,5 +1,6 @@
 #include "app/app_tray.h"
 
+#include "app/activity_commands.h"
 #include "app/i18n.h"
 #include "app/overlay_wiring.h"
 #include "app/update_commands.h"
@@ -20,6 +21,7 @@ std::string item_label(std::string_view language) {
 
 constexpr std::string_view RESET_ITEM = "reset_pos";
 constexpr std::string_view CHECK_UPDATE_ITEM = "check_update";
+constexpr std::string_view FEED_TREAT_ITEM = "feed_treat";
 
 void on_tray_item(App& app, const std::string& id) {
   auto& w = app.windows;
@@ -28,6 +30,8 @@ void on_tray_item(App& app, const std::string& id) {
     window::reset_pet_position(w);
   } else if (id == CHECK_UPDATE_ITEM) {
     run_tray_update_check(app);
+  } else if (id == FEED_TREAT_ITEM) {
+    start_treat_feed(app, std::nullopt);
   } else if (id == window::DISPLAY_ITEM_FREE) {
     platform::run_on_main(app.shell(), [&w] { window::select_display(w, std::nullopt); });
   } else if (id.starts_with(window::DISPLAY_ITEM_PREFIX)) {
@@ -50,6 +54,7 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
     run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
   };
   c.items = {
+      {std::string(FEED_TREAT_ITEM), translate(language, "tray.feed_treat"), std::nullopt},
       {std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt},
       {std::string(CHECK_UPDATE_ITEM),
        translate_with_params(language, "tray.check_update", {{"ver", APP_VERSION}}), std::nullopt}};

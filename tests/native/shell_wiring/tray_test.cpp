@@ -2,6 +2,7 @@
 
 #include "app/app_tray.h"
 #include "app/i18n.h"
+#include "core/json.h"
 #include "fixture.h"
 #include "window/menu_window.h"
 #include "window/pet_window.h"
@@ -130,4 +131,36 @@ TEST(TrayClick, AMenuOpenedFromThePetReopensAtOnce) {
   window::hide_menu_window(f.app.windows);
   f.click();
   EXPECT_TRUE(f.menu_shown());
+}
+
+// The tray's treat item feeds the stored flavour: the menu closes and a hidden pet comes back
+// before the page is told; a character gets nothing.
+TEST(TrayTreat, FeedsTheStoredFlavourOnTheShownPet) {
+  TrayApp f;
+  set_settings(f, [](settings::AppSettings& s) { s.treatFlavor = "lobster"; });
+  f.click();
+  ASSERT_TRUE(f.menu_shown());
+  window::set_pet_visibility(f.app.windows, false);
+  auto items = f.shell().tray(TRAY_ID)->items;
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].id, "feed_treat");
+  EXPECT_EQ(items[0].label, "Feed a Treat");
+
+  f.shell().pick_tray_item(TRAY_ID, "feed_treat");
+  EXPECT_FALSE(f.menu_shown());
+  EXPECT_TRUE(f.app.windows.pet_visible.load());
+  EXPECT_TRUE(f.state.treat_active.load());
+  std::vector<std::string> fed;
+  for (const auto& e : f.shell().events())
+    if (e.event == "nilo-treat-feed") fed.push_back(e.payload);
+  ASSERT_EQ(fed.size(), 1u);
+  EXPECT_EQ(json::Value::parse(fed[0]),
+            json::Value::parse(R"({"action":"start","flavor":"lobster"})"));
+
+  set_settings(f, [](settings::AppSettings& s) { s.catBreed = "rivad"; });
+  f.shell().pick_tray_item(TRAY_ID, "feed_treat");
+  EXPECT_FALSE(f.state.treat_active.load());
+  size_t n = 0;
+  for (const auto& e : f.shell().events()) n += e.event == "nilo-treat-feed";
+  EXPECT_EQ(n, 1u);
 }
