@@ -105,6 +105,12 @@ export class Behaviour {
 
   thinking = false;
   thinkingAmt = 0;
+
+  /** A knitting session runs: the cat stays awake and starts no idle act. */
+  knitting = false;
+  /** Asked before the rested cat falls asleep; false keeps it awake (it knits instead). */
+  sleepGate: (() => boolean) | null = null;
+  lastWake: WakeKind = 'gentle';
   thinkPhase = 0;
   private nextThought = LONG_AGO;
 
@@ -243,6 +249,7 @@ export class Behaviour {
   wake(kind: WakeKind = 'gentle'): void {
     const now = this.now;
     this.lastInput = now;
+    this.lastWake = kind;
     this.dozedThisIdle = false;
     this.yawnedThisIdle = false;
     this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
@@ -437,6 +444,12 @@ export class Behaviour {
     this.turnCross();
     this.springs.cross.kick(2.6);
     this.springs.ears.kick(-1.8);
+  }
+
+  /** Falls asleep now, as a rested cat does. */
+  fallAsleep(): void {
+    this.asleep = true;
+    this.nextZ = this.now + 0.9;
   }
 
   triggerSleep(): void {
@@ -769,7 +782,8 @@ export class Behaviour {
       this.peeking ||
       this.cross ||
       this.curious ||
-      this.treatMode
+      this.treatMode ||
+      this.knitting
     )
       return;
     const idle = this.idleSeconds;
@@ -811,10 +825,15 @@ export class Behaviour {
       this.treatMode ||
       (this.vignette !== null && KEEPS_AWAKE.has(this.vignette.kind));
     const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
-    if (!this.asleep && !this.privacy && !busy && this.idleSeconds > sleepAfter) {
-      this.asleep = true;
-      this.nextZ = now + 0.9;
-    }
+    if (
+      !this.asleep &&
+      !this.privacy &&
+      !busy &&
+      !this.knitting &&
+      this.idleSeconds > sleepAfter &&
+      (this.sleepGate?.() ?? true)
+    )
+      this.fallAsleep();
     const want = this.asleep && !this.thinking && !this.privacy && !this.held && !this.isDizzy;
     this.sleep = toward(this.sleep, want ? 1 : 0, 1.5, 6.5, dt);
     if (this.sleep > 0.65 && now >= this.nextZ) {

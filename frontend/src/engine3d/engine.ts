@@ -26,6 +26,8 @@ import { Accessories } from './accessories';
 import { Behaviour, type Cue, type EffectKind } from './behaviour';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
+import { Knit3D, stitchPoint } from './knit3d';
+import { type KnitWorld, Knitting } from './knitting';
 import { KeyBubbles3D } from './keyBubbles';
 import { StrokeDetector3D } from './strokes';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
@@ -340,6 +342,8 @@ export class PurrlinEngine3D {
   private collar = 'none';
   private crown = false;
   private hat = false;
+  private readonly knit: Knitting;
+  private readonly knitProps = new Knit3D();
   private externalHook: ((t: number) => void) | null = null;
   private film: Film | null = null;
   // The film's picture canvas, kept across films while its size holds.
@@ -368,6 +372,8 @@ export class PurrlinEngine3D {
     this.effects = new Effects(this.random);
     this.treat = new Treat3D(this.random);
     this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
+    this.knit = new Knitting(this.random, (view, reason) => this.onKnittingChange?.(view, reason));
+    this.behaviour.sleepGate = () => this.knit.sleepOrKnit(this.knitWorld());
     this.sched = options.scheduler ?? browserScheduler();
     this.stage = options.stageHost
       ? new StageController(
@@ -407,6 +413,7 @@ export class PurrlinEngine3D {
       this.effects.group,
       this.keyBubbles.group,
       this.pouch.group,
+      this.knitProps.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.desk.group.add(this.pad.group, this.tabletProp.group);
@@ -425,6 +432,14 @@ export class PurrlinEngine3D {
         frame: (dt, t) => this.frame(dt, t),
         isActive: (t) => this.isActive(t),
         sleepAmount: () => this.behaviour.sleep,
+        knitting: () =>
+          this.knit.active
+            ? {
+                amount: this.knit.amount,
+                fast: this.knit.timeScale > 1,
+                sessionMs: this.knit.sessionSeconds * 1000,
+              }
+            : null,
         hasTransients: () => this.effects.count > 0,
         embedded: this.embedded,
         releaseCaches: () => this.releaseCachedResources(),
@@ -569,6 +584,7 @@ export class PurrlinEngine3D {
     this.accessories.dispose();
     this.headwear.dispose();
     this.pouch.dispose();
+    this.knitProps.dispose();
     this.pad.dispose();
     this.tabletProp.dispose();
     this.effects.dispose();
@@ -688,13 +704,136 @@ export class PurrlinEngine3D {
   }
   setCrownVisible(on: boolean): void {
     this.crown = on === true;
-    if (this.crown) this.hat = false;
+    const hatOff = this.crown && this.knit.record.wearSantaHat;
+    if (this.crown) {
+      this.hat = false;
+      this.knit.setState({ wearSantaHat: false });
+    }
     this.applyHeadwear(false);
+    if (hatOff) this.knit.emit('hat', true);
   }
   setSantaHatVisible(on: boolean, animate = true): void {
     this.hat = on === true;
     if (this.hat) this.crown = false;
+    this.knit.setState(
+      this.hat ? { santaHatUnlocked: true, wearSantaHat: true } : { wearSantaHat: false },
+    );
     this.applyHeadwear(animate);
+    this.knit.emit('hat', true);
+  }
+
+  // --- knitting ---------------------------------------------------------------------------------
+
+  /** Merges the record's fields; a change of the hat's state shows or hides it. */
+  setKnittingState(partial: unknown): void {
+    if (!this.knit.setState(partial)) return;
+    const r = this.knit.record;
+    this.hat = r.santaHatUnlocked && r.wearSantaHat;
+    if (this.hat) this.crown = false;
+    this.applyHeadwear(false);
+    this.knit.emit('hat', true);
+  }
+  setKnittingEnabled(on: boolean): void {
+    const was = this.knit.record.enabled;
+    this.knit.setState({ enabled: on === true });
+    if (on !== true) this.knit.active = false;
+    if (was !== this.knit.record.enabled || on !== true) this.knit.emit('stop', true);
+    this.wakeRendering();
+  }
+  setKnittingTimeScale(x: number): void {
+    this.knit.setTimeScale(x);
+  }
+  setKnittingProgress(fraction: number): void {
+    if (this.knit.setProgress(fraction)) this.celebrateHat();
+    else if (!this.knit.record.wearSantaHat && this.hat) {
+      this.hat = false;
+      this.applyHeadwear(true);
+    }
+    this.wakeRendering();
+  }
+  startKnittingDemo(): void {
+    if (this.knitBlocked()) return;
+    this.behaviour.wake('gentle');
+    this.knit.seenInput(this.behaviour.lastInput);
+    this.knit.finishedThisIdle = false;
+    if (!this.knit.active) this.beginKnitting();
+    this.wakeRendering();
+  }
+  stopKnitting(): void {
+    this.knit.stop();
+    this.wakeRendering();
+  }
+  getKnittingSnapshot(): unknown {
+    return this.knit.view();
+  }
+
+  private beginKnitting(): void {
+    const b = this.behaviour;
+    b.vignette = null;
+    b.cross = false;
+    this.knit.begin();
+  }
+
+  /** This character may not knit: the whale, an adapter's own action, or an activity's scene. */
+  private knitBlocked(): boolean {
+    if (this.skin?.id === 'fintoro') return true;
+    if (this.activeAdapter?.isActionBlockingKnit?.()) return true;
+    return this.externalHook !== null || this.film !== null;
+  }
+
+  private knitWorld(): KnitWorld {
+    const b = this.behaviour;
+    return {
+      now: b.now,
+      idle: b.idleSeconds,
+      inputAt: b.lastInput,
+      abrupt: b.lastWake === 'abrupt',
+      asleep: b.asleep,
+      privacy: this.privacyMode,
+      busy:
+        b.thinking ||
+        b.thinkingAmt > 0.05 ||
+        b.held ||
+        b.isDizzy ||
+        b.booped ||
+        b.scratched ||
+        b.petted ||
+        b.cross ||
+        b.treatMode ||
+        this.treat.active ||
+        b.vignette !== null,
+      blocked: this.knitBlocked(),
+      displayAwake: !this.loop.displaySleeping,
+    };
+  }
+
+  /** The hat is done: it pops onto the head with hearts and sparkles. */
+  private celebrateHat(): void {
+    const b = this.behaviour;
+    this.hat = true;
+    this.crown = false;
+    this.applyHeadwear(true);
+    this.headwear.popBig();
+    b.springs.squash.kick(-0.42);
+    b.springs.ears.kick(2.4);
+    b.lastInput = b.now;
+    this.knit.seenInput(b.now);
+    this.playCues([
+      { kind: 'effect', effect: 'heart', at: 'head', count: 1 },
+      { kind: 'effect', effect: 'sparkle', at: 'head', count: 2 },
+    ]);
+  }
+
+  private stepKnitting(dt: number): void {
+    const b = this.behaviour;
+    const out = this.knit.step(dt, this.knitWorld());
+    b.knitting = this.knit.active;
+    if (out.startle) {
+      b.springs.squash.kick(-0.26);
+      b.springs.ears.kick(1.45);
+    }
+    if (out.unlocked) this.celebrateHat();
+    if (out.sleep) b.fallAsleep();
   }
 
   /** fintoro and rivad: no hats, no treats. */
@@ -825,6 +964,13 @@ export class PurrlinEngine3D {
     f.peekAmt = b.peekEdge === 'none' ? 0 : 1;
     f.thinkAmt = b.thinkingAmt;
     f.thinkPhase = b.thinkPhase;
+    f.knitAmt = this.knit.amount;
+    f.knitPhase = this.knit.phase;
+    f.knitGlanceAmt = this.knit.glance;
+    if (this.knit.amount > 0.06 && !this.privacyMode) {
+      if (!f.rightPawActive) f.rightPawMode = 'knit';
+      if (!f.leftPawActive) f.leftPawMode = 'knit';
+    }
     f.renderStyle = this.style;
     if (this.skin) f.skin = this.skin;
     a.update(f);
@@ -2037,7 +2183,9 @@ export class PurrlinEngine3D {
     const b = this.behaviour;
     const sp = b.springs;
     this.updateTreat(dt);
+    b.knitting = this.knit.active;
     b.step(dt);
+    this.stepKnitting(dt);
     this.playCues(b.takeCues());
 
     // Blinks; a curious cat does not blink.
@@ -2122,6 +2270,14 @@ export class PurrlinEngine3D {
       dizzy: b.dizzy,
       wobble: b.wobble,
     });
+    // Knitting: eyes on the work, looking up now and then.
+    const knitAmt = this.knit.amount;
+    if (knitAmt > 0) {
+      const down = knitAmt * (1 - this.knit.glance);
+      target.pitch += 0.2 * down - 0.06 * knitAmt * this.knit.glance;
+      target.gy = lerp(target.gy, 0.55, down);
+      target.gx = lerp(target.gx, 0, down);
+    }
     if (vh) {
       target.yaw += vh.yaw;
       target.pitch += vh.pitch;
@@ -2240,6 +2396,7 @@ export class PurrlinEngine3D {
     // Paws
     this.cat.root.updateMatrixWorld();
     for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
+    this.updateKnitProps(dt);
     this.cat.updateArms();
 
     this.updateTail(time, sleep, x, k, Q, vh?.tailSwing ?? 0);
@@ -2520,6 +2677,48 @@ export class PurrlinEngine3D {
     this.sound?.setPurrIntensity(value, tone);
   }
 
+  /** While knitting, the paws hold the needles up at the work. */
+  private knitPaw(side: Side, out: THREE.Vector3): boolean {
+    const a = this.knit.amount;
+    if (a <= 0.06 || this.privacyMode) return false;
+    const rest = this.cat.restHand(side, TMP.c);
+    stitchPoint(HOME, this.knit.phase, false, out);
+    this.cat.root.worldToLocal(out);
+    out.x += 0.11 * side;
+    out.y -= 0.05 - 0.012 * Math.sin(this.knit.phase + (side < 0 ? 0 : Math.PI));
+    out.z -= 0.12;
+    out.lerpVectors(rest, out, smoothstep(0, 1, a));
+    return true;
+  }
+
+  private readonly knitPaws: [THREE.Vector3, THREE.Vector3] = [
+    new THREE.Vector3(),
+    new THREE.Vector3(),
+  ];
+
+  private updateKnitProps(dt: number): void {
+    const adapter = this.activeAdapter && adapterReady(this.activeAdapter);
+    const tall = !!adapter && this.skin?.id === 'rivad';
+    for (const [i, side] of [
+      [0, -1],
+      [1, 1],
+    ] as const) {
+      const out = this.knitPaws[i];
+      if (adapter)
+        stitchPoint(HOME, this.knit.phase, tall, out).add(TMP.a.set(0.12 * side, -0.04, -0.14));
+      else this.cat.root.localToWorld(out.copy(this.cat.arms[i]!.hand));
+    }
+    this.knitProps.update({
+      dt,
+      amount: this.knit.amount,
+      phase: this.knit.phase,
+      progress: this.knit.view().progress,
+      home: HOME,
+      paws: this.knitPaws,
+      tall,
+    });
+  }
+
   private updatePaw(side: Side, dt: number, tMs: number): void {
     const p = this.paws[side];
     const target = TMP.a;
@@ -2538,6 +2737,8 @@ export class PurrlinEngine3D {
         p.spring.set(now);
         target.copy(now);
       }
+    } else if (this.knitPaw(side, target)) {
+      reach = 1;
     } else if (this.gamepadPose() && this.padPaw(side, target)) {
       reach = 1;
       const now = TMP.b.copy(p.spring.value).lerp(target, ease(32, dt));

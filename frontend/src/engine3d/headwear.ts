@@ -31,6 +31,27 @@ export function hatRadius(t: number): number {
   );
 }
 
+/** The hat's red velvet and white fleece, shared with the piece the cat knits. */
+export function woolMaterials(): { velvet: THREE.ShaderMaterial; fleece: THREE.ShaderMaterial } {
+  return {
+    velvet: propMaterial('#c81d32', {
+      specular: 0.06,
+      rim: 0.18,
+      power: 18,
+      rimColour: '#ff8e9c',
+      highlight: '#ffd9c8',
+      pull: 0.03,
+    }),
+    fleece: propMaterial('#ede7df', {
+      specular: 0.04,
+      rim: 0.3,
+      power: 8,
+      rimColour: '#ffffff',
+      pull: 0.07,
+    }),
+  };
+}
+
 export interface HeadwearPose {
   dt: number;
   roll: number;
@@ -103,6 +124,16 @@ export class Headwear {
     }
   }
 
+  /** The finished hat's big pop onto the head. */
+  popBig(): void {
+    if (!this.wantHat) return;
+    this.pop.set(0.01);
+    this.pop.kick(9.5);
+    this.bounce.kick(3.2);
+    this.sway.kick(2.4);
+    this.popUntil = this.time + 1.8;
+  }
+
   /** The crown replaces a worn Santa hat. */
   setCrown(show: boolean): void {
     this.wantCrown = show;
@@ -129,21 +160,7 @@ export class Headwear {
   private buildHat(): void {
     if (this.hatBuilt) return;
     this.hatBuilt = true;
-    const velvet = propMaterial('#c81d32', {
-      specular: 0.06,
-      rim: 0.18,
-      power: 18,
-      rimColour: '#ff8e9c',
-      highlight: '#ffd9c8',
-      pull: 0.03,
-    });
-    const fleece = propMaterial('#ede7df', {
-      specular: 0.04,
-      rim: 0.3,
-      power: 8,
-      rimColour: '#ffffff',
-      pull: 0.07,
-    });
+    const { velvet, fleece } = woolMaterials();
     // The brim: a fat ring, taller than wide, dipping at the sides like a saddle, with a soft wave.
     const brim = new THREE.TorusGeometry(0.236, 0.074, 14, 48);
     const p = brim.attributes.position as THREE.BufferAttribute;

@@ -64,6 +64,8 @@ export interface Loop3DHost {
   frame(dt: number, t: number): void;
   isActive(t: number): boolean;
   sleepAmount(): number;
+  /** A knitting session's pacing, or null without one. */
+  knitting?(): { amount: number; fast: boolean; sessionMs: number } | null;
   /** Key bubbles or effect sprites are alive, or anything else that must not be frozen mid-way. */
   hasTransients(): boolean;
   embedded: boolean;
@@ -247,6 +249,7 @@ export class FrameLoop3D {
       economy: mode.economy,
       sleepAmount: sleep,
       deepSleepMs: deepMs,
+      knitting: this.host.knitting?.() ?? null,
     });
     this.after(idleDelayMs(period, work, this.refreshMs), 'idle');
   }
