@@ -137,3 +137,40 @@ export function saveKnitting(storage: Storage | null, record: KnittingRecord): v
     // The native copy still holds the progress.
   }
 }
+
+/** The pages' knitting channel as one page uses it. */
+export interface KnittingChannel {
+  /** Tells the other pages; a closed channel is ignored. */
+  post(record: KnittingRecord): void;
+}
+
+/**
+ * Joins the pages' channel through the window's BroadcastChannel: records the other pages post
+ * reach `onRecord`. Without a channel, posting does nothing.
+ */
+export function joinKnittingChannel(
+  win: (Window & { BroadcastChannel?: typeof BroadcastChannel }) | null,
+  onRecord: (state: unknown) => void,
+): KnittingChannel {
+  let channel: BroadcastChannel | null = null;
+  try {
+    if (win && typeof win.BroadcastChannel === 'function')
+      channel = new win.BroadcastChannel(KNITTING_CHANNEL);
+  } catch {
+    channel = null;
+  }
+  if (channel)
+    channel.onmessage = (e: MessageEvent) => {
+      const m = e.data as { type?: unknown; state?: unknown } | null;
+      if (m && m.type === 'set-state') onRecord(m.state);
+    };
+  return {
+    post(record) {
+      try {
+        channel?.postMessage({ type: 'set-state', state: record });
+      } catch {
+        // the other pages read storage too
+      }
+    },
+  };
+}

@@ -20,10 +20,15 @@ import {
 } from '../activities/fishingState';
 import { LUCKY_CASTS } from '../activities/fishingGame';
 import {
+  KNITTING_STORAGE_KEY,
+  type KnittingChannel,
+  type KnittingRecord,
   hasStoredKnitting,
+  joinKnittingChannel,
   loadKnitting,
   mergeKnitting,
   normalizeKnitting,
+  saveKnitting,
 } from '../activities/knittingState';
 import { FishingScene } from '../activities/fishingScene';
 import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
@@ -42,6 +47,14 @@ const LOCAL_WRITE_MS = 300;
 const DISPOSE_AFTER_MS = 8000;
 const SECOND_TRIM_MS = 1800;
 const NARROW_PILL_PX = 250;
+const KNIT_SYNC_MS = 15000;
+
+interface KnitEngine extends PetEngine {
+  setKnittingState?(state: unknown): void;
+  setSantaHatVisible?(on: boolean, animate?: boolean): void;
+  setCrownVisible?(on: boolean): void;
+  onKnittingChange?: ((state: unknown, reason: string) => void) | null;
+}
 
 interface TreatStatus {
   active?: boolean;
@@ -83,9 +96,13 @@ export class PetActivities implements Activities {
   private cafeOn = false;
   private cafeWait = false;
   private cafeLoading: Promise<void> | null = null;
+  knitting: KnittingRecord;
+  private knitSyncedAt = -Infinity;
+  private knitChannel: KnittingChannel | null = null;
 
   constructor(private readonly deps: ActivityDeps) {
     this.fishing = loadFishingSnapshot(deps.storage);
+    this.knitting = loadKnitting(deps.storage);
   }
 
   private get page(): PetController {
@@ -118,7 +135,130 @@ export class PetActivities implements Activities {
       : hasStoredKnitting(this.deps.storage)
         ? mergeKnitting(normalizeKnitting(knitting), local)
         : normalizeKnitting(knitting);
+    this.knitting = knit;
+    this.listenKnitting();
+    (this.page.engine3d?.() as KnitEngine | null | undefined)?.setKnittingState?.(knit);
     return { fishing: cloneFishingSnapshot(this.fishing), knitting: knit };
+  }
+
+  // ---- knitting ----
+
+  crownWorn(): boolean {
+    return this.fishing.crownUnlocked && this.fishing.wearCrown;
+  }
+  hatWorn(): boolean {
+    return this.knitting.santaHatUnlocked && this.knitting.wearSantaHat && !this.crownWorn();
+  }
+
+  private setKnitting(record: KnittingRecord): void {
+    this.knitting = record;
+    this.page.knittingState = record;
+  }
+
+  /** Local storage, the native file and the other pages; progress at most every 15 s. */
+  syncKnitting(now: boolean): void {
+    const t = Date.now();
+    if (!now && t - this.knitSyncedAt < KNIT_SYNC_MS) return;
+    this.knitSyncedAt = t;
+    saveKnitting(this.deps.storage, this.knitting);
+    if (this.page.loaded) this.invoke('sync_knitting_state', { snapshot: this.knitting });
+    this.knitChannel?.post(this.knitting);
+  }
+
+  private listenKnitting(): void {
+    if (this.knitChannel) return;
+    const w = this.deps.window;
+    this.knitChannel = joinKnittingChannel(w, (state) => this.applyExternalKnitting(state));
+    w.addEventListener?.('storage', (e: StorageEvent) => {
+      if (e.key !== KNITTING_STORAGE_KEY || e.newValue === null) return;
+      try {
+        this.applyExternalKnitting(JSON.parse(e.newValue));
+      } catch {
+        // not a record
+      }
+    });
+    const close = this.byId('btn-santa-hat-bubble-close');
+    close?.addEventListener('click', (e) => {
+      e.stopPropagation();
+      this.dismissKnittingBubble();
+    });
+    for (const kind of ['pointerdown', 'mousedown', 'click'])
+      this.byId('santa-hat-bubble')?.addEventListener(kind, (e) => e.stopPropagation());
+  }
+
+  /** The 3D engine was made: it takes the record and reports its knitting back. */
+  attachKnitting(engine: PetEngine): void {
+    const e = engine as KnitEngine;
+    e.onKnittingChange = (state, reason) => this.onKnittingChange(state, reason);
+    e.setKnittingState?.(this.knitting);
+    e.setCrownVisible?.(this.crownWorn());
+  }
+
+  private onKnittingChange(state: unknown, reason: string): void {
+    const v = (typeof state === 'object' && state !== null ? state : {}) as Record<string, unknown>;
+    this.setKnitting(
+      normalizeKnitting({
+        enabled: v.enabled,
+        totalSeconds: v.totalSeconds,
+        santaHatUnlocked: v.santaHatUnlocked,
+        wearSantaHat: v.wearSantaHat,
+        santaHatBubbleDismissed: v.santaHatBubbleDismissed,
+        sessionsCount: v.sessionsCount,
+      }),
+    );
+    this.syncKnitting(reason !== 'progress');
+    if (reason !== 'unlocked' && reason !== 'hat') return;
+    if (this.knitting.santaHatUnlocked && this.knitting.wearSantaHat) this.takeCrownOff(false);
+    this.showHats2D();
+    this.refreshKnittingBubble();
+    this.page.parts.notices.layoutBubbles();
+  }
+
+  /** A record from another page: merged in, the hats follow; no sync of its own. */
+  applyExternalKnitting(state: unknown): void {
+    const before = this.knitting;
+    this.setKnitting(mergeKnitting(before, state));
+    const k = this.knitting;
+    if (k.santaHatUnlocked && k.wearSantaHat) this.takeCrownOff(false);
+    const e3 = this.page.engine3d() as KnitEngine | null;
+    if (before.santaHatUnlocked === k.santaHatUnlocked && before.wearSantaHat !== k.wearSantaHat)
+      e3?.setSantaHatVisible?.(k.wearSantaHat, true);
+    else e3?.setKnittingState?.(k);
+    this.showHats2D();
+    this.refreshKnittingBubble();
+    this.page.parts.notices.layoutBubbles();
+  }
+
+  /** The crown comes off (the hat goes on); `engines` also tells the 3D engine. */
+  private takeCrownOff(engines: boolean): void {
+    if (!this.crownWorn()) return;
+    this.fishing.wearCrown = false;
+    for (const e of this.page.bothEngines() as KnitEngine[])
+      if (engines || e !== this.page.engine3d()) e.setCrownVisible?.(false);
+    this.scene?.refresh();
+    this.syncFishing(true);
+  }
+
+  /** The crown goes on: the hat comes off everywhere. */
+  private takeHatOff(): void {
+    if (!this.knitting.wearSantaHat) return;
+    this.setKnitting({ ...this.knitting, wearSantaHat: false });
+    (this.page.engine3d() as KnitEngine | null)?.setKnittingState?.(this.knitting);
+    this.syncKnitting(true);
+  }
+
+  private showHats2D(): void {
+    const e2 = this.page.engine2d() as KnitEngine | null;
+    e2?.setCrownVisible?.(this.crownWorn());
+    e2?.setSantaHatVisible?.(this.hatWorn());
+  }
+
+  private dismissKnittingBubble(): void {
+    this.setKnitting({ ...this.knitting, santaHatBubbleDismissed: this.knitting.santaHatUnlocked });
+    (this.page.engine3d() as KnitEngine | null)?.setKnittingState?.(this.knitting);
+    this.syncKnitting(true);
+    this.refreshKnittingBubble();
+    this.page.parts.notices.layoutBubbles();
   }
 
   // ---- treats ----
@@ -154,6 +294,7 @@ export class PetActivities implements Activities {
       this.guard = false;
     }
     this.updatePill(shown?.getTreatStatus?.() ?? null);
+    this.refreshKnittingBubble();
   }
 
   endTreat(stopEngines = true): void {
@@ -170,6 +311,7 @@ export class PetActivities implements Activities {
     }
     this.updatePill(null);
     if (was || stopEngines) this.invoke('set_treat_active', { active: false });
+    this.refreshKnittingBubble();
   }
 
   private hookTreat(e: TreatEngine): void {
@@ -295,6 +437,7 @@ export class PetActivities implements Activities {
     page.parts.bubbles.syncExternalActivityState();
     this.invoke('set_fishing_active', { active: true });
     this.syncFishing(true);
+    this.refreshKnittingBubble();
   }
 
   stopFishing(): void {
@@ -305,6 +448,7 @@ export class PetActivities implements Activities {
     this.invoke('set_fishing_active', { active: false });
     this.syncFishing(true);
     this.page.parts.bubbles.syncExternalActivityState();
+    this.refreshKnittingBubble();
     this.clearIdleTimers();
     this.idleTimers.push(
       setTimeout(() => {
@@ -425,6 +569,9 @@ export class PetActivities implements Activities {
       case 'toggle-crown':
         if (!s.crownUnlocked) return;
         s.wearCrown = typeof cmd.wear === 'boolean' ? cmd.wear : !s.wearCrown;
+        if (s.wearCrown) this.takeHatOff();
+        for (const e of this.page.bothEngines() as KnitEngine[]) e.setCrownVisible?.(s.wearCrown);
+        this.showHats2D();
         break;
       case 'toggle-gold-rod':
         if (!s.goldRodUnlocked) return;
@@ -574,7 +721,30 @@ export class PetActivities implements Activities {
       .catch(() => {});
   }
 
-  refreshKnittingBubble(): void {}
+  refreshKnittingBubble(): void {
+    const bubble = this.byId('santa-hat-bubble');
+    if (!bubble) return;
+    const k = this.knitting;
+    const show =
+      k.santaHatUnlocked &&
+      !k.santaHatBubbleDismissed &&
+      !this.page.privacy &&
+      !this.treat &&
+      !this.fishingActive() &&
+      !this.cafeActive() &&
+      !this.page.parts.activities.tailPickerOpen();
+    const text = this.byId('santa-hat-bubble-text');
+    if (text) text.textContent = this.deps.translate('knitting.unlock_bubble');
+    const close = this.byId('btn-santa-hat-bubble-close');
+    if (close) {
+      const title = this.deps.translate('knitting.close_title');
+      close.title = title;
+      close.setAttribute('aria-label', title);
+    }
+    const was = !bubble.classList.contains('hidden');
+    bubble.classList.toggle('hidden', !show);
+    if (was !== show) this.page.parts.notices.layoutBubbles();
+  }
 
   // The tail picker is its own part; main.ts puts it in.
   tailPickerOpen(): boolean {

@@ -245,6 +245,7 @@ export class PetEngines implements EngineHost {
       engine.setDisplaySleeping?.(this.page.displayAsleep);
       engine.onDeepSleep = () => this.trim();
       engine.onInteractionSync = (interaction) => this.page.input.broadcast(interaction);
+      this.page.parts.activities.attachKnitting(engine);
       this.e3d = engine;
       this.chooseEngine();
     } catch (e) {

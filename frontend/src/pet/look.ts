@@ -34,6 +34,8 @@ export interface Engine2DSettingsTarget extends EngineModesTarget {
   setHeadphones(on: boolean): void;
   setNameTag?(state: TagState): void;
   setDisplaySleeping(on: boolean): void;
+  setCrownVisible?(on: boolean): void;
+  setSantaHatVisible?(on: boolean): void;
   onAfterRender?: (() => void) | null;
   accessoryFrame?(): AccessoryFrame | null;
   setRenderScale(scale: number): void;
@@ -94,6 +96,8 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.setNameTag?.(collarState(page, cat));
   engine.onAfterRender = SPECIAL.has(catId) ? null : accessoriesAfterRender(engine, worn, catId);
   applyModes(engine, page);
+  engine.setCrownVisible?.(page.parts.activities.crownWorn());
+  engine.setSantaHatVisible?.(page.parts.activities.hatWorn());
   engine.setDisplaySleeping(page.displayAsleep);
   if (!page.parts.menu.scaleSliderDragging()) engine.setRenderScale(s.scale);
   engine.resize();

@@ -43,6 +43,11 @@ export interface Activities {
   /** Start-up: the stored and the native activity states, merged and written back. */
   adoptStartState(fishing: unknown, knitting: unknown): { fishing: unknown; knitting: unknown };
   refreshKnittingBubble(): void;
+  /** The new 3D engine takes the knitting record and reports its knitting back. */
+  attachKnitting(engine: PetEngine): void;
+  crownWorn(): boolean;
+  /** The Santa hat is worn (and the crown is not). */
+  hatWorn(): boolean;
 }
 
 export interface MenuPart {
@@ -134,6 +139,9 @@ export function idleActivities(): Activities {
     onDisplaySleep: noop,
     adoptStartState: (fishing, knitting) => ({ fishing, knitting }),
     refreshKnittingBubble: noop,
+    attachKnitting: noop,
+    crownWorn: () => false,
+    hatWorn: () => false,
   };
 }
 

@@ -1,6 +1,6 @@
 // Treat feeding and the fishing relay on the pet page, with a fake page and engine.
 
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PetActivities } from '../../../frontend/src/pet/activities';
 import type { PetController } from '../../../frontend/src/pet/controller';
 import { normalizeFishingSnapshot } from '../../../frontend/src/activities/fishingState';
@@ -154,5 +154,108 @@ describe('start-up', () => {
     expect(start.fishing).toMatchObject({ caughtCount: 3, ruleMode: 'focus', active: false });
     expect(start.knitting).toMatchObject({ totalSeconds: 700, sessionsCount: 2, enabled: true });
     expect(acts.adoptStartState(null, null).knitting).toMatchObject({ totalSeconds: 0 });
+  });
+});
+
+describe('knitting on the page', () => {
+  // One page per case: no channel between the cases' pages.
+  beforeEach(() => void vi.stubGlobal('BroadcastChannel', undefined));
+  afterEach(() => void vi.unstubAllGlobals());
+
+  function knitSetup(fishing: unknown = {}) {
+    document.body.innerHTML =
+      '<canvas id="pet-canvas"></canvas><div id="treat-hud-pill" class="hidden"><span id="treat-hud-text"></span></div>' +
+      '<div id="santa-hat-bubble" class="hidden"><span id="santa-hat-bubble-text"></span><button id="btn-santa-hat-bubble-close"></button></div>';
+    const t = setup(fishing);
+    const e3 = {
+      onKnittingChange: null as ((s: unknown, r: string) => void) | null,
+      states: [] as unknown[],
+      crowns: [] as boolean[],
+      setKnittingState(s: unknown) {
+        this.states.push(s);
+      },
+      setCrownVisible(on: boolean) {
+        this.crowns.push(on);
+      },
+    };
+    const p = t.page as unknown as Record<string, unknown>;
+    p.engine3d = () => e3;
+    p.engine2d = () => null;
+    p.bothEngines = () => [t.engine, e3];
+    const parts = p.parts as Record<string, Record<string, unknown>>;
+    parts.notices = { layoutBubbles: () => {} };
+    parts.activities!.tailPickerOpen = () => false;
+    t.acts.adoptStartState(null, {});
+    t.acts.attachKnitting(e3 as never);
+    const bubbleShown = () =>
+      !document.getElementById('santa-hat-bubble')!.classList.contains('hidden');
+    const report = (reason: string, state: object) => e3.onKnittingChange!(state, reason);
+    return { ...t, e3, bubbleShown, report };
+  }
+
+  it('syncs start, stop and the hat at once, progress at most every 15 s', () => {
+    vi.useFakeTimers();
+    try {
+      const t = knitSetup();
+      const synced = () => t.sent('sync_knitting_state').length;
+      t.report('start', { totalSeconds: 10, sessionsCount: 1 });
+      expect(synced()).toBe(1);
+      t.report('progress', { totalSeconds: 12, sessionsCount: 1 });
+      vi.advanceTimersByTime(14_000);
+      t.report('progress', { totalSeconds: 26, sessionsCount: 1 });
+      expect(synced()).toBe(1);
+      vi.advanceTimersByTime(1_500);
+      t.report('progress', { totalSeconds: 27.5, sessionsCount: 1 });
+      expect(synced()).toBe(2);
+      t.report('stop', { totalSeconds: 28, sessionsCount: 1 });
+      expect(synced()).toBe(3);
+      expect(t.sent('sync_knitting_state').at(-1)!.args.snapshot).toMatchObject({
+        totalSeconds: 28,
+        sessionsCount: 1,
+      });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('the finished hat takes the crown off and shows the bubble, which other activities hide', () => {
+    const t = knitSetup({ crownUnlocked: true, wearCrown: true });
+    t.report('unlocked', {
+      totalSeconds: 5400,
+      santaHatUnlocked: true,
+      wearSantaHat: true,
+      sessionsCount: 4,
+    });
+    expect(t.acts.fishing.wearCrown).toBe(false);
+    expect(t.sent('sync_fishing_state').at(-1)!.args.snapshot).toMatchObject({ wearCrown: false });
+    expect(t.acts.hatWorn()).toBe(true);
+    expect(t.bubbleShown()).toBe(true);
+    t.acts.startTreat('chicken');
+    expect(t.bubbleShown()).toBe(false);
+    t.acts.endTreat();
+    expect(t.bubbleShown()).toBe(true);
+  });
+
+  it('the close mark dismisses the bubble, tells the 3D engine and syncs', () => {
+    const t = knitSetup();
+    t.report('unlocked', { totalSeconds: 5400, santaHatUnlocked: true, wearSantaHat: true });
+    document.getElementById('btn-santa-hat-bubble-close')!.click();
+    expect(t.bubbleShown()).toBe(false);
+    expect(t.e3.states.at(-1)).toMatchObject({ santaHatBubbleDismissed: true });
+    expect(t.sent('sync_knitting_state').at(-1)!.args.snapshot).toMatchObject({
+      santaHatBubbleDismissed: true,
+    });
+  });
+
+  it('a worn crown from the menu takes the hat off everywhere', () => {
+    const t = knitSetup({ crownUnlocked: true });
+    t.report('unlocked', { totalSeconds: 5400, santaHatUnlocked: true, wearSantaHat: true });
+    t.acts.fishingCommand({ action: 'toggle-crown', wear: true });
+    expect(t.acts.knitting.wearSantaHat).toBe(false);
+    expect(t.e3.states.at(-1)).toMatchObject({ wearSantaHat: false });
+    expect(t.e3.crowns.at(-1)).toBe(true);
+    expect(t.sent('sync_knitting_state').at(-1)!.args.snapshot).toMatchObject({
+      wearSantaHat: false,
+    });
   });
 });
