@@ -12,6 +12,7 @@ import {
 import { EVENTS } from '../shell/events';
 import type { AppSettings } from '../models/records.gen';
 import type { MenuBridge } from './page';
+import { HeadwearRows } from './headwearRows';
 
 const SPECIAL = new Set(['fintoro', 'rivad']);
 const FLAVORS = ['chicken', 'salmon', 'lobster'] as const;
@@ -23,12 +24,28 @@ export interface InteractHost {
   sendSettingsChange(patch: Partial<AppSettings>): void;
   translate(key: string, values?: Record<string, string | number>): string;
   console: Pick<Console, 'error'>;
+  /** The crown or hat rows changed. */
+  headwearChanged?(): void;
+  storage?: Storage | null;
 }
 
 export class InteractTab {
   fishing: FishingSnapshot = defaultFishingSnapshot();
+  /** The style card's crown and Santa-hat rows, which follow this record and the knitting one. */
+  readonly headwear: HeadwearRows;
 
-  constructor(private readonly host: InteractHost) {}
+  constructor(private readonly host: InteractHost) {
+    this.headwear = new HeadwearRows({
+      document: host.document,
+      storage: host.storage ?? null,
+      fishing: () => this.fishing,
+      send: (cmd) => this.send(cmd),
+      changed: () => {
+        this.render();
+        host.headwearChanged?.();
+      },
+    });
+  }
 
   private el(id: string): HTMLElement | null {
     return this.host.document.getElementById(id);
@@ -36,6 +53,7 @@ export class InteractTab {
 
   async start(inShell: boolean): Promise<void> {
     this.host.document.addEventListener('click', (e) => this.onClick(e), true);
+    this.headwear.start();
     if (!inShell) return this.render();
     const { bridge } = this.host;
     await bridge.listen(EVENTS.fishingState, (p) => this.adopt(p));
@@ -123,6 +141,7 @@ export class InteractTab {
   }
 
   render(): void {
+    this.headwear.render();
     const tr = this.host.translate;
     const s = this.fishing;
     const settings = this.host.settings();

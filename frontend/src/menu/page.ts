@@ -356,6 +356,8 @@ export class MenuPage {
       sendSettingsChange: (patch) => void this.sendSettingsChange(patch),
       translate: (key, values) => this.t(key, values),
       console: env.console,
+      headwearChanged: () => this.render(),
+      storage: env.storage,
     });
     this.skills = new SkillsArea({
       document: env.document,
@@ -473,11 +475,9 @@ export class MenuPage {
     this.render();
   }
 
-  // The wardrobe strip, the interact tab and the crown and Santa-hat rows come with their own
-  // parts of the app; until then the page does not offer controls that cannot work.
-  private leaveOutUnbuiltAreas(): void {
-    for (const id of ['crown-row', 'santa-hat-row']) this.hide(this.el(id), true);
-  }
+  // The wardrobe strip and the interact tab come with their own parts of the app; until then the
+  // page does not offer controls that cannot work.
+  private leaveOutUnbuiltAreas(): void {}
 
   private startTab(): Tab {
     if (this.skills.workflowUnderWay()) return 'interact';
@@ -1514,7 +1514,10 @@ export class MenuPage {
     this.hide(this.el('eye-gaze-row'), s.catBreed === 'fintoro');
     this.hide(this.el('eye-gaze-divider'), s.catBreed === 'fintoro');
     // The style card has nothing for rivad until a crown or hat is won.
-    this.hide(this.el('style-card'), s.catBreed === 'rivad');
+    this.hide(
+      this.el('style-card'),
+      s.catBreed === 'rivad' && !this.interact.headwear.anyUnlocked(),
+    );
     this.hide(this.el('menu-noncat-gear-note'), !special);
     this.hide(this.el('treat-card'), special);
   }
