@@ -77,7 +77,9 @@ TEST(LoopbackClient, WritesEveryByteAndReadsOnce) {
     net::write_all(c.get(), "HTTP/1.1 200 OK\r\n\r\n");
   });
   net::PostTimeouts t;
-  t.write = std::chrono::milliseconds(5000);  // the peer is in the same test process
+  // The peer is in the same test process; a busy machine may be slow to run it.
+  t.write = std::chrono::milliseconds(5000);
+  t.read = std::chrono::milliseconds(5000);
   auto reply = net::post_json_loopback(port, "/agent/event", body, t);
   peer.join();
   ASSERT_TRUE(reply);
