@@ -87,6 +87,7 @@ import {
   lookFromSkin,
   restPose,
   spinePoint,
+  tailCurve,
   tailHitPoints,
 } from './rig';
 import {
@@ -150,6 +151,19 @@ export interface AccessoryFrame {
   faceShift: number;
   neckHalfWidth: number;
   neckTurn: number;
+}
+
+export interface PartsFrame extends AccessoryFrame {
+  rig: RigFrame;
+  tail: [Point, Point, Point, Point] | null;
+  arms: {
+    side: 'left' | 'right';
+    shoulder: Point;
+    paw: Point;
+    idle: number;
+    curl: number;
+    squash: number;
+  }[];
 }
 
 export class PurrlinEngine {
@@ -1984,6 +1998,35 @@ export class PurrlinEngine {
       faceShift: 0.6 * p.faceTurn,
       neckHalfWidth: Math.min(72, Math.max(40, 52.5 * w)),
       neckTurn: Math.min(11, Math.max(-11, 0.28 * p.faceTurn)),
+    };
+  }
+
+  /**
+   * What painted parts need to lie over the drawn cat this frame: the accessory frame, the rig
+   * (stage, pose, look), the tail's curve and each arm's shoulder, paw and weights. None for the
+   * sprite character.
+   */
+  partsFrame(): PartsFrame | null {
+    const base = this.accessoryFrame();
+    if (!base) return null;
+    const rig = this.rigFrame();
+    const rc = this.rigContext(performance.now());
+    const arms = (['left', 'right'] as const).map((side) => {
+      const paw = this.typing.paws[side];
+      return {
+        side,
+        shoulder: this.typing.shoulder(rc, paw),
+        paw: { x: paw.pos.x, y: paw.pos.y },
+        idle: paw.idleWeight,
+        curl: paw.curlWeight,
+        squash: paw.impactSquash,
+      };
+    });
+    return {
+      ...base,
+      rig,
+      tail: tailCurve(rig, this.typing.tail, keyboardFarEdgeY(this.stage)),
+      arms,
     };
   }
 

@@ -848,8 +848,13 @@ function drawBlush(ctx: Ctx, look: Look, e: Expression, f: number): void {
 
 /** Markings, eyes, brows, nose, mouth, whiskers and blush; the context is in head space. */
 export function drawFace(ctx: Ctx, look: Look, e: Expression): void {
+  drawFaceMarkings(ctx, look, 0.72 * e.faceTurn);
+  drawFaceFeatures(ctx, look, e);
+}
+
+/** Blush, eyes, nose, mouth and whiskers without the coat's markings (over a painted head). */
+export function drawFaceFeatures(ctx: Ctx, look: Look, e: Expression): void {
   const f = 0.72 * e.faceTurn;
-  drawFaceMarkings(ctx, look, f);
   drawBlush(ctx, look, e, f);
   drawEye(ctx, look, e, -1, f);
   drawEye(ctx, look, e, 1, f);

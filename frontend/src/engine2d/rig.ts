@@ -247,32 +247,46 @@ function fillOutlined(ctx: Ctx, fill: string, outline: string | null, width: num
   }
 }
 
-function drawFeet(ctx: Ctx, f: RigFrame): void {
+export interface FootEllipse {
+  x: number;
+  y: number;
+  rx: number;
+  ry: number;
+  rot: number;
+}
+
+/** The two hind feet (left, right) this frame. */
+export function footEllipses(f: RigFrame): FootEllipse[] {
   const base = spinePoint(f, 1);
   // Hanging by the scruff the feet drop, dangle and swing.
   const lift = Math.min(1, f.pose.scruff),
     sw = f.pose.swing;
   const end = { x: base.x + 14 * sw * lift, y: base.y + 12 * lift };
-  for (const [dx, dy] of [
-    [-42, -3],
-    [34, -1],
-  ] as const) {
-    ellipse(
-      ctx,
-      end.x + dx,
-      end.y + dy,
-      15.5 * (1 - 0.14 * lift),
-      11.8 * (1 + 0.24 * lift),
-      0.24 * sw * lift,
-    );
+  return (
+    [
+      [-42, -3],
+      [34, -1],
+    ] as const
+  ).map(([dx, dy]) => ({
+    x: end.x + dx,
+    y: end.y + dy,
+    rx: 15.5 * (1 - 0.14 * lift),
+    ry: 11.8 * (1 + 0.24 * lift),
+    rot: 0.24 * sw * lift,
+  }));
+}
+
+function drawFeet(ctx: Ctx, f: RigFrame): void {
+  for (const e of footEllipses(f)) {
+    ellipse(ctx, e.x, e.y, e.rx, e.ry, e.rot);
     fillOutlined(ctx, f.look.paw, f.look.outline, 1.6);
     if (f.look.kind === 'ragdoll') {
       ctx.strokeStyle = 'rgba(93, 81, 72, 0.6)';
       ctx.lineWidth = 1.1;
       for (const tx of [-4, 4]) {
         ctx.beginPath();
-        ctx.moveTo(end.x + dx + tx, end.y + dy + 4);
-        ctx.lineTo(end.x + dx + tx, end.y + dy + 10);
+        ctx.moveTo(e.x + tx, e.y + 4);
+        ctx.lineTo(e.x + tx, e.y + 10);
         ctx.stroke();
       }
     }

@@ -175,10 +175,10 @@ export class CatModel {
   tailHidden = false;
   eyeliner = false;
   private key = '';
-  private readonly body: THREE.Mesh;
+  readonly body: THREE.Mesh;
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
-  private readonly hindPaws: THREE.Mesh[] = [];
+  readonly hindPaws: THREE.Mesh[] = [];
   private readonly pawGeo = pawGeometry();
   private readonly blushTexture = radialTexture([
     [0, 1],

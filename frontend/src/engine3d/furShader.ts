@@ -82,7 +82,7 @@ float smin(float a, float b, float k) {
 float ell(vec2 p, vec2 c, vec2 r) { return length((p - c) / r); }
 `;
 
-const VERTEX = /* glsl */ `
+export const FUR_VERTEX = /* glsl */ `
 attribute vec3 rest;
 attribute float along;
 uniform vec4 u_bend;
@@ -127,7 +127,7 @@ void main() {
 }
 `;
 
-const FRAGMENT = /* glsl */ `
+export const FUR_FRAGMENT = /* glsl */ `
 uniform vec3 u_fur, u_light, u_dark, u_patchA, u_patchB, u_point, u_earOuter, u_earTip, u_tailBase, u_tailTip, u_armColor, u_inner, u_paw;
 uniform float u_earOuterAmt, u_earTipAmt, u_tailBaseAmt, u_tailTipAmt, u_armAmt, u_tailStripes, u_tailGradient;
 uniform float u_stripes, u_muzzle, u_bib, u_calico, u_tuxedo, u_points, u_innerAmt, u_shade, u_darkFur, u_innerStyle, u_spotCount;
@@ -335,8 +335,8 @@ export class FurSystem {
     if (side < 0) defines.LEFT = '';
     const m = new THREE.ShaderMaterial({
       uniforms: this.uniforms,
-      vertexShader: VERTEX,
-      fragmentShader: FRAGMENT,
+      vertexShader: FUR_VERTEX,
+      fragmentShader: FUR_FRAGMENT,
       defines,
       transparent: kind === 'ARM',
       side: kind === 'EAR' ? THREE.DoubleSide : THREE.FrontSide,

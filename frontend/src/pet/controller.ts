@@ -112,7 +112,12 @@ export class PetController {
     this.input = new InputPath(this);
     const refresh2D = () => this.parts.engines.engine2d() && this.parts.engines.refresh();
     this.worn = new WornSet(bridge, refresh2D);
-    this.sprite = new SpriteSkin(bridge, refresh2D);
+    this.sprite = new SpriteSkin(
+      bridge,
+      () =>
+        (this.parts.engines.engine2d() || this.parts.engines.engine3d()) &&
+        this.parts.engines.refresh(),
+    );
     env.storage?.setItem(CAFE_STORAGE_KEY, '0');
   }
 

@@ -4,10 +4,13 @@ import type { PetController } from './controller';
 import type { CatRecord } from './types';
 import type { CatSkinConfig } from '../models/catModel';
 import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
-import type { AccessoryFrame } from '../engine2d/engine';
+import type { AccessoryFrame, PartsFrame } from '../engine2d/engine';
 import { drawAccessories2D, shouldUseNative2DHeadset } from '../wardrobe/accessories2d';
 import { acceptsSlot } from '../models/catModel';
 import { AccessoryStage3D, type Stage3DEngine } from '../wardrobe/accessories3d';
+import { drawCustomParts2D } from '../wardrobe/parts2d';
+import { hasAnyCustomParts } from '../wardrobe/partTemplates';
+import { CustomParts3DStage, type Parts3DEngine } from '../wardrobe/parts3d';
 
 /** What both engines take from the settings besides the cat's look. */
 export interface EngineModesTarget {
@@ -38,6 +41,7 @@ export interface Engine2DSettingsTarget extends EngineModesTarget {
   setSantaHatVisible?(on: boolean): void;
   onAfterRender?: (() => void) | null;
   accessoryFrame?(): AccessoryFrame | null;
+  partsFrame?(): PartsFrame | null;
   setRenderScale(scale: number): void;
   resize(): void;
 }
@@ -86,15 +90,21 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setCatAppearance(cat?.id ?? 'black', (cat as CatSkinConfig | null) ?? null);
   const catId = cat?.id ?? 'black';
-  engine.setPlazaSprite2D?.(
-    SPECIAL.has(catId) ? null : page.sprite.current(catId, page.wardrobe.importedSkins),
-  );
+  const sprite = SPECIAL.has(catId)
+    ? null
+    : page.sprite.current(catId, page.wardrobe.importedSkins);
+  engine.setPlazaSprite2D?.(sprite);
   const worn = SPECIAL.has(catId) ? {} : page.worn.current(page.wardrobe);
+  // A sprite skin is drawn whole: painted parts belong to the drawn cat only.
+  const parts = sprite || SPECIAL.has(catId) ? null : page.sprite.customParts('2d');
+  const painted = hasAnyCustomParts(parts);
   // A headset worn as an accessory is the engine's own unless it was moved or replaced.
-  const flatHeadset = worn.headset === true && !shouldUseNative2DHeadset(worn, false);
+  const flatHeadset = worn.headset === true && !shouldUseNative2DHeadset(worn, painted);
   engine.setHeadphones(page.effectiveHeadphones() && !flatHeadset);
   engine.setNameTag?.(collarState(page, cat));
-  engine.onAfterRender = SPECIAL.has(catId) ? null : accessoriesAfterRender(engine, worn, catId);
+  engine.onAfterRender = SPECIAL.has(catId)
+    ? null
+    : accessoriesAfterRender(engine, worn, catId, painted ? parts : null);
   applyModes(engine, page);
   engine.setCrownVisible?.(page.parts.activities.crownWorn());
   engine.setSantaHatVisible?.(page.parts.activities.hatWorn());
@@ -120,20 +130,24 @@ export interface Engine3DSettingsTarget extends EngineModesTarget {
 const COLLARS = new Set(['red', 'blue', 'pink', 'green']);
 const SPECIAL = new Set(['fintoro', 'rivad']);
 
+/** A neck piece of any kind (built-in, uploaded picture or community) is worn. */
+function neckWorn(page: PetController): boolean {
+  const set = (page.wardrobe.activeAccessories ?? {}) as Record<string, unknown>;
+  const has = (key: string) => !!(set[key] as Record<string, unknown> | null | undefined)?.neck;
+  return !!set.neck || has('customSlotMeta') || has('communitySlotMeta');
+}
+
 /** The collar and tag the settings ask for; none on the special characters or under a neck accessory. */
 export function collarState(page: PetController, cat: CatRecord | null): TagState {
   const s = page.settings;
   const id = cat?.id ?? s.catBreed;
-  const set = (page.wardrobe.activeAccessories ?? {}) as Record<string, unknown>;
-  const has = (key: string) => !!(set[key] as Record<string, unknown> | null | undefined)?.neck;
-  const neckWorn = !!set.neck || has('customSlotMeta') || has('communitySlotMeta');
   return buildTagState({
     catId: id,
     catNameTags: s.catNameTags,
     customCatName: cat?.name,
     builtin: (cat as { builtin?: unknown } | null)?.builtin !== false,
     locale: tagLocale(s.language),
-    collarColor: SPECIAL.has(id) || neckWorn ? 'none' : s.collarColor,
+    collarColor: SPECIAL.has(id) || neckWorn(page) ? 'none' : s.collarColor,
   });
 }
 
@@ -155,8 +169,13 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
     stage.apply(worn, (slot) => acceptsSlot(catId, slot));
     // The stage's headset stands in for the setting only when the set wears one.
     if (worn.headset !== true) engine.setHeadphones(special ? false : page.effectiveHeadphones());
+    page.sprite.current(catId, page.wardrobe.importedSkins);
+    void parts3d(engine as unknown as Parts3DEngine).apply(
+      special ? null : page.sprite.customParts('3d'),
+      catId,
+    );
   }
-  const collar = COLLARS.has(s.collarColor) && !worn.neck ? s.collarColor : 'none';
+  const collar = COLLARS.has(s.collarColor) && !neckWorn(page) ? s.collarColor : 'none';
   engine.setCollar(special ? 'none' : collar);
   engine.setNameTag?.(collarState(page, cat));
   applyModes(engine, page);
@@ -169,26 +188,32 @@ function accessoriesAfterRender(
   engine: Engine2DSettingsTarget,
   worn: Record<string, unknown>,
   catId: string,
+  parts: Record<string, unknown> | null,
 ): () => void {
   let time = 0;
   let last = -1;
   return () => {
-    const frame = engine.accessoryFrame?.();
+    const frame = parts ? engine.partsFrame?.() : engine.accessoryFrame?.();
     if (!frame) return;
     const now = performance.now() / 1000;
     if (last >= 0) time = (time + Math.min(0.05, Math.max(0, now - last))) % 628;
     last = now;
-    drawAccessories2D(frame, worn, time, false, false, (slot) => acceptsSlot(catId, slot));
+    if (parts) drawCustomParts2D(frame as PartsFrame, parts);
+    drawAccessories2D(frame, worn, time, !!parts, false, (slot) => acceptsSlot(catId, slot));
   };
 }
 
+const paintedStages = new WeakMap<object, CustomParts3DStage>();
 const stages = new WeakMap<object, AccessoryStage3D>();
-/** The accessory stage of a 3D engine, made with its first look. */
-function stage3d(engine: Stage3DEngine): AccessoryStage3D {
-  let stage = stages.get(engine);
-  if (!stage) {
-    stage = new AccessoryStage3D(engine);
-    stages.set(engine, stage);
+
+/** The stage of a 3D engine kept in `map`, made with the engine's first look. */
+function stageOf<E extends object, S>(map: WeakMap<object, S>, engine: E, make: (e: E) => S): S {
+  let stage = map.get(engine);
+  if (stage === undefined) {
+    stage = make(engine);
+    map.set(engine, stage);
   }
   return stage;
 }
+const stage3d = (e: Stage3DEngine) => stageOf(stages, e, (x) => new AccessoryStage3D(x));
+const parts3d = (e: Parts3DEngine) => stageOf(paintedStages, e, (x) => new CustomParts3DStage(x));

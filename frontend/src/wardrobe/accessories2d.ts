@@ -360,6 +360,19 @@ function drawFlatHeadset(ctx: Ctx, time: number): void {
 
 // ---------- the whole set ----------
 
+/** Puts the frame's context in the cat's logical space: the view, then the peek turn. */
+export function enterCatSpace(frame: AccessoryFrame): void {
+  const { ctx } = frame;
+  const { scale, offsetX, offsetY } = frame.view;
+  ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+  const k = frame.peek;
+  if (k) {
+    ctx.translate(k.px + k.tx, k.py + k.ty);
+    ctx.rotate(k.rot);
+    ctx.translate(-k.px, -k.py);
+  }
+}
+
 /**
  * Draws the set over the cat. `time` is the page's animation clock in seconds. With `inCatSpace`
  * the caller has applied the view and peek transforms already.
@@ -375,16 +388,7 @@ export function drawAccessories2D(
 ): void {
   const ctx = frame.ctx;
   ctx.save();
-  if (!inCatSpace) {
-    const { scale, offsetX, offsetY } = frame.view;
-    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
-    const k = frame.peek;
-    if (k) {
-      ctx.translate(k.px + k.tx, k.py + k.ty);
-      ctx.rotate(k.rot);
-      ctx.translate(-k.px, -k.py);
-    }
-  }
+  if (!inCatSpace) enterCatSpace(frame);
   const custom = (slot: string) => text(slotImage(set, 'customSlotAccessories', slot)?.dataUrl);
   const colourOf = (slot: string, fallbackC: string, fallbackA: string) => {
     const meta = getAccessoryMeta(set[slot]);

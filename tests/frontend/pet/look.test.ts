@@ -212,4 +212,31 @@ describe('the 2D engine follows the page', () => {
     expect(engine.setPlazaSprite2D).toHaveBeenLastCalledWith(null);
     expect(assets).toHaveBeenCalledTimes(2);
   });
+
+  it.each([
+    ['a skin with painted 2D parts', { hasCustomParts2D: true }, true],
+    ['a skin without them', {}, false],
+  ])('%s: the after-render step lays the parts under the worn set', async (_n, flags, painted) => {
+    const skin: CatRecord = { id: 'pp-1', name: 'Painted', builtin: false };
+    const parts = { head: { croppedDataUrl: 'data:image/png;base64,AA' } };
+    const { engine } = await pageWith2D(
+      [black, skin],
+      { catBreed: 'pp-1', headphoneMode: 'on' },
+      {
+        get_wardrobe_state: {
+          importedSkins: [{ id: 'pp-1', ...flags }],
+          activeAccessories: { headset: true },
+        },
+        get_wardrobe_skin_assets: { customParts2D: parts },
+      },
+    );
+    const target = engine as unknown as Engine2DSettingsTarget;
+    target.partsFrame = vi.fn(() => null);
+    target.accessoryFrame = vi.fn(() => null);
+    target.onAfterRender?.();
+    expect(target.partsFrame).toHaveBeenCalledTimes(painted ? 1 : 0);
+    expect(target.accessoryFrame).toHaveBeenCalledTimes(painted ? 0 : 1);
+    // Over painted parts the worn headset is the flat one, not the engine's.
+    expect(engine.setHeadphones).toHaveBeenLastCalledWith(!painted);
+  });
 });

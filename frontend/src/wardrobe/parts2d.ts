@@ -1,0 +1,326 @@
+// A skin's painted parts over the drawn 2D cat: each template picture is laid onto the live rig
+// after the engine's frame (tail along its curve, feet, ears, body, head, arms), and the rig's
+// animated face is drawn again over a painted head, so the painted cat still blinks and talks.
+
+import type { PartsFrame } from '../engine2d/engine';
+import { bodyPath, footEllipses, headPoint, spinePoint } from '../engine2d/rig';
+import { drawFaceFeatures, earPaths, earPlacement } from '../engine2d/face';
+import { cachedImage, enterCatSpace } from './accessories2d';
+import {
+  ImageCache,
+  PART_TEMPLATES,
+  type PartName,
+  type Pt,
+  canvasOf,
+  cubicAt,
+  partImage,
+  pixelsOf,
+  templateScale,
+  unrollTail,
+} from './partTemplates';
+
+type Ctx = CanvasRenderingContext2D;
+
+const TAIL_STRIP_W = 192,
+  TAIL_STRIP_H = 48,
+  TAIL_SAMPLES = 29;
+const LYING = new Set(['folded', 'floppy']);
+
+const strips = new ImageCache<HTMLCanvasElement>(8);
+
+/** The tail picture unrolled along its template curve, made once per picture. */
+function tailStrip(url: string, img: HTMLImageElement): HTMLCanvasElement | null {
+  const hit = strips.get(url);
+  if (hit) return hit;
+  const px = pixelsOf(img, img.naturalWidth || PART_TEMPLATES.tail.w, img.naturalHeight || PART_TEMPLATES.tail.h);
+  const out = px && canvasOf(unrollTail(px, TAIL_STRIP_W, TAIL_STRIP_H, 9 * 0.84));
+  if (!out) return null;
+  strips.set(url, out);
+  return out;
+}
+
+/** Draws the picture of a part centred at (0, 0), `sx` and `sy` times its template size. */
+function drawPart(ctx: Ctx, img: HTMLImageElement, part: PartName, sx = 1, sy = 1, dx = 0, dy = 0) {
+  const t = PART_TEMPLATES[part],
+    s = templateScale(part);
+  const w = (t.w / s) * sx,
+    h = (t.h / s) * sy;
+  ctx.drawImage(img, dx - w / 2, dy - h / 2, w, h);
+}
+
+/**
+ * Lays the skin's painted parts over the cat. Returns false when nothing was drawn (no part has
+ * a picture yet). `wake` runs when a picture that was still loading arrives.
+ */
+export function drawCustomParts2D(
+  frame: PartsFrame,
+  parts: unknown,
+  wake?: () => void,
+  inCatSpace = false,
+): boolean {
+  const img = (part: PartName) => {
+    const url = partImage(parts, part);
+    return url ? { url, img: cachedImage(url, wake) } : null;
+  };
+  const got = {
+    tail: img('tail'),
+    hindLegs: img('hindLegs'),
+    ears: img('ears'),
+    body: img('body'),
+    head: img('head'),
+    leftArm: img('leftArm'),
+    rightArm: img('rightArm'),
+  };
+  if (!Object.values(got).some((g) => g?.img)) return false;
+  const { ctx, rig } = frame;
+  const look = rig.look,
+    pose = rig.pose;
+  const peek = frame.peekAmount;
+  ctx.save();
+  if (!inCatSpace) enterCatSpace(frame);
+  const outline = look.kind === 'ragdoll' ? '#4e4239' : look.outline;
+  const pawLine = look.kind === 'ragdoll' ? '#5d5148' : (look.outline ?? null);
+  const path = bodyPath(rig);
+
+  // Tail.
+  if (got.tail?.img && frame.tail && peek < 0.55) {
+    const strip = tailStrip(got.tail.url, got.tail.img);
+    if (strip) {
+      ctx.save();
+      ctx.globalAlpha = peek > 0.02 ? Math.max(0, 1 - 1.9 * peek) : 1;
+      const half =
+        (look.kind === 'ragdoll' ? 10.1 : look.tailFluffy ? 10 : look.tailWidth / 2) + 0.35;
+      drawTailStrip(ctx, strip, frame.tail, half, outline);
+      ctx.restore();
+    }
+  }
+
+  // Hind feet: the template holds both, 34 units either side of its middle.
+  if (got.hindLegs?.img && peek < 0.45) {
+    footEllipses(rig).forEach((e, i) => {
+      const side = i === 0 ? -1 : 1;
+      ctx.save();
+      ctx.beginPath();
+      ctx.ellipse(e.x, e.y, e.rx, e.ry, e.rot, 0, Math.PI * 2);
+      ctx.save();
+      ctx.clip();
+      drawPart(ctx, got.hindLegs!.img!, 'hindLegs', 1, 1, e.x - side * 34, e.y);
+      ctx.restore();
+      if (pawLine) {
+        ctx.strokeStyle = pawLine;
+        ctx.lineWidth = 1.6;
+        ctx.stroke();
+      }
+      ctx.restore();
+    });
+  }
+
+  const head = headPoint(rig);
+  const inHead = (draw: () => void) => {
+    ctx.save();
+    ctx.translate(head.x, head.y);
+    ctx.rotate(pose.headTilt);
+    draw();
+    ctx.restore();
+  };
+
+  // Ears, behind the head for upright ones: clipped to the ear and kept off the head.
+  const earShape = look.contour.earShape;
+  if (got.ears?.img && earShape !== 'none') {
+    const { outer } = earPaths(earShape);
+    const upright = !LYING.has(earShape);
+    for (const side of [-1, 1] as const) {
+      ctx.save();
+      if (upright) {
+        const outside = new Path2D();
+        outside.rect(-1e4, -1e4, 2e4, 2e4);
+        outside.addPath(path);
+        ctx.clip(outside, 'evenodd');
+      }
+      inHead(() => {
+        const p = earPlacement(look, pose, side);
+        ctx.translate(p.x, p.y);
+        ctx.rotate(p.rotation);
+        ctx.scale(side * p.scale, p.scale);
+        ctx.clip(outer);
+        ctx.scale(side, 1);
+        const sx = earShape === 'wide' ? 1.24 : 1;
+        const sy = earShape === 'tall' ? 1.36 : earShape === 'floppy' ? 1.5 : 1;
+        const dy = earShape === 'tall' ? -6 : earShape === 'floppy' ? 12 : 0;
+        drawPart(ctx, got.ears!.img!, 'ears', sx, sy, -side * 34 * sx, dy);
+        if (outline) {
+          ctx.scale(side, 1);
+          ctx.strokeStyle = outline;
+          ctx.lineWidth = 1.85 / Math.max(0.7, p.scale);
+          ctx.stroke(outer);
+        }
+      });
+      ctx.restore();
+    }
+  }
+
+  // Body and head, inside the cat's outline.
+  const bodyImg = got.body?.img && peek < 0.65 ? got.body.img : null;
+  const headImg = got.head?.img ?? null;
+  if (bodyImg || headImg) {
+    ctx.save();
+    ctx.clip(path);
+    if (bodyImg) {
+      ctx.save();
+      if (!headImg) {
+        // Below the neck only: the drawn head stays the rig's.
+        const l = spinePoint(rig, 0.38);
+        const below = new Path2D();
+        below.rect(l.x - 400, l.y, 800, 800);
+        ctx.clip(below);
+      }
+      const a = spinePoint(rig, 0.38),
+        b = spinePoint(rig, 0.7);
+      const lean = (a.x - b.x) / Math.max(1, b.y - a.y);
+      const fat = look.contour.bodyChubbiness * (1 + 0.085 * pose.sleep);
+      ctx.translate(b.x, b.y - 8);
+      ctx.transform(1, 0, -lean, 1, 0, 0);
+      drawPart(ctx, bodyImg, 'body', fat * (look.contour.faceShape === 'yuumi' ? 1.14 : 1.06), 1.1);
+      ctx.restore();
+    }
+    if (headImg) {
+      inHead(() => {
+        const yuumi = look.contour.faceShape === 'yuumi';
+        const chin = yuumi ? 29.2 : bodyImg ? 35.5 : 32.5;
+        const dip = yuumi ? 37.5 : bodyImg ? 42.5 : 38.5;
+        const above = new Path2D();
+        above.moveTo(-200, -300);
+        above.lineTo(200, -300);
+        above.lineTo(200, chin);
+        above.lineTo(80, chin);
+        above.quadraticCurveTo(0, 2 * dip - chin, -80, chin);
+        above.lineTo(-200, chin);
+        above.closePath();
+        ctx.clip(above);
+        const t = Math.max(-7, Math.min(7, 0.38 * pose.faceTurn));
+        const wide = look.contour.headWidth * (1 + 0.08 * look.contour.jawSquareness);
+        const high = look.contour.faceShape === 'oval' ? 1.05 : 1;
+        // A wider copy first, so turned cheeks still cover the outline.
+        ctx.save();
+        const face = new Path2D();
+        face.rect(-400, -400, 800, 800);
+        face.ellipse(0.45 * t, 0, 50, 27, 0, 0, Math.PI * 2);
+        ctx.clip(face, 'evenodd');
+        drawPart(ctx, headImg, 'head', wide * (yuumi ? 1.28 : 1.14), high, 0.45 * t, 0);
+        ctx.restore();
+        drawPart(ctx, headImg, 'head', wide, high, t, 0);
+      });
+    }
+    ctx.restore();
+    if (outline) {
+      ctx.strokeStyle = outline;
+      ctx.lineWidth = 1.8;
+      ctx.stroke(path);
+    }
+  }
+
+  // The face again over a painted head (or when painted ears fold back over the eyes).
+  if (headImg || (got.ears?.img && pose.earPerk < -2.2 / 6)) {
+    inHead(() => drawFaceFeatures(ctx, look, pose));
+  }
+
+  // Arms reaching for keys and the mouse.
+  if (peek < 0.45) {
+    for (const arm of frame.arms) {
+      const part: PartName = arm.side === 'left' ? 'leftArm' : 'rightArm';
+      const g = got[part];
+      const active = Math.max(0, Math.min(1, 1.2 * (1 - arm.idle - arm.curl)));
+      if (!g?.img || active <= 0.01) continue;
+      drawArmPicture(ctx, g.img, arm.shoulder, arm.paw, arm.squash, active, pawLine);
+    }
+  }
+  ctx.restore();
+  return true;
+}
+
+/** The tail strip laid slice by slice along the live tail curve, over an outline stroke. */
+function drawTailStrip(
+  ctx: Ctx,
+  strip: HTMLCanvasElement,
+  curve: [Pt, Pt, Pt, Pt],
+  half: number,
+  outline: string | null,
+): void {
+  const pts: Pt[] = [];
+  for (let i = 0; i < TAIL_SAMPLES; i++) pts.push(cubicAt(curve, i / (TAIL_SAMPLES - 1)));
+  if (outline) {
+    ctx.strokeStyle = outline;
+    ctx.lineCap = 'round';
+    ctx.lineWidth = 2 * half + 3.4;
+    ctx.beginPath();
+    ctx.moveTo(curve[0].x, curve[0].y);
+    ctx.bezierCurveTo(curve[1].x, curve[1].y, curve[2].x, curve[2].y, curve[3].x, curve[3].y);
+    ctx.stroke();
+  }
+  const slice = TAIL_STRIP_W / (TAIL_SAMPLES - 1);
+  for (let i = 0; i < TAIL_SAMPLES - 1; i++) {
+    const a = pts[i]!,
+      b = pts[i + 1]!;
+    const len = Math.hypot(b.x - a.x, b.y - a.y);
+    if (len < 0.01) continue;
+    ctx.save();
+    ctx.translate(a.x, a.y);
+    ctx.rotate(Math.atan2(b.y - a.y, b.x - a.x));
+    ctx.beginPath();
+    ctx.roundRect(-0.4, -half, len + 0.8, 2 * half, i === 0 || i === TAIL_SAMPLES - 2 ? half : 0);
+    ctx.clip();
+    ctx.drawImage(strip, i * slice, 0, slice, TAIL_STRIP_H, -0.4, -half, len + 0.8, 2 * half);
+    ctx.restore();
+  }
+}
+
+/** An arm picture stretched from the shoulder to the paw, clipped to the drawn arm's shape. */
+function drawArmPicture(
+  ctx: Ctx,
+  img: HTMLImageElement,
+  shoulder: Pt,
+  paw: Pt,
+  squash: number,
+  weight: number,
+  line: string | null,
+): void {
+  const dx = paw.x - shoulder.x,
+    dy = paw.y - shoulder.y;
+  const len = Math.max(1, Math.hypot(dx, dy));
+  // The drawn arm: 9.5 units half-wide at the shoulder, 6.6 at the wrist, and its paw.
+  const rx = 14.8 * (1 + 0.14 * squash) * 0.78,
+    ry = 12 * (1 - 0.12 * squash) * 0.78;
+  ctx.save();
+  ctx.globalAlpha = weight;
+  ctx.translate(shoulder.x, shoulder.y);
+  // Local +y runs from the shoulder to the paw.
+  ctx.rotate(Math.atan2(dy, dx) - Math.PI / 2);
+  const shape = new Path2D();
+  shape.moveTo(-9.5, 0);
+  shape.lineTo(-6.6, len);
+  shape.lineTo(6.6, len);
+  shape.lineTo(9.5, 0);
+  shape.closePath();
+  shape.ellipse(0, len, rx, ry, 0, 0, Math.PI * 2);
+  ctx.clip(shape);
+  // The template's shoulder is 35 units above its middle and its paw 40 below: stretch that
+  // span over the arm and the paw, and narrow it to the drawn arm (15 units half-wide there).
+  const t = PART_TEMPLATES.leftArm,
+    s = templateScale('leftArm');
+  const k = (len + ry + 6) / 75;
+  const h = (t.h / s) * k,
+    w = (t.w / s) * (9.5 / 15) * 1.1;
+  if (dy < 0) ctx.scale(-1, 1);
+  ctx.drawImage(img, -w / 2, 35 * k - h / 2, w, h);
+  ctx.restore();
+  if (line) {
+    ctx.save();
+    ctx.globalAlpha = weight;
+    ctx.strokeStyle = line;
+    ctx.lineWidth = 1.2;
+    ctx.beginPath();
+    ctx.ellipse(paw.x, paw.y, rx, ry, 0, 0, Math.PI * 2);
+    ctx.stroke();
+    ctx.restore();
+  }
+}
