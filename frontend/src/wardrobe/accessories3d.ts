@@ -4,6 +4,7 @@
 // set or the cat's shape changes.
 
 import * as THREE from 'three';
+import { RoundedBoxGeometry } from 'three/examples/jsm/geometries/RoundedBoxGeometry.js';
 import { propMaterial, disposeTree } from '../engine3d/accessories';
 import { getAccessoryMeta } from './catalog';
 import { getSlotTransform, isDefaultTransform } from './accessories2d';
@@ -310,6 +311,73 @@ export function buildNeck(id: string, c: string, a: string, r: number): THREE.Gr
   return g;
 }
 
+const num = (v: unknown, d: number) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
+const vec3 = (v: unknown, d: number): [number, number, number] =>
+  Array.isArray(v) && v.length === 3 ? [num(v[0], d), num(v[1], d), num(v[2], d)] : [d, d, d];
+
+/** Disposes every geometry, material and material texture under a node. */
+export const disposeObject3D = disposeTree;
+
+const MAX_PRIMITIVES = 128;
+
+/** A community accessory made of primitives: one mesh each, geometry shared per shape. */
+export function buildProceduralAccessoryMeshGroup(spec: unknown): THREE.Group {
+  const g = new THREE.Group();
+  const proc = spec && typeof spec === 'object' ? (spec as Json).procedural3d : null;
+  const list = proc && typeof proc === 'object' ? (proc as Json).primitives : null;
+  if (!Array.isArray(list)) return g;
+  const shared = new Map<string, THREE.BufferGeometry>();
+  const geometry = (shape: string) => {
+    let geo = shared.get(shape);
+    if (!geo) {
+      geo =
+        shape === 'sphere' || shape === 'ellipsoid'
+          ? new THREE.SphereGeometry(0.5, 22, 16)
+          : shape === 'box'
+            ? new THREE.BoxGeometry(1, 1, 1)
+            : shape === 'roundedBox'
+              ? new RoundedBoxGeometry(1, 1, 1, 3, 0.16)
+              : shape === 'cylinder'
+                ? new THREE.CylinderGeometry(0.5, 0.5, 1, 22)
+                : shape === 'cone'
+                  ? new THREE.ConeGeometry(0.5, 1, 22)
+                  : shape === 'torus'
+                    ? new THREE.TorusGeometry(0.5, 0.16, 14, 28)
+                    : shape === 'capsule'
+                      ? new THREE.CapsuleGeometry(0.35, 0.45, 8, 16)
+                      : new THREE.SphereGeometry(0.5, 20, 14);
+      shared.set(shape, geo);
+    }
+    return geo;
+  };
+  for (const raw of list.slice(0, MAX_PRIMITIVES)) {
+    if (!raw || typeof raw !== 'object') continue;
+    const p = raw as Json;
+    const rough = Math.min(1, Math.max(0, num(p.roughness, 0.55)));
+    const glow = text(p.emissive);
+    const m = new THREE.Mesh(
+      geometry(text(p.shape)),
+      propMaterial(text(p.color) || '#f5c842', {
+        specular: Math.min(0.65, Math.max(0.08, (1 - rough) * 0.72)),
+        // A glowing part shows its glow as a strong rim.
+        rim: glow ? 0.6 : 0.24,
+        rimColour: glow || '#fff4d6',
+      }),
+    );
+    m.position.set(...vec3(p.pos, 0));
+    if (Array.isArray(p.rot)) m.rotation.set(...vec3(p.rot, 0));
+    m.scale.set(...vec3(p.scale, 1));
+    g.add(m);
+  }
+  return g;
+}
+
+/** The preview of a community accessory: its primitives, or nothing for other kinds. */
+export function createCommunityAccessory3DPreviewMesh(spec: unknown): THREE.Group {
+  const mode = spec && typeof spec === 'object' ? (spec as Json).mode : null;
+  return mode === 'procedural_3d' ? buildProceduralAccessoryMeshGroup(spec) : new THREE.Group();
+}
+
 /** The preview of a built-in accessory for thumbnails. */
 export function createAccessory3DPreviewMesh(
   slot: string,
@@ -341,6 +409,58 @@ function pivot(
   group.scale.setScalar(t.scale);
 }
 
+type V3 = [number, number, number];
+
+/** The entry of one slot in one of the set's per-slot maps. */
+function slotEntry(set: Json, map: string, slot: string): Json | null {
+  const m = set[map];
+  const e = m && typeof m === 'object' ? (m as Json)[slot] : null;
+  return e && typeof e === 'object' ? (e as Json) : null;
+}
+
+const entries = (set: Json, map: string) => {
+  const m = set[map];
+  return m && typeof m === 'object' ? Object.entries(m as Json) : [];
+};
+
+/** Uploaded pictures by slot, id and picture length. */
+function customSignature(set: Json): string {
+  return entries(set, 'customSlotAccessories')
+    .map(([slot, e]) => {
+      const o = (e ?? {}) as Json;
+      return `${text(o.slot) || slot}:${text(o.id)}:${text(o.dataUrl).length}`;
+    })
+    .sort()
+    .join(',');
+}
+
+/** Community pieces by slot, id, kind, motion and the size of what they draw. */
+function communitySignature(set: Json): string {
+  return entries(set, 'communitySlotAccessories')
+    .map(([slot, e]) => {
+      const spec = (e as Json | null)?.spec as Json | undefined;
+      if (!spec || typeof spec !== 'object') return `${slot}:none`;
+      const proc = spec.procedural3d as Json | undefined;
+      const st = spec.sticker as Json | undefined;
+      const glb = spec.glb as Json | undefined;
+      const what =
+        spec.mode === 'procedural_3d'
+          ? `p${Array.isArray(proc?.primitives) ? proc.primitives.length : 0}`
+          : spec.mode === 'sticker_2d'
+            ? `s${(text(st?.dataUrl) || text(st?.url)).length}`
+            : `g${(text(glb?.dataUrl) || text(glb?.url)).length}`;
+      return `${slot}:${text((e as Json).id)}:${text(spec.mode)}:${text(spec.anim)}:${what}`;
+    })
+    .sort()
+    .join(',');
+}
+
+function stickerSignature(set: Json): string {
+  const s = set.customSticker as Json | undefined;
+  if (!s || typeof s !== 'object') return '';
+  return [s.x, s.y, s.scale, s.rotationDeg, text(s.dataUrl).length].join(':');
+}
+
 export class AccessoryStage3D {
   private readonly head = new THREE.Group();
   private readonly face = new THREE.Group();
@@ -351,8 +471,12 @@ export class AccessoryStage3D {
   private readonly animated: { node: THREE.Object3D; kind: string; base: number }[] = [];
   private readonly previous: THREE.Scene['onBeforeRender'];
 
+  private readonly headsetGroup = new THREE.Group();
+  private readonly sticker = new THREE.Group();
+  private loads = 0;
+
   constructor(private readonly engine: Stage3DEngine) {
-    engine.cat.headMount.add(this.head, this.face);
+    engine.cat.headMount.add(this.head, this.face, this.headsetGroup, this.sticker);
     engine.accessories.collarMount.add(this.neck);
     this.previous = engine.scene.onBeforeRender;
     engine.scene.onBeforeRender = (...args) => {
@@ -386,13 +510,133 @@ export class AccessoryStage3D {
           'neckColor',
           'neckAccent',
           'transforms',
+          'customSlotMeta',
+          'communitySlotMeta',
         ].map((k) => set[k] ?? null),
       ) +
+      `|${customSignature(set)}|${communitySignature(set)}|${stickerSignature(set)}` +
       `|${set.headset === true}|${['headTop', 'face', 'neck', 'headset'].map(allowed).join(',')}|${this.depth(0, 0.08).toFixed(4)}`;
-    this.engine.setHeadphones(allowed('headset') && set.headset === true);
+    const headsetImage = slotEntry(set, 'customSlotAccessories', 'headset');
+    this.engine.setHeadphones(allowed('headset') && set.headset === true && !headsetImage);
     if (sig === this.signature) return false;
     this.signature = sig;
     this.clear();
+    const loads = ++this.loads;
+    // An uploaded picture or a community piece takes its slot before the catalog's.
+    const picture = (group: THREE.Group, slot: string, at: V3, height: number, order: number) => {
+      const url = text(slotEntry(set, 'customSlotAccessories', slot)?.dataUrl);
+      if (!url) return false;
+      this.picture(
+        group,
+        url,
+        at,
+        height,
+        order,
+        loads,
+        () => text(slotEntry(this.set, 'customSlotAccessories', slot)?.dataUrl) === url,
+      );
+      return true;
+    };
+    const community = (group: THREE.Group, slot: string, at: V3, sticker: V3, size: number) => {
+      const spec = slotEntry(set, 'communitySlotAccessories', slot)?.spec as Json | undefined;
+      if (!spec || typeof spec !== 'object') return false;
+      const anim = text(spec.anim);
+      if (spec.mode === 'procedural_3d') {
+        const g = buildProceduralAccessoryMeshGroup(spec);
+        g.position.set(...at);
+        group.add(g);
+        if (anim && anim !== 'none') this.animated.push({ node: g, kind: anim, base: at[1] });
+      } else if (spec.mode === 'sticker_2d' && spec.sticker && typeof spec.sticker === 'object') {
+        const st = spec.sticker as Json;
+        const url = text(st.dataUrl) || text(st.url);
+        const k = Math.min(2.5, Math.max(0.3, num(st.scale, 1)));
+        const p: V3 = [
+          sticker[0] + num(st.offsetX, 0),
+          sticker[1] + num(st.offsetY, 0),
+          sticker[2],
+        ];
+        if (url)
+          this.picture(
+            group,
+            url,
+            p,
+            size * k,
+            25,
+            loads,
+            () => {
+              const now = slotEntry(this.set, 'communitySlotAccessories', slot)?.spec as
+                Json | undefined;
+              return now === spec || JSON.stringify(now ?? null) === JSON.stringify(spec);
+            },
+            anim && anim !== 'none' ? anim : '',
+          );
+      }
+      return true;
+    };
+    if (allowed('headset') && headsetImage) {
+      this.picture(
+        this.headsetGroup,
+        text(headsetImage.dataUrl),
+        [0, 0.24, 0.22],
+        0.62,
+        24,
+        loads,
+        () =>
+          text(slotEntry(this.set, 'customSlotAccessories', 'headset')?.dataUrl) ===
+          text(headsetImage.dataUrl),
+      );
+      pivot(this.headsetGroup, [0, 0.24, 0.22], [0.4, 0.38], set, 'headset');
+    }
+    const headTaken =
+      allowed('headTop') &&
+      (picture(this.head, 'headTop', [0, 0.48, 0.16], 0.46, 25) ||
+        community(this.head, 'headTop', [0, 0.41, 0], [0, 0.48, 0.16], 0.46));
+    if (headTaken) {
+      const glbOrProc = !slotEntry(set, 'customSlotAccessories', 'headTop');
+      pivot(this.head, glbOrProc ? [0, 0.41, 0] : [0, 0.48, 0.16], [0.42, 0.42], set, 'headTop');
+    }
+    const u = this.depth(0, 0.08) + 0.065;
+    const faceTaken =
+      allowed('face') &&
+      (picture(this.face, 'face', [0, 0.08, u], 0.34, 25) ||
+        community(this.face, 'face', [0, 0.08, u], [0, 0.08, u], 0.34));
+    if (faceTaken) pivot(this.face, [0, 0.08, u], [0.36, 0.34], set, 'face');
+    const neckTaken =
+      allowed('neck') &&
+      (picture(this.neck, 'neck', [0, -0.02, (0.56 + 0.06) * 0.82], 0.36, 24) ||
+        community(
+          this.neck,
+          'neck',
+          [0, -0.015, (0.56 + 0.045) * 0.82],
+          [0, -0.015, (0.56 + 0.045) * 0.82],
+          0.36,
+        ));
+    if (neckTaken) {
+      const t = getSlotTransform(set, 'neck');
+      this.neck.position.set(t.x * 0.3, t.y * 0.28, 0);
+      this.neck.scale.setScalar(t.scale);
+    }
+    const free = set.customSticker as Json | undefined;
+    const freeUrl = free && typeof free === 'object' ? text(free.dataUrl) : '';
+    if (freeUrl) {
+      const x = num(free!.x, 0),
+        y = num(free!.y, 0);
+      const z = y > 0.36 ? 0.16 : this.depth(x, y) + 0.075;
+      this.picture(
+        this.sticker,
+        freeUrl,
+        [x, y, z],
+        num(free!.scale, 0.3),
+        25,
+        loads,
+        () => {
+          const now = this.set.customSticker as Json | undefined;
+          return !!now && text(now.dataUrl) === freeUrl;
+        },
+        '',
+        num(free!.rotationDeg, 0),
+      );
+    }
     const colour = (slot: string, c: string, a: string) => {
       const meta = getAccessoryMeta(set[slot]);
       return [
@@ -400,7 +644,7 @@ export class AccessoryStage3D {
         text(set[`${slot}Accent`]) || meta?.accent || a,
       ] as const;
     };
-    if (allowed('headTop') && typeof set.headTop === 'string') {
+    if (!headTaken && allowed('headTop') && typeof set.headTop === 'string') {
       const [c, a] = colour('headTop', '#2d214a', '#f5c842');
       const g = buildHeadTop(set.headTop, c, a);
       this.head.add(g);
@@ -408,11 +652,11 @@ export class AccessoryStage3D {
       if (g.userData.anim)
         this.animated.push({ node: g, kind: String(g.userData.anim), base: g.position.y });
     }
-    if (allowed('face') && typeof set.face === 'string') {
+    if (!faceTaken && allowed('face') && typeof set.face === 'string') {
       this.face.add(buildFace(set.face, (x, y) => this.depth(x, y)));
       pivot(this.face, [0, 0.08, this.depth(0, 0.08) + 0.065], [0.36, 0.34], set, 'face');
     }
-    if (allowed('neck') && typeof set.neck === 'string') {
+    if (!neckTaken && allowed('neck') && typeof set.neck === 'string') {
       const [c, a] = colour('neck', '#d93b48', '#f5c842');
       this.neck.add(buildNeck(set.neck, c, a, 0.56));
       const t = getSlotTransform(set, 'neck');
@@ -423,8 +667,50 @@ export class AccessoryStage3D {
     return true;
   }
 
+  /**
+   * A flat picture, built once its image has arrived and only while `still` holds (the set has
+   * not moved on), `height` high at `at`, turned `deg` degrees about z.
+   */
+  private picture(
+    group: THREE.Group,
+    url: string,
+    at: V3,
+    height: number,
+    order: number,
+    loads: number,
+    still: () => boolean,
+    anim = '',
+    deg = 0,
+  ): void {
+    const img = new Image();
+    if (!url.startsWith('data:')) img.crossOrigin = 'anonymous';
+    img.onload = () => {
+      if (loads !== this.loads || !still()) return;
+      const tex = new THREE.Texture(img);
+      tex.colorSpace = THREE.SRGBColorSpace;
+      tex.needsUpdate = true;
+      const aspect = img.naturalHeight > 0 ? img.naturalWidth / img.naturalHeight : 1;
+      const m = new THREE.Mesh(
+        new THREE.PlaneGeometry(height * aspect, height),
+        new THREE.MeshBasicMaterial({
+          map: tex,
+          transparent: true,
+          side: THREE.DoubleSide,
+          depthTest: true,
+        }),
+      );
+      m.position.set(...at);
+      m.rotation.z = (deg * Math.PI) / 180;
+      m.renderOrder = order;
+      group.add(m);
+      if (anim) this.animated.push({ node: m, kind: anim, base: at[1] });
+      this.engine.wakeRendering();
+    };
+    img.src = url;
+  }
+
   private clear(): void {
-    for (const g of [this.head, this.face, this.neck]) {
+    for (const g of [this.head, this.face, this.neck, this.headsetGroup, this.sticker]) {
       for (const c of [...g.children]) {
         g.remove(c);
         disposeTree(c);
@@ -449,6 +735,8 @@ export class AccessoryStage3D {
         a.node.position.y = a.base + 0.028 * Math.sin(this.phase);
       else if (a.kind === 'sprout' || a.kind === 'sway')
         a.node.rotation.z = 0.095 * Math.sin(1.2 * this.phase);
+      else if (a.kind === 'spin')
+        a.node.rotation.y = (a.node.rotation.y + 1.1 * dt) % (Math.PI * 2);
     }
   }
 
@@ -468,6 +756,8 @@ export class AccessoryStage3D {
     this.clear();
     this.head.removeFromParent();
     this.face.removeFromParent();
+    this.headsetGroup.removeFromParent();
+    this.sticker.removeFromParent();
     this.neck.removeFromParent();
   }
 }

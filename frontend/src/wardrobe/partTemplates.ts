@@ -104,12 +104,7 @@ export interface Pixels {
  * Unrolls the tail along its S-curve into a strip `along` wide and `across` high: column j is the
  * curve at j/(along-1), row i goes across it over `halfWidth` template units each side.
  */
-export function unrollTail(
-  src: Pixels,
-  along: number,
-  across: number,
-  halfWidth: number,
-): Pixels {
+export function unrollTail(src: Pixels, along: number, across: number, halfWidth: number): Pixels {
   const t = PART_TEMPLATES.tail,
     s = templateScale('tail');
   const rx = src.width / t.w,

@@ -32,7 +32,11 @@ const strips = new ImageCache<HTMLCanvasElement>(8);
 function tailStrip(url: string, img: HTMLImageElement): HTMLCanvasElement | null {
   const hit = strips.get(url);
   if (hit) return hit;
-  const px = pixelsOf(img, img.naturalWidth || PART_TEMPLATES.tail.w, img.naturalHeight || PART_TEMPLATES.tail.h);
+  const px = pixelsOf(
+    img,
+    img.naturalWidth || PART_TEMPLATES.tail.w,
+    img.naturalHeight || PART_TEMPLATES.tail.h,
+  );
   const out = px && canvasOf(unrollTail(px, TAIL_STRIP_W, TAIL_STRIP_H, 9 * 0.84));
   if (!out) return null;
   strips.set(url, out);

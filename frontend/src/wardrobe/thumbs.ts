@@ -2,8 +2,10 @@
 // set, or an uploaded picture, cropped to the drawn pixels in a small square. One render at a
 // time; the hidden engines go 450 ms after the last one.
 
+import type * as THREE from 'three';
 import type { CatSkinConfig } from '../models/catModel';
 import type { ThumbJob, ThumbRenderer } from './page';
+import { hasAnyCustomParts, partImage, PART_NAMES } from './partTemplates';
 
 type Json = Record<string, unknown>;
 
@@ -59,6 +61,23 @@ export function cropToThumb(src: HTMLCanvasElement, size: number, margin: number
 const frame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+/** How each accessory is turned for its picture (about x, about y) and how much it fills. */
+const ACC_VIEWS: Record<string, [number, number, number]> = {
+  'witch-hat': [0.22, -0.32, 0.8],
+  beret: [0.26, 0.34, 0.78],
+  sprout: [0.2, 0.3, 0.76],
+  halo: [0.42, 0.16, 0.76],
+  'straw-hat': [0.28, -0.44, 0.82],
+  'fish-clip': [0.12, -0.22, 0.76],
+  'chef-hat': [0.22, 0.24, 0.8],
+  'bucket-hat': [0.24, 0.22, 0.8],
+  'pixel-shades': [0.2, -0.5, 0.82],
+  'round-glasses': [0.2, -0.48, 0.82],
+  'heart-blush': [0.12, 0.16, 0.74],
+  'red-bowtie': [0.38, -0.32, 0.82],
+  headset: [0.16, 0.44, 0.82],
+};
+
 function hiddenCanvas(): HTMLCanvasElement {
   const host = document.createElement('div');
   host.style.cssText =
@@ -93,6 +112,7 @@ interface Engine {
   renderSnapshot?(): void;
   onAfterRender?: (() => void) | null;
   accessoryFrame?(): unknown;
+  partsFrame?(): unknown;
   dispose?(): void;
   showKeyBubbles: boolean;
 }
@@ -106,7 +126,9 @@ export class WardrobeThumbs implements ThumbRenderer {
     engine: Engine;
     canvas: HTMLCanvasElement;
     stage: { apply(set: Json): void };
+    parts: { apply(parts: unknown, id: string): Promise<void>; dispose(): void };
   } | null = null;
+  private acc: { renderer: THREE.WebGLRenderer; canvas: HTMLCanvasElement } | null = null;
   private no3d = false;
 
   render(key: string, job: ThumbJob): Promise<string | null> {
@@ -144,15 +166,20 @@ export class WardrobeThumbs implements ThumbRenderer {
       c.getContext('2d')?.drawImage(img, 0, 0, c.width, c.height);
       return cropToThumb(c, 128, 0.08);
     }
+    if (job.kind === 'acc3d') return this.no3d ? null : this.drawAccessory(job);
     if (job.kind !== 'cat') return null;
     const set = job.loadout;
+    const special = job.skin.id === 'rivad' || job.skin.id === 'fintoro';
     if (job.mode === '3d' && !this.no3d) {
       const h = await this.host3d();
       if (h) {
         h.engine.setCatSkin?.(job.skin);
-        h.stage.apply(job.skin.id === 'rivad' || job.skin.id === 'fintoro' ? {} : set);
+        h.stage.apply(special ? {} : set);
+        const parts = special ? null : (job.assets?.customParts3D ?? null);
+        await h.parts.apply(parts, job.skin.id);
         h.engine.resize();
         h.engine.start();
+        if (hasAnyCustomParts(parts) || special) await wait(110);
         for (let i = 0; i < 3; i++) await frame();
         h.engine.renderSnapshot?.();
         const url = cropToThumb(h.canvas, 160, 0.07);
@@ -161,13 +188,29 @@ export class WardrobeThumbs implements ThumbRenderer {
       }
     }
     const h = await this.host2d();
-    const { drawAccessories2D } = await import('./accessories2d');
+    const [{ drawAccessories2D, cachedImage }, { drawCustomParts2D }] = await Promise.all([
+      import('./accessories2d'),
+      import('./parts2d'),
+    ]);
+    const parts = special ? null : (job.assets?.customParts2D ?? null);
+    const painted = hasAnyCustomParts(parts);
+    // The painted pictures are decoded before the frames are counted.
+    await Promise.race([
+      Promise.all(
+        PART_NAMES.map((n) => partImage(parts, n))
+          .filter(Boolean)
+          .map((u) => new Promise<void>((r) => cachedImage(u, r) && r())),
+      ),
+      wait(1500),
+    ]);
     h.engine.setCatAppearance?.(job.skin.id, job.skin);
     h.engine.setHeadphones(false);
     h.engine.setNameTag?.({ enabled: false, collarEnabled: false, name: '' });
     h.engine.onAfterRender = () => {
-      const f = h.engine.accessoryFrame?.();
-      if (f) drawAccessories2D(f as never, set as Json, 0, false);
+      const f = painted ? h.engine.partsFrame?.() : h.engine.accessoryFrame?.();
+      if (!f) return;
+      if (painted) drawCustomParts2D(f as never, parts);
+      drawAccessories2D(f as never, set as Json, 0, painted);
     };
     h.engine.resize();
     h.engine.start();
@@ -192,18 +235,76 @@ export class WardrobeThumbs implements ThumbRenderer {
   private async host3d() {
     if (this.e3d) return this.e3d;
     try {
-      const [m, s] = await Promise.all([import('../engine3d'), import('./accessories3d')]);
+      const [m, s, p] = await Promise.all([
+        import('../engine3d'),
+        import('./accessories3d'),
+        import('./parts3d'),
+      ]);
       const canvas = hiddenCanvas();
       const engine = new m.PurrlinEngine3D(canvas, { embedded: true }) as unknown as Engine;
       engine.showKeyBubbles = false;
       const stage = new s.AccessoryStage3D(engine as never);
-      this.e3d = { engine, canvas, stage };
+      const parts = new p.CustomParts3DStage(engine as never);
+      this.e3d = { engine, canvas, stage, parts };
       return this.e3d;
     } catch (e) {
       console.warn('Wardrobe 3D thumbnails off:', e);
       this.no3d = true;
       return null;
     }
+  }
+
+  /**
+   * A built-in or community accessory alone: its preview turned to its view, seen through a
+   * 28-degree camera at the distance where it fills its share of the square.
+   */
+  private async drawAccessory(job: Extract<ThumbJob, { kind: 'acc3d' }>): Promise<string | null> {
+    const [T, s] = await Promise.all([import('three'), import('./accessories3d')]);
+    if (!this.acc) {
+      const canvas = hiddenCanvas();
+      try {
+        const renderer = new T.WebGLRenderer({ canvas, alpha: true, preserveDrawingBuffer: true });
+        this.acc = { renderer, canvas };
+      } catch (e) {
+        canvas.parentElement?.remove();
+        console.warn('Wardrobe 3D thumbnails off:', e);
+        this.no3d = true;
+        return null;
+      }
+    }
+    const { renderer, canvas } = this.acc;
+    const node =
+      job.spec && job.spec.mode === 'procedural_3d'
+        ? s.createCommunityAccessory3DPreviewMesh(job.spec)
+        : s.createAccessory3DPreviewMesh(job.slot, job.id, job.colour, job.accent);
+    const scene = new T.Scene();
+    const holder = new T.Group();
+    holder.add(node);
+    scene.add(holder);
+    const box = new T.Box3().setFromObject(holder);
+    if (box.isEmpty()) {
+      s.disposeObject3D(holder);
+      return null;
+    }
+    const view = ACC_VIEWS[job.id] ?? [0.22, -0.28, 0.78];
+    node.position.sub(box.getCenter(new T.Vector3()));
+    holder.rotation.set(view[0], view[1], 0, 'YXZ');
+    holder.updateMatrixWorld(true);
+    const turned = new T.Box3().setFromObject(holder);
+    holder.position.sub(turned.getCenter(new T.Vector3()));
+    const size = turned.getSize(new T.Vector3());
+    const tan = Math.tan((14 * Math.PI) / 180) * view[2];
+    const dist = Math.max(size.y / 2 / tan, size.x / 2 / tan) + size.z / 2;
+    const camera = new T.PerspectiveCamera(28, 1, 0.05, 50);
+    camera.position.set(0, 0, dist);
+    camera.lookAt(0, 0, 0);
+    renderer.setSize(300, 300, false);
+    renderer.setClearColor(0x000000, 0);
+    renderer.clear();
+    renderer.render(scene, camera);
+    const url = cropToThumb(canvas, 160, 0.09);
+    s.disposeObject3D(holder);
+    return url;
   }
 
   private release(): void {
@@ -213,7 +314,14 @@ export class WardrobeThumbs implements ThumbRenderer {
       h.engine.dispose?.();
       h.canvas.parentElement?.remove();
     }
+    this.e3d?.parts.dispose();
+    if (this.acc) {
+      this.acc.renderer.dispose();
+      this.acc.renderer.forceContextLoss();
+      this.acc.canvas.parentElement?.remove();
+    }
     this.e2d = null;
     this.e3d = null;
+    this.acc = null;
   }
 }
