@@ -2,7 +2,8 @@
 # Painted parts in the real app: a skin pack whose 2D parts (head, body, tail) are painted magenta
 # is dropped in before start and becomes the cat: the 2D cat shows the paint. A second package with
 # the same paint as 3D parts, imported from the page, shows it on the 3D cat; going back to the
-# plain black cat takes it off. E2E_SHOT=dir keeps the screenshots.
+# plain black cat takes it off. The wardrobe page stores the painted skin's thumbnail and one of a
+# 3D hat. E2E_SHOT=dir keeps the screenshots and the thumbnails.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 for tool in xdotool xwininfo python3; do
@@ -37,7 +38,9 @@ def pack(pid, key, mode, activate):
             "skin": {"id": pid, "name": pid, "furColor": "#2b2b30"}, key: record}
 work = sys.argv[1]
 json.dump(pack("paint", "customParts2D", "2d", True), open(work + "/data/purrlin-pet/dropin-packs/paint.json", "w"))
-json.dump(pack("paint", "customParts3D", "3d", False), open(work + "/paint3d.json", "w"))
+p3 = pack("paint", "customParts3D", "3d", False)
+p3["accessories"] = {"headTop": "witch-hat", "headset": False}
+json.dump(p3, open(work + "/paint3d.json", "w"))
 PY
 
 enable_page_eval
@@ -69,6 +72,21 @@ until_page 'document.documentElement.dataset.petEngine === "3d"'
 wait_for "the 3D cat never showed its painted parts (magenta $(magenta "$FB"))" painted 0.03
 shot parts_3d
 echo "ok - the 3D cat wears the painted parts ($(magenta "$WORK/screen.xwd") of the window)"
+
+# The wardrobe page draws and stores the painted skin's picture and the hat's.
+page 'await window.__purrlinIpc.invoke("open_wardrobe_window"); return 0' >/dev/null
+THUMBS=$DATA/wardrobe-thumbs
+thumbs_drawn() { [ -s "$THUMBS/cat-3d-paint-3d.thumb" ] && compgen -G "$THUMBS/acc-3d-witch-hat-*.thumb" >/dev/null; }
+wait_for "the wardrobe stored no thumbnails: $(ls "$THUMBS" 2>/dev/null | tr '\n' ' ')" thumbs_drawn
+for f in "$THUMBS/cat-3d-paint-3d.thumb" "$THUMBS"/acc-3d-witch-hat-*.thumb; do
+  grep -q '^data:image/\(webp\|png\);base64,' "$f" || fail "$f is no image: $(head -c 40 "$f")"
+  if [ -n "${E2E_SHOT:-}" ]; then
+    python3 -c "import base64,sys; d=open(sys.argv[1]).read(); open(sys.argv[2],'wb').write(base64.b64decode(d.split(',',1)[1]))" \
+      "$f" "$E2E_SHOT/$(basename "$f" .thumb).img"
+  fi
+done
+page 'await window.__purrlinIpc.invoke("close_wardrobe_window"); return 0' >/dev/null
+echo "ok - the wardrobe drew the painted skin's and the 3D hat's thumbnails"
 
 page "await window.__purrlinIpc.invoke('apply_wardrobe_skin', { id: 'black' }); return 0" >/dev/null
 wait_for "the paint stayed on the plain cat (magenta $(magenta "$FB"))" bare
