@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import {
   applyTo2DEngine,
+  applyTo3DEngine,
+  type Engine3DSettingsTarget,
   currentCat,
   keyboardSettings,
   type Engine2DSettingsTarget,
@@ -238,5 +240,37 @@ describe('the 2D engine follows the page', () => {
     expect(target.accessoryFrame).toHaveBeenCalledTimes(painted ? 0 : 1);
     // Over painted parts the worn headset is the flat one, not the engine's.
     expect(engine.setHeadphones).toHaveBeenLastCalledWith(!painted);
+  });
+});
+
+describe('the 3D collar', () => {
+  const METHODS_3D = [
+    ...METHODS.filter(
+      (m) => !['syncPrivacyLabel', 'setCatAppearance', 'setPlazaSprite2D'].includes(m),
+    ),
+    'setRenderStyle',
+    'setCatSkin',
+    'setPlazaCustomCharacter',
+    'setCollar',
+    'setNameTag',
+  ];
+  it.each([
+    ['no neck piece', {}, 'red'],
+    ['a built-in neck piece', { neck: 'red-bowtie' }, 'none'],
+    ['an uploaded neck picture', { customSlotMeta: { neck: { id: 'x' } } }, 'none'],
+    ['a community neck piece', { communitySlotMeta: { neck: { id: 'community:b' } } }, 'none'],
+  ])('%s', async (_n, set, want) => {
+    const page = makePage();
+    const engine = Object.assign(Object.fromEntries(METHODS_3D.map((m) => [m, vi.fn()])), {
+      showKeyBubbles: true,
+    }) as unknown as Record<string, Mock>;
+    page.parts.engines.refresh = () =>
+      applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page.controller);
+    page.bridge.answers.set('get_cats', [black]);
+    page.bridge.answers.set('get_settings', { ...baseSettings(), collarColor: 'red' });
+    page.bridge.answers.set('get_wardrobe_state', { activeAccessories: set, importedSkins: [] });
+    await page.controller.start();
+    await settle();
+    expect(engine.setCollar).toHaveBeenLastCalledWith(want);
   });
 });
