@@ -499,3 +499,77 @@ function drawSticker(
     wake,
   );
 }
+
+// ---------- uploaded stickers ----------
+
+const MAX_STICKER_BYTES = 5 * 1024 * 1024;
+const MAX_STICKER_SIDE = 384;
+
+/** Why a picture cannot be a sticker, or null when it can (its size, kind and first bytes). */
+export async function validateRasterImageFile(
+  file: Blob & { name?: string },
+): Promise<string | null> {
+  if (file.size > MAX_STICKER_BYTES) return '图片大小不能超过 5 MB';
+  if (/\.svg$/i.test(file.name ?? '') || file.type === 'image/svg+xml')
+    return '出于安全限制，不支持上传 SVG，请使用 PNG / WebP / JPG';
+  const head = new Uint8Array(
+    await new Promise<ArrayBuffer>((resolve) => {
+      const r = new FileReader();
+      r.onload = () => resolve(r.result instanceof ArrayBuffer ? r.result : new ArrayBuffer(0));
+      r.onerror = () => resolve(new ArrayBuffer(0));
+      r.readAsArrayBuffer(file.slice(0, 12));
+    }),
+  );
+  const is = (bytes: number[], at = 0) => bytes.every((b, i) => head[at + i] === b);
+  const riff = is([0x52, 0x49, 0x46, 0x46]) && is([0x57, 0x45, 0x42, 0x50], 8);
+  if (!is([137, 80, 78, 71]) && !is([255, 216, 255]) && !riff)
+    return '仅支持 PNG / WebP / JPEG 图片格式';
+  return null;
+}
+
+/** The size a sticker is drawn at: the longer side at most 384 pixels, never enlarged. */
+export function stickerSize(w: number, h: number): { w: number; h: number } {
+  const k = Math.min(1, MAX_STICKER_SIDE / Math.max(1, w, h));
+  return { w: Math.max(1, Math.round(w * k)), h: Math.max(1, Math.round(h * k)) };
+}
+
+/**
+ * An uploaded picture made into a sticker: checked, scaled down, near-white made transparent
+ * when asked, as a PNG data URL. Throws the message to show when it cannot.
+ */
+export async function processUploadedSticker(
+  file: Blob & { name?: string },
+  removeWhite: boolean,
+): Promise<string> {
+  const bad = await validateRasterImageFile(file);
+  if (bad) throw new Error(bad);
+  const dataUrl = await new Promise<string>((resolve, reject) => {
+    const r = new FileReader();
+    r.onload = () =>
+      typeof r.result === 'string' ? resolve(r.result) : reject(new Error('读取图片失败'));
+    r.onerror = () => reject(new Error('读取图片失败'));
+    r.readAsDataURL(file);
+  });
+  const img = new Image();
+  img.src = dataUrl;
+  try {
+    await img.decode();
+  } catch {
+    throw new Error('无法解析该图片');
+  }
+  const { w, h } = stickerSize(img.naturalWidth, img.naturalHeight);
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  const ctx = c.getContext('2d');
+  if (!ctx) throw new Error('Canvas 初始化失败');
+  ctx.drawImage(img, 0, 0, w, h);
+  if (removeWhite) {
+    const px = ctx.getImageData(0, 0, w, h);
+    const d = px.data;
+    for (let i = 0; i < d.length; i += 4)
+      if (d[i]! > 238 && d[i + 1]! > 238 && d[i + 2]! > 238) d[i + 3] = 0;
+    ctx.putImageData(px, 0, 0);
+  }
+  return c.toDataURL('image/png');
+}

@@ -11,7 +11,10 @@ function fakeEngine() {
   const headMount = new THREE.Group();
   return {
     scene: new THREE.Scene(),
-    cat: { headMount, onFace: (x: number, y: number, lift: number) => new THREE.Vector3(x, y, 0.49 + lift) },
+    cat: {
+      headMount,
+      onFace: (x: number, y: number, lift: number) => new THREE.Vector3(x, y, 0.49 + lift),
+    },
     accessories: { collarMount: new THREE.Group(), headset: new THREE.Group() },
     setHeadphones: vi.fn(),
     wakeRendering: vi.fn(),
@@ -25,7 +28,10 @@ const prim = (shape: string, extra: Record<string, unknown> = {}) => ({
   scale: [0.2, 0.2, 0.2],
   ...extra,
 });
-const procedural = (primitives: unknown[]) => ({ mode: 'procedural_3d', procedural3d: { primitives } });
+const procedural = (primitives: unknown[]) => ({
+  mode: 'procedural_3d',
+  procedural3d: { primitives },
+});
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -64,7 +70,9 @@ describe('the 3D accessory stage with community pieces and pictures', () => {
     const stage = new AccessoryStage3D(e as never);
     const set = {
       headTop: 'witch-hat',
-      communitySlotAccessories: { headTop: { id: 'community:hat', spec: procedural([prim('cone')]) } },
+      communitySlotAccessories: {
+        headTop: { id: 'community:hat', spec: procedural([prim('cone')]) },
+      },
     };
     expect(stage.apply(set)).toBe(true);
     expect(stage.apply(JSON.parse(JSON.stringify(set)))).toBe(false);
@@ -94,7 +102,9 @@ describe('the 3D accessory stage with community pieces and pictures', () => {
     const stage = new AccessoryStage3D(e as never);
     stage.apply({
       headset: true,
-      customSlotAccessories: { headset: { id: 'x', slot: 'headset', dataUrl: 'data:image/png;base64,AA' } },
+      customSlotAccessories: {
+        headset: { id: 'x', slot: 'headset', dataUrl: 'data:image/png;base64,AA' },
+      },
     });
     expect(e.setHeadphones).toHaveBeenLastCalledWith(false);
     stage.apply({ headset: true });
