@@ -937,6 +937,7 @@ export class PurrlinEngine3D {
       const struck = !!p.key && (p.held || tMs - p.strikeAt < 520);
       const world = side < 0 ? f.leftPawWorld : f.rightPawWorld;
       if (struck) this.desk.pawKeyTopWorld(p.key, side, world);
+      else this.cat.root.localToWorld(world.copy(p.spring.value));
       const mousing =
         side < 0 &&
         (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200);
@@ -1000,8 +1001,8 @@ export class PurrlinEngine3D {
       this.plaza.dispose();
       this.plaza = null;
     }
-    if (!c || c.kind !== 'glb_3d' || !c.glb3d) {
-      // Figures built from primitives are not drawn yet: the seated cat stays for them.
+    const usable = c?.kind === 'glb_3d' ? !!c.glb3d : c?.kind === 'procedural_3d';
+    if (!c || !usable) {
       if (!rivad) this.showSeatedCat(!adapterReady(this.activeAdapter));
       this.applyHeadwear(false);
       this.wakeRendering();
@@ -1010,21 +1011,27 @@ export class PurrlinEngine3D {
     import('./plazaCharacter3d')
       .then((m) => {
         if (this.disposed || token !== this.plazaToken) return;
-        const a = new m.PlazaGlb3DAdapter(
-          c.id,
-          c.glb3d!,
-          () => {
-            if (this.disposed || token !== this.plazaToken) return;
-            if (this.activeAdapter === a) this.showSeatedCat(false);
-            this.applyHeadwear(false);
-            this.wakeRendering();
-          },
-          siteBase,
-        );
+        const a: CharacterAdapter =
+          c.kind === 'procedural_3d'
+            ? new m.PlazaProcedural3DAdapter(c.id, c.procedural3d ?? {})
+            : new m.PlazaGlb3DAdapter(
+                c.id,
+                c.glb3d!,
+                () => {
+                  if (this.disposed || token !== this.plazaToken) return;
+                  if (this.activeAdapter === a) this.showSeatedCat(false);
+                  this.applyHeadwear(false);
+                  this.wakeRendering();
+                },
+                siteBase,
+              );
         this.plaza = a;
         this.scene.add(a.root);
         a.setVisible(false);
-        if (this.skin?.id !== 'rivad') this.activatePlaza(a);
+        if (this.skin?.id !== 'rivad') {
+          this.stopTreatMode();
+          this.activatePlaza(a);
+        }
       })
       .catch((e) => console.warn(`${LOG} failed to lazy-load Plaza 3D character:`, e));
   }

@@ -2,12 +2,10 @@
 // fitted to the seat and posed from the engine's frame state.
 
 import * as THREE from 'three';
-import type { AccessoryFit, CharacterAdapter, CharacterFrameState } from './characterAdapter';
+import type { CharacterAdapter, CharacterFrameState } from './characterAdapter';
 import {
   type ArmChain,
   type Rig,
-  type StudioLights,
-  createStudioLights,
   disposeScene,
   loadGlb,
   resetBone,
@@ -15,6 +13,9 @@ import {
 } from './glbCharacter3d';
 import { clamp, ease } from './motion';
 import type { PlazaGlbSpec } from './plazaSignature';
+import { PlazaMotion } from './plazaFigure3d';
+
+export { PlazaProcedural3DAdapter } from './plazaFigure3d';
 
 /** Largest plaza model the page will read. */
 export const PLAZA_GLB_MAX_BYTES = 24 * 1024 * 1024;
@@ -53,10 +54,8 @@ export function plazaModelSource(
 const ARM_POLE = new THREE.Vector3();
 
 /** An uploaded GLB figure. */
-export class PlazaGlb3DAdapter implements CharacterAdapter {
-  readonly root = new THREE.Group();
+export class PlazaGlb3DAdapter extends PlazaMotion implements CharacterAdapter {
   private readonly holder = new THREE.Group();
-  private readonly lights: StudioLights;
   private scene: THREE.Object3D | null = null;
   private rig: Rig | null = null;
   private mixer: THREE.AnimationMixer | null = null;
@@ -67,12 +66,7 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
   private readonly baseY: number;
   private readonly baseYaw: number;
   private modelScale = 1;
-  private breath = 0;
-  private boop = 0;
-  private tap = { left: 0, right: 0 };
-  private kick = { left: -Infinity, right: -Infinity };
   private weight = { left: 0, right: 0 };
-  private time = 0;
 
   constructor(
     readonly id: string,
@@ -80,9 +74,8 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
     private readonly onLoad: () => void,
     private readonly siteBase: string,
   ) {
-    this.root.name = `PlazaGlb3D_${id}`;
-    this.lights = createStudioLights(1.05);
-    this.root.add(this.holder, this.lights.group);
+    super(`PlazaGlb3D_${id}`);
+    this.root.add(this.holder);
     this.baseScale = clamp(Number(spec.scale) || 1, 0.3, 2.2);
     this.baseY = clamp(Number(spec.offsetY) || 0, -0.8, 0.8);
     this.baseYaw = clamp(Number(spec.facingYaw) || 0, -2 * Math.PI, 2 * Math.PI);
@@ -153,62 +146,37 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
   }
 
   isAnimating(): boolean {
-    return (
-      !!this.mixer ||
-      this.tap.left > 0.03 ||
-      this.tap.right > 0.03 ||
-      this.boop > 0.03 ||
-      this.weight.left > 0.02 ||
-      this.weight.right > 0.02
-    );
-  }
-
-  isActionBlockingKnit(): boolean {
-    return false;
-  }
-
-  onKeyDown(_keyTop: THREE.Vector3, side: -1 | 1): void {
-    if (side < 0) this.kick.left = this.time + 0.135;
-    else this.kick.right = this.time + 0.135;
-  }
-
-  onTapZone(): void {
-    this.boop = 1;
+    return !!this.mixer || this.moving() || this.weight.left > 0.02 || this.weight.right > 0.02;
   }
 
   update(f: CharacterFrameState): void {
     if (!this.visible || !this.ready || !this.scene) return;
-    const dt = clamp(f.dt, 0.001, 0.05);
-    this.time += dt;
-    this.breath += dt * (f.sleepAmt > 0.35 ? 1.35 : 2.3);
-    this.boop = Math.max(0, this.boop - 3.8 * dt);
-    this.root.position.copy(f.rootPos);
-    this.root.rotation.copy(f.rootRot);
-    this.root.scale.setScalar(f.rootScale);
+    const { dt, mousing, leftTyping, rightTyping, think: t } = this.stepCommon(f, 2.3, 32);
     this.mixer?.update(dt);
-
-    const mousing =
-      (f.leftPawMode === 'mouse' || f.mouseActive) &&
-      f.sleepAmt < 0.4 &&
-      f.privacyAmt < 0.25 &&
-      f.scruffAmt < 0.2 &&
-      f.peekAmt < 0.25;
-    const leftTyping =
-      !mousing && (f.leftPawDown || f.leftPawMode === 'key' || this.time < this.kick.left);
-    const rightTyping = f.rightPawDown || f.rightPawMode === 'key' || this.time < this.kick.right;
-    const step = (v: number, up: boolean) =>
-      up ? v + (1 - v) * Math.min(1, 32 * dt) : v - v * Math.min(1, 14 * dt);
-    this.tap.left = step(this.tap.left, leftTyping);
-    this.tap.right = step(this.tap.right, rightTyping);
-
+    const h = this.mouse;
+    const lt = this.tap.left;
+    const rt = this.tap.right;
+    const phi = f.thinkPhase;
+    // The head carries the thinking pose when it can; otherwise the whole model does.
+    const tw = this.rig?.bones.head && !this.mixer ? 0 : t;
+    const arm = this.rig?.viewerLeftArm;
+    const q = arm
+      ? clamp(((arm.upperLength + arm.lowerLength) * this.modelScale) / 0.72, 0.45, 1.15)
+      : 1;
+    const e = clamp(0.46 - 0.14 * q, 0.28, 0.44);
+    const pawX = (f.leftPawWorld.x - f.rootPos.x) / Math.max(0.2, f.rootScale);
+    const shift = mousing ? clamp((pawX + 0.42) * 0.42, -e, 0) : -Math.min(0.32, e);
     const b = 0.018 * Math.sin(this.breath) * (1 + 0.4 * f.sleepAmt);
     const w = clamp(0.05 * f.squash, -0.05, 0.08);
-    this.holder.position.set(0, 0.06 * this.boop, 0);
+    this.holder.position.set(shift * h, 0.06 * this.boop - 0.018 * this.press, 0.06 * h);
     this.holder.scale.set(1 - 0.4 * b + 0.5 * w, 1 + b - w, 1 - 0.4 * b + 0.5 * w);
     this.holder.rotation.set(
-      0.04 * (this.tap.left + this.tap.right) + 0.08 * f.sleepAmt,
-      clamp(0.18 * f.lookX, -0.25, 0.25),
-      0.055 * (this.tap.right - this.tap.left),
+      0.04 * (lt + rt) + 0.08 * f.sleepAmt + 0.04 * h + 0.025 * this.press - 0.03 * tw,
+      clamp(0.18 * f.lookX, -0.25, 0.25) - 0.13 * h + (-0.06 + 0.04 * Math.sin(phi / 2)) * tw,
+      0.055 * (rt - lt) +
+        0.07 * h +
+        0.16 * f.scruffSwing * Math.max(0.25, f.scruffAmt) +
+        (0.065 + 0.02 * Math.sin(phi)) * tw,
     );
 
     const rig = this.rig;
@@ -219,9 +187,9 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
       head.quaternion.multiply(
         new THREE.Quaternion().setFromEuler(
           new THREE.Euler(
-            clamp(-0.22 * f.lookY, -0.32, 0.32) + 0.2 * f.sleepAmt,
-            clamp(0.34 * f.lookX, -0.45, 0.45),
-            0,
+            clamp(-0.22 * f.lookY, -0.32, 0.32) + 0.2 * f.sleepAmt + 0.04 * h - 0.08 * t,
+            clamp(0.34 * f.lookX, -0.45, 0.45) + 0.08 * h + (-0.1 + 0.06 * Math.sin(phi / 2)) * t,
+            (0.11 + 0.032 * Math.sin(phi)) * t,
           ),
         ),
       );
@@ -264,10 +232,6 @@ export class PlazaGlb3DAdapter implements CharacterAdapter {
       arm.upper.quaternion.copy(restUpper.slerp(arm.upper.quaternion, wgt));
       arm.lower.quaternion.copy(restLower.slerp(arm.lower.quaternion, wgt));
     }
-  }
-
-  getAccessoryFit(): AccessoryFit | null {
-    return null;
   }
 
   dispose(): void {

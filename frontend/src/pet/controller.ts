@@ -6,7 +6,7 @@ import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
 import { WornSet } from './wornSet';
-import { SpriteSkin } from './spriteSkin';
+import { PlazaSkin, SpriteSkin } from './spriteSkin';
 import { deepCopy, FALLBACK_CATS, filterCats } from '../models/catModel';
 
 export { filterCats };
@@ -101,6 +101,8 @@ export class PetController {
   readonly worn: WornSet;
   /** The 2D sprite record of an imported skin. */
   readonly sprite: SpriteSkin;
+  /** The plaza character of an imported skin, shown in place of the cat in 3D. */
+  readonly plaza: PlazaSkin;
 
   constructor(
     readonly bridge: Bridge,
@@ -118,6 +120,7 @@ export class PetController {
         (this.parts.engines.engine2d() || this.parts.engines.engine3d()) &&
         this.parts.engines.refresh(),
     );
+    this.plaza = new PlazaSkin(bridge, () => this.engine3d() && this.parts.engines.refresh());
     env.storage?.setItem(CAFE_STORAGE_KEY, '0');
   }
 

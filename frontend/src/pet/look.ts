@@ -120,7 +120,7 @@ export interface Engine3DSettingsTarget extends EngineModesTarget {
   setCatSkin(cat: CatSkinConfig): void;
   isHandoverActive?(): boolean;
   transitionToSkin?(next: CatSkinConfig): void;
-  setPlazaCustomCharacter?(character: unknown): void;
+  setPlazaCustomCharacter?(character: unknown, siteBase?: string): void;
   setHeadphones(on: boolean): void;
   setCollar(colour: string): void;
   setNameTag?(state: TagState): void;
@@ -154,16 +154,18 @@ export function collarState(page: PetController, cat: CatRecord | null): TagStat
 export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetController): void {
   const s = page.settings;
   const cat = currentCat(s.catBreed, page.cats);
-  const special = SPECIAL.has(cat?.id ?? s.catBreed);
+  const catId = cat?.id ?? s.catBreed;
+  const plaza = SPECIAL.has(catId) ? null : page.plaza.current(catId, page.wardrobe.importedSkins);
+  // A plaza character stands in for the cat: it wears no collar, tag, headset or accessories.
+  const special = SPECIAL.has(catId) || !!plaza;
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setRenderStyle('3d');
   // Between two built-in cats the engine may play the hand-over film instead of a swap.
   if (cat && engine.transitionToSkin) engine.transitionToSkin(cat as CatSkinConfig);
   else if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
-  engine.setPlazaCustomCharacter?.(null);
+  engine.setPlazaCustomCharacter?.(plaza, page.wardrobe.plazaBaseUrl);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
   const worn = special ? {} : page.worn.current(page.wardrobe);
-  const catId = cat?.id ?? s.catBreed;
   if ('cat' in engine && 'scene' in engine) {
     const stage = stage3d(engine as unknown as Stage3DEngine);
     stage.apply(worn, (slot) => acceptsSlot(catId, slot));
@@ -177,7 +179,8 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   }
   const collar = COLLARS.has(s.collarColor) && !neckWorn(page) ? s.collarColor : 'none';
   engine.setCollar(special ? 'none' : collar);
-  engine.setNameTag?.(collarState(page, cat));
+  const tag = collarState(page, cat);
+  engine.setNameTag?.(plaza ? { ...tag, enabled: false } : tag);
   applyModes(engine, page);
   engine.resize();
   page.parts.notices.layoutBubbles();

@@ -1,60 +1,117 @@
-// The wardrobe's pictures for the shown cat, kept in an imported skin's side file and loaded once
-// per skin: its 2D sprite record for the 2D engine, and its painted parts for either engine.
+// What an imported skin keeps in its side file for the engines: the 2D sprite record and the
+// painted parts for either engine, or the plaza character that replaces the cat in 3D. Each is
+// loaded once per skin.
 
 import type { Bridge } from './bridge';
 
 type Json = Record<string, unknown>;
 const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 
-export class SpriteSkin {
+/** One record cut from a skin's side file, for the skin that claims to have it. */
+class SkinSideRecord {
   private id = '';
-  private record: Json | null = null;
-  private parts: { '2d': Json | null; '3d': Json | null } = { '2d': null, '3d': null };
+  protected record: Json | null = null;
   private loading = 0;
 
   constructor(
     private readonly bridge: Bridge,
     private readonly changed: () => void,
+    private readonly claims: (skin: Json) => boolean,
+    private readonly cut: (assets: Json, skin: Json) => Json | null,
   ) {}
 
-  /**
-   * The sprite record for this cat: none unless it is an imported skin that claims a 2D sprite
-   * whose record has layers, and none until that record has arrived.
-   */
+  /** The record for this cat: none unless an imported skin claims it, and none until it arrived. */
   current(catId: string, importedSkins: unknown): Json | null {
     const skins = Array.isArray(importedSkins) ? (importedSkins as unknown[]) : [];
     const skin = skins.find((s): s is Json => isObj(s) && s.id === catId);
-    const sprite = !!skin && (skin.hasSprite2D === true || skin.characterKind === 'sprite_2d');
-    const painted = !!skin && (skin.hasCustomParts2D === true || skin.hasCustomParts3D === true);
-    const wanted = sprite || painted ? catId : '';
+    const wanted = skin && this.claims(skin) ? catId : '';
     if (wanted !== this.id) {
       this.id = wanted;
       this.record = null;
-      this.parts = { '2d': null, '3d': null };
       this.loading++;
-      if (wanted) void this.load(wanted, this.loading);
+      if (skin && wanted) void this.load(skin, this.loading);
     }
     return this.record;
   }
 
-  private async load(id: string, token: number): Promise<void> {
+  private async load(skin: Json, token: number): Promise<void> {
     const assets = await this.bridge
-      .invoke<Json | null>('get_wardrobe_skin_assets', { id })
+      .invoke<Json | null>('get_wardrobe_skin_assets', { id: skin.id })
       .catch(() => null);
     // Another cat may have been chosen while the side file was read.
     if (token !== this.loading || !isObj(assets)) return;
-    const sprite = assets.sprite2d;
-    if (isObj(sprite) && isObj(sprite.layers) && Object.keys(sprite.layers).length > 0)
-      this.record = sprite;
-    this.parts = {
-      '2d': isObj(assets.customParts2D) ? assets.customParts2D : null,
-      '3d': isObj(assets.customParts3D) ? assets.customParts3D : null,
-    };
-    if (this.record || this.parts['2d'] || this.parts['3d']) this.changed();
+    const record = this.cut(assets, skin);
+    if (!record) return;
+    this.record = record;
+    this.changed();
+  }
+}
+
+/**
+ * The 2D sprite record of a skin that claims a sprite with layers, and the painted parts of a skin
+ * that claims them, for either engine.
+ */
+export class SpriteSkin extends SkinSideRecord {
+  constructor(bridge: Bridge, changed: () => void) {
+    super(
+      bridge,
+      changed,
+      (skin) =>
+        skin.hasSprite2D === true ||
+        skin.characterKind === 'sprite_2d' ||
+        skin.hasCustomParts2D === true ||
+        skin.hasCustomParts3D === true,
+      (assets) => {
+        const s = assets.sprite2d;
+        const sprite = isObj(s) && isObj(s.layers) && Object.keys(s.layers).length > 0 ? s : null;
+        const parts2d = isObj(assets.customParts2D) ? assets.customParts2D : null;
+        const parts3d = isObj(assets.customParts3D) ? assets.customParts3D : null;
+        return sprite || parts2d || parts3d ? { sprite, '2d': parts2d, '3d': parts3d } : null;
+      },
+    );
+  }
+
+  /** The sprite record for this cat; none until its side file was read. */
+  override current(catId: string, importedSkins: unknown): Json | null {
+    const cut = super.current(catId, importedSkins);
+    return cut && isObj(cut.sprite) ? cut.sprite : null;
   }
 
   /** The painted parts of the cat last asked for by `current`, for one engine; none until read. */
   customParts(mode: '2d' | '3d'): Json | null {
-    return this.parts[mode];
+    const parts = this.record?.[mode];
+    return isObj(parts) ? parts : null;
+  }
+}
+
+/**
+ * The plaza character of a skin: a figure of primitives when the skin says it has one and its
+ * side file lists them, else a GLB figure when it says so and the side file gives its model.
+ */
+export function plazaCharacterOf(assets: Json, skin: Json): Json | null {
+  const id = skin.id;
+  const proc = assets.procedural3d;
+  const claimsProc = skin.hasProcedural3D === true || skin.characterKind === 'procedural_3d';
+  if (claimsProc && isObj(proc) && Array.isArray(proc.primitives) && proc.primitives.length)
+    return { kind: 'procedural_3d', id, procedural3d: proc };
+  const glb = assets.glb3d;
+  const claimsGlb = skin.hasGlb3D === true || skin.characterKind === 'glb_3d';
+  if (claimsGlb && isObj(glb) && (glb.dataUrl || glb.url))
+    return { kind: 'glb_3d', id, glb3d: glb };
+  return null;
+}
+
+export class PlazaSkin extends SkinSideRecord {
+  constructor(bridge: Bridge, changed: () => void) {
+    super(
+      bridge,
+      changed,
+      (skin) =>
+        skin.hasProcedural3D === true ||
+        skin.hasGlb3D === true ||
+        skin.characterKind === 'procedural_3d' ||
+        skin.characterKind === 'glb_3d',
+      plazaCharacterOf,
+    );
   }
 }

@@ -1,14 +1,14 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
-//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad]  (UPDATE_GOLDEN=1 rewrites)
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad|plaza]  (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
 // cats in each reaction; "props": the same cats with each accessory and desk device; "rivad": the
-// rivad character idle, typing, laughing.
+// rivad character idle, typing, laughing; "plaza": a plaza figure of primitives idle, typing, mousing.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { pngDiff } from "../lib/pngdiff.mjs";
-import { CATS, FEATURES, FEATURE_CATS, PROPS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootRivad } from "./driver.mjs";
+import { CATS, FEATURES, FEATURE_CATS, PLAZA_SCENES, PROPS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootPlaza, shootRivad } from "./driver.mjs";
 
 const [dir, goldenDir, diffDir, set = "cats"] = process.argv.slice(2);
 const update = process.env.UPDATE_GOLDEN === "1";
@@ -22,9 +22,10 @@ page.on("pageerror", (e) => errors.push(e.message));
 const diff = (a, b) => pngDiff(page, a, b);
 const features = set === "features" || set === "props";
 const rivad = set === "rivad";
-const cats = rivad ? ["rivad"] : features ? FEATURE_CATS : CATS;
-const scenes = rivad ? RIVAD_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
-const take = rivad ? shootRivad : features ? shootFeature : shoot;
+const plaza = set === "plaza";
+const cats = rivad ? ["rivad"] : plaza ? ["plaza"] : features ? FEATURE_CATS : CATS;
+const scenes = rivad ? RIVAD_SCENES : plaza ? PLAZA_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
+const take = rivad ? shootRivad : plaza ? shootPlaza : features ? shootFeature : shoot;
 
 let failed = 0;
 await mkdir(diffDir, { recursive: true });
@@ -92,7 +93,17 @@ if (!update && rivad) {
     if (d.ratio < 0.005) { console.log(`FAIL rivad: ${scene} and idle goldens are alike`); failed++; }
   }
 }
-if (!update && !features && !rivad) {
+if (!update && plaza) {
+  // The figure stands in for the cat, and typing and the mouse each move it.
+  const cat = await readFile(file("black", "idle")).catch(() => null);
+  const pairs = [["typing", "idle"], ["mousing", "idle"]].map(([a, b]) => [file("plaza", a), file("plaza", b)]);
+  if (cat) pairs.push([file("plaza", "idle"), file("black", "idle")]);
+  for (const [a, b] of pairs) {
+    const d = await diff(await readFile(a), await readFile(b));
+    if (d.ratio < 0.005) { console.log(`FAIL ${path.basename(a)} and ${path.basename(b)} are alike`); failed++; }
+  }
+}
+if (!update && !features && !rivad && !plaza) {
   for (const cat of CATS) {
     const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, "keystroke")));
     if (d.ratio < 0.005) { console.log(`FAIL ${cat}: idle and keystroke goldens are alike`); failed++; }

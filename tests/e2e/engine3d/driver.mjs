@@ -153,6 +153,55 @@ for (const [name, set] of Object.entries({
 }))
   PROPS[name] = new Function("h", `h.wear(${JSON.stringify(set)}); h.advance(1500);`);
 
+// A plaza figure of our own, built from primitives: a round blue bird with stubby wings for arms,
+// a tail fan and a little scarf ring as its prop.
+export function plazaFigure() {
+  const p = [
+    { shape: "ellipsoid", mount: "body", pos: [0, 0.52, 0], scale: [0.44, 0.5, 0.4], color: "#5aa9e6" },
+    { shape: "ellipsoid", mount: "body", pos: [0, 0.46, 0.22], scale: [0.3, 0.34, 0.2], color: "#f4f1de" },
+    { shape: "sphere", mount: "head", pos: [0, 1.16, 0.04], scale: [0.34, 0.31, 0.31], color: "#5aa9e6" },
+    { shape: "cone", mount: "head", pos: [0, 1.1, 0.38], rot: [Math.PI / 2, 0, 0], scale: [0.1, 0.14, 0.1], color: "#f6ae2d" },
+    { shape: "cone", mount: "head", from: [-0.16, 1.4, 0], to: [-0.22, 1.56, -0.02], radius: 0.06, color: "#3d7fb8" },
+    { shape: "cone", mount: "head", from: [0.16, 1.4, 0], to: [0.22, 1.56, -0.02], radius: 0.06, color: "#3d7fb8" },
+    { shape: "torus", mount: "prop", pos: [0, 0.86, 0.02], rot: [Math.PI / 2, 0, 0], scale: [0.62, 0.62, 0.9], color: "#e4572e" },
+    { shape: "capsule", mount: "leftArm", from: [-0.38, 0.78, 0.04], to: [-0.46, 0.42, 0.5], radius: 0.08, color: "#3d7fb8" },
+    { shape: "capsule", mount: "rightArm", from: [0.38, 0.78, 0.04], to: [0.46, 0.42, 0.5], radius: 0.08, color: "#3d7fb8" },
+    { shape: "cone", mount: "tail", from: [0, 0.3, -0.32], to: [0, 0.62, -0.78], radius: 0.12, color: "#3d7fb8" },
+  ];
+  for (const x of [-0.12, 0.12]) {
+    p.push({ shape: "sphere", mount: "head", pos: [x, 1.22, 0.3], scale: [0.07, 0.08, 0.04], color: "#ffffff" });
+    p.push({ shape: "sphere", mount: "head", pos: [x, 1.21, 0.335], scale: [0.035, 0.045, 0.02], color: "#1b1b1e", emissive: "#000000" });
+  }
+  return { kind: "procedural_3d", id: "plaza-bird", procedural3d: { primitives: p, accentColor: "#e4572e" } };
+}
+
+// The plaza figure in place of the cat: idle, typing "g" with a wing down, and holding the mouse.
+export const PLAZA_SCENES = {
+  idle: (h) => h.advance(1500),
+  typing: (h) => {
+    h.advance(1200);
+    h.keyDown(71); // G, shot while held
+    h.advance(90);
+  },
+  mousing: (h) => {
+    h.advance(1000);
+    for (let i = 0; i < 20; i++) {
+      h.engine.onPointerMove(80 + i * 2, 300, true, false);
+      h.advance(25);
+    }
+    h.advance(400);
+  },
+};
+
+export async function shootPlaza(page, base, _cat, scene) {
+  await page.goto(`${base}/harness.html?cat=black`);
+  await page.waitForFunction(() => !!window.__e3d);
+  await page.evaluate((c) => window.__e3d.engine.setPlazaCustomCharacter(c), plazaFigure());
+  await page.waitForFunction(() => window.__e3d.engine.plaza?.isReady?.() === true);
+  const url = await page.evaluate(`(() => { const h = window.__e3d; (${PLAZA_SCENES[scene].toString()})(h); return h.shot(); })()`);
+  return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
+}
+
 async function run(page, base, cat, steps, loaded = false) {
   await page.goto(`${base}/harness.html?cat=${cat}`);
   await page.waitForFunction(() => !!window.__e3d);

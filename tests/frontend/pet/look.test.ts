@@ -274,3 +274,56 @@ describe('the 3D collar', () => {
     expect(engine.setCollar).toHaveBeenLastCalledWith(want);
   });
 });
+
+describe('the 3D engine gets the plaza character of an imported skin', () => {
+  const figure = { primitives: [{ shape: 'sphere', pos: [0, 0.5, 0] }], accentColor: '#fff' };
+  const model = { assetId: 'm1', url: 'https://example.test/m1.glb', scale: 1.2 };
+  const SKINS = [
+    { id: 'fig', hasProcedural3D: true },
+    { id: 'glb', characterKind: 'glb_3d' },
+    { id: 'both', hasProcedural3D: true, hasGlb3D: true },
+    { id: 'none' },
+  ];
+  const SIDE: Record<string, unknown> = {
+    fig: { procedural3d: figure },
+    glb: { glb3d: model },
+    both: { procedural3d: { primitives: [] }, glb3d: model },
+    none: { procedural3d: figure },
+  };
+  it.each([
+    ['fig', { kind: 'procedural_3d', id: 'fig', procedural3d: figure }],
+    ['glb', { kind: 'glb_3d', id: 'glb', glb3d: model }],
+    // An empty figure gives way to the model the skin also has.
+    ['both', { kind: 'glb_3d', id: 'both', glb3d: model }],
+    // A skin that claims no character, and the special characters, get none.
+    ['none', null],
+    ['rivad', null],
+  ])('%s', async (id, want) => {
+    const page = makePage();
+    const calls: Record<string, unknown[][]> = {};
+    const engine = new Proxy({} as Record<string, unknown>, {
+      get: (t, k: string) =>
+        k in t ? t[k] : (...args: unknown[]) => void (calls[k] ??= []).push(args),
+    });
+    page.parts.engines.engine3d = () => engine as never;
+    page.parts.engines.refresh = () =>
+      applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page.controller);
+    page.bridge.answers.set('get_wardrobe_state', { importedSkins: SKINS });
+    page.bridge.answers.set('get_wardrobe_skin_assets', (a: { id: string }) => SIDE[a.id]);
+    page.bridge.answers.set('get_cats', [black, { id, name: id, builtin: false }]);
+    page.bridge.answers.set('get_settings', {
+      ...baseSettings(),
+      catBreed: id,
+      collarColor: 'red',
+    });
+    await page.controller.start();
+    await settle();
+    const last = <T>(k: string) => calls[k]?.at(-1)?.[0] as T;
+    expect(last('setPlazaCustomCharacter')).toEqual(want);
+    // A character in the cat's place wears no collar or tag.
+    if (want) {
+      expect(last('setCollar')).toBe('none');
+      expect(last<{ enabled: boolean }>('setNameTag').enabled).toBe(false);
+    }
+  });
+});
