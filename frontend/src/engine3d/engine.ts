@@ -841,11 +841,18 @@ export class PurrlinEngine3D {
     return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
   }
 
-  /** The special characters wear no hats; the others wear what was asked for. */
+  /**
+   * Hat and crown hang on a ready character's head-top mount, or nowhere when it has none; else on
+   * the cat's head, unless it is one of the special characters.
+   */
   private applyHeadwear(animate: boolean): void {
-    const special = this.special();
-    this.headwear.setCrown(this.crown && !special);
-    if (this.hat && !special) this.headwear.setSantaHat(true, animate);
+    const a = adapterReady(this.activeAdapter) ? this.activeAdapter : null;
+    const fit = a?.getAccessoryFit() ?? null;
+    const mount = fit?.allowedSlots.includes('headTop') ? fit.headTopMount : null;
+    const wears = a ? !!mount : !this.special();
+    this.headwear.mountOn(mount ?? this.cat.headMount, !!mount);
+    this.headwear.setCrown(this.crown && wears);
+    if (this.hat && wears) this.headwear.setSantaHat(true, animate);
     else if (this.headwear.hatWorn || this.headwear.hatShown)
       this.headwear.setSantaHat(false, animate);
     this.wakeRendering();

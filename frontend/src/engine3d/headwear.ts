@@ -83,10 +83,19 @@ export class Headwear {
   private time = 0;
   private readonly tmp = new THREE.Vector3();
 
+  /** On a character's head-top mount rather than the cat's head. */
+  private onCharacter = false;
+
   constructor(mount: THREE.Object3D) {
     mount.add(this.hat, this.crown);
     this.hat.visible = false;
     this.crown.visible = false;
+  }
+
+  /** Hangs hat and crown on another head: the cat's head mount or a character's head-top mount. */
+  mountOn(mount: THREE.Object3D, character: boolean): void {
+    this.onCharacter = character;
+    if (this.hat.parent !== mount) mount.add(this.hat, this.crown);
   }
 
   get hatShown(): boolean {
@@ -231,8 +240,9 @@ export class Headwear {
     const squashSpeed = speed(p.squash, this.prev.squash);
     const pitchSpeed = speed(p.pitch, this.prev.pitch);
     this.prev = { roll: p.roll, squash: p.squash, pitch: p.pitch };
+    // A character's mount is placed for the hat already: no headset lifts it there.
+    const h = this.onCharacter ? 0 : p.headset;
     if (this.crown.visible) {
-      const h = p.headset;
       this.crown.position.set(0.006, 0.36 + 0.02 * h, 0.01 + 0.084 * h);
       this.crown.rotation.set(-0.08 + 0.14 * h, 0, -0.08);
     }
@@ -253,16 +263,21 @@ export class Headwear {
     );
     this.hat.visible = this.pop.x >= 0.012 || this.time < this.popUntil;
     if (!this.hat.visible) return;
-    const h = p.headset;
-    this.hat.position.set(0.006, 0.388 - 0.018 * p.jawSquareness + 0.02 * h, 0.03 + 0.084 * h);
-    this.hat.rotation.set(-0.05 + 0.14 * h, 0.02, -0.1);
     const floppy = p.earShape === 'folded' || p.earShape === 'floppy';
     const s = this.pop.x;
-    this.hat.scale.set(
-      s * lerp(1, clamp(p.headWidth, 0.84, 1.2), 0.55) * (floppy ? 1.04 : 0.96),
-      s * 0.96,
-      s * 0.94,
-    );
+    if (this.onCharacter) {
+      this.hat.position.set(0.006, 0.4, 0.012);
+      this.hat.rotation.set(-0.05, 0.02, -0.1);
+      this.hat.scale.set(1.04 * s, 1.02 * s, 1.02 * s);
+    } else {
+      this.hat.position.set(0.006, 0.388 - 0.018 * p.jawSquareness + 0.02 * h, 0.03 + 0.084 * h);
+      this.hat.rotation.set(-0.05 + 0.14 * h, 0.02, -0.1);
+      this.hat.scale.set(
+        s * lerp(1, clamp(p.headWidth, 0.84, 1.2), 0.55) * (floppy ? 1.04 : 0.96),
+        s * 0.96,
+        s * 0.94,
+      );
+    }
     this.cone?.update(
       (t, out) => hatCentre(t, sway, bounce, out),
       (t) => hatRadius(t),

@@ -672,6 +672,9 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.audio?.pause();
     this.audio = null;
     for (const t of this.textures) t.dispose();
+    // What the engine hung on the mounts (hats, accessories) is the engine's to free.
+    this.fit?.headTopMount?.clear();
+    this.fit?.faceMount?.clear();
     disposeScene(this.modelHost);
     for (const l of this.lights.children) (l as THREE.Light).dispose();
     this.root.removeFromParent();

@@ -21,7 +21,8 @@ export async function launch() {
 
 export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
 
-// rivad is its own model: shot once it has loaded, idle, typing "g" and laughing after a tap.
+// rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, and
+// wearing the Santa hat and the crown.
 export const RIVAD_SCENES = {
   idle: (h) => h.advance(1500),
   typing: (h) => {
@@ -36,6 +37,15 @@ export const RIVAD_SCENES = {
     h.advance(600);
     h.engine.applyRemoteTap("body");
     h.advance(500);
+  },
+  // Hat and crown hang on the character's own head-top mount.
+  santaHat: (h) => {
+    h.engine.setSantaHatVisible(true, false);
+    h.advance(1500);
+  },
+  crown: (h) => {
+    h.engine.setCrownVisible(true);
+    h.advance(1500);
   },
 };
 

@@ -77,3 +77,20 @@ describe('hats', () => {
     expect(hatCentre(0, 0.3, 0, v).x).toBeCloseTo(0, 5);
   });
 });
+
+describe('hats on a character', () => {
+  it.each([
+    ['the cat head, lifted by a headset', false, [0.006, 0.408, 0.114]],
+    ["a character's head-top mount, with no headset lift", true, [0.006, 0.4, 0.012]],
+  ])('on %s', (_name, character, at) => {
+    const cat = new THREE.Group();
+    const mount = new THREE.Group();
+    const h = new Headwear(cat);
+    h.mountOn(character ? mount : cat, character);
+    h.setSantaHat(true, false);
+    frames(h, 3, still({ headset: 1 }));
+    expect(h.hat.parent).toBe(character ? mount : cat);
+    expect(h.crown.parent).toBe(h.hat.parent);
+    expect(h.hat.position.toArray().map((v) => +v.toFixed(4))).toEqual(at);
+  });
+});
