@@ -938,6 +938,7 @@ export class PurrlinEngine3D {
     f.elapsed = this.time;
     f.dt = dt;
     f.rootPos.copy(this.cat.root.position);
+    f.rootRot.copy(this.cat.root.rotation);
     f.rootScale = this.cat.root.scale.x;
     for (const side of [-1, 1] as Side[]) {
       const p = this.paws[side];

@@ -25,7 +25,7 @@ import {
   RIVAD_MORPHS,
   findRivadParts,
 } from './rivadRig';
-import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
+import { Spring, clamp, ease, lerp, smoothstep } from './motion';
 import { radialTexture } from './catModel3d';
 
 export const RIVAD_ASSETS = {
@@ -49,6 +49,8 @@ const EYE_RADIUS = 0.062;
 // This engine's seated cat is about half the size the character's numbers are written for.
 const WORLD_SCALE = 0.8;
 const DESK_SCALE = 0.8;
+// Hand speeds are written for a desk scaled 0.54: this one is larger, so the hands go faster.
+const HAND_SPEED = DESK_SCALE / 0.54;
 const PUPIL_TRAVEL = 0.0155;
 
 // The laugh's loudness in 40 ms steps: the jaw follows it.
@@ -110,16 +112,86 @@ export function typingCurls(active: DigitName, strike: number, landed: number) {
   return out;
 }
 
+type Curls = Record<DigitName, [number, number]>;
+
+/**
+ * The mouse hand's digits: the one on a pressed button pushes it down, the others rest on the
+ * shell (or flat on a trackpad). The inner digit works the left button, the middle the right.
+ */
+export function mouseCurls(left: boolean, right: boolean, shell: boolean): Curls {
+  const down: Curls = { Inner: [0.66, 0.31], Middle: [0.22, 0.11], Outer: [0.24, 0.133] };
+  const rest: Curls = shell
+    ? { Inner: [0.66, 0.31], Middle: [0.254, 0.147], Outer: [0.262, 0.157] }
+    : { Inner: [0.16, 0.08], Middle: [0.12, 0.04], Outer: [0.12, 0.04] };
+  return {
+    Inner: left ? down.Inner : rest.Inner,
+    Middle: right ? down.Middle : rest.Middle,
+    Outer: rest.Outer,
+  };
+}
+
+/** Digits gripping a knitting needle, or curled round the screen edge (opening as they pat). */
+export function gripCurls(grip: 'needle' | 'edge', pat = 0): Curls {
+  if (grip === 'needle') return { Inner: [0.56, 0.44], Middle: [0.68, 0.54], Outer: [0.68, 0.54] };
+  const a: [number, number] = [0.22 - 0.26 * pat, 0.18 - 0.2 * pat];
+  const b: [number, number] = [0.3 - 0.26 * pat, 0.24 - 0.2 * pat];
+  return { Inner: a, Middle: b, Outer: b };
+}
+
+/**
+ * A wrist that follows its goal like a critically damped spring, quicker when close (8.5 Hz)
+ * than far (3 Hz), never faster than `cap` per second; `speed` tells how fast it moves now.
+ */
+export class WristFollower {
+  readonly x = new THREE.Vector3();
+  readonly v = new THREE.Vector3();
+  speed = 0;
+  private readonly a = new THREE.Vector3();
+
+  set(p: THREE.Vector3): void {
+    this.x.copy(p);
+    this.v.set(0, 0, 0);
+    this.speed = 0;
+  }
+
+  /** `unit` is one model unit in world units; distances and the cap are in model units. */
+  step(goal: THREE.Vector3, dt: number, cap: number, unit: number): THREE.Vector3 {
+    const n = Math.max(1, Math.ceil(dt * 240));
+    const h = dt / n;
+    for (let i = 0; i < n; i++) {
+      const far = goal.distanceTo(this.x) / unit;
+      const w = 2 * Math.PI * lerp(8.5, 3, smoothstep(0.02, 0.5, far));
+      this.a
+        .copy(goal)
+        .sub(this.x)
+        .multiplyScalar(w * w)
+        .addScaledVector(this.v, -2 * w);
+      this.v.addScaledVector(this.a, h);
+      const limit = cap * unit;
+      if (this.v.length() > limit) this.v.setLength(limit);
+      this.x.addScaledVector(this.v, h);
+    }
+    this.speed = this.v.length() / unit;
+    return this.x;
+  }
+}
+
 export interface RivadSound {
   /** The page's external effects volume, 0 when muted. */
   getExternalSfxVolume(): number;
 }
 
+type ArmTask = 'peek' | 'knit' | 'mouse' | 'key' | 'home';
+
 interface ArmState {
   hand: RivadHand;
   side: -1 | 1;
-  wrist: VecSpring;
+  wrist: WristFollower;
   started: boolean;
+  task: ArmTask;
+  /** The mouse hand on its way between the mouse and the keys. */
+  crossing: boolean;
+  pat: number;
   tapAt: number;
   key: string | null;
   digit: DigitName;
@@ -159,6 +231,9 @@ export class RivadCharacter3D implements CharacterAdapter {
   private privacy = 0;
   private peek = 0;
   private giggleAt = -Infinity;
+  /** The mouse hand came to the keys: both hands type until the mouse is used again. */
+  private bothHands = false;
+  private mouseWasDown = false;
   private keyContactRest: THREE.Vector3 | null = null;
   private deskLayout = '';
   private readonly deskOffset = new THREE.Vector3();
@@ -266,7 +341,7 @@ export class RivadCharacter3D implements CharacterAdapter {
   }
 
   private newArm(hand: RivadHand, side: -1 | 1): ArmState {
-    const wrist = new VecSpring(6.5, 1);
+    const wrist = new WristFollower();
     wrist.set(hand.arm.hand.getWorldPosition(new THREE.Vector3()));
     const curls = { Inner: [0, 0], Middle: [0, 0], Outer: [0, 0] } as ArmState['curls'];
     return {
@@ -274,6 +349,9 @@ export class RivadCharacter3D implements CharacterAdapter {
       side,
       wrist,
       started: false,
+      task: 'home',
+      crossing: false,
+      pat: 0,
       tapAt: -Infinity,
       key: null,
       digit: 'Middle',
@@ -371,7 +449,7 @@ export class RivadCharacter3D implements CharacterAdapter {
       t - this.stanceAt < STANCE_SECONDS + 0.2 ||
       Math.abs(this.bob.v) > 0.01 ||
       Math.abs(this.poke.v) > 0.01 ||
-      this.arms.some((a) => a.wrist.speedSq() > 1e-5)
+      this.arms.some((a) => a.wrist.speed > 0.003 || a.pat > 0.02)
     );
   }
 
@@ -384,11 +462,18 @@ export class RivadCharacter3D implements CharacterAdapter {
 
   onKeyDown(_keyTop: THREE.Vector3, side: -1 | 1): void {
     if (this.privacy > 0.08) return;
+    const arm = this.arms.find((a) => a.side === side);
+    if (this.peek > 0.2) {
+      // Peeking: the hand on the edge pats it.
+      if (arm) arm.pat = 1;
+      this.bob.v += -0.32;
+      return;
+    }
     this.laughAt = -Infinity;
     this.stanceAt = -Infinity;
     this.bob.v += -0.56;
-    const arm = this.arms.find((a) => a.side === side);
     if (arm) arm.tapAt = this.time;
+    if (side < 0) this.bothHands = true;
     const local = this.modelHost.worldToLocal(_keyTop.clone());
     this.lean = clamp(0.52 * this.lean + clamp(0.2 * local.x, -0.28, 0.28), -0.3, 0.3);
   }
@@ -470,7 +555,19 @@ export class RivadCharacter3D implements CharacterAdapter {
     if (f.peekAmt > 0.15) this.laughAt = this.stanceAt = -Infinity;
     const t = this.time;
     this.root.position.copy(f.rootPos);
+    // Peeking, the character leans in from the edge as the cat does.
+    this.root.rotation.copy(f.rootRot);
     this.root.scale.setScalar(WORLD_SCALE);
+    if (f.leftPawMode === 'mouse') this.bothHands = false;
+    // A press while peeking pats the hand on the edge's side.
+    const pressed = f.mouseLeftDown || f.mouseRightDown;
+    if (pressed && !this.mouseWasDown && f.peekAmt > 0.2) {
+      const edgeSide = f.peekEdge === 'left' ? -1 : 1;
+      const arm = this.arms.find((a) => a.side === edgeSide);
+      if (arm) arm.pat = Math.max(arm.pat, 0.7);
+    }
+    this.mouseWasDown = pressed;
+    for (const arm of this.arms) arm.pat = Math.max(0, arm.pat - 5.2 * dt);
 
     // Laugh and the palm stance that follows it.
     let laughT = t - this.laughAt;
@@ -502,14 +599,13 @@ export class RivadCharacter3D implements CharacterAdapter {
     const breathe = Math.sin(this.breath) * 0.008;
     const bob = this.bob.step(0, dt);
     const poke = this.poke.step(0, dt);
-    const scale = lerp(lerp(1.38, 1.34, this.handTravel), 1.24, st.h);
+    const pk = clamp(f.peekAmt, 0, 1);
+    const scale = lerp(lerp(lerp(1.38, 1.34, this.handTravel), 1.24, st.h), 1.24, pk);
     this.modelHost.scale.setScalar(scale);
-    this.modelHost.position.set(
-      0.06 * st.d,
-      lerp(lerp(-0.6, -0.54, this.handTravel), -0.44, st.h) + breathe + 0.02 * bob + 0.01 * poke,
-      -0.06,
-    );
+    const y = lerp(lerp(-0.6, -0.54, this.handTravel), -0.44, st.h) + 0.02 * bob + 0.01 * poke;
+    this.modelHost.position.set(0.06 * st.d, lerp(y, -0.6, pk) + breathe, lerp(-0.06, -0.02, pk));
     this.shadow.scale.set(lerp(1, 1.52, st.d), lerp(1, 1.18, st.d), 1);
+    this.shadow.visible = pk < 0.2;
     this.lean *= 1 - ease(3.2, dt);
 
     // Body and head.
@@ -591,6 +687,15 @@ export class RivadCharacter3D implements CharacterAdapter {
     }
   }
 
+  /** What an arm does now, first match: the screen edge, a needle, the mouse, a key, its home. */
+  private armTask(arm: ArmState, f: CharacterFrameState, typing: boolean): ArmTask {
+    const mode = arm.side < 0 ? f.leftPawMode : f.rightPawMode;
+    if (f.peekAmt > 0.2 && f.peekEdge !== 'none') return 'peek';
+    if (mode === 'knit') return 'knit';
+    if (arm.side < 0 && !typing && (mode === 'mouse' || !this.bothHands)) return 'mouse';
+    return typing ? 'key' : 'home';
+  }
+
   private updateArm(arm: ArmState, f: CharacterFrameState, dt: number, stance: number): void {
     const rig = this.rig!;
     const mouseArm = arm.side < 0;
@@ -599,16 +704,29 @@ export class RivadCharacter3D implements CharacterAdapter {
     const mode = mouseArm ? f.leftPawMode : f.rightPawMode;
     const paw = mouseArm ? f.leftPawWorld : f.rightPawWorld;
     const hand = arm.hand;
-    const typing = mode === 'key' && !!keyId;
+    const desk = this.host.desk;
+    const task = this.armTask(arm, f, mode === 'key' && !!keyId);
+    const typing = task === 'key';
+    if ((task === 'mouse') !== (arm.task === 'mouse') && mouseArm) arm.crossing = true;
+    arm.task = task;
     // Where the hand's working point should go, in world space.
     const goal = TMP.a;
-    if (typing) goal.copy(paw);
-    else if (mode === 'mouse' && mouseArm) goal.copy(this.host.desk.mouseTopWorld(TMP.c));
-    else goal.copy(this.host.desk.keyTopWorld(mouseArm ? 'j' : 'f', TMP.c));
+    if (task === 'key' || task === 'knit' || task === 'peek') goal.copy(paw);
+    else if (task === 'mouse') goal.copy(desk.mouseTopWorld(TMP.c));
+    else {
+      const home = this.bothHands ? (mouseArm ? 'j' : 'f') : mouseArm ? 'j' : this.homeKey();
+      goal.copy(desk.keyTopWorld(home, TMP.c));
+    }
+    const unit = this.modelHost.scale.x * WORLD_SCALE;
     const since = this.time - arm.tapAt;
-    const lift =
-      0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * this.modelHost.scale.x * 0.3;
-    goal.y += typing ? lift : 0.01;
+    const lift = 0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * unit * 0.3;
+    if (typing) goal.y += lift;
+    else if (task === 'mouse') goal.y += (0.053 - 0.018 * this.pressedAmt(f)) * unit * 0.2;
+    else if (task === 'home') goal.y += 0.01;
+    if (task === 'peek') {
+      // A pat lifts the hand off the edge and back.
+      goal.y += 0.05 * unit * Math.sin(Math.PI * arm.pat);
+    }
     // The laugh pulls the hands to the belly, the stance to the hips.
     if (this.handTravel > 0 || stance > 0) {
       const belly = this.modelHost.localToWorld(TMP.c.set(0.2 * arm.side, 0.95, 0.42));
@@ -618,12 +736,16 @@ export class RivadCharacter3D implements CharacterAdapter {
     // The striking digit, then its tip is what lands on the key.
     if (typing && keyId !== arm.key) {
       arm.key = keyId;
+      // Measured from the hand's place on the keys, wherever the hand is now (the mouse hand
+      // may still be on the mouse).
       const local = this.modelHost.worldToLocal(paw.clone());
-      const handLocal = this.modelHost.worldToLocal(handAt.clone());
+      const home = desk.keyTopWorld(mouseArm ? 'j' : 'f', new THREE.Vector3());
+      const handLocal = this.modelHost.worldToLocal(home);
       // The inner side is towards the body's middle.
       const inward = (local.x - handLocal.x) * -Math.sign(handLocal.x || arm.side);
       arm.digit = chooseDigit(keyId ?? '', inward);
     }
+    if (!typing) arm.key = null;
     const contact = typing ? hand.digits[arm.digit].tip : hand.palmContact;
     const offset = contact.getWorldPosition(new THREE.Vector3()).sub(handAt);
     const wristGoal = goal.clone().sub(offset);
@@ -631,35 +753,73 @@ export class RivadCharacter3D implements CharacterAdapter {
       arm.wrist.set(wristGoal);
       arm.started = true;
     }
-    const wrist = arm.wrist.step(wristGoal, dt);
-    const pole = hand.arm.upper.getWorldPosition(new THREE.Vector3());
-    pole.x += arm.side * 0.8;
-    pole.y -= 0.6;
+    // Slower while the mouse hand crosses between mouse and keys, quick on the edge.
+    if (arm.crossing && wristGoal.distanceTo(arm.wrist.x) < 0.02 * unit) arm.crossing = false;
+    const cap = HAND_SPEED * (task === 'peek' ? 5.2 : arm.crossing ? 1.55 : 2.55);
+    const wrist = arm.wrist.step(wristGoal, dt, cap, unit).clone();
+    // A moving wrist rises a little and comes forward, as a hand does over the keys.
+    const moving = smoothstep(0.05, 1.2, arm.wrist.speed);
+    wrist.y += 0.052 * unit * moving;
+    wrist.z += 0.029 * unit * moving;
+    const shoulder = hand.arm.upper.getWorldPosition(new THREE.Vector3());
+    const length = (hand.arm.upperLength + hand.arm.lowerLength) * unit;
+    const stretch = smoothstep(0.87, 1.05, shoulder.distanceTo(wrist) / Math.max(1e-6, length));
+    // The elbow swings out further the further the hand reaches.
+    const swing = THREE.MathUtils.degToRad(lerp(55, 83, stretch));
+    const pole = shoulder.clone();
+    pole.x += arm.side * 0.9 * Math.sin(swing);
+    pole.y -= 0.9 * Math.cos(swing);
     pole.z -= 0.5;
     const reach = solveTwoBone(rig, hand.arm, wrist, pole, 1.12);
+    // Reaching far, the shoulder shrugs and comes forward.
+    if (hand.arm.shoulder) {
+      characterSpaceRotator.apply(
+        rig,
+        this.modelHost,
+        hand.arm.shoulder,
+        -0.12 * stretch,
+        0,
+        0.1 * stretch * arm.side,
+      );
+    }
+    const inward = clamp(-arm.side * this.modelHost.worldToLocal(wrist.clone()).x * 2 + 0.5, 0, 1);
     this.setMorph(
       arm.side < 0 ? 'RightArmKeyboardReach' : 'LeftArmKeyboardReach',
-      clamp((reach - 0.8) * 3, 0, 1) * (typing ? 1 : 0),
+      typing ? Math.max(clamp((reach - 0.8) * 3, 0, 1), inward) : 0,
     );
 
     // Digits.
     const strike = typing ? 1 - smoothstep(0.05, 0.2, since) : 0;
     const landed = typing ? smoothstep(0.08, 0.16, since) : 0;
-    const want = typing
-      ? typingCurls(arm.digit, strike, landed)
-      : mode === 'mouse'
-        ? { Inner: [0.22, 0.11], Middle: [0.254, 0.147], Outer: [0.262, 0.157] }
-        : { Inner: [0.04, 0.04], Middle: [0.1, 0.1], Outer: [0.04, 0.04] };
+    const want: Curls =
+      task === 'key'
+        ? typingCurls(arm.digit, strike, landed)
+        : task === 'mouse'
+          ? mouseCurls(f.mouseLeftDown, f.mouseRightDown, !desk.isTrackpadShown())
+          : task === 'knit'
+            ? gripCurls('needle')
+            : task === 'peek'
+              ? gripCurls('edge', arm.pat)
+              : { Inner: [0.04, 0.04], Middle: [0.1, 0.1], Outer: [0.04, 0.04] };
     const k = ease(29, dt);
     for (const d of ['Inner', 'Middle', 'Outer'] as DigitName[]) {
       const cur = arm.curls[d];
-      const w = (want as Record<DigitName, number[]>)[d]!;
-      cur[0] += (lerp(w[0]!, 0.28, this.laughAmt) - cur[0]) * k;
-      cur[1] += (lerp(w[1]!, 0.18, this.laughAmt) - cur[1]) * k;
+      const w = want[d];
+      cur[0] += (lerp(w[0], 0.28, this.laughAmt) - cur[0]) * k;
+      cur[1] += (lerp(w[1], 0.18, this.laughAmt) - cur[1]) * k;
       const digit = hand.digits[d];
       digit.base.rotation.set(cur[0], 0, 0);
       digit.distal.rotation.set(cur[1], 0, 0);
     }
+  }
+
+  private pressedAmt(f: CharacterFrameState): number {
+    return f.mouseLeftDown || f.mouseRightDown ? 1 : 0;
+  }
+
+  /** The home key of the keyboard hand ("a": every board has one). */
+  private homeKey(): string {
+    return 'a';
   }
 
   getAccessoryFit(): AccessoryFit | null {

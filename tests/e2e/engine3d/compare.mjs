@@ -2,7 +2,7 @@
 //   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad|plaza]  (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
 // cats in each reaction; "props": the same cats with each accessory and desk device; "rivad": the
-// rivad character idle, typing, laughing, in a hat and a crown; "plaza": a plaza figure of primitives idle, typing, mousing.
+// rivad character idle, typing, laughing, peeking, in a hat and a crown; "plaza": a plaza figure of primitives idle, typing, mousing.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
@@ -88,9 +88,10 @@ if (rivad) {
 }
 if (!update && rivad) {
   // Typing and laughing each show something the idle character does not.
-  for (const scene of ["typing", "laughing", "santaHat", "crown"]) {
+  for (const scene of ["typing", "laughing", "peek", "santaHat", "crown"]) {
     const d = await diff(await readFile(file("rivad", "idle")), await readFile(file("rivad", scene)));
-    if (d.ratio < 0.005) { console.log(`FAIL rivad: ${scene} and idle goldens are alike`); failed++; }
+    // The crown is small on the big head: it changes fewer pixels than the rest.
+    if (d.ratio < (scene === "crown" ? 0.002 : 0.005)) { console.log(`FAIL rivad: ${scene} and idle goldens are alike`); failed++; }
   }
 }
 if (!update && plaza) {

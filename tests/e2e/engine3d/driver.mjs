@@ -21,8 +21,8 @@ export async function launch() {
 
 export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
 
-// rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, and
-// wearing the Santa hat and the crown.
+// rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, peeking
+// in from an edge, and wearing the Santa hat and the crown.
 export const RIVAD_SCENES = {
   idle: (h) => h.advance(1500),
   typing: (h) => {
@@ -37,6 +37,12 @@ export const RIVAD_SCENES = {
     h.advance(600);
     h.engine.applyRemoteTap("body");
     h.advance(500);
+  },
+  // Leaning in from the left edge with both hands on it.
+  peek: (h) => {
+    h.advance(1200);
+    h.engine.setPeekEdge("left");
+    h.advance(1500);
   },
   // Hat and crown hang on the character's own head-top mount.
   santaHat: (h) => {

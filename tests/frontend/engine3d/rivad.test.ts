@@ -1,8 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import * as THREE from 'three';
 import {
   RivadCharacter3D,
+  WristFollower,
   chooseDigit,
+  gripCurls,
   jawOpening,
+  mouseCurls,
   laughEnvelope,
   smileEyes,
   stanceCurves,
@@ -119,5 +123,58 @@ describe('the laugh sound', () => {
     expect(made[0]!.played).toBe(1);
     expect(c.isActionBlockingKnit()).toBe(false);
     expect(c.isAnimating()).toBe(true);
+  });
+});
+
+describe('the mouse hand and the gripping hands', () => {
+  it.each([
+    // left, right, shell: which digits curl down onto a button
+    [false, false, true, { Inner: 0.66, Middle: 0.254, Outer: 0.262 }],
+    [true, false, true, { Inner: 0.66, Middle: 0.254, Outer: 0.262 }],
+    [false, true, true, { Inner: 0.66, Middle: 0.22, Outer: 0.262 }],
+    [false, false, false, { Inner: 0.16, Middle: 0.12, Outer: 0.12 }],
+    [true, true, false, { Inner: 0.66, Middle: 0.22, Outer: 0.12 }],
+  ])('buttons %s/%s, shell %s', (left, right, shell, base) => {
+    const c = mouseCurls(left, right, shell);
+    expect({ Inner: c.Inner[0], Middle: c.Middle[0], Outer: c.Outer[0] }).toEqual(base);
+  });
+
+  it('opens the edge grip as the hand pats, and holds a needle tighter than the edge', () => {
+    expect(gripCurls('edge', 1).Middle[0]).toBeLessThan(gripCurls('edge', 0).Middle[0]);
+    expect(gripCurls('needle').Middle[0]).toBeGreaterThan(gripCurls('edge', 0).Middle[0]);
+  });
+});
+
+describe('the wrist follower', () => {
+  it.each([
+    // distance in model units, speed cap
+    [0.05, 2.55],
+    [1.2, 2.55],
+    [1.2, 1.55],
+  ])('reaches a goal %d away under a cap of %d without overshooting', (far, cap) => {
+    const w = new WristFollower();
+    const unit = 1.1;
+    w.set(new THREE.Vector3());
+    const goal = new THREE.Vector3(far * unit, 0, 0);
+    let top = 0;
+    let past = 0;
+    for (let i = 0; i < 120; i++) {
+      w.step(goal, 1 / 60, cap, unit);
+      top = Math.max(top, w.speed);
+      past = Math.max(past, w.x.x - goal.x);
+    }
+    expect(top).toBeLessThanOrEqual(cap + 1e-9);
+    expect(past).toBeLessThan(0.002 * unit);
+    expect(w.x.distanceTo(goal)).toBeLessThan(0.01 * unit);
+  });
+
+  it('is slower over a long way under the crossing cap', () => {
+    const at = (cap: number) => {
+      const w = new WristFollower();
+      w.set(new THREE.Vector3());
+      for (let i = 0; i < 12; i++) w.step(new THREE.Vector3(1, 0, 0), 1 / 60, cap, 1);
+      return w.x.x;
+    };
+    expect(at(1.55)).toBeLessThan(at(2.55));
   });
 });
