@@ -77,7 +77,9 @@ export function placePrimitive(raw: unknown): PlacedPrimitive {
   }
   const colour = parseColour(p.color)?.hex ?? DEFAULT_COLOUR;
   const emissive =
-    p.emissive === undefined || p.emissive === null ? null : (parseColour(p.emissive)?.hex ?? '#000000');
+    p.emissive === undefined || p.emissive === null
+      ? null
+      : (parseColour(p.emissive)?.hex ?? '#000000');
   const roughness = typeof p.roughness === 'number' ? clamp(num(p.roughness, 0.7), 0.05, 1) : 0.7;
 
   const half = halfExtents(shape, scale);

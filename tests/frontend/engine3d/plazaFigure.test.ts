@@ -11,14 +11,36 @@ import {
 
 // A little figure of our own: a round body, a head, two stubby arms and a tail.
 const FIGURE = [
-  { shape: 'ellipsoid', mount: 'body', pos: [0, 0.5, 0], scale: [0.42, 0.5, 0.38], color: '#7fc8f8' },
+  {
+    shape: 'ellipsoid',
+    mount: 'body',
+    pos: [0, 0.5, 0],
+    scale: [0.42, 0.5, 0.38],
+    color: '#7fc8f8',
+  },
   { shape: 'sphere', mount: 'head', pos: [0, 1.2, 0.05], scale: [0.34, 0.32, 0.32] },
-  { shape: 'capsule', mount: 'leftArm', from: [-0.4, 0.75, 0.1], to: [-0.45, 0.4, 0.55], radius: 0.08 },
-  { shape: 'capsule', mount: 'rightArm', from: [0.4, 0.75, 0.1], to: [0.45, 0.4, 0.55], radius: 0.08 },
+  {
+    shape: 'capsule',
+    mount: 'leftArm',
+    from: [-0.4, 0.75, 0.1],
+    to: [-0.45, 0.4, 0.55],
+    radius: 0.08,
+  },
+  {
+    shape: 'capsule',
+    mount: 'rightArm',
+    from: [0.4, 0.75, 0.1],
+    to: [0.45, 0.4, 0.55],
+    radius: 0.08,
+  },
   { shape: 'cone', mount: 'tail', from: [0, 0.3, -0.35], to: [0, 0.7, -0.8], radius: 0.07 },
 ];
 
-const run = (a: PlazaProcedural3DAdapter, frames: number, set: (f: ReturnType<typeof createFrameState>) => void) => {
+const run = (
+  a: PlazaProcedural3DAdapter,
+  frames: number,
+  set: (f: ReturnType<typeof createFrameState>) => void,
+) => {
   const f = createFrameState();
   f.rootScale = 1;
   for (let i = 0; i < frames; i++) {
@@ -30,9 +52,21 @@ const run = (a: PlazaProcedural3DAdapter, frames: number, set: (f: ReturnType<ty
 
 describe('plaza figure assembly', () => {
   it.each([
-    ['an unknown mount hangs on the body', { mount: 'wing' }, (p: ReturnType<typeof placePrimitive>) => p.mount === 'body'],
-    ['an unknown shape draws a sphere', { shape: 'star' }, (p: ReturnType<typeof placePrimitive>) => p.shape === 'sphere'],
-    ['an unreadable colour falls back', { color: 'not a colour' }, (p: ReturnType<typeof placePrimitive>) => p.colour === '#ffd94a'],
+    [
+      'an unknown mount hangs on the body',
+      { mount: 'wing' },
+      (p: ReturnType<typeof placePrimitive>) => p.mount === 'body',
+    ],
+    [
+      'an unknown shape draws a sphere',
+      { shape: 'star' },
+      (p: ReturnType<typeof placePrimitive>) => p.shape === 'sphere',
+    ],
+    [
+      'an unreadable colour falls back',
+      { color: 'not a colour' },
+      (p: ReturnType<typeof placePrimitive>) => p.colour === '#ffd94a',
+    ],
     [
       'a zero-length segment is a 0.02-long shape at the origin',
       { shape: 'cylinder', from: [0, 0, 0], to: [0, 0, 0] },
@@ -43,11 +77,15 @@ describe('plaza figure assembly', () => {
       'a segment along x turns the shape onto x',
       { shape: 'cylinder', from: [0, 0, 0], to: [1, 0, 0], radius: 0.1 },
       (p: ReturnType<typeof placePrimitive>) =>
-        new THREE.Vector3(0, 1, 0).applyEuler(p.rotation).distanceTo(new THREE.Vector3(1, 0, 0)) < 1e-9 &&
-        Math.abs(p.position.x - 0.5) < 1e-9,
+        new THREE.Vector3(0, 1, 0).applyEuler(p.rotation).distanceTo(new THREE.Vector3(1, 0, 0)) <
+          1e-9 && Math.abs(p.position.x - 0.5) < 1e-9,
     ],
-    ['a scale of 0 reads as 0.3', { scale: [0, 2, 9] }, (p: ReturnType<typeof placePrimitive>) =>
-      p.scale.x === 0.3 && p.scale.y === 2 && p.scale.z === 4],
+    [
+      'a scale of 0 reads as 0.3',
+      { scale: [0, 2, 9] },
+      (p: ReturnType<typeof placePrimitive>) =>
+        p.scale.x === 0.3 && p.scale.y === 2 && p.scale.z === 4,
+    ],
   ])('%s', (_name, raw, check) => {
     expect(check(placePrimitive(raw))).toBe(true);
   });
@@ -129,7 +167,8 @@ describe('plaza figure motion', () => {
       if (m.isMesh) owned.add(m.geometry).add(m.material as THREE.Material);
     });
     const freed = new Map<unknown, number>();
-    for (const x of owned) x.addEventListener('dispose', () => freed.set(x, (freed.get(x) ?? 0) + 1));
+    for (const x of owned)
+      x.addEventListener('dispose', () => freed.set(x, (freed.get(x) ?? 0) + 1));
     a.dispose();
     a.dispose();
     expect([...owned].every((x) => freed.get(x) === 1)).toBe(true);
