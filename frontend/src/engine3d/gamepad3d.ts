@@ -6,7 +6,7 @@ import * as THREE from 'three';
 import { GamepadButton as B } from '../models/inputModels';
 import { type GamepadState, clampGamepad } from '../engine2d/devices';
 import { disposeTree, propMaterial } from './accessories';
-import { clamp, ease } from './motion';
+import { clamp, ease, smoothstep } from './motion';
 
 type V3 = readonly [number, number, number];
 
@@ -106,6 +106,8 @@ export class Gamepad3D {
   private readonly buttons: { bit: number; mesh: THREE.Mesh; y: number; sink: number }[] = [];
   private readonly sticks: THREE.Object3D[] = [];
   private readonly shoulders: { bit: number; trigger: boolean; mesh: THREE.Mesh }[] = [];
+  /** Pop-up names over the bumpers and triggers, and the triggers' gauges; made on first draw. */
+  private badges: { sprite: THREE.Sprite; gauge: THREE.Mesh | null }[] | null = null;
   private readonly homeLight: THREE.ShaderMaterial;
   private readonly hit = new THREE.Color('#d4f044');
   /** Tap envelopes of the viewer-left and viewer-right paws, and the body's bounce. */
@@ -263,21 +265,79 @@ export class Gamepad3D {
         .copy(b.mesh.userData.colour)
         .lerp(this.hit, 0.6 * a);
     });
-    for (const sh of this.shoulders) {
+    this.badges ??= this.shoulders.map((sh) => this.makeBadge(sh.mesh, sh.trigger));
+    this.shoulders.forEach((sh, i) => {
       const left = sh.mesh.position.x < 0;
       const v = sh.trigger ? (left ? s.lt : s.rt) : (g.buttons & sh.bit) !== 0 ? 1 : 0;
+      const badge = this.badges![i]!;
+      const shown = smoothstep(0.06, 0.28, v);
+      badge.sprite.visible = shown > 0.001;
+      (badge.sprite.material as THREE.SpriteMaterial).opacity = shown;
+      badge.sprite.scale.set(0.12, 0.06, 1).multiplyScalar(0.84 + 0.16 * shown);
+      if (badge.gauge) {
+        badge.gauge.visible = v > 0.02;
+        badge.gauge.scale.x = Math.max(0.001, clamp(v, 0, 1));
+      }
       const m = sh.mesh.material as THREE.ShaderMaterial;
       (m.uniforms.colour!.value as THREE.Color)
         .set('#2d3240')
         .lerp(new THREE.Color(sh.trigger ? '#ff6b2b' : '#22d3ee'), clamp(v, 0, 1));
       sh.mesh.position.y = TOP + (sh.trigger ? 0.03 - 0.02 * v : -0.01 * v);
-    }
+    });
     const pulse = 0.72 + 0.16 * Math.sin(3.4 * time) + 0.28 * strongest;
     (this.homeLight.uniforms.colour!.value as THREE.Color).setRGB(
       0.13 * pulse,
       0.83 * pulse,
       0.93 * pulse,
     );
+  }
+
+  /** "LB", "LT", "RB" or "RT" over a shoulder button; a trigger also gets a gauge beside it. */
+  private makeBadge(
+    mesh: THREE.Mesh,
+    trigger: boolean,
+  ): { sprite: THREE.Sprite; gauge: THREE.Mesh | null } {
+    const label = `${mesh.position.x < 0 ? 'L' : 'R'}${trigger ? 'T' : 'B'}`;
+    const c = document.createElement('canvas');
+    c.width = 128;
+    c.height = 64;
+    const g = c.getContext('2d');
+    if (g) {
+      g.fillStyle = trigger ? '#ff6b2b' : '#22d3ee';
+      g.beginPath();
+      g.roundRect(4, 4, 120, 56, 24);
+      g.fill();
+      g.fillStyle = '#181a20';
+      g.font = 'bold 40px sans-serif';
+      g.textAlign = 'center';
+      g.textBaseline = 'middle';
+      g.fillText(label, 64, 34);
+    }
+    const map = new THREE.CanvasTexture(c);
+    map.colorSpace = THREE.SRGBColorSpace;
+    const sprite = new THREE.Sprite(
+      new THREE.SpriteMaterial({ map, transparent: true, depthTest: false, opacity: 0 }),
+    );
+    sprite.renderOrder = 40;
+    sprite.visible = false;
+    sprite.position.set(mesh.position.x, TOP + (trigger ? 0.2 : 0.12), mesh.position.z);
+    this.controller.add(sprite);
+    let gauge: THREE.Mesh | null = null;
+    if (trigger) {
+      // The gauge fills from the controller's outer edge inwards as the trigger is pulled.
+      const out = Math.sign(mesh.position.x) || 1;
+      const bar = new THREE.PlaneGeometry(0.16, 0.022);
+      bar.translate(-0.08 * out, 0, 0);
+      gauge = new THREE.Mesh(
+        bar,
+        new THREE.MeshBasicMaterial({ color: '#ff6b2b', transparent: true, opacity: 0.9 }),
+      );
+      gauge.rotation.x = -Math.PI / 2;
+      gauge.position.set(mesh.position.x + 0.08 * out, TOP + 0.062, mesh.position.z);
+      gauge.visible = false;
+      this.controller.add(gauge);
+    }
+    return { sprite, gauge };
   }
 
   isAnimating(): boolean {

@@ -134,6 +134,13 @@ export const PROPS = {
     h.engine.onGamepadState({ buttons: 1 | 16 | 64, lx: 0, ly: 0, rx: 0, ry: 0, lt: 0, rt: 0 });
     h.advance(500);
   },
+  // The left trigger half pulled and RB held: their badges pop up and the trigger's gauge fills.
+  gamepadTriggers: (h) => {
+    h.engine.setGamepadActive(true);
+    h.advance(1000);
+    h.engine.onGamepadState({ buttons: 32, lx: 0, ly: 0, rx: 0, ry: 0, lt: 0.6, rt: 0 });
+    h.advance(400);
+  },
   // The tablet: the pen drawing a stroke with the button held.
   tablet: (h) => {
     h.engine.setTabletActive(true);
