@@ -13,6 +13,7 @@
 namespace purrlin::app {
 
 struct InputPipeline;
+struct OverlayParts;
 
 struct App {
   platform::Platform& platform;
@@ -24,6 +25,7 @@ struct App {
   DesktopWatch& watch;
   InstanceLock& instance_lock;
   InputPipeline& input;
+  OverlayParts& overlay;
 
   platform::Shell& shell() const { return *platform.shell; }
   platform::Desktop& desktop() const { return *platform.desktop; }

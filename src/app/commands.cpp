@@ -300,7 +300,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
     } else {
       shell.emit("", events::PET_INTERACTION, payload);
     }
-    mirror_pet_interaction(payload);
+    mirror_pet_interaction(app, payload);
     return reply_null();
   });
   d.set_body("trigger_pet_emotion", [&](const Args& a) {
@@ -310,7 +310,7 @@ void register_shell_commands(App& app, Dispatcher& d) {
       o["kind"] = "emotion";
       o["source"] = "menu";
       std::string payload = json::write_compact(o);
-      mirror_pet_interaction(payload);
+      mirror_pet_interaction(app, payload);
       shell.emit("", events::PET_INTERACTION, payload);
     }
     return reply_null();

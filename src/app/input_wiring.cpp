@@ -46,7 +46,7 @@ class AppInputHost final : public input::InputHost {
   }
   bool window_exists(std::string_view label) override { return app_.shell().has_window(label); }
   void overlay_broadcast(std::string_view name, std::string_view data) override {
-    auto& b = overlay_broadcaster();
+    auto& b = *app_.overlay.broadcaster;
     if (name == "gamepad")
       b.set_gamepad_active(input::flags().gamepad_active.load(), data);
     else

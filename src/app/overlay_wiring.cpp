@@ -28,19 +28,6 @@ namespace {
 
 constexpr size_t WHALE_MAX = 25165824;
 
-// The overlay's parts live as long as the process; threads keep references into them.
-struct Overlay {
-  std::shared_ptr<overlay::Broadcaster> broadcaster =
-      std::make_shared<overlay::Broadcaster>(input::flags().overlay_clients);
-  std::unique_ptr<overlay::ObsServer> server;
-  std::unique_ptr<overlay::LiveWindow> live;
-};
-
-Overlay& parts() {
-  static Overlay* o = new Overlay();
-  return *o;
-}
-
 json::Value parse_or(std::string_view text, json::Value fallback) {
   auto v = json::Value::parse(text, nullptr, false);
   return v.is_discarded() ? fallback : v;
@@ -129,7 +116,7 @@ overlay::LiveWindowHooks live_hooks(App& app) {
 
 void register_forwarders(App& app) {
   auto& shell = app.shell();
-  auto b = parts().broadcaster;
+  auto b = app.overlay.broadcaster;
   shell.listen(events::SETTINGS, [b](std::string_view p) { b->forward_settings(p); });
   shell.listen(events::CATS, [b](std::string_view p) { b->forward_cats(p); });
   shell.listen(events::PRIVACY, [b](std::string_view p) { b->forward_privacy(p); });
@@ -141,12 +128,8 @@ void register_forwarders(App& app) {
 
 }  // namespace
 
-overlay::Broadcaster& overlay_broadcaster() {
-  return *parts().broadcaster;
-}
-
-void mirror_pet_interaction(std::string_view payload_json) {
-  auto& b = overlay_broadcaster();
+void mirror_pet_interaction(App& app, std::string_view payload_json) {
+  auto& b = *app.overlay.broadcaster;
   if (b.streams() > 0) b.broadcast("petInteraction", payload_json);
 }
 
@@ -233,8 +216,8 @@ bool on_overlay_tray_item(App& app, std::string_view id) {
 }
 
 void prepare_overlay(App& app, Dispatcher& d) {
-  d.set_body("get_obs_status", [](const Args&) {
-    auto& server = parts().server;
+  d.set_body("get_obs_status", [&app](const Args&) {
+    auto& server = app.overlay.server;
     overlay::ObsStatus st = server ? server->status() : overlay::ObsStatus{};
     json::Value v;
     v["running"] = st.running;
@@ -256,7 +239,7 @@ void prepare_overlay(App& app, Dispatcher& d) {
   });
 
   // Built now, started by setup; the settings are followed from the start.
-  auto& o = parts();
+  auto& o = app.overlay;
   o.server = std::make_unique<overlay::ObsServer>(o.broadcaster, sources(app));
   follow_server_status(app, *o.server);
   o.live = std::make_unique<overlay::LiveWindow>(app.shell(), input::flags().live_window_open,
@@ -276,15 +259,15 @@ void prepare_overlay(App& app, Dispatcher& d) {
 }
 
 void start_overlay(App& app) {
-  auto& o = parts();
+  auto& o = app.overlay;
   register_forwarders(app);
   auto s = app.state.settings.get();
   o.server->start(s.obsEnabled, s.obsPort);
   if (s.liveCaptureEnabled) o.live->sync(true, s.keyboardLayout);
 }
 
-void stop_overlay(App&) {
-  auto& o = parts();
+void stop_overlay(App& app) {
+  auto& o = app.overlay;
   if (!o.server) return;
   o.server->on_status({});
   o.server->stop();

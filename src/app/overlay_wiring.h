@@ -2,17 +2,30 @@
 // app events mirrored to its clients, and its page commands.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "app/app.h"
 #include "overlay/broadcaster.h"
+#include "overlay/live_window.h"
+#include "overlay/server.h"
 
 namespace purrlin::app {
 
 class Dispatcher;
 
-// The process's overlay broadcaster (input, agent events and pet interactions send through it).
-overlay::Broadcaster& overlay_broadcaster();
+// The overlay's parts: start-up builds them and hands them to the app, and threads keep
+// references into them. Input, agent events and pet interactions send through the broadcaster,
+// which counts its streams in `clients`.
+struct OverlayParts {
+  explicit OverlayParts(std::atomic<uint32_t>& clients)
+      : broadcaster(std::make_shared<overlay::Broadcaster>(clients)) {}
+  std::shared_ptr<overlay::Broadcaster> broadcaster;
+  std::unique_ptr<overlay::ObsServer> server;
+  std::unique_ptr<overlay::LiveWindow> live;
+};
 
 // Start-up, before the loop runs: the overlay's commands.
 void prepare_overlay(App& app, Dispatcher& dispatcher);
@@ -25,7 +38,7 @@ void start_overlay(App& app);
 void stop_overlay(App& app);
 
 // Sends a pet interaction to overlay clients, while there are any.
-void mirror_pet_interaction(std::string_view payload_json);
+void mirror_pet_interaction(App& app, std::string_view payload_json);
 
 // The tray's overlay submenu: the overlay and live-window switches, their hide-the-pet options and
 // the overlay's page in the browser. Its items follow the settings once the tray exists.

@@ -122,8 +122,8 @@ void start_mcp_listener(App& app, uint16_t port) {
   auto& shell = app.shell();
   ctx.sink = agent::dispatching_sink(agent::AgentEventOutlets{
       [&shell](std::string_view name, std::string_view payload) { shell.emit("", name, payload); },
-      [](std::string_view name, std::string_view payload) {
-        overlay_broadcaster().broadcast(name, payload);
+      [b = app.overlay.broadcaster](std::string_view name, std::string_view payload) {
+        b->broadcast(name, payload);
       }});
   spawn_named("mcp-listener", [port, ctx = std::move(ctx)]() mutable {
     mcp::run_mcp_http_listener(port, std::move(ctx));

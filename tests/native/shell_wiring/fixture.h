@@ -9,6 +9,8 @@
 #include "app/app.h"
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
+#include "app/overlay_wiring.h"
+#include "input/flags.h"
 #include "platform/headless/headless.h"
 #include "window/stage_state.h"
 
@@ -36,7 +38,9 @@ struct HeadlessApp {
   purrlin::app::DesktopWatch watch;
   purrlin::app::InstanceLock instance_lock;
   purrlin::app::InputPipeline input;
-  purrlin::app::App app{*p, state, windows, stage, headroom, trimmer, watch, instance_lock, input};
+  purrlin::app::OverlayParts overlay{purrlin::input::flags().overlay_clients};
+  purrlin::app::App app{*p,      state, windows,       stage, headroom,
+                        trimmer, watch, instance_lock, input, overlay};
 
   purrlin::platform::headless::HeadlessShell& shell() {
     return static_cast<purrlin::platform::headless::HeadlessShell&>(*p->shell);
