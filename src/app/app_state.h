@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/guarded.h"
 #include "core/json.h"
+#include "input/flags.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
 #include "skills/progress.h"
@@ -28,6 +29,8 @@ struct AppState {
   settings::Store settings;
   // The pause and expression hotkeys the settings set, read by the input consumer.
   settings::Hotkeys hotkeys;
+  // The input flags and stamps the input threads, the watches and the cursor loop share.
+  input::InputFlags input_flags;
   wardrobe::Store wardrobe;
   Guarded<std::optional<json::Value>> tail_picker_bounds;
   std::atomic<bool> live_window_busy{false};

@@ -246,13 +246,13 @@ void register_shell_commands(App& app, Dispatcher& d) {
 
   // ---- flags of other parts of the app ----
   d.set_body("get_game_active",
-             [](const Args&) { return reply_bool(input::flags().game_active.load()); });
-  d.set_body("get_gpu_eco_active", [](const Args&) {
-    auto& f = input::flags();
+             [&](const Args&) { return reply_bool(state.input_flags.game_active.load()); });
+  d.set_body("get_gpu_eco_active", [&](const Args&) {
+    auto& f = state.input_flags;
     return reply_bool(f.game_active.load() || f.gpu_economy.load());
   });
   d.set_body("get_tablet_active",
-             [](const Args&) { return reply_bool(input::flags().tablet_active.load()); });
+             [&](const Args&) { return reply_bool(state.input_flags.tablet_active.load()); });
 
   // ---- pages opened on request ----
   d.set_body("open_release_page", [](const Args& a) {

@@ -90,7 +90,7 @@ void check_fullscreen_yield(App& app, bool always_on_top, bool yield_on_fullscre
       in.bundle = front->id;
       in.name = front->name;
       in.ours = front->pid == int32_t(::getpid());
-      in.game = input::flags().game_active.load();
+      in.game = app.state.input_flags.game_active.load();
       in.fullscreen = front->fullscreen;
       if (front->frame)
         in.frame = {front->frame->x, front->frame->y, front->frame->width, front->frame->height};
@@ -141,7 +141,7 @@ void run_cursor_loop(App& app) {
   auto next_yield_check = std::chrono::steady_clock::now();
   while (!state.quit_requested.load()) {
     window::PeriodInputs period;
-    period.displays_asleep = input::flags().display_asleep.load();
+    period.displays_asleep = app.state.input_flags.display_asleep.load();
     // The cache follows the window's own events; a drag moves it faster than they come.
     auto frame = period.displays_asleep
                      ? std::nullopt
@@ -172,8 +172,8 @@ void run_cursor_loop(App& app) {
     v.hover_mode = s.hoverFadeMode;
     v.setting_scale = s.scale;
     v.locked = s.clickThroughLocked;
-    v.alt = input::flags().alt_down.load();
-    v.ctrl = input::flags().ctrl_down.load();
+    v.alt = app.state.input_flags.alt_down.load();
+    v.ctrl = app.state.input_flags.ctrl_down.load();
     v.native_drag = state.dragging.load();
     // The page's own menu, treat feeding and fishing take clicks anywhere in the window.
     v.whole_window = (w.menu_open.load() && !w.menu_window_shown.load()) ||
@@ -223,12 +223,13 @@ void run_cursor_loop(App& app) {
     period.near_window = step.near_window;
     period.busy =
         v.native_drag || w.menu_open || w.wardrobe_open || v.picker || v.alt || step.info.hoverFade;
-    period.heavy_app = input::flags().game_active.load() || input::flags().gpu_economy.load();
+    period.heavy_app =
+        app.state.input_flags.game_active.load() || app.state.input_flags.gpu_economy.load();
     if (auto idle = app.desktop().idle_ms()) {
       period.idle = std::chrono::milliseconds(*idle);
     } else {
       // The desktop does not tell: the keys, buttons and moves our own input source saw.
-      auto& f = input::flags();
+      auto& f = app.state.input_flags;
       period.idle = window::input_idle(
           clock::clock_ms(),
           {clock::last_input_ms.load(), f.last_mouse_ms.load(), f.last_pen_ms.load()});

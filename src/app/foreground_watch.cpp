@@ -19,7 +19,7 @@ void run_foreground_watch(App& app) {
   auto* input = app.platform.input.get();
   window::ForegroundClassifier classifier(
       [input] { return input && input->digitizer_present().value_or(false); });
-  auto& f = input::flags();
+  auto& f = app.state.input_flags;
   bool first = true;
   while (!app.state.quit_requested.load()) {
     if (!first) std::this_thread::sleep_for(ROUND);

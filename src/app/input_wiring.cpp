@@ -48,7 +48,7 @@ class AppInputHost final : public input::InputHost {
   void overlay_broadcast(std::string_view name, std::string_view data) override {
     auto& b = *app_.overlay.broadcaster;
     if (name == "gamepad")
-      b.set_gamepad_active(input::flags().gamepad_active.load(), data);
+      b.set_gamepad_active(app_.state.input_flags.gamepad_active.load(), data);
     else
       b.broadcast(name, data);
   }
@@ -76,8 +76,8 @@ Outcome reply_bool(bool b) {
 
 void show_input_diagnosis(App& app) {
   auto source = app.input.source.get();
-  auto report = input::diagnosis_report(
-      input::read_input_diagnosis(*app.platform.input, source.running, std::move(source.problem)));
+  auto report = input::diagnosis_report(input::read_input_diagnosis(
+      *app.platform.input, app.state.input_flags, source.running, std::move(source.problem)));
   app.shell().message_dialog(input::DIAGNOSIS_TITLE, report, input::DIAGNOSIS_BUTTON);
 }
 
@@ -93,11 +93,13 @@ void start_trackpad_reader(App& app, const SpawnNamed& spawn, input::InputHost& 
                                    const settings::AppSettings&, const settings::AppSettings& now,
                                    settings::Origin) { channel->send(now.trackpadEnabled); });
   bool enabled = app.state.settings.get().trackpadEnabled;
-  spawn("trackpad", [channel = parts.trackpad_switch.get(), pad = parts.pad.get(), enabled, &host] {
-    input::run_trackpad_reader(*channel, *pad, enabled,
-                               input::trackpad_delivery(host, input::flags()),
-                               input::trackpad_unavailable_event(host));
-  });
+  auto& flags = app.state.input_flags;
+  spawn("trackpad",
+        [channel = parts.trackpad_switch.get(), pad = parts.pad.get(), enabled, &host, &flags] {
+          input::run_trackpad_reader(*channel, *pad, flags, enabled,
+                                     input::trackpad_delivery(host, flags),
+                                     input::trackpad_unavailable_event(host));
+        });
 }
 
 }  // namespace
@@ -111,11 +113,12 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
   // Counting runs only while a skill asks for it, and none can ask yet.
   input::set_activity_tracking(false);
   register_activity_commands(dispatcher);
-  dispatcher.set_body("trackpad_unavailable", [](const Args&) {
-    return reply_bool(input::flags().trackpad_unavailable.load());
+  auto& flags = app.state.input_flags;
+  dispatcher.set_body("trackpad_unavailable", [&flags](const Args&) {
+    return reply_bool(flags.trackpad_unavailable.load());
   });
   dispatcher.set_body("get_gamepad_active",
-                      [](const Args&) { return reply_bool(input::flags().gamepad_active.load()); });
+                      [&flags](const Args&) { return reply_bool(flags.gamepad_active.load()); });
   dispatcher.set_body("diagnose_macos_input", [&app](const Args&) {
     try {
       std::thread([&app] { show_input_diagnosis(app); }).detach();
@@ -140,12 +143,13 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
 
   auto queue = input::InputQueue::create();
   input::publish_input_sender(queue->sender());
-  spawn("input-consumer", [queue, &consumer_host, &hotkeys = app.state.hotkeys] {
-    input::run_input_consumer(queue, consumer_host, hotkeys);
+  auto& flags = app.state.input_flags;
+  spawn("input-consumer", [queue, &consumer_host, &flags, &hotkeys = app.state.hotkeys] {
+    input::run_input_consumer(queue, consumer_host, flags, hotkeys);
   });
 
   // Its reader thread is stopped and joined when the source ends.
-  auto r = input::start_keys_and_mouse(*app.platform.input);
+  auto r = input::start_keys_and_mouse(*app.platform.input, flags);
   app.input.source.set({r.has_value(), r ? "" : r.error()});
   if (!r) {
     log_line("no global keyboard and mouse input: " + r.error());
@@ -154,8 +158,8 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   }
 
   auto& input = *app.platform.input;
-  spawn("hid-keyboard", [&input] { input::run_hid_keyboard(input); });
-  input::start_gamepad_reader(input, consumer_host);
+  spawn("hid-keyboard", [&input, &flags] { input::run_hid_keyboard(input, flags); });
+  input::start_gamepad_reader(input, consumer_host, flags);
 }
 
 }  // namespace purrlin::app

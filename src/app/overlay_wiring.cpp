@@ -242,8 +242,8 @@ void prepare_overlay(App& app, Dispatcher& d) {
   auto& o = app.overlay;
   o.server = std::make_unique<overlay::ObsServer>(o.broadcaster, sources(app));
   follow_server_status(app, *o.server);
-  o.live = std::make_unique<overlay::LiveWindow>(app.shell(), input::flags().live_window_open,
-                                                 live_hooks(app));
+  o.live = std::make_unique<overlay::LiveWindow>(
+      app.shell(), app.state.input_flags.live_window_open, live_hooks(app));
   auto& store = app.state.settings;
   store.subscribe({"obsEnabled", "obsPort"},
                   [&o](const settings::AppSettings&, const settings::AppSettings& now,

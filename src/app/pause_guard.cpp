@@ -9,7 +9,7 @@ namespace purrlin::app {
 
 bool set_pause_guard(App& app, bool on) {
   app.state.paused.exchange(on);
-  auto& flags = input::flags();
+  auto& flags = app.state.input_flags;
   flags.pause_guard.exchange(on);
   if (on) {
     // No modifier may stay held while input is cut off.

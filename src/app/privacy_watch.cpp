@@ -24,7 +24,7 @@ void run_privacy_watch(App& app) {
         return tree ? tree->focused() : std::nullopt;
       },
       [] { return clock::clock_ms(); });
-  auto& f = input::flags();
+  auto& f = app.state.input_flags;
   while (!app.state.quit_requested.load()) {
     std::this_thread::sleep_for(PASS);
     input::GuardInputs in;

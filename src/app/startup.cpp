@@ -24,7 +24,6 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/process.h"
-#include "input/flags.h"
 #include "settings/autostart.h"
 #include "wardrobe/dropin.h"
 #include "wardrobe/repair.h"
@@ -130,7 +129,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
   auto* input = new InputPipeline();
-  auto* overlay = new OverlayParts(input::flags().overlay_clients);
+  auto* overlay = new OverlayParts(state->input_flags.overlay_clients);
   auto* app = new App{*platform,           *state, *windows, *stage, *headroom, *trimmer, *watch,
                       *instance.release(), *input, *overlay};
   // Termination signals quit the app the orderly way: the lock is released and statistics flushed.

@@ -367,11 +367,11 @@ void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e
   if (flags.live_window_open.load()) host.emit("live", events::INPUT, text);
 }
 
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host,
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
                         const settings::Hotkeys& hotkeys) {
   set_thread_name("input-consumer");
   using Clock = InputConsumer::Clock;
-  InputConsumer consumer(host, flags(), hotkeys, &activity_store(), Clock::now());
+  InputConsumer consumer(host, flags, hotkeys, &activity_store(), Clock::now());
   for (;;) {
     auto got = queue->recv_for(consumer.receive_timeout(Clock::now()));
     if (got.status == RecvStatus::Disconnected) return;

@@ -114,7 +114,7 @@ class InputConsumer {
 void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e);
 
 // The thread body: runs until every sending end of the queue is gone.
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host,
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
                         const settings::Hotkeys& hotkeys);
 
 }  // namespace purrlin::input

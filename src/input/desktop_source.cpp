@@ -35,14 +35,13 @@ std::optional<RawInput> translate_platform_input(const platform::RawInput& e) {
 }
 
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input) {
+    platform::Input& input, InputFlags& f) {
   auto source = input.open(platform::InputSourceKind::KeysAndMouse);
   if (!source) return std::unexpected(std::string("this desktop has no global key source"));
-  auto started = source->start([](const platform::RawInput& e) {
-    auto& f = flags();
+  auto started = source->start([&f](const platform::RawInput& e) {
     using K = platform::RawInput::Kind;
     if (e.kind == K::Resumed) {
-      reconnect_input_channels();
+      reconnect_input_channels(f);
       return;
     }
     if (e.kind == K::MouseMove || (e.kind == K::MouseDown && e.button == 1))

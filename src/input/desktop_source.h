@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "input/flags.h"
 #include "input/records.h"
 #include "platform/input.h"
 
@@ -20,7 +21,7 @@ std::optional<RawInput> translate_platform_input(const platform::RawInput& e);
 // resume after sleep makes the consumer let go of everything held. The error says why there is no
 // global input.
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input);
+    platform::Input& input, InputFlags& flags);
 
 // Whether a button (0 left, 1 right, 2 middle) is down now; nothing when the platform cannot tell.
 std::optional<bool> button_down(const platform::Input& input, int button);

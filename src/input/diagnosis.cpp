@@ -44,9 +44,8 @@ std::string missing_hint(const InputDiagnosis& d) {
 
 }  // namespace
 
-InputDiagnosis read_input_diagnosis(const platform::Input& input, bool key_source_running,
-                                    std::string key_source_problem) {
-  const auto& f = flags();
+InputDiagnosis read_input_diagnosis(const platform::Input& input, const InputFlags& f,
+                                    bool key_source_running, std::string key_source_problem) {
   InputDiagnosis d;
   d.key_source_running = key_source_running;
   d.key_source_problem = std::move(key_source_problem);

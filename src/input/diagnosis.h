@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/flags.h"
 #include "platform/input.h"
 
 namespace purrlin::input {
@@ -26,8 +27,8 @@ struct InputDiagnosis {
 };
 
 // The flags and counters as they are now, read once without locking.
-InputDiagnosis read_input_diagnosis(const platform::Input& input, bool key_source_running,
-                                    std::string key_source_problem);
+InputDiagnosis read_input_diagnosis(const platform::Input& input, const InputFlags& flags,
+                                    bool key_source_running, std::string key_source_problem);
 
 std::string diagnosis_report(const InputDiagnosis& d);
 

@@ -1,5 +1,5 @@
-// Process-wide input flags and stamps, read and written without locks by the input threads, the
-// cursor loop and the shell. Each says who writes it.
+// The input flags and stamps, read and written without locks by the input threads, the cursor
+// loop and the shell. The app owns one set and hands it to each of them. Each says who writes it.
 #pragma once
 
 #include <atomic>
@@ -49,10 +49,8 @@ struct InputFlags {
   std::atomic<bool> gamepad_active{false};
 };
 
-InputFlags& flags();
-
 // Adds one to the input generation so the consumer lets go of everything held, and asks the
 // keyboard device channel to start again.
-void reconnect_input_channels();
+void reconnect_input_channels(InputFlags& flags);
 
 }  // namespace purrlin::input

@@ -328,12 +328,11 @@ void deliver_gamepad(InputHost& host, InputFlags& f, const GamepadSnapshot& s) {
   if (f.live_window_open.load()) host.emit("live", events::GAMEPAD, text);
 }
 
-void start_gamepad_reader(platform::Input& input, InputHost& host) {
+void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& f) {
   // Both threads run for the whole process.
   auto* state = new GamepadState();
-  std::thread([&input, state] {
+  std::thread([&input, state, &f] {
     set_thread_name("gamepad-hid");
-    auto& f = flags();
     uint32_t retry = 0;
     std::string said;
     for (;;) {
@@ -362,9 +361,8 @@ void start_gamepad_reader(platform::Input& input, InputHost& host) {
       std::this_thread::sleep_for(500ms);
     }
   }).detach();
-  std::thread([state, &host] {
+  std::thread([state, &host, &f] {
     set_thread_name("gamepad");
-    auto& f = flags();
     GamepadReader reader(
         *state, f.pause_guard,
         [&host, &f](const GamepadSnapshot& s) { deliver_gamepad(host, f, s); },

@@ -144,6 +144,6 @@ class GamepadReader {
 void deliver_gamepad(InputHost& host, InputFlags& flags, const GamepadSnapshot& s);
 
 // The two threads: the device side reading the platform's gamepads, and the reader.
-void start_gamepad_reader(platform::Input& input, InputHost& host);
+void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& flags);
 
 }  // namespace purrlin::input

@@ -247,10 +247,9 @@ SwitchChannel::Got SwitchChannel::recv(std::optional<std::chrono::milliseconds> 
   return got;
 }
 
-void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, bool enabled,
+void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, InputFlags& f, bool enabled,
                          TrackpadLoop::Deliver deliver, TrackpadLoop::Unavailable unavailable) {
   set_thread_name("trackpad");
-  auto& f = flags();
   TrackpadLoop loop(pad, f, enabled, std::move(deliver), std::move(unavailable));
   for (;;) {
     std::optional<std::chrono::milliseconds> wait = 500ms;

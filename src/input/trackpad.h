@@ -131,7 +131,7 @@ class SwitchChannel {
 };
 
 // The reader thread's body: runs until the switch channel closes.
-void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, bool enabled,
+void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, InputFlags& flags, bool enabled,
                          TrackpadLoop::Deliver deliver, TrackpadLoop::Unavailable unavailable);
 
 // "trackpad" records through the page delivery path, and the unavailable flag as an event.

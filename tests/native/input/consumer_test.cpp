@@ -355,8 +355,7 @@ TEST_F(ConsumerTest, InterruptionsAndGenerationChangesReleaseEverythingHeld) {
   flags.display_asleep = false;
   key(66);
   host.take();
-  reconnect_input_channels();  // the process-wide flags are not these; raise ours
-  flags.input_generation.fetch_add(1);
+  reconnect_input_channels(flags);
   idle(10ms);
   EXPECT_EQ(host.take(), (std::vector{up(66)}));
   EXPECT_FALSE(flags.alt_down);
@@ -432,7 +431,8 @@ TEST(ConsumerThread, EndsWhenEverySenderIsGone) {
     auto s = q->sender();
     s.send(raw::Wheel{2});
     purrlin::settings::Hotkeys hotkeys;
-    std::thread th([&] { run_input_consumer(q, host, hotkeys); });
+    InputFlags flags;
+    std::thread th([&] { run_input_consumer(q, host, flags, hotkeys); });
     s = InputSender{};
     th.join();
   }

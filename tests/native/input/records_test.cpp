@@ -91,11 +91,12 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   reset_input_sender_for_tests();
   auto queue = InputQueue::create();
   publish_input_sender(queue->sender());
-  auto source = start_keys_and_mouse(desktop);
+  InputFlags flags;
+  auto source = start_keys_and_mouse(desktop, flags);
   ASSERT_TRUE(source);
   EXPECT_TRUE((*source)->running());
 
-  const auto generation = flags().input_generation.load();
+  const auto generation = flags.input_generation.load();
   desktop.inject({.kind = K::KeyDown, .scan = 30});
   desktop.inject({.kind = K::Resumed});
   desktop.inject({.kind = K::KeyDown, .scan = 191});  // no row: dropped
@@ -107,7 +108,7 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   ASSERT_EQ(second.status, RecvStatus::Record);
   EXPECT_EQ(std::get<raw::ButtonDown>(second.record).button, BUTTON_RIGHT);
   EXPECT_EQ(queue->size(), 0u);
-  EXPECT_EQ(flags().input_generation.load(), generation + 1);
+  EXPECT_EQ(flags.input_generation.load(), generation + 1);
 
   desktop.set_buttons_down(0b100);
   EXPECT_EQ(button_down(desktop, 2), true);

@@ -10,7 +10,6 @@
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/overlay_wiring.h"
-#include "input/flags.h"
 #include "platform/headless/headless.h"
 #include "window/stage_state.h"
 
@@ -38,7 +37,7 @@ struct HeadlessApp {
   purrlin::app::DesktopWatch watch;
   purrlin::app::InstanceLock instance_lock;
   purrlin::app::InputPipeline input;
-  purrlin::app::OverlayParts overlay{purrlin::input::flags().overlay_clients};
+  purrlin::app::OverlayParts overlay{state.input_flags.overlay_clients};
   purrlin::app::App app{*p,      state, windows,       stage, headroom,
                         trimmer, watch, instance_lock, input, overlay};
 

@@ -32,7 +32,7 @@ TEST(InputDevices, FlagCommandsAndTheDiagnosisDialog) {
   TaskRuntime runtime;
   app::Dispatcher d(runtime);
   app::prepare_input(f.app, d);
-  auto& flags = input::flags();
+  auto& flags = f.state.input_flags;
 
   for (bool on : {true, false}) {
     flags.trackpad_unavailable = on;
@@ -60,7 +60,7 @@ TEST(ForegroundFlags, CommandsAnswerAsTheClassifierLeftThem) {
   TaskRuntime runtime;
   app::Dispatcher d(runtime);
   app::register_shell_commands(f.app, d);
-  auto& flags = input::flags();
+  auto& flags = f.state.input_flags;
   for (bool on : {true, false}) {
     flags.tablet_active = on;
     flags.gpu_economy = on;

@@ -19,10 +19,6 @@ using platform::SessionEvent;
 namespace {
 
 struct ObservedApp : HeadlessApp {
-  ~ObservedApp() {
-    // The away state is the process's: leave it as found.
-    react_to_session_event(app, SessionEvent::Unlocked);
-  }
   std::vector<std::string> sleep_events() {
     std::vector<std::string> out;
     for (auto& e : shell().events()) {
@@ -72,14 +68,14 @@ TEST(SessionObservers, AwayAndBackAsTheDesktopReportsThem) {
     for (auto e : c.events) react_to_session_event(f.app, e);
     EXPECT_EQ(f.sleep_events(), c.want_events) << c.name;
     EXPECT_EQ(f.shell().trims(), c.want_trims) << c.name;
-    EXPECT_FALSE(input::flags().display_asleep.load()) << c.name;
+    EXPECT_FALSE(f.app.state.input_flags.display_asleep.load()) << c.name;
   }
 }
 
 TEST(SessionObservers, DisplayAsleepIsPublishedWhileAway) {
   ObservedApp f;
   react_to_session_event(f.app, SessionEvent::Locked);
-  EXPECT_TRUE(input::flags().display_asleep.load());
+  EXPECT_TRUE(f.app.state.input_flags.display_asleep.load());
 }
 
 TEST(SessionObservers, ActivationWakeAndReturnRereadTheAppInFront) {

@@ -45,10 +45,12 @@ int main() {
   auto queue = InputQueue::create();
   publish_input_sender(queue->sender());
   PrintingHost host(*loaded.platform->input);
-  static purrlin::settings::Hotkeys hotkeys;  // the consumer thread is never joined
-  std::thread consumer([&] { run_input_consumer(queue, host, hotkeys); });
+  // The consumer thread is never joined.
+  static purrlin::settings::Hotkeys hotkeys;
+  static purrlin::input::InputFlags flags;
+  std::thread consumer([&] { run_input_consumer(queue, host, flags, hotkeys); });
   consumer.detach();
-  auto source = start_keys_and_mouse(*loaded.platform->input);
+  auto source = start_keys_and_mouse(*loaded.platform->input, flags);
   if (!source) {
     std::fprintf(stderr, "[purrlin] %s\n", source.error().c_str());
     return 1;
