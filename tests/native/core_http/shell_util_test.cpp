@@ -77,9 +77,10 @@ TEST(LoopbackClient, WritesEveryByteAndReadsOnce) {
     net::write_all(c.get(), "HTTP/1.1 200 OK\r\n\r\n");
   });
   net::PostTimeouts t;
-  // The peer is in the same test process; a busy machine may be slow to run it.
-  t.write = std::chrono::milliseconds(5000);
-  t.read = std::chrono::milliseconds(5000);
+  // The peer is in the same test process and answers once it has read everything: the deadlines
+  // only bound a peer that never does, however slowly the process runs.
+  t.write = std::chrono::milliseconds(30000);
+  t.read = std::chrono::milliseconds(30000);
   auto reply = net::post_json_loopback(port, "/agent/event", body, t);
   peer.join();
   ASSERT_TRUE(reply);

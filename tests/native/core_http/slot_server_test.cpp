@@ -8,15 +8,17 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 using namespace purrlin;
 
 namespace {
 
-size_t thread_count() {
+// How many of these threads still run.
+size_t still_running(const std::set<pid_t>& tids) {
   size_t n = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  for (pid_t t : tids) n += std::filesystem::exists("/proc/self/task/" + std::to_string(t));
   return n;
 }
 
@@ -34,7 +36,6 @@ std::string answer_of(uint16_t port) {
 // Connections are served by workers that stay: many connections one after another are served by
 // no more threads than the slots allow, and stopping the server lets its workers go.
 TEST(SlotServer, WorkersServeConnectionAfterConnection) {
-  const size_t before = thread_count();
   std::mutex lock;
   std::set<pid_t> serving_threads;
   auto server = net::SlotServer::bind(0, 2, [&](net::Connection& c) {
@@ -54,7 +55,9 @@ TEST(SlotServer, WorkersServeConnectionAfterConnection) {
   server->stop();
   accepting.join();
   server.reset();
-  for (int i = 0; i < 400 && thread_count() > before; ++i)
+  // Waits for the workers themselves: a sanitizer may start threads of its own meanwhile.
+  std::lock_guard l(lock);
+  for (int i = 0; i < 6000 && still_running(serving_threads) > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(thread_count(), before);
+  EXPECT_EQ(still_running(serving_threads), 0u);
 }

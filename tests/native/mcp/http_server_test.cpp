@@ -388,7 +388,8 @@ TEST(McpServerSockets, AnswersUnderAttack) {
     Attacker attacker(server->port(), kind, MAX_CONNECTIONS);
     // Non-reading clients hold a slot only while the kernel's buffers cannot take their answer,
     // which a loaded machine's buffer tuning decides; the others always hold one.
-    for (int i = 0; i < 400 && server->live_connections() < MAX_CONNECTIONS; ++i)
+    // Waits for the slots to fill, which a slowed process takes long to do.
+    for (int i = 0; i < 6000 && server->live_connections() < MAX_CONNECTIONS; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (kind != Attack::NeverRead) {
       EXPECT_EQ(server->live_connections(), MAX_CONNECTIONS) << "attack " << int(kind);
