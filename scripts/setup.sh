@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build ccache
   nlohmann-json3-dev libbrotli-dev brotli zlib1g-dev libpng-dev libssl-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
   libevdev-dev libudev-dev
