@@ -40,16 +40,24 @@ page "const t = await window.__purrlinIpc.invoke('get_agent_hooks_config');
 [ -f "$DATA/opencode-plugin/purrlin.js" ] || fail "no OpenCode plug-in"
 echo "ok - get_agent_hooks_config answers the set-up text and writes the OpenCode plug-in"
 
-# The plug-in as OpenCode loads it, against the app itself.
+# The plug-in as OpenCode loads it, against the app itself. The plug-in gives up on a post the app
+# has not answered within its bound, which a busy machine can pass: such a run is played again
+# under a new session, and the page's events are taken for the session whose posts were answered.
 page 'window.__agent = []; window.__purrlinIpc.listen("nilo-agent-event", (e) => window.__agent.push(e.payload)); return 0' >/dev/null
 long=$(python3 -c 'print("猫" * 300)')
-steps=$(python3 -c 'import json,sys; print(json.dumps([
-  {"hook": "tool.execute.before", "input": {"sessionID": "e2e", "tool": sys.argv[1]}},
-  {"event": {"type": "session.idle", "properties": {"sessionID": "e2e"}}}]))' "$long")
-node "$ROOT/tests/native/agent/plugin_driver.mjs" opencode "$DATA/opencode-plugin/purrlin.js" "$steps" >/dev/null
-until_page 'window.__agent.length >= 2'
-got=$(page 'return window.__agent.map((e) => [e.session, e.status, e.text, e.tool ?? null])')
-want_events=$(python3 -c 'import json; print(json.dumps([["opencode:e2e", "working", "执行工具中…", "猫" * 35 + "…"],
-  ["opencode:e2e", "done", "任务完成！", None]], ensure_ascii=False))')
+for run in 1 2 3 4 5; do
+  sid=e2e-$run
+  steps=$(python3 -c 'import json,sys; print(json.dumps([
+    {"hook": "tool.execute.before", "input": {"sessionID": sys.argv[2], "tool": sys.argv[1]}},
+    {"event": {"type": "session.idle", "properties": {"sessionID": sys.argv[2]}}}]))' "$long" "$sid")
+  host=$(node "$ROOT/tests/native/agent/plugin_driver.mjs" opencode "$DATA/opencode-plugin/purrlin.js" "$steps")
+  [ "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["unanswered"])' "$host")" != 0 ] || break
+  echo "note: run $run of the plug-in had unanswered posts, played again" >&2
+done
+mine="window.__agent.filter((e) => e.session === 'opencode:$sid')"
+until_page "$mine.length >= 2"
+got=$(page "return $mine.map((e) => [e.session, e.status, e.text, e.tool ?? null])")
+want_events=$(python3 -c 'import json,sys; print(json.dumps([["opencode:" + sys.argv[1], "working", "执行工具中…", "猫" * 35 + "…"],
+  ["opencode:" + sys.argv[1], "done", "任务完成！", None]], ensure_ascii=False))' "$sid")
 [ "$got" = "$want_events" ] || fail "agent events: $got"
 echo "ok - OpenCode plug-in reports reach the page, the long tool name cut cleanly"

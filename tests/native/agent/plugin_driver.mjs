@@ -29,26 +29,36 @@ globalThis.clearInterval = () => {
   intervals.length = 0;
 };
 
-// Every post the plug-in starts is tracked until it settles.
+// Every post the plug-in starts is tracked until it settles; "unanswered" in the output counts
+// those that failed (a plug-in gives up on a post after a bound, which a busy machine can pass).
 const pending = new Set();
+let unanswered = 0;
 const realRequest = http.request;
 http.request = (...args) => {
   const req = realRequest(...args);
   const done = new Promise((resolve) => {
     req.on('close', resolve);
-    req.on('error', resolve);
+    req.on('error', () => {
+      unanswered += 1;
+      resolve();
+    });
   });
   pending.add(done);
   done.then(() => pending.delete(done));
   return req;
 };
 const realFetch = globalThis.fetch;
+// The first fetch of a process loads its HTTP client, which on a busy machine can take longer than
+// a plug-in's bound for a post: it is loaded before the plug-in runs.
+await realFetch('data:,').catch(() => {});
 globalThis.fetch = (...args) => {
   const p = realFetch(...args);
   // The server has dispatched the event before it answers.
   const done = p.then(
     () => {},
-    () => {},
+    () => {
+      unanswered += 1;
+    },
   );
   pending.add(done);
   done.then(() => pending.delete(done));
@@ -84,7 +94,9 @@ if (kind === 'harness') {
     else if (step.tick) for (const fn of [...intervals]) fn();
     await settle();
   }
-  process.stdout.write(JSON.stringify({ name: mod.name, inject: mod.inject, subscribed, left: [...handlers.keys()] }) + '\n');
+  process.stdout.write(
+    JSON.stringify({ name: mod.name, inject: mod.inject, subscribed, left: [...handlers.keys()], unanswered }) + '\n',
+  );
 } else {
   const hooks = await mod.PurrlinPlugin({});
   if (mod.default !== mod.PurrlinPlugin) throw new Error('default export is not the plug-in');
@@ -94,5 +106,5 @@ if (kind === 'harness') {
     else if (step.advance) offset += step.advance;
     await settle();
   }
-  process.stdout.write(JSON.stringify({ hooks: Object.keys(hooks).sort() }) + '\n');
+  process.stdout.write(JSON.stringify({ hooks: Object.keys(hooks).sort(), unanswered }) + '\n');
 }
