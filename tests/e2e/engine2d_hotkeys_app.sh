@@ -61,6 +61,10 @@ page 'const c = document.getElementById("pet-canvas");
 page 'return window.__head.measure()' >/dev/null
 settled() { [ "$(page 'return window.__head.settle()')" = true ]; }
 settled || settled || fail "the 2D cat never settled"
+# The cat dozes off after a while without input (sooner at night), and on a busy machine the start
+# takes that long: the wake hotkey, a key like any other, gives the sleep hotkey an awake cat.
+xdotool key --clearmodifiers alt+shift+0
+settled || settled || fail "the 2D cat never settled after waking"
 # Once more now that it is calm: the first look may have caught the greeting after the start.
 IDLE=$(page 'return window.__head.measure()')
 
