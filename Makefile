@@ -26,7 +26,8 @@ run: build
 test: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && ctest -LE native -E '_NOT_BUILT$$' --output-on-failure -j $(JOBS) --timeout 600
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_SANITIZE=ON \
+	  -DPURRLIN_FRONTEND_FROM=$(abspath $(BUILD_DIR)) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target native_tests
 	@cd $(SANITIZE_DIR) && ctest -L native --output-on-failure -j $(JOBS) --timeout 600
 
