@@ -15,5 +15,8 @@ export default defineConfig({
     dir: resolve(here, '../tests/frontend'),
     include: ['**/*.test.ts'],
     environment: 'jsdom',
+    // The bound only ends a test that hangs: a loaded machine stretches a test past the default 5 s.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

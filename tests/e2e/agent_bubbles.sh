@@ -29,15 +29,17 @@ echo "pet window: $W0 x $H0 at $X0,$Y0"
 
 HOOK_DATA=$WORK/hook
 mkdir -p "$HOOK_DATA/purrlin-pet"
+# The payload is given as a here-string, ready before the hook starts: the hook stops waiting for
+# its input after a bound, which a busy machine can pass before a writer in a pipe gets to run.
 hook() { XDG_DATA_HOME=$HOOK_DATA "$HOOK_BIN" --hook --source claude --port "$port" "$@" >/dev/null; }
 A=3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f
 B=7a6b5c4d-3e2f-4a1b-8c9d-0e1f2a3b4c5d
 lines() { page 'return [...document.querySelectorAll("#agent-bubble .agent-bubble:not(.leaving) .agent-bubble-text")].map((e) => e.textContent)'; }
 
-echo "{\"hook_event_name\":\"PreToolUse\",\"session_id\":\"$A\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\"make\"}}" | hook
+hook <<<"{\"hook_event_name\":\"PreToolUse\",\"session_id\":\"$A\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\"make\"}}"
 until_page 'document.querySelector("#agent-bubble .agent-bubble") !== null'
 lines | grep -q '💻 claude · Running a command…' || fail "working bubble: $(lines)"
-echo "{\"hook_event_name\":\"PermissionRequest\",\"session_id\":\"$B\",\"tool_name\":\"Write\"}" | hook
+hook <<<"{\"hook_event_name\":\"PermissionRequest\",\"session_id\":\"$B\",\"tool_name\":\"Write\"}"
 until_page 'document.querySelectorAll("#agent-bubble .agent-bubble").length === 2'
 lines | grep -q '⏳ claude · Waiting for your confirmation' || fail "permission bubble: $(lines)"
 
@@ -71,11 +73,18 @@ until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].s
   fail "the text became markup"
 hook --status idle --session e2e-markup
 
-# The stops: both bubbles turn done, then go, and the window returns to the cat's size.
-echo "{\"hook_event_name\":\"Stop\",\"session_id\":\"$A\"}" | hook
-echo "{\"hook_event_name\":\"Stop\",\"session_id\":\"$B\"}" | hook
-until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].filter((e) => e.textContent.startsWith("✅")).length >= 1'
-lines | grep -q '✅ claude ×2 · Task complete!' || fail "done bubbles: $(lines)"
+# The stops: both bubbles turn done, then go, and the window returns to the cat's size. The page
+# keeps every text a bubble shows, since on a busy machine the done bubble can have gone again
+# before a look.
+page 'const root = document.getElementById("agent-bubble"); window.__shown = new Set();
+  const keep = () => root.querySelectorAll(".agent-bubble:not(.leaving) .agent-bubble-text")
+    .forEach((e) => window.__shown.add(e.textContent));
+  new MutationObserver(keep).observe(root, { subtree: true, childList: true, characterData: true,
+    attributes: true }); return 0' >/dev/null
+hook <<<"{\"hook_event_name\":\"Stop\",\"session_id\":\"$A\"}"
+hook <<<"{\"hook_event_name\":\"Stop\",\"session_id\":\"$B\"}"
+shown_done() { page_true 'window.__shown.has("✅ claude ×2 · Task complete!")'; }
+eventually shown_done || fail "done bubbles: $(page 'return [...window.__shown]')"
 until_page 'document.querySelectorAll("#agent-bubble .agent-bubble").length === 0'
 until_page "window.innerWidth === $W0 && window.innerHeight === $H0"
 pet_geometry

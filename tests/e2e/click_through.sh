@@ -23,8 +23,9 @@ start_app
 wait_page_loaded
 until_page "typeof window.__niloDispatchCursor === 'function'"
 # A locked pet starts with the lock notice, whose unlock button takes clicks at the top: test the
-# corner once it has gone.
-until_page "!document.getElementById('update-toast').classList.contains('hidden')"
+# corner once it has gone. The notice leaves its unlock button shown when it goes, so a busy
+# machine that looks only after it has gone still sees it was there.
+until_page "!document.getElementById('btn-toast-unlock').classList.contains('hidden')"
 until_page "document.getElementById('update-toast').classList.contains('hidden')"
 hook_cursor
 page 'window.__downs = 0; window.addEventListener("mousedown", () => window.__downs++, true); return 0' >/dev/null
