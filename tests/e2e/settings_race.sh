@@ -46,16 +46,20 @@ print("mcp done")
 PY
 python3 "$WORK/mcp_writer.py" "$PORT" "$ROUNDS" "$KEEP" >"$WORK/mcp.out" 2>&1 & MCP=$!; PIDS+=($MCP)
 
-# The page side: the controller's way of changing one setting, 200 times.
-page "let n = 0;
-      for (let i = 0; i < $ROUNDS; i++) {
-        const s = await window.__purrlinIpc.invoke('get_settings');
-        const r = await window.__purrlinIpc.invoke('update_settings',
-          { patch: { ...s, treatFedCount: s.treatFedCount + 1 }, changed: ['treatFedCount'] });
-        if (r.treatFedCount !== s.treatFedCount + 1) throw new Error('round ' + i + ': ' + r.treatFedCount);
-        n++;
-      }
-      return n" 120 | grep -qx "$ROUNDS" || fail "the page's rounds did not all run"
+# The page side: the controller's way of changing one setting, $ROUNDS times, in parts of 50 so
+# that each part answers within the wait bound on a busy machine.
+for ((from = 0; from < ROUNDS; from += 50)); do
+  to=$((from + 50 < ROUNDS ? from + 50 : ROUNDS))
+  page "let n = 0;
+        for (let i = $from; i < $to; i++) {
+          const s = await window.__purrlinIpc.invoke('get_settings');
+          const r = await window.__purrlinIpc.invoke('update_settings',
+            { patch: { ...s, treatFedCount: s.treatFedCount + 1 }, changed: ['treatFedCount'] });
+          if (r.treatFedCount !== s.treatFedCount + 1) throw new Error('round ' + i + ': ' + r.treatFedCount);
+          n++;
+        }
+        return n" | grep -qx "$((to - from))" || fail "the page's rounds $from..$to did not all run"
+done
 
 wait "$MCP" || fail "MCP writer: $(cat "$WORK/mcp.out")"
 grep -q "mcp done" "$WORK/mcp.out" || fail "MCP writer: $(cat "$WORK/mcp.out")"
