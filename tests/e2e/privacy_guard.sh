@@ -52,10 +52,12 @@ eventually activate || fail "the form never became active"
 FX=$(xwininfo -id "$FORM" | awk '/Absolute upper-left X:/{print $4}')
 FY=$(xwininfo -id "$FORM" | awk '/Absolute upper-left Y:/{print $4}')
 click_title() { xdotool mousemove $((FX + 60)) $((FY - 8)) click 1; }
+# The form moves its focus when it reads the line, which can come after the click the guard asked
+# the tree for: the user clicks again until the guard shows the state.
+guard_after_click() { click_title; page_true "window.__privacy.at(-1) === $1"; }
 
 echo password >&3
-click_title
-until_page 'window.__privacy.at(-1) === true'
+wait_for "the guard never became true" guard_after_click true
 page 'window.__kinds.length = 0; return 0' >/dev/null
 xdotool type --delay 60 secret
 until_page 'window.__kinds.filter((k) => k === "privacyTyping").length >= 6'
@@ -64,8 +66,7 @@ until_page 'window.__kinds.filter((k) => k === "privacyTyping").length >= 6'
 echo "ok - a focused password field raises the guard and keys arrive as private typing only"
 
 echo name >&3
-click_title
-until_page 'window.__privacy.at(-1) === false'
+wait_for "the guard never became false" guard_after_click false
 page 'window.__kinds.length = 0; return 0' >/dev/null
 xdotool type --delay 60 ab
 until_page 'window.__kinds.filter((k) => k === "keyDown").length >= 2'
@@ -73,8 +74,7 @@ echo "ok - a plain field lowers the guard and keys come through again"
 
 # A plain field that asks for a password in its placeholder, as a web login form's may.
 echo login >&3
-click_title
-until_page 'window.__privacy.at(-1) === true'
+wait_for "the guard never became true" guard_after_click true
 echo "ok - a field whose placeholder says Password raises the guard"
 
 # Another window in front, of a program the accessibility bus does not know: the field has lost the
