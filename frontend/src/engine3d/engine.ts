@@ -41,7 +41,9 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
+  reachTail,
   tapZone,
+  tailReachPath,
   tailTapPath,
   vignetteHead,
   type TailKeyMode3D,
@@ -2502,14 +2504,10 @@ export class PurrlinEngine3D {
     if (pt.reach < 0.002) pt.set = false;
     else if (!(tap.key && tap.reach > 0.002)) {
       this.cat.root.updateMatrixWorld();
-      const top = this.cat.root.worldToLocal(TMP.b.copy(pt.target));
+      const at = this.cat.root.worldToLocal(TMP.b.copy(pt.target));
       const p0 = this.tailPts[0]!;
-      const path = tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], 0);
-      for (let i = 1; i < 6; i++) {
-        const q = path[i]!;
-        this.tailPts[i]!.lerp(TMP.c.set(q[0], q[1], q[2]), pt.reach);
-      }
-      this.cat.setTailPoints(this.tailPts);
+      const far = pt.target.z > HOME.z + 1.24;
+      this.blendTail(tailReachPath([p0.x, p0.y, p0.z], [at.x, at.y, at.z], far), pt.reach);
       return;
     }
     const since = tMs - tap.at;
@@ -2528,11 +2526,13 @@ export class PurrlinEngine3D {
     this.cat.root.updateMatrixWorld();
     this.cat.root.worldToLocal(top);
     const p0 = this.tailPts[0]!;
-    const path = tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], tap.hover);
-    for (let i = 1; i < 6; i++) {
-      const q = path[i]!;
-      this.tailPts[i]!.lerp(TMP.c.set(q[0], q[1], q[2]), tap.reach);
-    }
+    this.blendTail(tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], tap.hover), tap.reach);
+  }
+
+  /** Draws the tail toward `path` by `reach`. */
+  private blendTail(path: readonly (readonly [number, number, number])[], reach: number): void {
+    const now = this.tailPts.map((p) => [p.x, p.y, p.z] as const);
+    reachTail(now, path, reach).forEach((q, i) => this.tailPts[i]!.set(q[0], q[1], q[2]));
     this.cat.setTailPoints(this.tailPts);
   }
 

@@ -378,6 +378,43 @@ export function tailTapPath(root: P3, keyTop: P3, hover: number): P3[] {
 }
 
 /**
+ * The path of a tail reaching for a gamepad control: out past the cat's flank at width `W`, then in
+ * over the target from above (both in the cat's own space). A `far` target, deep past the pad's
+ * home, gets a higher arc so the tail clears the controller's near edge.
+ */
+export function tailReachPath(root: P3, target: P3, far: boolean): P3[] {
+  const [rx, , rz] = root;
+  const [tx, ty, tz] = target;
+  const w = Math.max(rx + 0.44, tx + 0.44, 0.84);
+  const z = far ? Math.max(tz - 0.14, 1.05) : Math.max(tz - 0.06, 0.78);
+  return [
+    root,
+    [rx + 0.42, 0.26, lerp(rz, z, 0.42)],
+    [w, far ? 0.38 : 0.28, lerp(rz, z, 0.85)],
+    [
+      lerp(w, tx, 0.42),
+      far ? Math.max(ty + 0.28, 0.48) : Math.max(ty + 0.16, 0.3),
+      tz + (far ? 0.06 : 0.14),
+    ],
+    [lerp(w, tx, 0.78), ty + (far ? 0.18 : 0.1), tz + 0.04],
+    target,
+  ];
+}
+
+/** Control points 1..5 of a tail drawn toward `path` by `reach` (0 ... 1); the root stays put. */
+export function reachTail(points: readonly P3[], path: readonly P3[], reach: number): P3[] {
+  return points.map((p, i) =>
+    i === 0
+      ? p
+      : [
+          lerp(p[0], path[i]![0], reach),
+          lerp(p[1], path[i]![1], reach),
+          lerp(p[2], path[i]![2], reach),
+        ],
+  );
+}
+
+/**
  * Where a pointer resting on the cat would pet it: `head` is the hit point in head space, `height`
  * its height on the seated cat. Under the jaw is the chin; the upper head is petted; below the
  * shoulders (unless peeking, when only the head shows) nothing is.

@@ -10,7 +10,9 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
+  reachTail,
   tapZone,
+  tailReachPath,
   tailTapPath,
   wakeShake,
   type HeadInput,
@@ -165,6 +167,71 @@ describe('tail keys in 3D', () => {
     expect(tailTapPath([0.56, 0.24, -0.14], [1, 0.2, 0.9], 0.095)[5]![1]).toBeCloseTo(0.367, 6);
     // Every point between lies above the key top: the tail arcs over, it does not sweep the board.
     for (const p of path.slice(1, 5)) expect(p[1]).toBeGreaterThan(0.2);
+  });
+});
+
+describe('the tail reaching for a gamepad control', () => {
+  const root = [0.56, 0.24, -0.14] as const;
+  const rest = [
+    root,
+    [0.7, 0.2, -0.3],
+    [0.8, 0.3, -0.4],
+    [0.9, 0.4, -0.5],
+    [1, 0.5, -0.6],
+    [1.1, 0.6, -0.7],
+  ] as const;
+  it.each([
+    // A near target left of the flank: out to W = root x + 0.44, then in over it, the
+    // third point at its height floor.
+    [
+      'near',
+      [0.1, 0.12, 0.9],
+      false,
+      [
+        [0.98, 0.26, 0.2716],
+        [1, 0.28, 0.693],
+        [0.622, 0.3, 1.04],
+        [0.298, 0.22, 0.94],
+      ],
+    ],
+    // A far target right of the cat: W follows the target, the arc runs higher.
+    [
+      'far',
+      [1, 0.3, 1.5],
+      true,
+      [
+        [0.98, 0.26, 0.49],
+        [1.44, 0.38, 1.135],
+        [1.2552, 0.58, 1.56],
+        [1.0968, 0.48, 1.54],
+      ],
+    ],
+    // A low far target: the third point keeps its 0.48 floor.
+    [
+      'far and low',
+      [0.2, 0.05, 1.4],
+      true,
+      [
+        [0.98, 0.26, 0.448],
+        [1, 0.38, 1.05],
+        [0.664, 0.48, 1.46],
+        [0.376, 0.23, 1.44],
+      ],
+    ],
+  ] as const)('%s target', (_name, target, far, between) => {
+    const path = tailReachPath(root, target, far);
+    expect(path[0]).toEqual(root);
+    expect(path[5]).toEqual(target);
+    path
+      .slice(1, 5)
+      .forEach((p, i) => p.forEach((v, j) => expect(v).toBeCloseTo(between[i]![j]!, 6)));
+    // No reach leaves the tail where it was; full reach lays it on the path, root unmoved.
+    expect(reachTail(rest, path, 0)).toEqual(rest);
+    const full = reachTail(rest, path, 1);
+    expect(full[0]).toEqual(root);
+    full
+      .slice(1)
+      .forEach((p, i) => p.forEach((v, j) => expect(v).toBeCloseTo(path[i + 1]![j]!, 9)));
   });
 });
 
