@@ -84,6 +84,10 @@ export class SpriteSkin extends SkinSideRecord {
   }
 }
 
+const claimsProcedural = (skin: Json) =>
+  skin.hasProcedural3D === true || skin.characterKind === 'procedural_3d';
+const claimsGlb = (skin: Json) => skin.hasGlb3D === true || skin.characterKind === 'glb_3d';
+
 /**
  * The plaza character of a skin: a figure of primitives when the skin says it has one and its
  * side file lists them, else a GLB figure when it says so and the side file gives its model.
@@ -91,27 +95,21 @@ export class SpriteSkin extends SkinSideRecord {
 export function plazaCharacterOf(assets: Json, skin: Json): Json | null {
   const id = skin.id;
   const proc = assets.procedural3d;
-  const claimsProc = skin.hasProcedural3D === true || skin.characterKind === 'procedural_3d';
-  if (claimsProc && isObj(proc) && Array.isArray(proc.primitives) && proc.primitives.length)
+  if (
+    claimsProcedural(skin) &&
+    isObj(proc) &&
+    Array.isArray(proc.primitives) &&
+    proc.primitives.length
+  )
     return { kind: 'procedural_3d', id, procedural3d: proc };
   const glb = assets.glb3d;
-  const claimsGlb = skin.hasGlb3D === true || skin.characterKind === 'glb_3d';
-  if (claimsGlb && isObj(glb) && (glb.dataUrl || glb.url))
+  if (claimsGlb(skin) && isObj(glb) && (glb.dataUrl || glb.url))
     return { kind: 'glb_3d', id, glb3d: glb };
   return null;
 }
 
 export class PlazaSkin extends SkinSideRecord {
   constructor(bridge: Bridge, changed: () => void) {
-    super(
-      bridge,
-      changed,
-      (skin) =>
-        skin.hasProcedural3D === true ||
-        skin.hasGlb3D === true ||
-        skin.characterKind === 'procedural_3d' ||
-        skin.characterKind === 'glb_3d',
-      plazaCharacterOf,
-    );
+    super(bridge, changed, (skin) => claimsProcedural(skin) || claimsGlb(skin), plazaCharacterOf);
   }
 }
