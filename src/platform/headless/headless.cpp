@@ -27,6 +27,10 @@ int HeadlessShell::run(std::function<void()> on_ready, std::function<void(RunEve
   }
   if (on_ready) on_ready();
   if (on_event) on_event(RunEvent::Ready);
+  {
+    std::lock_guard lock(m_);
+    ready_ = true;
+  }
   int code = 0;
   for (;;) {
     std::function<void()> job;
@@ -62,6 +66,11 @@ void HeadlessShell::exit(int code) {
 bool HeadlessShell::running() const {
   std::lock_guard lock(m_);
   return loop_running_;
+}
+
+bool HeadlessShell::ready() const {
+  std::lock_guard lock(m_);
+  return ready_ && loop_running_;
 }
 
 std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {

@@ -107,6 +107,8 @@ class HeadlessShell final : public ShellBase {
   // Runs the tray's click handler as the desktop would.
   void click_tray(std::string_view id, Point physical);
   bool running() const;
+  // The loop runs and its ready handler has returned: the app's setup is done.
+  bool ready() const;
 
  private:
   mutable std::mutex m_;
@@ -114,6 +116,7 @@ class HeadlessShell final : public ShellBase {
   std::thread::id main_;
   std::deque<std::function<void()>> jobs_;
   bool loop_running_ = false;
+  bool ready_ = false;
   bool loop_ended_ = false;
   std::optional<int> exit_code_;
   std::map<std::string, WindowRecord, std::less<>> windows_;

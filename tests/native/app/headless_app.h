@@ -59,12 +59,7 @@ class HeadlessAppTest : public ::testing::Test {
       });
     });
     shell_ = got.get();
-    for (int i = 0; i < 400 && !(shell_->running() && shell_->has_window("main")); ++i)
-      std::this_thread::sleep_for(5ms);
-    // Setup runs before any posted job, so once this one has run, setup is done.
-    std::promise<void> ready;
-    shell_->post([&ready] { ready.set_value(); });
-    ready.get_future().wait_for(3s);
+    for (int i = 0; i < 2000 && !shell_->ready(); ++i) std::this_thread::sleep_for(5ms);
   }
   void TearDown() override {
     call("quit_app");

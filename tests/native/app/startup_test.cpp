@@ -50,9 +50,7 @@ class StartupTest : public ::testing::Test {
       });
     });
     r.shell = got.get();
-    for (int i = 0; i < 400 && !(r.shell->running() && r.shell->has_window("main")); ++i) {
-      std::this_thread::sleep_for(5ms);
-    }
+    for (int i = 0; i < 2000 && !r.shell->ready(); ++i) std::this_thread::sleep_for(5ms);
     return r;
   }
 
