@@ -24,6 +24,7 @@ constexpr double NEAR_MARGIN = 0.15;
 constexpr double MOVE_PX = 2;
 constexpr auto INSIDE_EVERY = std::chrono::milliseconds(30);
 constexpr auto OUTSIDE_EVERY = std::chrono::milliseconds(45);
+constexpr auto OUTSIDE_EVERY_HEAVY = std::chrono::milliseconds(90);
 // A cached frame older than this is read again, in case the desktop moved the window unseen.
 constexpr auto FRAME_CACHE_AGE = std::chrono::milliseconds(1000);
 constexpr auto YIELD_EVERY = std::chrono::milliseconds(450);
@@ -69,13 +70,13 @@ CursorStep look_at_cursor(const CursorView& v) {
 }
 
 bool report_due(const ReportMemory& m, const window::WindowCursorInfo& now, platform::Point cursor,
-                std::chrono::steady_clock::time_point t) {
+                std::chrono::steady_clock::time_point t, bool heavy_app) {
   if (!m.last) return true;
   const auto& l = *m.last;
   if (l.insideWindow != now.insideWindow || l.overCat != now.overCat ||
       l.altOverride != now.altOverride || l.hoverFade != now.hoverFade)
     return true;
-  auto every = now.insideWindow ? INSIDE_EVERY : OUTSIDE_EVERY;
+  auto every = now.insideWindow ? INSIDE_EVERY : heavy_app ? OUTSIDE_EVERY_HEAVY : OUTSIDE_EVERY;
   bool moved = std::fabs(cursor.x - m.last_cursor.x) >= MOVE_PX ||
                std::fabs(cursor.y - m.last_cursor.y) >= MOVE_PX;
   return moved && t - m.at >= every;
@@ -212,7 +213,9 @@ void run_cursor_loop(App& app) {
     }
     period.tracking_press = press.tracking();
 
-    if (report_due(memory, step.info, v.cursor, now)) {
+    period.heavy_app =
+        app.state.input_flags.game_active.load() || app.state.input_flags.gpu_economy.load();
+    if (report_due(memory, step.info, v.cursor, now, period.heavy_app)) {
       std::string json = window::cursor_info_json(step.info);
       if (shell.has_window(window::PET_LABEL))
         shell.eval(window::PET_LABEL, input::page_dispatch_script("__niloDispatchCursor", json));
@@ -223,8 +226,6 @@ void run_cursor_loop(App& app) {
     period.near_window = step.near_window;
     period.busy =
         v.native_drag || w.menu_open || w.wardrobe_open || v.picker || v.alt || step.info.hoverFade;
-    period.heavy_app =
-        app.state.input_flags.game_active.load() || app.state.input_flags.gpu_economy.load();
     if (auto idle = app.desktop().idle_ms()) {
       period.idle = std::chrono::milliseconds(*idle);
     } else {

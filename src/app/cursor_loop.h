@@ -32,14 +32,15 @@ struct CursorView {
 CursorStep look_at_cursor(const CursorView& v);
 
 // Whether a new report goes to the page: at once when a flag changed, else at most every 30 ms
-// inside the window (45 ms outside) and only after a move of 2 pixels.
+// inside the window (45 ms outside, 90 ms while a game or heavy application is in front) and only
+// after a move of 2 pixels.
 struct ReportMemory {
   std::optional<window::WindowCursorInfo> last;
   platform::Point last_cursor;
   std::chrono::steady_clock::time_point at{};
 };
 bool report_due(const ReportMemory& m, const window::WindowCursorInfo& now, platform::Point cursor,
-                std::chrono::steady_clock::time_point t);
+                std::chrono::steady_clock::time_point t, bool heavy_app = false);
 
 // Decides whether the pet steps back below the application in front and applies a change to the
 // window's level. Called every 450 ms by the loop.

@@ -96,4 +96,8 @@ TEST(ReportDue, FlagChangesAtOnceMovesAtARate) {
   ReportMemory m2{out, {100, 100}, t};
   EXPECT_FALSE(report_due(m2, out, {110, 100}, t + milliseconds(40)));
   EXPECT_TRUE(report_due(m2, out, {110, 100}, t + milliseconds(45)));
+  // A game in front slows the reports from outside the window only.
+  EXPECT_FALSE(report_due(m2, out, {110, 100}, t + milliseconds(89), true));
+  EXPECT_TRUE(report_due(m2, out, {110, 100}, t + milliseconds(90), true));
+  EXPECT_TRUE(report_due(m, in, {110, 100}, t + milliseconds(30), true));
 }
