@@ -1,16 +1,21 @@
 // A headless app for the wiring tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/overlay_wiring.h"
 #include "platform/headless/headless.h"
+#include "window/pet_window.h"
 #include "window/stage_state.h"
 
 // A data directory of the test's own, so settings written by the app land there.
@@ -59,3 +64,24 @@ void set_settings(HeadlessApp& f, F&& edit) {
       },
       purrlin::settings::Origin::App);
 }
+
+// The pet window of 420 x 440 standing at (1000, 500) on one 1920 x 1080 screen.
+struct PetOnOneScreen : HeadlessApp {
+  static constexpr purrlin::platform::Rect SCREEN{0, 0, 1920, 1080};
+  static constexpr purrlin::platform::Rect CAT{1000, 500, 420, 440};
+  PetOnOneScreen() {
+    desktop().set_screens({purrlin::platform::Screen{"s1", "One", SCREEN, SCREEN, 1, true}});
+    auto c = purrlin::window::pet_window_config();
+    c.position = purrlin::platform::Point{CAT.x, CAT.y};
+    EXPECT_TRUE(shell().create_window(c));
+    windows.pet_visible = true;
+  }
+  purrlin::platform::Rect frame() { return *shell().window_frame(purrlin::window::PET_LABEL); }
+  // The payloads of one event, in the order they were sent.
+  std::vector<std::string> payloads(std::string_view event) {
+    std::vector<std::string> out;
+    for (auto& e : shell().events())
+      if (e.event == event) out.push_back(e.payload);
+    return out;
+  }
+};

@@ -14,19 +14,10 @@ using namespace purrlin::window;
 
 namespace {
 
-// One 1920 x 1080 screen; the 420 x 440 pet stands at (1000, 500).
-constexpr platform::Rect SCREEN{0, 0, 1920, 1080};
-constexpr platform::Rect CAT{1000, 500, 420, 440};
+constexpr auto SCREEN = PetOnOneScreen::SCREEN;
+constexpr auto CAT = PetOnOneScreen::CAT;
 
-struct Roomy : HeadlessApp {
-  Roomy() {
-    desktop().set_screens({platform::Screen{"s1", "One", SCREEN, SCREEN, 1, true}});
-    auto c = pet_window_config();
-    c.position = platform::Point{CAT.x, CAT.y};
-    EXPECT_TRUE(shell().create_window(c));
-    windows.pet_visible = true;
-  }
-  platform::Rect frame() { return *shell().window_frame(PET_LABEL); }
+struct Roomy : PetOnOneScreen {
   // The page asks for 100 points above the cat and 40 at the sides.
   void grow() {
     auto r = apply_bubble_headroom(windows, headroom, std::nullopt, 100, 40, true);
@@ -39,12 +30,7 @@ struct Roomy : HeadlessApp {
       if (e.event == "nilo-bubble-headroom-reset") out.push_back(e.target + ":" + e.payload);
     return out;
   }
-  std::vector<std::string> syncs() {
-    std::vector<std::string> out;
-    for (auto& e : shell().events())
-      if (e.event == "nilo-bubble-headroom-sync") out.push_back(e.payload);
-    return out;
-  }
+  std::vector<std::string> syncs() { return payloads("nilo-bubble-headroom-sync"); }
 };
 
 }  // namespace
