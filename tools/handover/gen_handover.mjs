@@ -876,25 +876,76 @@ function resident() {
     coverageEdits,
   });
 
+  // The bristling neck ruff of the derived residents: one cell per coat, its fur edge wavy,
+  // shown once the startle has turned to anger.
+  const ruffBreeds = residentBreeds.filter((b) => b !== 'black');
   const ruff = new Sheet(589, 303);
   const ruffCells = gridCells(6, 3, 196, 151);
-  ruffCells.forEach((c, i) =>
+  ruffBreeds.forEach((breed, i) => {
+    const c = ruffCells[i];
+    const [cx, cy] = [c.x + 98, c.y + 80];
     ruff.paint(
       [c.x, c.y, c.x + c.w, c.y + c.h],
-      (x, y) => soft(ellipseSdf(c.x + 98, c.y + 80, 80 - i * 4, 56)(x, y)),
-      (x, y) => coatColour(residentBreeds[i % 5], 'chest', x, y),
-    ),
-  );
+      (x, y) => {
+        const a = Math.atan2(y - cy, x - cx);
+        const edge = 1 + 0.08 * Math.sin(a * 11);
+        return soft(ellipseSdf(cx, cy, 80 * edge, 56 * edge)(x, y));
+      },
+      (x, y) => coatColour(breed, 'chest', x - cx, y - cy - 120),
+    );
+  });
   sheet('cast-resident/ruff.webp', ruff);
+  const bristled = RESIDENT_TIMES.map((_, t) => residentPoses(14)[t].anger >= 0.5);
   json('cast-resident/ruff.json', {
     cast: Object.fromEntries(
-      residentBreeds.map((b, i) => [
+      residentBreeds.map((b) => [
         b,
-        RESIDENT_TIMES.map((_, t) => (b === 'black' ? -1 : Math.min(5, Math.floor(t / 3)) + 0 * i)),
+        bristled.map((on) => (on && b !== 'black' ? ruffBreeds.indexOf(b) : -1)),
       ]),
     ),
-    regions: ruffCells.map((c) => [c.x, c.y, c.w, c.h, 420, 300, 196, 151]),
+    regions: ruffCells.map((c) => [c.x, c.y, c.w, c.h, 430, 440, 150, 100]),
   });
+}
+
+// The keyed coats' flank spot (in the cat's frame), the clear room the key leaves around it, and
+// its colour per coat.
+const FLANK_SPOT = { x: 40, y: -196, rx: 44, ry: 30, clear: 96 };
+const SPOT_COLOURS = {
+  'orange-tabby': [176, 88, 32],
+  calico: [222, 140, 62],
+  tuxedo: [246, 246, 244],
+};
+const WALK_FRAMES = 20;
+
+/** The flank spot's cell size and its top-left in a tile of tw × th. */
+function flankSpot(tw, th) {
+  const kx = tw / FRAME_BOX.w;
+  const ky = th / FRAME_BOX.h;
+  const w = Math.round(2 * FLANK_SPOT.rx * kx);
+  const h = Math.round(2 * FLANK_SPOT.ry * ky);
+  return {
+    w,
+    h,
+    x: Math.round((FLANK_SPOT.x - FRAME_BOX.x) * kx - w / 2),
+    y: Math.round((FLANK_SPOT.y - FRAME_BOX.y) * ky - h / 2),
+  };
+}
+
+/**
+ * The skin's flow over a walk: per phase, each vertex of the cols × rows grid of a tile moves
+ * (in tile pixels) forwards and back with the gait, more along the back than at the belly.
+ */
+function skinFlows(phases, cols, rows) {
+  const out = [];
+  for (let p = 0; p < phases; p++) {
+    const a = (2 * Math.PI * p) / phases;
+    for (let r = 0; r < rows; r++)
+      for (let c = 0; c < cols; c++) {
+        const k = 1 - (0.5 * r) / (rows - 1);
+        out.push([Math.round(3 * k * Math.sin(a + c * 0.3)), Math.round(Math.cos(a + c * 0.3))]);
+      }
+  }
+  return out;
 }
 
 function castGuests() {
@@ -950,6 +1001,8 @@ function castGuests() {
     const cells = gridCells(count, 10, tw, th, 0, 2);
     const firstFrames = cells.map((_, t) => frames[tileOf.indexOf(t)]);
     const keyed = KEYED.includes(breed);
+    const spotted = (x, y) =>
+      keyed && Math.hypot(x - FLANK_SPOT.x, (y - FLANK_SPOT.y) * 1.3) < FLANK_SPOT.clear;
     const marked = (part, x, y) => coatColour(breed, part, x, y);
     const plain = (part, x, y) => coatColour(breed, part, x, y, true);
     const differs = (a, b) =>
@@ -982,24 +1035,44 @@ function castGuests() {
         keyTiles.map(([f]) => f),
         (f) => {
           const inside = inMask(f);
+          // Around the flank spot the key stays clear: the walk's patch paints the spot there.
+          const walking = f.clip === 'walk';
           return {
             colour: marked,
             keep: (part, x, y) =>
-              inside(x, y) && differs(marked(part, x, y), plain(part, x, y)) ? 1 : 0,
+              inside(x, y) &&
+              !(walking && spotted(x, y)) &&
+              differs(marked(part, x, y), plain(part, x, y))
+                ? 1
+                : 0,
           };
         },
       );
-      sheet(`cast-guest/${breed}/coat-keys.webp`, keys);
+      // The flank spot, once, below the key tiles: every walk frame lays it at one place of its
+      // tile and the skin's flow carries it with the gait.
+      const spot = flankSpot(tw, th);
+      const spotTop = keys.h;
+      const withSpot = new Sheet(1536, spotTop + spot.h + 2);
+      withSpot.px.set(keys.px);
+      withSpot.paint(
+        [0, spotTop, spot.w, spotTop + spot.h],
+        (x, y) =>
+          soft(ellipseSdf(spot.w / 2, spotTop + spot.h / 2, spot.w / 2 - 1, spot.h / 2 - 1)(x, y)),
+        () => SPOT_COLOURS[breed],
+      );
+      sheet(`cast-guest/${breed}/coat-keys.webp`, withSpot);
       const keyOfTile = new Map(keyTiles.map(([, t], i) => [t, i]));
+      const grid = [8, 6];
       coatJson.motion = {
         keys: keyCells.map((c) => [c.x, c.y, c.w, c.h]),
-        patches: [],
-        frames: frames.map((f, k) =>
-          repaintWeight(f) > 0 && keyOfTile.has(tileOf[k]) ? [keyOfTile.get(tileOf[k])] : [],
-        ),
-        grid: [8, 6],
-        steps: encodeStrokeSteps(frames.slice(0, 20).map((_, k) => [k % 3, (k * 7) % 5])),
-        flows: 20,
+        patches: [[0, spotTop, spot.w, spot.h, spot.x, spot.y]],
+        frames: frames.map((f, k) => {
+          if (!(repaintWeight(f) > 0 && keyOfTile.has(tileOf[k]))) return [];
+          return f.clip === 'walk' ? [keyOfTile.get(tileOf[k]), 0] : [keyOfTile.get(tileOf[k])];
+        }),
+        grid,
+        steps: encodeStrokeSteps(skinFlows(WALK_FRAMES, grid[0], grid[1])),
+        flows: WALK_FRAMES,
       };
     }
     json(`cast-guest/${breed}/coat.json`, coatJson);

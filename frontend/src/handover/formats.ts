@@ -236,3 +236,54 @@ export function repaintWeight(clip: string, i: number, n: number): number {
   if (clip === 'recover') return i >= n - 5 ? (i - (n - 6)) / 5 : 0;
   return 0;
 }
+
+/** A keyed coat's skin flows: for each walk phase, the (dx, dy) of every grid vertex, in tile pixels. */
+export interface CoatFlows {
+  cols: number;
+  rows: number;
+  phases: Array<Array<[number, number]>>;
+}
+
+/**
+ * The flows of a keyed coat: `steps` packs (with the stroke code) one (dx, dy) per vertex of the
+ * cols × rows grid, row by row, for each of `flows` phases in turn.
+ */
+export function decodeCoatFlows(steps: string, grid: readonly number[], flows: number): CoatFlows {
+  const [cols = 0, rows = 0] = grid;
+  const perPhase = cols * rows;
+  const all = decodeStrokeSteps(steps);
+  if (cols < 2 || rows < 2 || flows < 1 || all.length !== perPhase * flows) {
+    throw new Error('Coat flows do not fit their grid');
+  }
+  const phases: CoatFlows['phases'] = [];
+  for (let f = 0; f < flows; f++) phases.push(all.slice(f * perPhase, (f + 1) * perPhase));
+  return { cols, rows, phases };
+}
+
+/**
+ * The grid of a tile's box moved by one flow phase (wrapping), row by row; the offsets are in the
+ * tile's pixels, so they scale with the box.
+ */
+export function flowedGrid(
+  flows: CoatFlows,
+  phase: number,
+  box: readonly [number, number, number, number],
+  tile: readonly [number, number],
+): Array<[number, number]> {
+  const n = flows.phases.length;
+  const offsets = flows.phases[((Math.floor(phase) % n) + n) % n]!;
+  const [x, y, w, h] = box;
+  const kx = w / Math.max(1, tile[0]);
+  const ky = h / Math.max(1, tile[1]);
+  const out: Array<[number, number]> = [];
+  for (let r = 0; r < flows.rows; r++) {
+    for (let c = 0; c < flows.cols; c++) {
+      const [dx, dy] = offsets[r * flows.cols + c]!;
+      out.push([
+        x + (w * c) / (flows.cols - 1) + dx * kx,
+        y + (h * r) / (flows.rows - 1) + dy * ky,
+      ]);
+    }
+  }
+  return out;
+}

@@ -4,13 +4,16 @@ import { artData, artImage, CAST, isTransientSourceImage, releaseImages, dropArt
 import { BreedCache, Serial } from './cache';
 import {
   applyCoverageEdits,
+  decodeCoatFlows,
   decodeCoverageEdits,
   decodePoseMap,
   decodeSeatWarp,
+  flowedGrid,
   repaintWeight,
   smoothClosedOutline,
   strokePoints,
   warpedGrid,
+  type CoatFlows,
   type SeatWarp,
   type SeatWarpData,
 } from './formats';
@@ -22,6 +25,7 @@ import {
   guestShadow,
   guestYaw,
   residentDistance,
+  residentLean,
   residentMood,
   residentPose,
   seatedFade,
@@ -126,6 +130,8 @@ interface Seat {
 }
 
 const TUCKED_AT: [number, number] = [422, 529];
+// The leaning resident is drawn in this many strips over its height.
+const RESIDENT_STRIPS = 24;
 const TUCKED_CELL = 57;
 
 async function prepareSeat(breed: string, slot: number): Promise<Seat> {
@@ -179,12 +185,18 @@ interface CastResident {
   cast: Record<string, { regions: Placed[]; head: [number, number, number] }>;
   coverageEdits: Record<string, string>;
 }
+interface RuffData {
+  cast: Record<string, number[]>;
+  regions: Placed[];
+}
 
 interface Resident {
   sheet: CanvasImageSource;
   times: number[];
   cells: Placed[];
   bands: number[];
+  /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
+  ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
 }
 
 async function prepareResident(breed: string): Promise<Resident> {
@@ -193,7 +205,7 @@ async function prepareResident(breed: string): Promise<Resident> {
       artData<ResidentMotion>('resident-part/motion.json'),
       artImage('resident-part/motion.webp'),
     ]);
-    return { sheet, times: m.start, cells: m.poses.map((p) => p[0]), bands: [0, 1] };
+    return { sheet, times: m.start, cells: m.poses.map((p) => p[0]), bands: [0, 1], ruff: null };
   }
   const data = await artData<CastResident>('cast-resident/poses.json');
   const mine = data.cast[breed];
@@ -220,7 +232,21 @@ async function prepareResident(breed: string): Promise<Resident> {
     sheet = canvas;
   }
   const last = data.bands[data.bands.length - 1] ?? 1;
-  return { sheet, times: data.times, cells: mine.regions, bands: data.bands.map((b) => b / last) };
+  const ruffData = await artData<RuffData>('cast-resident/ruff.json');
+  const picks = ruffData.cast[breed] ?? [];
+  const ruff = picks.some((i) => i >= 0)
+    ? {
+        sheet: await artImage('cast-resident/ruff.webp'),
+        cells: picks.map((i) => ruffData.regions[i] ?? null),
+      }
+    : null;
+  return {
+    sheet,
+    times: data.times,
+    cells: mine.regions,
+    bands: data.bands.map((b) => b / last),
+    ruff,
+  };
 }
 
 // ---- the guest ------------------------------------------------------------------------------
@@ -250,14 +276,28 @@ interface GuestMotion {
 interface CoatData {
   rects: Rect4[];
   poses: string;
-  motion?: { keys: Rect4[]; frames: number[][] };
+  motion?: {
+    keys: Rect4[];
+    patches: number[][];
+    frames: number[][];
+    grid: number[];
+    steps: string;
+    flows: number;
+  };
 }
 type Cell = [CanvasImageSource, number, number, number, number];
+/** A keyed coat's markings over one motion frame: its key tile and the patches laid on it. */
+interface KeyLayer {
+  key: Cell;
+  patches: Array<[Cell, number, number]>;
+}
 interface Guest {
   clips: Record<string, Frame[]>;
   tile(index: number): Cell;
   /** The key layer repainting a keyed coat over a motion frame, or null. */
-  key(index: number): Cell | null;
+  key(index: number): KeyLayer | null;
+  /** The skin's flow of a keyed coat over its walk, or null. */
+  flows: CoatFlows | null;
   warp: SeatWarp | null;
   strokes: string[];
   face: CanvasImageSource;
@@ -266,6 +306,8 @@ interface Guest {
   eyes: { sheet: CanvasImageSource; states: number[][] } | null;
   /** The black guest's eyelids: [cell, offset, size, side]. */
   lids: { sheet: CanvasImageSource; cells: number[][] } | null;
+  /** The neck under each head view: a sheet of cells in rows of three, one per view. */
+  neck: { sheet: CanvasImageSource; cell: [number, number] } | null;
   reachX: number;
 }
 
@@ -287,22 +329,26 @@ async function prepareGuest(breed: string): Promise<Guest> {
   let warp: SeatWarp | null = null;
   let eyes: Guest['eyes'] = null;
   let lids: Guest['lids'] = null;
+  let neck: Guest['neck'] = null;
+  let flows: CoatFlows | null = null;
   if (breed === 'black') {
-    const [lighting, faceImg, lidImg] = await Promise.all([
+    const [lighting, faceImg, lidImg, neckImg] = await Promise.all([
       artImage('guest-part/lighting.webp'),
       artImage('guest-part/face.webp'),
       artImage('guest-part/lids.webp'),
+      artImage('guest-part/neck.webp'),
     ]);
     face = faceImg;
     tile = (i) => [lighting, (i % 10) * 66, Math.floor(i / 10) * 52, 64, 50];
     lids = { sheet: lidImg, cells: motion.lids };
+    neck = { sheet: neckImg, cell: neckCell(neckImg) };
   } else {
     const own = breed !== 'tuxedo';
     const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData] = await Promise.all([
       artData<CoatData>(`cast-guest/${breed}/coat.json`),
       artImage(`cast-guest/${breed}/coat.webp`),
       artImage(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
-      artData<{ eyeStates: number[][] }>(`cast-guest/${breed}/face.json`),
+      artData<{ eyeStates: number[][]; skipNeckMask?: boolean }>(`cast-guest/${breed}/face.json`),
       artImage(`cast-guest/${breed}/eyes.webp`),
       artData<{ views: number[][] }>('cast-guest/head-layout.json'),
       artData<SeatWarpData>('cast-guest/seat-warp.json'),
@@ -310,6 +356,11 @@ async function prepareGuest(breed: string): Promise<Guest> {
     face = faceImg;
     if (own) views = layout.views;
     eyes = { sheet: eyeImg, states: faceData.eyeStates };
+    if (!faceData.skipNeckMask) {
+      const mask = await artImage('cast-guest/neck.webp');
+      const tinted = tintedNeck(mask, faceImg, views[0] ?? null, breed);
+      if (tinted) neck = { sheet: tinted, cell: neckCell(mask) };
+    }
     warp = decodeSeatWarp(warpData);
     const map = decodePoseMap(coat.poses);
     tile = (i) => {
@@ -319,10 +370,19 @@ async function prepareGuest(breed: string): Promise<Guest> {
     const keyed = coat.motion;
     if (keyed) {
       const keyImg = await artImage(`cast-guest/${breed}/coat-keys.webp`);
+      // A frame lists its key tile first, then the patches laid on it at their places.
       key = (i) => {
-        const r = keyed.keys[keyed.frames[i]?.[0] ?? -1];
-        return r ? [keyImg, ...r] : null;
+        const [k = -1, ...patches] = keyed.frames[i] ?? [];
+        const r = keyed.keys[k];
+        if (!r) return null;
+        const laid: KeyLayer['patches'] = [];
+        for (const p of patches) {
+          const [px, py, pw, ph, dx, dy] = (keyed.patches[p] ?? []) as number[];
+          if (pw && ph) laid.push([[keyImg, px!, py!, pw, ph], dx ?? 0, dy ?? 0]);
+        }
+        return { key: [keyImg, ...r], patches: laid };
       };
+      flows = keyed.flows > 0 ? decodeCoatFlows(keyed.steps, keyed.grid, keyed.flows) : null;
     }
   }
   const extend = motion.geometry.extend ?? [];
@@ -331,14 +391,61 @@ async function prepareGuest(breed: string): Promise<Guest> {
     clips: motion.geometry,
     tile,
     key,
+    flows,
     warp,
     strokes: motion.strokes,
     face,
     views,
     eyes,
     lids,
+    neck,
     reachX: SEAT.tailTip[0] - reachPaw,
   };
+}
+
+/** The size of one neck cell: the sheet holds nine, three to a row. */
+function neckCell(sheet: HTMLImageElement): [number, number] {
+  return [Math.floor(sheet.naturalWidth / 3), Math.floor(sheet.naturalHeight / 3)];
+}
+
+/**
+ * A derived guest's neck: the shared neck mask filled with the colour under its chin, read from
+ * the bottom middle of its first head view. Null when the face's pixels cannot be read.
+ */
+function tintedNeck(
+  mask: HTMLImageElement,
+  face: HTMLImageElement,
+  view: number[] | null,
+  breed: string,
+): HTMLCanvasElement | null {
+  if (!view) return null;
+  const [, vx = 0, vy = 0, vw = 1, vh = 1] = view;
+  const probe = pooled('guest-neck-probe', Math.ceil(vw / 3), Math.ceil(vh / 6));
+  probe.ctx.drawImage(face, vx + vw / 3, vy + (vh * 5) / 6, vw / 3, vh / 6, 0, 0, vw / 3, vh / 6);
+  let data: Uint8ClampedArray;
+  try {
+    data = probe.ctx.getImageData(0, 0, Math.ceil(vw / 3), Math.ceil(vh / 6)).data;
+  } catch {
+    return null;
+  }
+  const sum = [0, 0, 0, 0];
+  for (let i = 0; i < data.length; i += 4) {
+    const a = data[i + 3]!;
+    if (a < 200) continue;
+    sum[0]! += data[i]!;
+    sum[1]! += data[i + 1]!;
+    sum[2]! += data[i + 2]!;
+    sum[3]!++;
+  }
+  if (!sum[3]) return null;
+  const [r, g, b] = sum.slice(0, 3).map((v) => Math.round(v / sum[3]!));
+  const out = pooled(`guest-neck-${breed}`, mask.naturalWidth, mask.naturalHeight);
+  out.ctx.drawImage(mask, 0, 0);
+  out.ctx.globalCompositeOperation = 'source-in';
+  out.ctx.fillStyle = `rgb(${r},${g},${b})`;
+  out.ctx.fillRect(0, 0, mask.naturalWidth, mask.naturalHeight);
+  out.ctx.globalCompositeOperation = 'source-over';
+  return out.canvas;
 }
 
 /** Draws a cell onto a box, through the seat warp's grid when one is given. */
@@ -393,6 +500,18 @@ function drawWarped(
   }
   scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(scratch.canvas, 0, 0, pw, ph, x0, y0, pw / k, ph / k);
+}
+
+/** A key tile with its patches laid on it, as one cell of the tile's size. */
+function keyLayer(layer: KeyLayer): Cell {
+  if (!layer.patches.length) return layer.key;
+  const [img, sx, sy, sw, sh] = layer.key;
+  const out = pooled('guest-key-layer', Math.ceil(sw), Math.ceil(sh));
+  out.ctx.drawImage(img, sx, sy, sw, sh, 0, 0, sw, sh);
+  for (const [[pimg, px, py, pw, ph], dx, dy] of layer.patches) {
+    out.ctx.drawImage(pimg, px, py, pw, ph, dx, dy, pw, ph);
+  }
+  return [out.canvas, 0, 0, sw, sh];
 }
 
 /** The closed, smoothed outlines of a frame's stroke lists, placed at (x, y). */
@@ -726,26 +845,52 @@ function makeScene(
         resident.times.findLastIndex((start) => t >= start),
       );
       const cell = resident.cells[Math.min(i, resident.cells.length - 1)];
+      const lean = residentLean(t);
       if (cell) {
         const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
-        // The body rises in bands as it arches; the retreat slides it off to the left.
+        // The body rises in bands as it arches, each band stretched from its top's lift to its
+        // bottom's so that they stay joined; the retreat slides it off to the left, the head
+        // leading: the bands are cut in thin strips sheared by the lean, the top most.
         const bands = resident.bands;
+        const top = (f: number) => dy + dh * f - mood.arch * 26 * (1 - f);
         for (let b = 0; b + 1 < bands.length; b++) {
           const f0 = bands[b] ?? 0;
           const f1 = bands[b + 1] ?? 1;
-          const lift = mood.arch * 26 * (1 - f0);
-          ctx.drawImage(
-            resident.sheet,
-            cx,
-            cy + ch * f0,
-            cw,
-            ch * (f1 - f0),
-            dx - d,
-            dy + dh * f0 - lift,
-            dw,
-            dh * (f1 - f0) + 0.5,
-          );
+          const strips = lean > 0 ? Math.max(1, Math.ceil((f1 - f0) * RESIDENT_STRIPS)) : 1;
+          for (let s = 0; s < strips; s++) {
+            const a = f0 + ((f1 - f0) * s) / strips;
+            const z = f0 + ((f1 - f0) * (s + 1)) / strips;
+            ctx.drawImage(
+              resident.sheet,
+              cx,
+              cy + ch * a,
+              cw,
+              ch * (z - a),
+              dx - d - lean * (1 - (a + z) / 2),
+              top(a),
+              dw,
+              top(z) - top(a) + 0.5,
+            );
+          }
         }
+      }
+      const ruff = resident.ruff?.cells[Math.min(i, resident.ruff.cells.length - 1)];
+      if (resident.ruff && ruff) {
+        // The ruff sits on the chest band: it lifts and leans as that band does.
+        const [rx, ry, rw, rh, dx, dy, dw = rw, dh = rh] = ruff;
+        const chest = cell ? (dy + dh / 2 - cell[5]) / (cell[7] ?? cell[3]) : 0.5;
+        const lift = mood.arch * 26 * (1 - chest);
+        ctx.drawImage(
+          resident.ruff.sheet,
+          rx,
+          ry,
+          rw,
+          rh,
+          dx - d - lean * (1 - chest),
+          dy - lift,
+          dw,
+          dh,
+        );
       }
     }
     return rec;
@@ -790,9 +935,9 @@ function makeScene(
         const grid = guest.warp ? warpedGrid(guest.warp, tile, box) : null;
         drawWarped(ctx, guest.tile(tile), box, grid, guest.warp?.cols);
         // A keyed coat's markings, painted back inside the body's outline.
-        const key = guest.key(tile);
-        const weight = key ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
-        if (key && weight > 0) {
+        const layer = guest.key(tile);
+        const weight = layer ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
+        if (layer && weight > 0) {
           const body = outline(
             guest.strokes,
             [mask as StrokeList, under as StrokeList],
@@ -803,9 +948,36 @@ function makeScene(
             ctx.save();
             ctx.clip(body);
             ctx.globalAlpha *= weight;
-            drawWarped(ctx, key, box, grid, guest.warp?.cols, 'guest-warp-key');
+            const keyCell = keyLayer(layer);
+            // The walk's markings ride the skin's flow; the seat warp's frames keep its grid.
+            const flowing = !grid && guest.flows && frame.clip === 'walk';
+            if (flowing) {
+              const flowGrid = flowedGrid(guest.flows!, frame.index, box, [keyCell[3], keyCell[4]]);
+              drawWarped(ctx, keyCell, box, flowGrid, guest.flows!.cols, 'guest-warp-key');
+            } else {
+              drawWarped(ctx, keyCell, box, grid, guest.warp?.cols, 'guest-warp-key');
+            }
             ctx.restore();
           }
+        }
+        if (v && guest.neck) {
+          // The neck joins the head view to the body behind it: under the back of the head, a
+          // quarter of the head's width towards the body (a positive yaw looks along the walk).
+          const view = Math.round(((rec.head.yaw + 45) / 90) * (views.length - 1));
+          const [nw, nh] = guest.neck.cell;
+          const k = hw / vw;
+          const back = (Math.sign(rec.head.yaw) * hw) / 4;
+          ctx.drawImage(
+            guest.neck.sheet,
+            (view % 3) * nw,
+            Math.floor(view / 3) * nh,
+            nw,
+            nh,
+            x + hx + back - (nw * k) / 2,
+            rec.head.y + hh * 0.78 - (nh * k) / 2,
+            nw * k,
+            nh * k,
+          );
         }
         if (v) {
           ctx.drawImage(guest.face, vx, vy, vw, vh, x + hx - hw / 2, rec.head.y, hw, hh);

@@ -51,6 +51,16 @@ export function residentDistance(t: number): number {
   return RETREAT[RETREAT.length - 1]!.b;
 }
 
+/**
+ * How far the retreating resident's top leans ahead of its feet, in scene units: a tenth of its
+ * speed to the left, at most 36; none while it sits, startles or arches.
+ */
+export function residentLean(t: number): number {
+  if (t <= RETREAT[0]!.t0 || t >= RETREAT[RETREAT.length - 1]!.t1) return 0;
+  const speed = (residentDistance(t + 0.005) - residentDistance(t - 0.005)) / 0.01;
+  return Math.min(36, Math.max(0, speed * 0.1));
+}
+
 export type ResidentPose = 'seated' | 'startle' | 'arch' | 'retreat' | 'offstage';
 
 export function residentPose(t: number): ResidentPose {

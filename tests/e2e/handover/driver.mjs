@@ -69,6 +69,20 @@ try {
       r.blackEyes.open > 40 && r.blackEyes.blink < r.blackEyes.open * 0.2,
       'the arriving black cat blinks while it watches',
     );
+    check(r.flank.a.n > 1000 && r.flank.b.n > 1000, 'the walking calico wears its flank spot');
+    check(
+      Math.abs(r.flank.a.dx - r.flank.b.dx) > 8,
+      'the flank spot rides the skin as the calico walks',
+    );
+    check(r.neck > 2000, 'the arriving calico has a neck under the back of its head');
+    check(
+      r.lean.retreating < r.lean.arched - 5,
+      'the retreating tabby leans its head ahead of its feet',
+    );
+    check(
+      r.ruff.bristled > 3000 && r.ruff.bristled > 4 * r.ruff.seated,
+      'the startled tabby bristles its neck ruff',
+    );
     check(
       r.sameSeat === true,
       'the guest ends exactly in the seated picture the next film starts from',

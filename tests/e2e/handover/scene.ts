@@ -55,6 +55,49 @@ function eyePixels(
   return n;
 }
 
+/** Pixels near a colour in a box, and their mean x. */
+function near(
+  ctx: CanvasRenderingContext2D,
+  box: [number, number, number, number],
+  rgb: [number, number, number],
+  tol = 36,
+): { n: number; mx: number } {
+  const [x0, y0] = [Math.max(0, Math.round(box[0])), Math.max(0, Math.round(box[1]))];
+  const w = Math.min(W - x0, Math.round(box[2]));
+  const h = Math.min(H - y0, Math.round(box[3]));
+  const d = ctx.getImageData(x0, y0, w, h).data;
+  let n = 0;
+  let sx = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    const hit =
+      Math.abs(d[i]! - rgb[0]) < tol &&
+      Math.abs(d[i + 1]! - rgb[1]) < tol &&
+      Math.abs(d[i + 2]! - rgb[2]) < tol &&
+      d[i + 3]! > 200;
+    if (hit) {
+      n++;
+      sx += x0 + ((i / 4) % w);
+    }
+  }
+  return { n, mx: n ? sx / n : 0 };
+}
+
+/** The mean x of painted pixels (alpha above 24) in each of a few horizontal slices. */
+function sliceCentres(ctx: CanvasRenderingContext2D, ys: number[][]): number[] {
+  const d = ctx.getImageData(0, 0, W, H).data;
+  return ys.map(([a, b]) => {
+    let n = 0;
+    let sx = 0;
+    for (let y = a!; y < b!; y++)
+      for (let x = 0; x < W; x++)
+        if (d[(y * W + x) * 4 + 3]! > 24) {
+          n++;
+          sx += x;
+        }
+    return n ? sx / n : 0;
+  });
+}
+
 function same(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): boolean {
   const p = a.getImageData(0, 0, W, H).data;
   const q = b.getImageData(0, 0, W, H).data;
@@ -92,7 +135,50 @@ async function run() {
   const black = await prepareActorScene('siamese', 'black', wear, () => false);
   const yellow: [number, number, number] = [224, 184, 60];
   out.blackEyes = { open: eyesAt(black, 1.2, yellow), blink: eyesAt(black, 1.37, yellow) };
+  // The keyed calico's flank spot is laid on its walk and rides the skin's flow: at two walk
+  // phases half a stride apart it sits at other places on the body.
+  const spot: [number, number, number] = [222, 140, 62];
+  const flank = (t: number) => {
+    const c = surface();
+    const rec = leave.drawGuest(c, t);
+    const s = near(c, [rec.root[0] - 30, 560 - 250, 140, 110], spot);
+    return { n: s.n, dx: s.mx - rec.root[0] };
+  };
+  out.flank = { a: flank(2.4935), b: flank(2.7835) };
+  // The arriving cat's neck under the back of its head, in the colour under its chin.
+  const neckAt = (scene: typeof leave, t: number, rgb: [number, number, number]) => {
+    const c = surface();
+    const rec = scene.drawGuest(c, t);
+    const { x, y, width } = rec.head;
+    return near(c, [x + width * 0.1, y + width * 0.62, width * 0.3, width * 0.2], rgb, 40).n;
+  };
+  out.neck = neckAt(leave, 0.5, [236, 234, 228]);
   black.dispose();
+  // The leaving orange tabby leans into its retreat and bristles a pale ruff.
+  const tabby = await prepareActorScene(
+    'orange-tabby',
+    'siamese',
+    () => ({ collar: 'none', headphones: false }),
+    () => false,
+  );
+  const lean = (t: number) => {
+    const c = surface();
+    tabby.drawResident(c, t);
+    return sliceCentres(c, [
+      [230, 280],
+      [500, 550],
+    ]);
+  };
+  const [top12, foot12] = lean(1.2);
+  const [top25, foot25] = lean(2.3);
+  out.lean = { arched: top12! - foot12!, retreating: top25! - foot25! };
+  const ruffAt = (t: number) => {
+    const c = surface();
+    tabby.drawResident(c, t);
+    return near(c, [440, 440, 130, 90], [246, 214, 170], 30).n;
+  };
+  out.ruff = { seated: ruffAt(0), bristled: ruffAt(1.2) };
+  tabby.dispose();
   const film = (document.getElementById('film') as HTMLCanvasElement).getContext('2d')!;
   const t = Number(new URLSearchParams(location.search).get('t') ?? '1');
   leave.paintCats(film, t);

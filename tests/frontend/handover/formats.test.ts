@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   applyCoverageEdits,
+  decodeCoatFlows,
   decodeCoverageEdits,
   decodePoseMap,
   decodeSeatWarp,
@@ -8,6 +9,7 @@ import {
   decodeStrokeValues,
   encodeCoverageEdits,
   encodeStrokeSteps,
+  flowedGrid,
   repaintWeight,
   smoothClosedOutline,
   strokePoints,
@@ -209,5 +211,58 @@ describe('the keyed coats repaint', () => {
     ['seated', 'seat', 6, 16, 0],
   ])('%s', (_, clip, i, n, want) => {
     expect(repaintWeight(clip, i, n)).toBeCloseTo(want);
+  });
+});
+
+describe("the keyed coats' flows", () => {
+  // Two phases of a 2 × 2 grid: the first still, the second with escapes in both directions.
+  const phases: Array<Array<[number, number]>> = [
+    [
+      [0, 0],
+      [0, 0],
+      [0, 0],
+      [0, 0],
+    ],
+    [
+      [3, -2],
+      [-40, 0],
+      [0, 60],
+      [1, 1],
+    ],
+  ];
+  const steps = encodeStrokeSteps(phases.flat());
+
+  it('splits the packed steps into one vertex list per phase', () => {
+    expect(decodeCoatFlows(steps, [2, 2], 2).phases).toEqual(phases);
+  });
+
+  it.each([
+    ['a phase too few', [2, 2], 3],
+    ['a grid of one column', [1, 4], 2],
+    ['no flows', [2, 2], 0],
+    ['a grid of other size', [3, 2], 2],
+  ])('refuses %s', (_, grid, flows) => {
+    expect(() => decodeCoatFlows(steps, grid, flows)).toThrow('Coat flows do not fit their grid');
+  });
+
+  it("moves the box's grid by a phase, scaled from tile pixels to the box, wrapping", () => {
+    const flows = decodeCoatFlows(steps, [2, 2], 2);
+    // A 10 × 5 tile laid on a 100 × 20 box: x offsets × 10, y offsets × 4.
+    const box = [200, 100, 100, 20] as const;
+    expect(flowedGrid(flows, 0, box, [10, 5])).toEqual([
+      [200, 100],
+      [300, 100],
+      [200, 120],
+      [300, 120],
+    ]);
+    const moved = [
+      [230, 92],
+      [-100, 100],
+      [200, 360],
+      [310, 124],
+    ];
+    expect(flowedGrid(flows, 1, box, [10, 5])).toEqual(moved);
+    expect(flowedGrid(flows, 3, box, [10, 5])).toEqual(moved);
+    expect(flowedGrid(flows, -1, box, [10, 5])).toEqual(moved);
   });
 });

@@ -4,6 +4,7 @@ import {
   guestPose,
   guestRootX,
   residentDistance,
+  residentLean,
   residentMood,
   residentPose,
   stepPhase,
@@ -109,5 +110,20 @@ describe('the guest', () => {
     expect(stepPhase(1)).toBeCloseTo(1);
     expect(stepPhase(0.5)).toBeCloseTo(0.5);
     expect(stepPhase(0.01)).toBeLessThan(0.001);
+  });
+});
+
+describe('the retreating resident leans', () => {
+  it.each([
+    ['seated', 0.5, 0, 0],
+    ['arched, just before sliding', 1.46, 0, 0],
+    ['starting to slide', 1.5, 0.1, 8],
+    ['at full speed, capped', 2.3, 36, 36],
+    ['slowing to its end speed', 4.418, 6, 12],
+    ['gone', 4.5, 0, 0],
+  ])('%s', (_, t, lo, hi) => {
+    const lean = residentLean(t);
+    expect(lean).toBeGreaterThanOrEqual(lo);
+    expect(lean).toBeLessThanOrEqual(hi);
   });
 });
