@@ -175,6 +175,7 @@ export class CatModel {
   tailHidden = false;
   eyeliner = false;
   private key = '';
+  private readonly shapeListeners = new Set<() => void>();
   readonly body: THREE.Mesh;
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
@@ -305,6 +306,15 @@ export class CatModel {
     for (const m of this.hindPaws) m.visible = peek < 0.3;
   }
 
+  /**
+   * Calls `fn` each time a new contour rebuilds the meshes (the ears are new meshes then, with
+   * the fur's own materials); answers the call that stops it.
+   */
+  onShapeRebuilt(fn: () => void): () => void {
+    this.shapeListeners.add(fn);
+    return () => this.shapeListeners.delete(fn);
+  }
+
   applyContour(
     c: ResolvedContour,
     tail: { fluffy: boolean; hidden: boolean; plume: boolean },
@@ -344,6 +354,7 @@ export class CatModel {
     const set = tail.plume ? TAIL_SETS.plume! : TAIL_SETS.classic!;
     set.forEach((p, i) => this.tailPoints[i]!.set(...p));
     this.updateTail();
+    for (const fn of [...this.shapeListeners]) fn();
     return true;
   }
 

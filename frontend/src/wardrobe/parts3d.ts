@@ -36,6 +36,7 @@ export interface Parts3DEngine {
       faceShape: string;
       earShape: string;
     } | null;
+    onShapeRebuilt?(fn: () => void): () => void;
   };
   wakeRendering(): void;
 }
@@ -226,8 +227,21 @@ export class CustomParts3DStage {
   private readonly blank = new THREE.DataTexture(new Uint8Array([255, 255, 255, 255]), 1, 1);
   private fragment: string | null = null;
 
+  private readonly unlisten: (() => void) | null;
+
   constructor(private readonly engine: Parts3DEngine) {
     this.blank.needsUpdate = true;
+    // A new contour (a cat change the engine makes itself, as at the end of the hand-over film)
+    // builds new ears and reshapes the body: the parts are laid on them again at once.
+    this.unlisten = engine.cat.onShapeRebuilt?.(() => this.rebind()) ?? null;
+  }
+
+  private rebind(): void {
+    if (this.disposed || !this.last) return;
+    // Meshes the cat let go of keep nothing of ours.
+    for (const mesh of [...this.own.keys()]) if (!mesh.parent) this.own.delete(mesh);
+    this.bind();
+    this.engine.wakeRendering();
   }
 
   /** Shows these parts (none for "fintoro"); settles once this call's textures are built. */
@@ -275,6 +289,7 @@ export class CustomParts3DStage {
 
   dispose(): void {
     this.disposed = true;
+    this.unlisten?.();
     this.generation++;
     this.restore();
     for (const c of this.cache.values()) for (const t of c.textures) t.dispose();
