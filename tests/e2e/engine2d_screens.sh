@@ -13,5 +13,9 @@ trap 'rm -rf "$WORK"' EXIT
 "$ESBUILD" "$ROOT/tests/e2e/engine2d/harness.ts" --bundle --format=esm --log-level=warning --outfile="$WORK/site/harness.js"
 "$ESBUILD" "$ROOT/tests/e2e/engine2d/sheet.ts" --bundle --format=esm --log-level=warning --outfile="$WORK/site/sheet.js"
 cp "$ROOT/tests/e2e/engine2d/harness.html" "$ROOT/tests/e2e/engine2d/sheet.html" "$WORK/site/"
+# The whale's portraits, made by the front-end build, beside the page as the engine asks for them.
+[ -f "$ROOT/frontend/assets/fintoro/notail_idle.webp" ] || { echo "FAIL: no whale portraits: build the front end first"; exit 1; }
+mkdir -p "$WORK/site/assets"
+cp -r "$ROOT/frontend/assets/fintoro" "$WORK/site/assets/"
 DIFFS="${E2D_DIFF_DIR:-$WORK/diff}"
 PURRLIN_ROOT="$ROOT" node "$ROOT/tests/e2e/engine2d/compare.mjs" "$WORK/site" "$ROOT/tests/e2e/golden" "$DIFFS"

@@ -50,7 +50,7 @@ import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
 import { chibiProfile } from './chibi';
-import { Fintoro, type FintoroEnv } from './fintoro';
+import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
 import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
@@ -430,7 +430,11 @@ export class PurrlinEngine {
       this.accent = [skin.accentColor, skin.accentSideColor];
     }
     if (catId === 'fintoro') {
-      this.whale ??= new Fintoro(this.sched.now());
+      this.whale ??= new Fintoro(
+        this.sched.now(),
+        Math.random,
+        whaleProfile(() => this.loop.wakeAction()),
+      );
       // Sprite characters take no treats.
       this.treat.stop(this.sched.now());
     } else {

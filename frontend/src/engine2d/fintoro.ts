@@ -11,8 +11,8 @@ import {
   SPRITE_W,
   cutHair,
   drawLiveEye,
-  makeFintoroSprites,
 } from './fintoroArt';
+import { SpriteImages } from './spriteRecord';
 
 type Ctx = CanvasRenderingContext2D;
 
@@ -238,16 +238,31 @@ export interface SpriteProfile {
 
 export type ArmPose = 'key' | 'mouse' | 'cheer' | 'privacy' | 'pad' | 'rest';
 
-function whaleProfile(): SpriteProfile {
-  let sprites: Record<FintoroPose, HTMLCanvasElement> | null = null;
+/**
+ * The address of each pose's portrait: painted at build time (tools/fintoro) into files beside
+ * the page's own.
+ */
+export function whalePortraitUrls(): Record<FintoroPose, string> {
+  return {
+    idle: new URL('../../assets/fintoro/notail_idle.webp', import.meta.url).href,
+    blink: new URL('../../assets/fintoro/notail_blink.webp', import.meta.url).href,
+    shy: new URL('../../assets/fintoro/notail_shy.webp', import.meta.url).href,
+    happy: new URL('../../assets/fintoro/notail_happy2.webp', import.meta.url).href,
+  };
+}
+
+/** The whale: its portraits load on first use and `loaded` is called as each one arrives. */
+export function whaleProfile(loaded: () => void = () => {}): SpriteProfile {
+  let sprites: SpriteImages<FintoroPose> | null = null;
   let hair: HTMLCanvasElement | null = null;
   return {
     placement: (env) => fintoroPlacement(env.layoutId),
     portrait(pose) {
-      sprites ??= makeFintoroSprites();
-      return sprites?.[pose] ?? null;
+      sprites ??= new SpriteImages(whalePortraitUrls(), loaded);
+      return sprites.images[pose] ?? null;
     },
     release() {
+      sprites?.drop();
       sprites = null;
       hair = null;
     },

@@ -1,6 +1,6 @@
-// The whale character's four portraits (224 x 278 each), painted by our own code
-// into offscreen canvases the first time they are needed: a chubby blue whale in
-// a navy hoodie, with no tail (the tail is drawn live).
+// The whale character's four portraits (224 x 278 each), painted by our own code: a chubby blue
+// whale in a navy hoodie, with no tail (the tail is drawn live). The build paints them into WebP
+// files (tools/fintoro); the engine draws its live eyes with the same strokes.
 
 export type FintoroPose = 'idle' | 'blink' | 'shy' | 'happy';
 
@@ -322,20 +322,4 @@ export function paintFintoro(ctx: Ctx, pose: FintoroPose): void {
   drawEyes(ctx, pose);
   drawHair(ctx);
   drawMouth(ctx, pose);
-}
-
-/** The four portraits as canvases (null without a DOM). */
-export function makeFintoroSprites(): Record<FintoroPose, HTMLCanvasElement> | null {
-  if (typeof document === 'undefined') return null;
-  const out = {} as Record<FintoroPose, HTMLCanvasElement>;
-  for (const pose of ['idle', 'blink', 'shy', 'happy'] as const) {
-    const c = document.createElement('canvas');
-    c.width = SPRITE_W;
-    c.height = SPRITE_H;
-    const ctx = c.getContext('2d');
-    if (!ctx) return null;
-    paintFintoro(ctx, pose);
-    out[pose] = c;
-  }
-  return out;
 }

@@ -1,25 +1,32 @@
 // Test page for the 2D engine: mounts it on a canvas and lets the driver feed
 // input and, in the default mode, step a manual clock so frames are repeatable.
-import { PurrlinEngine, setEngineTranslator } from "../../../frontend/src/engine2d";
-import { ManualScheduler } from "../lib/manualScheduler";
-import { BUILTIN_CATS } from "../engine3d/cats";
-import { buildTagState } from "../../../frontend/src/models/nameTag";
-import { drawAccessories2D } from "../../../frontend/src/wardrobe/accessories2d";
+import { PurrlinEngine, setEngineTranslator } from '../../../frontend/src/engine2d';
+import { ManualScheduler } from '../lib/manualScheduler';
+import { BUILTIN_CATS } from '../engine3d/cats';
+import { buildTagState } from '../../../frontend/src/models/nameTag';
+import { drawAccessories2D } from '../../../frontend/src/wardrobe/accessories2d';
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;
-Math.random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+Math.random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
 
-setEngineTranslator((key) => (key === "privacy.keys_hidden" ? "Keys hidden" : key));
+setEngineTranslator((key) => (key === 'privacy.keys_hidden' ? 'Keys hidden' : key));
 const params = new URLSearchParams(location.search);
-const real = params.has("real");
+const real = params.has('real');
 const sched = real ? undefined : new ManualScheduler();
-const canvas = document.getElementById("pet") as HTMLCanvasElement;
+const canvas = document.getElementById('pet') as HTMLCanvasElement;
 const engine = new PurrlinEngine(canvas, { scheduler: sched });
-engine.setKeyboardConfig(params.get("layout") ?? "65", params.get("orientation") ?? "viewer", params.has("white"));
+engine.setKeyboardConfig(
+  params.get('layout') ?? '65',
+  params.get('orientation') ?? 'viewer',
+  params.has('white'),
+);
 // A built-in cat as the native list sends it; "?bare" draws the engine's fallback look instead.
-const catId = params.get("cat") ?? "black";
-engine.setCatAppearance(catId, params.has("bare") ? null : (BUILTIN_CATS.find((c) => c.id === catId) ?? null));
+const catId = params.get('cat') ?? 'black';
+engine.setCatAppearance(
+  catId,
+  params.has('bare') ? null : (BUILTIN_CATS.find((c) => c.id === catId) ?? null),
+);
 engine.start();
 
 let frameTimes: number[] = [];
@@ -39,10 +46,17 @@ const api = {
   keyDown: (vk: number, repeat = false) => engine.onKeyDown(vk, repeat),
   keyUp: (vk: number) => engine.onKeyUp(vk),
   setCat: (id: string, cfg: unknown) => engine.setCatAppearance(id, cfg as never),
-  setLayout: (id: string, orientation = "viewer") => engine.setKeyboardConfig(id, orientation, false),
+  setLayout: (id: string, orientation = 'viewer') =>
+    engine.setKeyboardConfig(id, orientation, false),
   /** The collar in a colour with the cat's tag reading `name` in `material`, as the page derives it. */
   collar: (collarColor: string, name: string, material: string) =>
-    engine.setNameTag(buildTagState({ catId, collarColor, catNameTags: { [catId]: { hidden: false, name, material } } })),
+    engine.setNameTag(
+      buildTagState({
+        catId,
+        collarColor,
+        catNameTags: { [catId]: { hidden: false, name, material } },
+      }),
+    ),
   /** Draws a worn accessory set over every frame, as the pet page does. */
   wear: (set: Record<string, unknown>) => {
     engine.onAfterRender = () => {
@@ -57,4 +71,13 @@ const api = {
   },
   frameTimes: () => frameTimes,
 };
+// The whale's portraits load from files: the page is ready once all four have arrived.
+{
+  type Whale = { profile: { portrait(pose: string): unknown } } | null;
+  const whale = (engine as unknown as { whale: Whale }).whale;
+  const poses = ['idle', 'blink', 'shy', 'happy'];
+  for (let i = 0; whale && i < 400 && poses.some((p) => !whale.profile.portrait(p)); i++) {
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
 (window as unknown as { __e2d: typeof api }).__e2d = api;
