@@ -27,6 +27,14 @@ import {
 } from './rivadRig';
 import { Spring, clamp, ease, lerp, smoothstep } from './motion';
 import { radialTexture } from './catModel3d';
+import {
+  RIVAD_WRIST_URL,
+  eyeMaterial,
+  irisOutline,
+  limitPupil,
+  paintStance,
+  pupilOutline,
+} from './rivadLooks';
 
 export const RIVAD_ASSETS = {
   model: new URL('../../assets/models/rivad.glb', import.meta.url).href,
@@ -212,7 +220,11 @@ export class RivadCharacter3D implements CharacterAdapter {
   private arms: ArmState[] = [];
   private morphs: { mesh: THREE.Mesh; index: Map<string, number> }[] = [];
   private eyes: THREE.Mesh[] = [];
-  private smiles: THREE.Mesh[] = [];
+  /** The palm stance's paint: how far it is in, and the wrist texture (loaded on first stance). */
+  private readonly stancePaint = { value: 0 };
+  private readonly wristMap: { value: THREE.Texture | null } = { value: null };
+  private readonly wristOn = { value: 0 };
+  private wristLoading = false;
   private mouth: THREE.Mesh | null = null;
   private textures: THREE.Texture[] = [];
   private fit: AccessoryFit | null = null;
@@ -296,7 +308,7 @@ export class RivadCharacter3D implements CharacterAdapter {
         isCancelled: gone,
         materialTuning: false,
       });
-      const [iris] = await eyeTextures;
+      const [iris, , depth, normals] = await eyeTextures;
       if (gone()) {
         disposeScene(gltf.scene);
         return;
@@ -311,6 +323,7 @@ export class RivadCharacter3D implements CharacterAdapter {
         m.emissiveMap = m.map;
         m.clippingPlanes = null;
         m.vertexColors = true;
+        paintStance(mesh, m, this.stancePaint, this.wristMap, this.wristOn);
         const index = new Map<string, number>();
         RIVAD_MORPHS.forEach((name) => {
           const i = mesh.morphTargetDictionary?.[name];
@@ -323,7 +336,7 @@ export class RivadCharacter3D implements CharacterAdapter {
       gltf.scene.updateMatrixWorld(true);
       this.keyContactRest = parts.keyboardHand.keyContact.getWorldPosition(new THREE.Vector3());
       this.modelHost.add(gltf.scene);
-      this.buildFace(rig, iris ?? null);
+      this.buildFace(rig, { iris: iris ?? null, depth: depth ?? null, normals: normals ?? null });
       this.arms = [this.newArm(parts.mouseHand, -1), this.newArm(parts.keyboardHand, 1)];
       this.fit = this.buildFit(rig);
       this.root.updateMatrixWorld(true);
@@ -359,44 +372,36 @@ export class RivadCharacter3D implements CharacterAdapter {
     };
   }
 
-  /** Eyes, smile arcs and the mouth hang on the head bone at the model's eye centres. */
-  private buildFace(rig: Rig, iris: THREE.Texture | null): void {
+  /** Eyes and the mouth hang on the head bone at the model's eye centres. */
+  private buildFace(
+    rig: Rig,
+    maps: {
+      iris: THREE.Texture | null;
+      depth: THREE.Texture | null;
+      normals: THREE.Texture | null;
+    },
+  ): void {
     const head = rig.bones.head;
     if (!head) return;
     const headAt = head.getWorldPosition(new THREE.Vector3());
     this.modelHost.worldToLocal(headAt);
     const sphereCentre = new THREE.Vector3(0, 1.8, -0.08);
+    if (maps.iris) maps.iris.colorSpace = THREE.SRGBColorSpace;
+    for (const t of [maps.iris, maps.depth, maps.normals]) if (t) this.textures.push(t);
     EYE_CENTRES.forEach((c, i) => {
       const centre = new THREE.Vector3(...c);
       const normal = centre.clone().sub(sphereCentre).normalize();
       const at = centre.clone().addScaledVector(normal, 0.016).sub(headAt);
-      let map: THREE.Texture | null = null;
-      if (iris) {
-        map = iris.clone();
-        map.colorSpace = THREE.SRGBColorSpace;
-        map.repeat.set(0.5, 1);
-        map.offset.set(i * 0.5, 0);
-        map.needsUpdate = true;
-        this.textures.push(map);
-      }
       const eye = new THREE.Mesh(
         new THREE.CircleGeometry(EYE_RADIUS, 28),
-        new THREE.MeshBasicMaterial({ map, color: map ? 0xffffff : 0x3a2414 }),
+        eyeMaterial(i * 0.5, maps),
       );
       eye.position.copy(at);
       eye.lookAt(at.clone().add(normal));
-      eye.userData.base = i * 0.5;
+      // The eyes converge a little towards the nose.
+      eye.userData.inward = i === 0 ? 1 : -1;
       head.add(eye);
       this.eyes.push(eye);
-      const smile = new THREE.Mesh(
-        new THREE.TorusGeometry(0.04, 0.009, 6, 16, Math.PI),
-        new THREE.MeshBasicMaterial({ color: 0x3a2414 }),
-      );
-      smile.position.copy(at).addScaledVector(normal, 0.004);
-      smile.lookAt(smile.position.clone().add(normal));
-      smile.visible = false;
-      head.add(smile);
-      this.smiles.push(smile);
     });
     const mouthCentre = new THREE.Vector3(0, 1.715, 0.15);
     const mouthNormal = mouthCentre.clone().sub(sphereCentre).normalize();
@@ -644,17 +649,20 @@ export class RivadCharacter3D implements CharacterAdapter {
 
     // Face.
     const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt);
-    this.eyes.forEach((eye, i) => {
-      const smiling = smile > 0.5;
-      eye.visible = !smiling;
-      this.smiles[i]!.visible = smiling;
-      eye.scale.set(1, Math.max(0.06, 1 - blink), 1);
-      const map = (eye.material as THREE.MeshBasicMaterial).map;
-      if (map) {
-        const travel = PUPIL_TRAVEL / (2 * EYE_RADIUS);
-        map.offset.set(eye.userData.base - lookX * travel * 0.5, lookY * travel);
-      }
-    });
+    const travel = PUPIL_TRAVEL / EYE_RADIUS;
+    for (const eye of this.eyes) {
+      const u = (eye.material as THREE.ShaderMaterial).uniforms;
+      const [gx, gy] = limitPupil(
+        lookX * travel + 0.02 * eye.userData.inward,
+        lookY * travel,
+        irisOutline,
+        pupilOutline,
+        travel,
+      );
+      (u.uGaze!.value as THREE.Vector2).set(gx, gy);
+      u.uBlink!.value = blink;
+      u.uSmile!.value = smile;
+    }
     if (this.mouth) {
       const m = Math.max(0.12 * this.laughAmt + 0.88 * this.jaw, 0);
       this.mouth.scale.set(0.6 + 0.5 * m, 0.08 + 0.9 * m, 1);
@@ -674,10 +682,61 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.setMorph('StanceOpenArmContour', smoothstep(0.035, 1, st.m));
     this.setMorph('StanceFistArmContour', smoothstep(0, 0.96, st.m));
     this.setMorph('LaughElbow', this.laughAmt * 0.8);
+    this.stancePaint.value = Math.max(st.h, st.m);
+    if (inStance) this.loadWrist();
+
+    // Legs: spread into the stance, knees bent a little and the feet turned out, soles flat.
+    for (const side of [-1, 1] as const) {
+      const name = side > 0 ? 'left' : 'right';
+      const upper = b[`${name}UpperLeg`];
+      const lower = b[`${name}LowerLeg`];
+      const foot = b[`${name}Foot`];
+      if (upper)
+        characterSpaceRotator.apply(
+          rig,
+          this.modelHost,
+          upper,
+          -0.14 * st.d,
+          0,
+          side * 0.34 * st.d,
+        );
+      if (lower) characterSpaceRotator.apply(rig, this.modelHost, lower, 0.22 * st.d, 0, 0);
+      if (foot)
+        characterSpaceRotator.apply(
+          rig,
+          this.modelHost,
+          foot,
+          -0.08 * st.d,
+          side * 0.4 * st.d,
+          -side * 0.3 * st.d,
+        );
+    }
 
     // Arms.
     this.modelHost.updateMatrixWorld(true);
     for (const arm of this.arms) this.updateArm(arm, f, dt, st.h);
+  }
+
+  /** The stance's wrist texture, loaded the first time rivad strikes the stance. */
+  private loadWrist(): void {
+    if (this.wristLoading) return;
+    this.wristLoading = true;
+    void new THREE.TextureLoader()
+      .loadAsync(RIVAD_WRIST_URL)
+      .then((t) => {
+        if (this.state === 'disposed') {
+          t.dispose();
+          return;
+        }
+        t.colorSpace = THREE.SRGBColorSpace;
+        t.wrapS = t.wrapT = THREE.RepeatWrapping;
+        this.textures.push(t);
+        this.wristMap.value = t;
+        this.wristOn.value = 1;
+      })
+      .catch(() => {
+        // Without it the stance keeps its tint and fists.
+      });
   }
 
   private setMorph(name: string, value: number): void {

@@ -38,6 +38,21 @@ export const RIVAD_SCENES = {
     h.engine.applyRemoteTap("body");
     h.advance(500);
   },
+  // The palm stance after the laugh: legs spread, fists and painted wrists (the wrist picture
+  // loads on the first stance, so the clock waits for it).
+  stance: async (h) => {
+    h.advance(600);
+    h.engine.applyRemoteTap("body");
+    h.advance(2400);
+    await new Promise((r) => setTimeout(r, 1500));
+    h.advance(1200);
+  },
+  // Looking at the pointer far to the left: the pupils move inside the irises.
+  lookLeft: (h) => {
+    h.advance(600);
+    h.engine.onWindowCursor(0.0, 0.3, false);
+    h.advance(1200);
+  },
   // Leaning in from the left edge with both hands on it.
   peek: (h) => {
     h.advance(1200);
@@ -233,7 +248,7 @@ async function run(page, base, cat, steps, loaded = false) {
     await page.evaluate(() => window.__e3d.advance(20));
     await page.waitForFunction(() => window.__purrlinRivad5189Ready === true, null, { timeout: 30000 });
   }
-  const url = await page.evaluate(`(() => { const h = window.__e3d; (${steps.toString()})(h); return h.shot(); })()`);
+  const url = await page.evaluate(`(async () => { const h = window.__e3d; await (${steps.toString()})(h); return h.shot(); })()`);
   return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
 }
 
