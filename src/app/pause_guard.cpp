@@ -3,6 +3,7 @@
 #include "app/tray.h"
 #include "core/event_names.h"
 #include "input/flags.h"
+#include "window/handover_stage.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -15,6 +16,8 @@ bool set_pause_guard(App& app, bool on) {
     // No modifier may stay held while input is cut off.
     flags.alt_down = false;
     flags.ctrl_down = false;
+    // A hidden pet plays no film: its widened stage is given back (and the film ends).
+    window::abort_handover_stage(app.windows, app.stage);
   }
   auto language =
       app.state.settings.read([](const settings::AppSettings& s) { return s.language; });

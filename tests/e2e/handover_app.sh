@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hand-over film in the running app: changing the 3D cat between two built-in cats widens the
-# pet window, plays the film on it and gives the width back; a drag announced mid-film ends it at
-# once with the new cat shown; with the hand-over switched off the cat changes without widening.
+# pet window, plays the film on it and gives the width back; a drag announced or a pause mid-film
+# ends it at once with the new cat shown; with the hand-over switched off the cat changes without
+# widening.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
@@ -62,8 +63,21 @@ pet_geometry
 wait_screen drawn || fail "the black cat is not shown after the interrupted film"
 echo "ok - a drag mid-film gives the width back and shows the new cat"
 
+# black → siamese, paused mid-film: the native side ends the stage at once (the page hears it
+# cancelled); resumed, the window has its width back and the siamese cat is shown.
+page 'window.__stageCancelled = 0; await window.__purrlinIpc.listen("nilo-handover-stage-cancelled", () => window.__stageCancelled++); return 0' >/dev/null
+switch_cat "catBreed: 'siamese'"
+wait_for "the window never widened for the third film" wide
+invoke toggle_pause_guard_from_menu '{}'
+until_page "window.__stageCancelled > 0"
+invoke toggle_pause_guard_from_menu '{}'
+wait_for "the width never came back after the paused film" narrow
+pet_geometry
+wait_screen light || fail "the siamese cat is not shown after the paused film"
+echo "ok - pausing mid-film gives the width back and shows the new cat once resumed"
+
 # With the hand-over off the cat changes without widening the window.
-switch_cat "oskelHandover: false, catBreed: 'siamese'"
-wait_screen light || fail "the siamese cat is not shown with the hand-over off"
+switch_cat "oskelHandover: false, catBreed: 'black'"
+wait_screen drawn || fail "the black cat is not shown with the hand-over off"
 narrow || fail "the window widened with the hand-over off"
 echo "ok - with the hand-over off the cat switches at once"
