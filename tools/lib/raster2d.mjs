@@ -274,34 +274,32 @@ export class Raster2D {
       const segs = [];
       for (let i = 0; i + 1 < pts.length; i++) segs.push([pts[i], pts[i + 1]]);
       if (sub.closed) segs.push([pts[pts.length - 1], pts[0]]);
-      const xs = pts.map((p) => p[0]);
-      const ys = pts.map((p) => p[1]);
-      const x0 = Math.max(0, Math.floor(Math.min(...xs) - r - 1));
-      const x1 = Math.min(w, Math.ceil(Math.max(...xs) + r + 1));
-      const y0 = Math.max(0, Math.floor(Math.min(...ys) - r - 1));
-      const y1 = Math.min(h, Math.ceil(Math.max(...ys) + r + 1));
       const first = pts[0];
       const last = pts[pts.length - 1];
-      for (let y = y0; y < y1; y++) {
-        for (let x = x0; x < x1; x++) {
-          const px = x + 0.5;
-          const py = y + 0.5;
-          let d = Infinity;
-          for (const [a, b] of segs) {
-            const dx = b[0] - a[0];
-            const dy = b[1] - a[1];
-            const l2 = dx * dx + dy * dy;
+      // Each segment covers the pixels near it: a capsule (round joins), cut square at an open
+      // path's ends unless the caps are round.
+      for (const [a, b] of segs) {
+        const dx = b[0] - a[0];
+        const dy = b[1] - a[1];
+        const l2 = dx * dx + dy * dy;
+        const cutStart = !round && !sub.closed && a === first;
+        const cutEnd = !round && !sub.closed && b === last;
+        const x0 = Math.max(0, Math.floor(Math.min(a[0], b[0]) - r - 1));
+        const x1 = Math.min(w, Math.ceil(Math.max(a[0], b[0]) + r + 1));
+        const y0 = Math.max(0, Math.floor(Math.min(a[1], b[1]) - r - 1));
+        const y1 = Math.min(h, Math.ceil(Math.max(a[1], b[1]) + r + 1));
+        for (let y = y0; y < y1; y++) {
+          for (let x = x0; x < x1; x++) {
+            const px = x + 0.5;
+            const py = y + 0.5;
             let t = l2 ? ((px - a[0]) * dx + (py - a[1]) * dy) / l2 : 0;
-            // Butt ends: an open path's first and last segments stop at their points.
-            const atStart = !sub.closed && a === first;
-            const atEnd = !sub.closed && b === last;
-            if (!round && ((atStart && t < 0) || (atEnd && t > 1))) continue;
+            if ((cutStart && t < 0) || (cutEnd && t > 1)) continue;
             t = Math.min(1, Math.max(0, t));
-            d = Math.min(d, Math.hypot(px - a[0] - t * dx, py - a[1] - t * dy));
+            const d = Math.hypot(px - a[0] - t * dx, py - a[1] - t * dy);
+            const c = Math.min(1, Math.max(0, r - d + 0.5));
+            const i = y * w + x;
+            if (c > cov[i]) cov[i] = c;
           }
-          const c = Math.min(1, Math.max(0, r - d + 0.5));
-          const i = y * w + x;
-          if (c > cov[i]) cov[i] = c;
         }
       }
     }

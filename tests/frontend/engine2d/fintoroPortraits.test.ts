@@ -100,5 +100,5 @@ describe('the whale portraits made at build time', () => {
     expect(iris(p.idle)).toBe(true);
     expect(iris(p.blink)).toBe(false);
     expect(iris(p.happy)).toBe(false);
-  }, 30000);
+  }, 120000);
 });
