@@ -160,11 +160,29 @@ export interface PartsFrame extends AccessoryFrame {
     side: 'left' | 'right';
     shoulder: Point;
     paw: Point;
+    /** Where the paw tucks in while curled. */
+    curled: Point;
     idle: number;
     curl: number;
     squash: number;
   }[];
+  /**
+   * Draws again what lies over the cat: with `head` the anger mark, dizzy ring, particles and
+   * screen-edge paws; with `bubbles` the key bubbles and mouse badges.
+   */
+  redrawOverlays(head: boolean, bubbles: boolean): void;
 }
+
+/** Draws one arm of the fishing pose from the shoulder to the hand; false leaves it to the engine. */
+export type FishingArmHook = (
+  ctx: CanvasRenderingContext2D,
+  side: Side,
+  sx: number,
+  sy: number,
+  hx: number,
+  hy: number,
+  squash: number,
+) => boolean;
 
 export class PurrlinEngine {
   showKeyBubbles = true;
@@ -176,17 +194,7 @@ export class PurrlinEngine {
   sound: CatSounds | null = null;
   onRenderFishingCatOverlay: ((ctx: CanvasRenderingContext2D, skipArms: boolean) => void) | null =
     null;
-  onDrawCustomFishingArm:
-    | ((
-        ctx: CanvasRenderingContext2D,
-        side: Side,
-        sx: number,
-        sy: number,
-        hx: number,
-        hy: number,
-        squash: number,
-      ) => boolean)
-    | null = null;
+  onDrawCustomFishingArm: FishingArmHook | null = null;
 
   private readonly canvas: HTMLCanvasElement;
   private readonly ctx: CanvasRenderingContext2D;
@@ -2021,6 +2029,7 @@ export class PurrlinEngine {
         side,
         shoulder: this.typing.shoulder(rc, paw),
         paw: { x: paw.pos.x, y: paw.pos.y },
+        curled: this.typing.curledTarget(rc, paw),
         idle: paw.idleWeight,
         curl: paw.curlWeight,
         squash: paw.impactSquash,
@@ -2031,7 +2040,29 @@ export class PurrlinEngine {
       rig,
       tail: tailCurve(rig, this.typing.tail, keyboardFarEdgeY(this.stage)),
       arms,
+      redrawOverlays: (head, bubbles) => this.redrawOverlays(rig, head, bubbles),
     };
+  }
+
+  private redrawOverlays(f: RigFrame, head: boolean, bubbles: boolean): void {
+    const ctx = this.ctx,
+      now = this.sched.now();
+    const { scale, offsetX, offsetY } = this.view;
+    ctx.save();
+    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+    if (head) {
+      ctx.save();
+      this.applyPeekTransform(ctx);
+      this.drawMoodMarks(ctx, f, now);
+      drawParticles(ctx, this.mood.particles, now, true);
+      ctx.restore();
+      this.drawEdgePaws(ctx, { fill: f.look.paw, outline: f.look.outline ?? null });
+    }
+    if (bubbles && Math.min(1, this.mood.peek) <= 0.4) {
+      drawBubbles(ctx, this.bubbles, now);
+      drawMouseBadges(ctx, this.badges, now);
+    }
+    ctx.restore();
   }
 
   private applyPeekTransform(ctx: CanvasRenderingContext2D): void {

@@ -481,6 +481,14 @@ function eyeCentre(look: Look, side: -1 | 1, f: number): { x: number; y: number 
   return { x: f + side * 23 * look.contour.eyeSpacing, y: -1 + 11 * look.contour.eyeOffsetY };
 }
 
+/** An odd-eyed cat's own top colour for the eye on `side`; null when both eyes match. */
+export function oddEyeColour(look: Look, side: -1 | 1): string | null {
+  const left = look.irisTop,
+    right = look.rightIrisTop;
+  if (!left || !right || left.trim().toLowerCase() === right.trim().toLowerCase()) return null;
+  return side < 0 ? left : right;
+}
+
 export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: number): void {
   const c = look.contour;
   const { x, y } = eyeCentre(look, side, f);
@@ -491,12 +499,14 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
   ctx.save();
   ctx.translate(x, y);
   ctx.lineCap = 'round';
+  // An odd-eyed cat keeps its right eye's colour in the closed lines.
+  const own = oddEyeColour(look, side);
   if (state === 'sleeping') {
     ctx.beginPath();
     ctx.moveTo(-w * 0.8, 0);
     ctx.quadraticCurveTo(0, 5, w * 0.8, 0);
-    ctx.strokeStyle = look.squint;
-    ctx.lineWidth = 2.9;
+    ctx.strokeStyle = side > 0 && own ? own : look.squint;
+    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
     ctx.stroke();
     ctx.restore();
     drawBrow(ctx, look, x, y - vFull * 0.4, side);
@@ -506,8 +516,8 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
     ctx.beginPath();
     ctx.moveTo(-w * 0.78, 2);
     ctx.quadraticCurveTo(0, -7, w * 0.78, 2);
-    ctx.strokeStyle = look.squint;
-    ctx.lineWidth = 2.9;
+    ctx.strokeStyle = side > 0 && own ? own : look.squint;
+    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
     ctx.stroke();
     ctx.restore();
     drawBrow(ctx, look, x, y - vFull * 0.6, side);
@@ -517,13 +527,20 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
     ctx.beginPath();
     ctx.moveTo(-w * 0.82, 0.5);
     ctx.quadraticCurveTo(0, -1.6, w * 0.82, 0.5);
-    if (look.squintGlow) {
+    if (own) {
+      ctx.save();
+      ctx.globalAlpha *= 0.48;
+      ctx.strokeStyle = own;
+      ctx.lineWidth = 4.6;
+      ctx.stroke();
+      ctx.restore();
+    } else if (look.squintGlow) {
       ctx.strokeStyle = look.squintGlow;
       ctx.lineWidth = 4.4;
       ctx.stroke();
     }
-    ctx.strokeStyle = look.squint;
-    ctx.lineWidth = 2.8;
+    ctx.strokeStyle = own ?? look.squint;
+    ctx.lineWidth = own ? 3 : 2.8;
     ctx.stroke();
     ctx.restore();
     drawBrow(ctx, look, x, y - vFull * 0.45, side);

@@ -4,11 +4,11 @@ import type { PetController } from './controller';
 import type { CatRecord } from './types';
 import type { CatSkinConfig } from '../models/catModel';
 import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
-import type { AccessoryFrame, PartsFrame } from '../engine2d/engine';
+import type { AccessoryFrame, FishingArmHook, PartsFrame } from '../engine2d/engine';
 import { drawAccessories2D, shouldUseNative2DHeadset } from '../wardrobe/accessories2d';
 import { acceptsSlot } from '../models/catModel';
 import { AccessoryStage3D, type Stage3DEngine } from '../wardrobe/accessories3d';
-import { drawCustomParts2D } from '../wardrobe/parts2d';
+import { drawCustomFishingArm, drawCustomParts2D } from '../wardrobe/parts2d';
 import { hasAnyCustomParts } from '../wardrobe/partTemplates';
 import { CustomParts3DStage, type Parts3DEngine } from '../wardrobe/parts3d';
 
@@ -42,6 +42,7 @@ export interface Engine2DSettingsTarget extends EngineModesTarget {
   onAfterRender?: (() => void) | null;
   accessoryFrame?(): AccessoryFrame | null;
   partsFrame?(): PartsFrame | null;
+  onDrawCustomFishingArm?: FishingArmHook | null;
   setRenderScale(scale: number): void;
   resize(): void;
 }
@@ -105,6 +106,7 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   engine.onAfterRender = SPECIAL.has(catId)
     ? null
     : accessoriesAfterRender(engine, worn, catId, painted ? parts : null);
+  engine.onDrawCustomFishingArm = painted ? fishingArm(engine, parts) : null;
   applyModes(engine, page);
   engine.setCrownVisible?.(page.parts.activities.crownWorn());
   engine.setSantaHatVisible?.(page.parts.activities.hatWorn());
@@ -203,6 +205,16 @@ function accessoriesAfterRender(
     last = now;
     if (parts) drawCustomParts2D(frame as PartsFrame, parts);
     drawAccessories2D(frame, worn, time, !!parts, false, (slot) => acceptsSlot(catId, slot));
+  };
+}
+
+/** The fishing scene's arm drawn from the skin's painted arm, when it has one for that side. */
+function fishingArm(engine: Engine2DSettingsTarget, parts: unknown): FishingArmHook {
+  return (ctx, side, sx, sy, hx, hy, squash) => {
+    const look = engine.partsFrame?.()?.rig.look;
+    if (!look) return false;
+    const line = { outline: look.outline ?? null, kind: look.kind };
+    return drawCustomFishingArm(ctx, parts, line, side, { x: sx, y: sy }, { x: hx, y: hy }, squash);
   };
 }
 

@@ -56,12 +56,23 @@ function drawPart(ctx: Ctx, img: HTMLImageElement, part: PartName, sx = 1, sy = 
  * Lays the skin's painted parts over the cat. Returns false when nothing was drawn (no part has
  * a picture yet). `wake` runs when a picture that was still loading arrives.
  */
+export interface PartsDrawOptions {
+  /** Runs when a picture that was still loading arrives. */
+  wake?: () => void;
+  /** The caller has applied the view and peek transforms already. */
+  inCatSpace?: boolean;
+  /** The caller draws the arms itself. */
+  skipArms?: boolean;
+  /** Leaves the marks, edge paws and key bubbles under the painted parts (thumbnails). */
+  skipOverlays?: boolean;
+}
+
 export function drawCustomParts2D(
   frame: PartsFrame,
   parts: unknown,
-  wake?: () => void,
-  inCatSpace = false,
+  opts: PartsDrawOptions = {},
 ): boolean {
+  const { wake, inCatSpace = false } = opts;
   const img = (part: PartName) => {
     const url = partImage(parts, part);
     return url ? { url, img: cachedImage(url, wake) } : null;
@@ -228,17 +239,58 @@ export function drawCustomParts2D(
     inHead(() => drawFaceFeatures(ctx, look, pose));
   }
 
-  // Arms reaching for keys and the mouse.
-  if (peek < 0.45) {
+  // Arms: resting on the body, curled in, and reaching for keys and the mouse.
+  if (!opts.skipArms && peek < 0.45) {
+    const k = scratchScale(frame.view.scale);
+    const fade = look.dark && !bodyImg ? 0.06 : 0.12;
     for (const arm of frame.arms) {
       const part: PartName = arm.side === 'left' ? 'leftArm' : 'rightArm';
       const g = got[part];
+      if (!g?.img) continue;
+      const side = arm.side === 'left' ? -1 : 1;
+      if (arm.idle > 0.01) drawRestingLegPicture(ctx, rig, side, g.img, arm.idle, k);
+      if (arm.curl > 0.01) {
+        const paw = { rx: 12.5 * 0.78, ry: 11 * 0.78 };
+        drawArmPicture(ctx, g.img, arm.shoulder, arm.curled, paw, arm.curl, fade, k, pawLine);
+      }
       const active = Math.max(0, Math.min(1, 1.2 * (1 - arm.idle - arm.curl)));
-      if (!g?.img || active <= 0.01) continue;
-      drawArmPicture(ctx, g.img, arm.shoulder, arm.paw, arm.squash, active, pawLine);
+      if (active > 0.01) {
+        const paw = activePaw(arm.squash);
+        drawArmPicture(ctx, g.img, arm.shoulder, arm.paw, paw, active, fade, k, pawLine);
+        drawToeLines(ctx, arm.paw, paw, active, look.pawLines ?? look.creases);
+      }
     }
   }
   ctx.restore();
+  if (!opts.skipOverlays) {
+    const head = !!headImg || !!got.ears?.img;
+    const below = !!bodyImg || !!got.hindLegs?.img || !!got.leftArm?.img || !!got.rightArm?.img;
+    if (head || below) frame.redrawOverlays(head, below);
+  }
+  return true;
+}
+
+/**
+ * One painted arm for the fishing scene, from the shoulder to the hand on the rod, at full
+ * strength. False when the skin has no picture for that arm, so the engine draws its own.
+ */
+export function drawCustomFishingArm(
+  ctx: Ctx,
+  parts: unknown,
+  look: { outline: string | null; kind: string },
+  side: 'left' | 'right',
+  shoulder: Pt,
+  hand: Pt,
+  squash: number,
+  wake?: () => void,
+): boolean {
+  const url = partImage(parts, side === 'left' ? 'leftArm' : 'rightArm');
+  const img = url ? cachedImage(url, wake) : null;
+  if (!img) return false;
+  const t = ctx.getTransform();
+  const k = scratchScale(Math.hypot(t.a, t.b) || 1);
+  const line = look.kind === 'ragdoll' ? '#5d5148' : look.outline;
+  drawArmPicture(ctx, img, shoulder, hand, activePaw(squash), 1, 0, k, line);
   return true;
 }
 
@@ -278,48 +330,152 @@ function drawTailStrip(
   }
 }
 
-/** An arm picture stretched from the shoulder to the paw, clipped to the drawn arm's shape. */
+const activePaw = (squash: number) => ({
+  rx: 14.8 * (1 + 0.14 * squash) * 0.78,
+  ry: 12 * (1 - 0.12 * squash) * 0.78,
+});
+
+/** Pixels per cat unit of the scratch canvas: twice the view's, kept within 1.5 to 2.5 times. */
+function scratchScale(view: number): number {
+  return view * Math.max(1.5, Math.min(2.5, 2 / Math.max(0.5, Math.min(1.5, view))));
+}
+
+let scratch: HTMLCanvasElement | null = null;
+
+/**
+ * Paints through the scratch canvas over `box` (cat units): `paint` draws in cat space, the
+ * result is faded in along `from` -> `to` over the first `fade` of the way and laid on the cat
+ * at `alpha`.
+ */
+function layThroughScratch(
+  ctx: Ctx,
+  box: { x: number; y: number; w: number; h: number },
+  k: number,
+  paint: (s: Ctx) => void,
+  from: Pt,
+  to: Pt,
+  fade: number,
+  alpha: number,
+): void {
+  const W = Math.ceil(box.w * k),
+    H = Math.ceil(box.h * k);
+  if (W < 1 || H < 1 || W > 4096 || H > 4096) return;
+  scratch ??= document.createElement('canvas');
+  if (scratch.width < W) scratch.width = W;
+  if (scratch.height < H) scratch.height = H;
+  const s = scratch.getContext('2d');
+  if (!s) return;
+  s.setTransform(1, 0, 0, 1, 0, 0);
+  s.clearRect(0, 0, W, H);
+  s.save();
+  s.setTransform(k, 0, 0, k, -box.x * k, -box.y * k);
+  s.save();
+  paint(s);
+  s.restore();
+  if (fade > 0) {
+    const g = s.createLinearGradient(
+      from.x,
+      from.y,
+      from.x + (to.x - from.x) * fade,
+      from.y + (to.y - from.y) * fade,
+    );
+    g.addColorStop(0, 'rgba(0, 0, 0, 0)');
+    g.addColorStop(1, 'rgba(0, 0, 0, 1)');
+    s.globalCompositeOperation = 'destination-in';
+    s.fillStyle = g;
+    s.fillRect(box.x, box.y, box.w, box.h);
+  }
+  s.restore();
+  ctx.save();
+  ctx.globalAlpha *= alpha;
+  ctx.drawImage(scratch, 0, 0, W, H, box.x, box.y, W / k, H / k);
+  ctx.restore();
+}
+
+/** The box around `pts`, grown by `pad` on every side. */
+function boxAround(pts: Pt[], pad: number) {
+  const xs = pts.map((p) => p.x),
+    ys = pts.map((p) => p.y);
+  const x = Math.min(...xs) - pad,
+    y = Math.min(...ys) - pad;
+  return { x, y, w: Math.max(...xs) + pad - x, h: Math.max(...ys) + pad - y };
+}
+
+/**
+ * The arm template laid along `from` -> `to` in the current space: its shoulder (35 units above
+ * the middle) at `from`, its paw (40 below) at the far side of a paw `reach` beyond `to`, and
+ * `half` units half-wide where the template's arm is 15.
+ */
+function paintArmTemplate(
+  s: Ctx,
+  img: HTMLImageElement,
+  from: Pt,
+  to: Pt,
+  reach: number,
+  half: number,
+) {
+  const dx = to.x - from.x,
+    dy = to.y - from.y;
+  const len = Math.max(1, Math.hypot(dx, dy));
+  s.translate(from.x, from.y);
+  s.rotate(Math.atan2(dy, dx) - Math.PI / 2);
+  const t = PART_TEMPLATES.leftArm,
+    sc = templateScale('leftArm');
+  const k = (len + reach + 6) / 75;
+  const h = (t.h / sc) * k,
+    w = (t.w / sc) * (half / 15) * 1.34;
+  // An arm pointing up is mirrored, so the picture's outer side stays outside.
+  if (dy < 0) s.scale(-1, 1);
+  s.drawImage(img, -w / 2, 35 * k - h / 2, w, h);
+}
+
+/**
+ * An arm picture stretched from the shoulder to the paw, clipped to the drawn arm's shape (9.5
+ * units half-wide at the shoulder, 6.6 at the wrist, and its paw ellipse), then the paw's edge.
+ */
 function drawArmPicture(
   ctx: Ctx,
   img: HTMLImageElement,
   shoulder: Pt,
   paw: Pt,
-  squash: number,
+  pawSize: { rx: number; ry: number },
   weight: number,
+  fade: number,
+  k: number,
   line: string | null,
 ): void {
   const dx = paw.x - shoulder.x,
     dy = paw.y - shoulder.y;
   const len = Math.max(1, Math.hypot(dx, dy));
-  // The drawn arm: 9.5 units half-wide at the shoulder, 6.6 at the wrist, and its paw.
-  const rx = 14.8 * (1 + 0.14 * squash) * 0.78,
-    ry = 12 * (1 - 0.12 * squash) * 0.78;
-  ctx.save();
-  ctx.globalAlpha = weight;
-  ctx.translate(shoulder.x, shoulder.y);
-  // Local +y runs from the shoulder to the paw.
-  ctx.rotate(Math.atan2(dy, dx) - Math.PI / 2);
-  const shape = new Path2D();
-  shape.moveTo(-9.5, 0);
-  shape.lineTo(-6.6, len);
-  shape.lineTo(6.6, len);
-  shape.lineTo(9.5, 0);
-  shape.closePath();
-  shape.ellipse(0, len, rx, ry, 0, 0, Math.PI * 2);
-  ctx.clip(shape);
-  // The template's shoulder is 35 units above its middle and its paw 40 below: stretch that
-  // span over the arm and the paw, and narrow it to the drawn arm (15 units half-wide there).
-  const t = PART_TEMPLATES.leftArm,
-    s = templateScale('leftArm');
-  const k = (len + ry + 6) / 75;
-  const h = (t.h / s) * k,
-    w = (t.w / s) * (9.5 / 15) * 1.1;
-  if (dy < 0) ctx.scale(-1, 1);
-  ctx.drawImage(img, -w / 2, 35 * k - h / 2, w, h);
-  ctx.restore();
+  const { rx, ry } = pawSize;
+  layThroughScratch(
+    ctx,
+    boxAround([shoulder, paw], Math.max(rx, ry, 9.5) + 2),
+    k,
+    (s) => {
+      s.translate(shoulder.x, shoulder.y);
+      s.rotate(Math.atan2(dy, dx) - Math.PI / 2);
+      // One winding for both outlines, so the paw adds to the arm instead of cutting it.
+      const shape = new Path2D();
+      shape.moveTo(-9.5, 0);
+      shape.lineTo(-6.6, len);
+      shape.lineTo(6.6, len);
+      shape.lineTo(9.5, 0);
+      shape.closePath();
+      shape.ellipse(0, len, rx, ry, 0, 0, Math.PI * 2, true);
+      s.clip(shape);
+      s.rotate(Math.PI / 2 - Math.atan2(dy, dx));
+      s.translate(-shoulder.x, -shoulder.y);
+      paintArmTemplate(s, img, shoulder, paw, ry, 9.5);
+    },
+    shoulder,
+    paw,
+    fade,
+    weight,
+  );
   if (line) {
     ctx.save();
-    ctx.globalAlpha = weight;
+    ctx.globalAlpha *= weight;
     ctx.strokeStyle = line;
     ctx.lineWidth = 1.2;
     ctx.beginPath();
@@ -327,4 +483,83 @@ function drawArmPicture(
     ctx.stroke();
     ctx.restore();
   }
+}
+
+/**
+ * A painted arm on the resting leg: between the rig's outer and inner leg lines and over its
+ * paw, faded in from the hip, then the leg lines again.
+ */
+function drawRestingLegPicture(
+  ctx: Ctx,
+  rig: PartsFrame['rig'],
+  side: -1 | 1,
+  img: HTMLImageElement,
+  weight: number,
+  k: number,
+): void {
+  const a = spinePoint(rig, 0.66),
+    end = spinePoint(rig, 1);
+  const hip = { x: a.x + side * 22, y: a.y + 8 },
+    paw = { x: end.x + side * 22, y: end.y - 4 };
+  const outerTop = { x: a.x + side * 36, y: a.y + 8 },
+    bend = { x: end.x + side * 41, y: (a.y + end.y) / 2 + 10 },
+    outerEnd = { x: end.x + side * 35, y: end.y - 2 };
+  const innerTop = { x: end.x + side * 6.5, y: end.y - 22 },
+    innerEnd = { x: end.x + side * 9.5, y: end.y - 4 };
+  const leg = new Path2D();
+  leg.moveTo(outerTop.x, outerTop.y);
+  leg.quadraticCurveTo(bend.x, bend.y, outerEnd.x, outerEnd.y);
+  leg.lineTo(innerEnd.x, innerEnd.y);
+  leg.lineTo(innerTop.x, innerTop.y);
+  leg.lineTo(a.x + side * 14, a.y + 8);
+  leg.closePath();
+  // The same winding as the leg's outline on either side, so the paw adds to it.
+  leg.ellipse(paw.x, paw.y, 13.6, 9.6, 0, 0, Math.PI * 2, side < 0);
+  layThroughScratch(
+    ctx,
+    boxAround([outerTop, bend, outerEnd, innerTop, hip, paw], 15),
+    k,
+    (s) => {
+      s.clip(leg);
+      paintArmTemplate(s, img, hip, paw, 9.6, 14);
+    },
+    hip,
+    paw,
+    0.22,
+    weight,
+  );
+  ctx.save();
+  ctx.globalAlpha *= weight;
+  ctx.strokeStyle = rig.look.legLine;
+  ctx.lineWidth = 1.6;
+  ctx.lineCap = 'round';
+  ctx.beginPath();
+  ctx.moveTo(outerTop.x, outerTop.y);
+  ctx.quadraticCurveTo(bend.x, bend.y, outerEnd.x, outerEnd.y);
+  ctx.moveTo(innerTop.x, innerTop.y);
+  ctx.lineTo(innerEnd.x, innerEnd.y);
+  ctx.stroke();
+  ctx.restore();
+}
+
+/** The two toe creases of a paw, as the rig draws them. */
+function drawToeLines(
+  ctx: Ctx,
+  at: Pt,
+  paw: { rx: number; ry: number },
+  weight: number,
+  colour: string | null,
+): void {
+  if (!colour) return;
+  ctx.save();
+  ctx.globalAlpha *= weight;
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = 1.2;
+  ctx.beginPath();
+  for (const dx of [-0.3, 0.3]) {
+    ctx.moveTo(at.x + dx * paw.rx, at.y + paw.ry * 0.2);
+    ctx.lineTo(at.x + dx * paw.rx, at.y + paw.ry * 0.85);
+  }
+  ctx.stroke();
+  ctx.restore();
 }

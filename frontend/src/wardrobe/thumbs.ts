@@ -209,7 +209,7 @@ export class WardrobeThumbs implements ThumbRenderer {
     h.engine.onAfterRender = () => {
       const f = painted ? h.engine.partsFrame?.() : h.engine.accessoryFrame?.();
       if (!f) return;
-      if (painted) drawCustomParts2D(f as never, parts);
+      if (painted) drawCustomParts2D(f as never, parts, { skipOverlays: true });
       drawAccessories2D(f as never, set as Json, 0, painted);
     };
     h.engine.resize();

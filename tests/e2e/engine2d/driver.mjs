@@ -129,6 +129,31 @@ SCENES.acc2d_moved = {
   },
 };
 
+// Painted parts on the 2D cat: every part at rest (resting legs), typing (reaching arms), curled
+// in after typing, angry with the mark over the painted head, and peeking with the edge paws.
+const PAINT = `{ head: ["#f783ac", "#fff0f6"], ears: ["#845ef7", "#e5dbff"], body: ["#22b8cf", "#e3fafc"],
+  tail: ["#fab005", "#fff3bf"], hindLegs: ["#40c057", "#ebfbee"], leftArm: ["#fd7e14", "#fff4e6"], rightArm: ["#4c6ef5", "#edf2ff"] }`;
+Object.assign(SCENES, {
+  parts2d_rest: { query: "?cat=calico", steps: new Function("h", `return h.paint(${PAINT}).then(() => h.advance(2000));`) },
+  parts2d_typing: {
+    query: "?cat=calico",
+    steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1500); h.keyDown(74); h.advance(40); h.keyUp(74); h.keyDown(70); h.advance(70); });`),
+  },
+  parts2d_curled: {
+    query: "?cat=black",
+    steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1500); for (const k of [70, 74, 68, 75]) { h.keyDown(k); h.advance(60); h.keyUp(k); h.advance(60); } h.advance(400); });`),
+  },
+  parts2d_cross: {
+    query: "?cat=orange-tabby",
+    steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1000); h.engine.triggerCrossDemo(); h.advance(560); });`),
+  },
+  parts2d_fishing_arm: { query: "?cat=tuxedo", steps: (h) => h.fishingArm().then(() => h.advance(1500)) },
+  parts2d_peek: {
+    query: "?cat=calico",
+    steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1000); h.engine.setPeekEdge("left"); h.advance(1500); });`),
+  },
+});
+
 // Every built-in cat at rest.
 for (const id of ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro", "rivad"])
   SCENES[`cat_${id}`] = { query: `?cat=${id}`, steps: (h) => h.advance(2000) };

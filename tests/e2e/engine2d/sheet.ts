@@ -8,6 +8,7 @@ import { TypingRig } from "../../../frontend/src/engine2d/paws";
 type Cell = { label: string; cat: Partial<CatSkinConfig>; pose?: Partial<Pose> };
 
 const BASE: Partial<CatSkinConfig> = { id: "c", name: "c", furColor: "#f4efe6", pattern: "solid" };
+const ODD: Partial<CatSkinConfig> = { ...BASE, eyeColorTop: "#4a90e2", rightEyeColorTop: "#e2b84a" };
 const cells = (field: string, values: string[], extra: Partial<CatSkinConfig> = {}): Cell[] =>
   values.map((v) => ({ label: `${field} ${v}`, cat: { ...BASE, ...extra, [field]: v } }));
 
@@ -47,6 +48,9 @@ export const SHEETS: Record<string, Cell[]> = {
     { label: "yowl", cat: { ...BASE, mouthShape: "none" }, pose: { yowl: 1 } },
     { label: "dot + anger", cat: { ...BASE, pupilShape: "dot" }, pose: { anger: 1 } },
     { label: "slit + anger", cat: { ...BASE, pupilShape: "slit" }, pose: { anger: 1 } },
+    { label: "odd sleeping", cat: ODD, pose: { sleep: 1 } },
+    { label: "odd happy", cat: ODD, pose: { chin: 1 } },
+    { label: "odd squint", cat: ODD, pose: { squint: 0.8 } },
   ],
 };
 

@@ -5,6 +5,7 @@ import {
   earPlacement,
   eyeClosure,
   eyeState,
+  oddEyeColour,
   pupilSize,
   restExpression,
   type Expression,
@@ -132,5 +133,26 @@ describe('coat and contour', () => {
     [{ headWidth: 1.2, bodyChubbiness: 0.8 }, 0.38, 0.48 * 1.2 + 0.52 * 0.8],
   ] as const)('%j widens the profile at %f by %f', (cat, t, k) => {
     expect(headFactor(look(cat), t)).toBeCloseTo(k);
+  });
+});
+
+describe('odd-eyed closed lines', () => {
+  it.each([
+    ['one colour for both eyes', {}, [null, null]],
+    [
+      'the same colour spelled twice',
+      { eyeColorTop: '#4A90E2', rightEyeColorTop: '#4a90e2' },
+      [null, null],
+    ],
+    ['only the left eye given (the right follows it)', { eyeColorTop: '#4a90e2' }, [null, null]],
+    [
+      'two colours',
+      { eyeColorTop: '#4a90e2', rightEyeColorTop: '#e2b84a' },
+      ['#4a90e2', '#e2b84a'],
+    ],
+  ] as const)('%s', (_, cat, [left, right]) => {
+    const l = look(cat as Partial<CatSkinConfig>);
+    expect(oddEyeColour(l, -1)).toBe(left);
+    expect(oddEyeColour(l, 1)).toBe(right);
   });
 });
