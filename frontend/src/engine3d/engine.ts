@@ -838,6 +838,11 @@ export class PurrlinEngine3D {
     if (out.sleep) b.fallAsleep();
   }
 
+  /** The character shown instead of the cat (rivad, a plaza figure), ready or not; none for the cat. */
+  get activeCustomAdapter(): CharacterAdapter | null {
+    return this.activeAdapter;
+  }
+
   /** fintoro and rivad: no hats, no treats. */
   private special(): boolean {
     return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';

@@ -477,7 +477,8 @@ export async function loadGlb(
     // Files without meshopt geometry load all the same.
   }
   if (cancelled()) throw new Error('GLB load cancelled');
-  const res = await fetch(url);
+  // Models come from outside: never with the page's cookies or credentials.
+  const res = await fetch(url, { credentials: 'omit' });
   if (!res.ok) throw new Error(`GLB fetch failed: ${res.status}`);
   const bytes = await readCapped(res, options.maxBytes ?? Infinity);
   if (cancelled()) throw new Error('GLB load cancelled');

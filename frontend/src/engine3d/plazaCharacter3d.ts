@@ -44,6 +44,8 @@ export function plazaModelSource(
   } catch {
     return { error: `Refused the plaza model address "${raw}": not an address` };
   }
+  if (u.username || u.password)
+    return { error: `Refused the plaza model address "${raw}": it carries a user name` };
   if (u.protocol === 'https:' || (site !== null && u.origin === site.origin))
     return { url: u.href };
   return {

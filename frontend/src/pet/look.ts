@@ -158,7 +158,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   const cat = currentCat(s.catBreed, page.cats);
   const catId = cat?.id ?? s.catBreed;
   const plaza = SPECIAL.has(catId) ? null : page.plaza.current(catId, page.wardrobe.importedSkins);
-  // A plaza character stands in for the cat: it wears no collar, tag, headset or accessories.
+  // A plaza character stands in for the cat: it wears no collar, tag or headset.
   const special = SPECIAL.has(catId) || !!plaza;
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setRenderStyle('3d');
@@ -167,10 +167,15 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   else if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
   engine.setPlazaCustomCharacter?.(plaza, page.wardrobe.plazaBaseUrl);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
-  const worn = special ? {} : page.worn.current(page.wardrobe);
+  // A character wears hats and face pieces on its own mounts, when it has any.
+  const worn = catId === 'fintoro' ? {} : page.worn.current(page.wardrobe);
   if ('cat' in engine && 'scene' in engine) {
     const stage = stage3d(engine as unknown as Stage3DEngine);
-    stage.apply(worn, (slot) => acceptsSlot(catId, slot));
+    stage.apply(
+      special ? { ...worn, headset: false } : worn,
+      (slot) => acceptsSlot(catId, slot),
+      page.wardrobe.plazaBaseUrl,
+    );
     // The stage's headset stands in for the setting only when the set wears one.
     if (worn.headset !== true) engine.setHeadphones(special ? false : page.effectiveHeadphones());
     page.sprite.current(catId, page.wardrobe.importedSkins);

@@ -8,6 +8,8 @@ import { RoundedBoxGeometry } from 'three/examples/jsm/geometries/RoundedBoxGeom
 import { propMaterial, disposeTree } from '../engine3d/accessories';
 import { getAccessoryMeta } from './catalog';
 import { getSlotTransform, isDefaultTransform } from './accessories2d';
+import type { AccessoryFit } from '../engine3d/characterAdapter';
+import { DEFAULT_PLAZA_BASE_URL } from './codec';
 
 type Json = Record<string, unknown>;
 const text = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
@@ -20,6 +22,11 @@ export interface Stage3DEngine {
     onFace(x: number, y: number, lift: number, out?: THREE.Vector3): THREE.Vector3;
   };
   accessories: { collarMount: THREE.Object3D; headset: THREE.Object3D };
+  /** The character shown instead of the cat, if any (rivad, a plaza figure). */
+  readonly activeCustomAdapter?: {
+    isReady?(): boolean;
+    getAccessoryFit(): AccessoryFit | null;
+  } | null;
   setHeadphones(on: boolean): void;
   wakeRendering(): void;
 }
@@ -474,6 +481,13 @@ export class AccessoryStage3D {
   private readonly headsetGroup = new THREE.Group();
   private readonly sticker = new THREE.Group();
   private loads = 0;
+  private disposed = false;
+  private allowed: (slot: string) => boolean = () => true;
+  private siteBase = DEFAULT_PLAZA_BASE_URL;
+  /** The character in use at the last mount sync (undefined: none) and its fit. */
+  private mountedOn: { fit: AccessoryFit | null } | undefined;
+  private readonly fitIds = new WeakMap<AccessoryFit, number>();
+  private fitCount = 0;
 
   constructor(private readonly engine: Stage3DEngine) {
     engine.cat.headMount.add(this.head, this.face, this.headsetGroup, this.sticker);
@@ -481,12 +495,67 @@ export class AccessoryStage3D {
     this.previous = engine.scene.onBeforeRender;
     engine.scene.onBeforeRender = (...args) => {
       this.previous.apply(engine.scene, args);
+      if (this.syncMounts(false)) this.rebuild();
       this.step();
-      this.offsetHeadset();
+      if (!this.mountedOn) this.offsetHeadset();
     };
   }
 
+  /** The ready character the engine shows instead of the cat, and its fit; none for the cat. */
+  private adapterNow(): { fit: AccessoryFit | null } | undefined {
+    const a = this.engine.activeCustomAdapter;
+    if (!a || a.isReady?.() === false) return undefined;
+    return { fit: a.getAccessoryFit() ?? null };
+  }
+
+  /**
+   * Hangs the head and face groups on the character's mounts (nowhere when it has no fit) or back
+   * on the cat's head, and shows the neck, headset and sticker groups only where they belong.
+   * Answers whether the character or its fit changed.
+   */
+  private syncMounts(force: boolean): boolean {
+    const now = this.adapterNow();
+    const before = this.mountedOn;
+    const changed = !!now !== !!before || (now?.fit ?? null) !== (before?.fit ?? null);
+    if (!changed && !force) return false;
+    this.mountedOn = now;
+    const mount = (g: THREE.Object3D, to: THREE.Object3D | null) => {
+      if (g.parent === to) return;
+      g.removeFromParent();
+      to?.add(g);
+    };
+    const fit = now?.fit ?? null;
+    if (now) {
+      mount(this.head, fit?.headTopMount ?? null);
+      mount(this.face, fit?.faceMount ?? null);
+    } else {
+      mount(this.head, this.engine.cat.headMount);
+      mount(this.face, this.engine.cat.headMount);
+    }
+    this.neck.visible = !now || !!fit?.allowedSlots.includes('neck');
+    this.headsetGroup.visible = !now || !!fit?.allowedSlots.includes('headset');
+    this.sticker.visible = !now;
+    return changed;
+  }
+
+  /** A number for the fit in the signature: the same fit object keeps its number. */
+  private fitId(): string {
+    const m = this.mountedOn;
+    if (!m) return 'cat';
+    if (!m.fit) return 'bare';
+    let id = this.fitIds.get(m.fit);
+    if (id === undefined) this.fitIds.set(m.fit, (id = ++this.fitCount));
+    return `fit${id}`;
+  }
+
+  /** Builds the current set again (the character or its fit changed). */
+  private rebuild(): void {
+    this.signature = '';
+    this.apply(this.set, this.allowed, this.siteBase);
+  }
+
   private depth(x: number, y: number): number {
+    if (this.mountedOn) return 0.49;
     try {
       return this.engine.cat.onFace(x, y, 0).z;
     } catch {
@@ -496,9 +565,24 @@ export class AccessoryStage3D {
 
   private set: Json = {};
 
-  /** Puts on the set; the engine's headset follows its flag. Returns whether anything was rebuilt. */
-  apply(set: Json, allowed: (slot: string) => boolean = () => true): boolean {
+  /**
+   * Puts on the set; the engine's headset follows its flag. `siteBase` is the community site that
+   * GLB pieces may be fetched from besides https. Returns whether anything was rebuilt.
+   */
+  apply(
+    set: Json,
+    accepts: (slot: string) => boolean = () => true,
+    siteBase: string = DEFAULT_PLAZA_BASE_URL,
+  ): boolean {
     this.set = set;
+    this.allowed = accepts;
+    this.siteBase = siteBase;
+    this.syncMounts(true);
+    const onFit = (slot: string) => {
+      const m = this.mountedOn;
+      return !m || !!m.fit?.allowedSlots.includes(slot);
+    };
+    const allowed = (slot: string) => accepts(slot) && onFit(slot);
     const sig =
       JSON.stringify(
         [
@@ -515,7 +599,8 @@ export class AccessoryStage3D {
         ].map((k) => set[k] ?? null),
       ) +
       `|${customSignature(set)}|${communitySignature(set)}|${stickerSignature(set)}` +
-      `|${set.headset === true}|${['headTop', 'face', 'neck', 'headset'].map(allowed).join(',')}|${this.depth(0, 0.08).toFixed(4)}`;
+      `|${set.headset === true}|${['headTop', 'face', 'neck', 'headset'].map(allowed).join(',')}|${this.depth(0, 0.08).toFixed(4)}` +
+      `|${this.fitId()}|${siteBase}`;
     const headsetImage = slotEntry(set, 'customSlotAccessories', 'headset');
     this.engine.setHeadphones(allowed('headset') && set.headset === true && !headsetImage);
     if (sig === this.signature) return false;
@@ -570,6 +655,13 @@ export class AccessoryStage3D {
             },
             anim && anim !== 'none' ? anim : '',
           );
+      } else if (spec.mode === 'glb_3d' && spec.glb && typeof spec.glb === 'object') {
+        const fill = slot === 'headTop' ? 0.64 : slot === 'face' ? 0.66 : 0.48;
+        void this.model(group, spec.glb as Json, slot === 'headTop', at, fill, anim, () => {
+          const now = slotEntry(this.set, 'communitySlotAccessories', slot)?.spec as
+            Json | undefined;
+          return now === spec || JSON.stringify(now ?? null) === JSON.stringify(spec);
+        });
       }
       return true;
     };
@@ -709,6 +801,66 @@ export class AccessoryStage3D {
     img.src = url;
   }
 
+  /**
+   * A community GLB piece: fetched only from the site or over https (or carried as data), size
+   * capped, scaled so its largest extent is `fill` times its record's scale, centred on `at` (a
+   * hat stands on its lowest point) and turned by its facing. Dropped when the set moved on; a
+   * failed load leaves the slot empty.
+   */
+  private async model(
+    group: THREE.Group,
+    glb: Json,
+    standing: boolean,
+    at: V3,
+    fill: number,
+    anim: string,
+    still: () => boolean,
+  ): Promise<void> {
+    // A later rebuild loads its own copy.
+    const loads = this.loads;
+    const stale = () => this.disposed || loads !== this.loads;
+    try {
+      const { plazaModelSource, PLAZA_GLB_MAX_BYTES } =
+        await import('../engine3d/plazaCharacter3d');
+      const { loadGlb, disposeScene } = await import('../engine3d/glbCharacter3d');
+      const source = plazaModelSource(
+        { dataUrl: text(glb.dataUrl), url: text(glb.url) },
+        this.siteBase,
+      );
+      if ('error' in source) throw new Error(source.error);
+      const { gltf } = await loadGlb(source.url, {
+        isCancelled: stale,
+        maxBytes: PLAZA_GLB_MAX_BYTES,
+        materialTuning: false,
+      });
+      const model = gltf.scene;
+      if (stale() || !still()) {
+        disposeScene(model);
+        return;
+      }
+      const box = new THREE.Box3().setFromObject(model);
+      const size = box.getSize(new THREE.Vector3());
+      const centre = box.getCenter(new THREE.Vector3());
+      model.position.set(-centre.x, standing ? -box.min.y : -centre.y, -centre.z);
+      const wrap = new THREE.Group();
+      wrap.add(model);
+      wrap.scale.setScalar((fill / Math.max(0.05, size.x, size.y, size.z)) * num(glb.scale, 1));
+      wrap.rotation.y = num(glb.facingYaw, 0);
+      wrap.position.set(
+        at[0] + num(glb.offsetX, 0),
+        at[1] + num(glb.offsetY, 0),
+        at[2] + num(glb.offsetZ, 0),
+      );
+      group.add(wrap);
+      if (anim && anim !== 'none')
+        this.animated.push({ node: wrap, kind: anim, base: wrap.position.y });
+      this.engine.wakeRendering();
+    } catch (e) {
+      if (!stale())
+        console.warn('Community GLB accessory not shown:', e instanceof Error ? e.message : e);
+    }
+  }
+
   private clear(): void {
     for (const g of [this.head, this.face, this.neck, this.headsetGroup, this.sticker]) {
       for (const c of [...g.children]) {
@@ -752,6 +904,7 @@ export class AccessoryStage3D {
   }
 
   dispose(): void {
+    this.disposed = true;
     this.engine.scene.onBeforeRender = this.previous;
     this.clear();
     this.head.removeFromParent();

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as THREE from 'three';
-import { Document, NodeIO } from '@gltf-transform/core';
+import { boxGlb } from './boxGlb';
 import {
   PLAZA_GLB_MAX_BYTES,
   PlazaGlb3DAdapter,
@@ -72,27 +72,6 @@ describe('where a plaza model may come from', () => {
     expect(plazaModelSource({}, site)).toEqual({ error: 'The plaza character has no model' });
   });
 });
-
-/** A box `w` wide and `h` tall, standing at height 3. */
-async function boxGlb(w: number, h: number): Promise<Uint8Array> {
-  const doc = new Document();
-  const buf = doc.createBuffer();
-  const p = new Float32Array([0, 3, 0, w, 3, 0, 0, 3 + h, 0, w, 3 + h, 0.2]);
-  const prim = doc
-    .createPrimitive()
-    .setAttribute('POSITION', doc.createAccessor().setType('VEC3').setArray(p).setBuffer(buf))
-    .setIndices(
-      doc
-        .createAccessor()
-        .setType('SCALAR')
-        .setArray(new Uint16Array([0, 1, 2, 1, 3, 2]))
-        .setBuffer(buf),
-    );
-  doc
-    .createScene()
-    .addChild(doc.createNode('fig').setMesh(doc.createMesh('fig').addPrimitive(prim)));
-  return new NodeIO().writeBinary(doc);
-}
 
 describe('a plaza GLB figure', () => {
   afterEach(() => vi.restoreAllMocks());
