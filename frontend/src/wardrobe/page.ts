@@ -75,7 +75,15 @@ export interface ThumbRenderer {
   invalidate(key: string): void;
 }
 export type ThumbJob =
-  | { kind: 'cat'; mode: Mode; skin: CatSkinConfig; loadout: AccessorySet; assets: Json | null }
+  | {
+      kind: 'cat';
+      mode: Mode;
+      skin: CatSkinConfig;
+      loadout: AccessorySet;
+      assets: Json | null;
+      /** The imported skin's record, whose flags say what its side file holds. */
+      record?: Json;
+    }
   | { kind: 'acc3d'; slot: string; id: string; colour: unknown; accent: unknown; spec: Json | null }
   | { kind: 'image'; dataUrl: string };
 
@@ -1124,6 +1132,7 @@ export class WardrobePage {
         skin: s.skin,
         loadout: deepCopy(isObj(s.accessories) ? s.accessories : defaultActiveAccessories()),
         assets: s.shortCode === 'LOCAL' ? null : await this.assetsOf(s.id),
+        record: s as unknown as Json,
       }));
     for (const r of accs) {
       const key = this.accessoryKey(r);

@@ -6,8 +6,12 @@ import type * as THREE from 'three';
 import type { CatSkinConfig } from '../models/catModel';
 import type { ThumbJob, ThumbRenderer } from './page';
 import { hasAnyCustomParts, partImage, PART_NAMES } from './partTemplates';
+import { plazaCharacterOf } from '../pet/spriteSkin';
 
 type Json = Record<string, unknown>;
+type Listener = (url: string | null) => void;
+
+const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 
 /** The drawn part of a canvas, fitted into a size x size square with a margin; none when empty. */
 export function cropToThumb(src: HTMLCanvasElement, size: number, margin: number): string | null {
@@ -101,8 +105,13 @@ async function loadImage(url: string): Promise<HTMLImageElement | null> {
   }
 }
 
+type CatJob = Extract<ThumbJob, { kind: 'cat' }>;
+
 interface Engine {
   setCatAppearance?(id: string, cat: CatSkinConfig): void;
+  setPlazaSprite2D?(record: unknown): void;
+  setPlazaCustomCharacter?(character: unknown): void;
+  readonly activeCustomAdapter?: { isReady?(): boolean } | null;
   setCatSkin?(cat: CatSkinConfig): void;
   setHeadphones(on: boolean): void;
   setNameTag?(state: unknown): void;
@@ -119,7 +128,10 @@ interface Engine {
 
 export class WardrobeThumbs implements ThumbRenderer {
   private readonly cache = new Map<string, string>();
-  private queue: Promise<unknown> = Promise.resolve();
+  /** Jobs not answered yet, by key, with everyone waiting for them; run first in, first out. */
+  private readonly inFlight = new Map<string, { job: ThumbJob; listeners: Listener[] }>();
+  private readonly fifo: string[] = [];
+  private busy = false;
   private teardown: ReturnType<typeof setTimeout> | undefined;
   private e2d: { engine: Engine; canvas: HTMLCanvasElement } | null = null;
   private e3d: {
@@ -130,30 +142,59 @@ export class WardrobeThumbs implements ThumbRenderer {
   } | null = null;
   private acc: { renderer: THREE.WebGLRenderer; canvas: HTMLCanvasElement } | null = null;
   private no3d = false;
+  private lastHeadset3d: boolean | null = null;
 
+  /**
+   * The picture for `key`: from memory, or by joining the render already asked for, or by a new
+   * job (its inputs copied now) at the end of the queue. Answers null when nothing was drawn.
+   */
   render(key: string, job: ThumbJob): Promise<string | null> {
     const hit = this.cache.get(key);
     if (hit) return Promise.resolve(hit);
-    const run = this.queue.then(async () => {
-      clearTimeout(this.teardown);
-      if (this.cache.has(key)) return this.cache.get(key)!;
-      let url: string | null = null;
-      try {
-        url = await this.draw(job);
-      } catch (e) {
-        console.warn('Wardrobe thumb render failed for', key, e);
+    return new Promise((answer) => {
+      const waiting = this.inFlight.get(key);
+      if (waiting) {
+        waiting.listeners.push(answer);
+        return;
       }
-      if (url) this.cache.set(key, url);
-      await frame();
-      this.teardown = setTimeout(() => this.release(), 450);
-      return url;
+      this.inFlight.set(key, {
+        job: JSON.parse(JSON.stringify(job)) as ThumbJob,
+        listeners: [answer],
+      });
+      this.fifo.push(key);
+      void this.work();
     });
-    this.queue = run.catch(() => null);
-    return run;
   }
 
   invalidate(key: string): void {
     this.cache.delete(key);
+  }
+
+  /** One job at a time, a frame apart; the hidden engines go 450 ms after the queue ran dry. */
+  private async work(): Promise<void> {
+    if (this.busy) return;
+    this.busy = true;
+    clearTimeout(this.teardown);
+    for (let key = this.fifo.shift(); key !== undefined; key = this.fifo.shift()) {
+      const entry = this.inFlight.get(key);
+      if (!entry) continue;
+      let url = this.cache.get(key) ?? null;
+      if (!url) {
+        try {
+          url = await this.draw(entry.job);
+        } catch (e) {
+          console.warn('Wardrobe thumb render failed for', key, e);
+        }
+        if (url) this.cache.set(key, url);
+      }
+      this.inFlight.delete(key);
+      for (const answer of entry.listeners) answer(url);
+      await frame();
+    }
+    this.busy = false;
+    this.teardown = setTimeout(() => {
+      if (!this.busy && this.fifo.length === 0) this.release();
+    }, 450);
   }
 
   private async draw(job: ThumbJob): Promise<string | null> {
@@ -168,56 +209,105 @@ export class WardrobeThumbs implements ThumbRenderer {
     }
     if (job.kind === 'acc3d') return this.no3d ? null : this.drawAccessory(job);
     if (job.kind !== 'cat') return null;
-    const set = job.loadout;
     const special = job.skin.id === 'rivad' || job.skin.id === 'fintoro';
     if (job.mode === '3d' && !this.no3d) {
       const h = await this.host3d();
-      if (h) {
-        h.engine.setCatSkin?.(job.skin);
-        h.stage.apply(special ? {} : set);
-        const parts = special ? null : (job.assets?.customParts3D ?? null);
-        await h.parts.apply(parts, job.skin.id);
-        h.engine.resize();
-        h.engine.start();
-        if (hasAnyCustomParts(parts) || special) await wait(110);
-        for (let i = 0; i < 3; i++) await frame();
-        h.engine.renderSnapshot?.();
-        const url = cropToThumb(h.canvas, 160, 0.07);
-        h.engine.stop();
-        return url;
-      }
+      if (h) return this.drawCat3D(h, job, special);
     }
-    const h = await this.host2d();
+    return this.drawCat2D(await this.host2d(), job, special);
+  }
+
+  /**
+   * A cat in the hidden 3D engine: a plaza character in its place (and then nothing worn), or the
+   * cat with its set and painted parts; shot once what it shows has arrived.
+   */
+  private async drawCat3D(
+    h: NonNullable<WardrobeThumbs['e3d']>,
+    job: CatJob,
+    special: boolean,
+  ): Promise<string | null> {
+    const plaza =
+      !special && job.record && job.assets ? plazaCharacterOf(job.assets, job.record) : null;
+    h.engine.setCatSkin?.(job.skin);
+    h.engine.setPlazaCustomCharacter?.(plaza);
+    const bare = special || !!plaza;
+    h.stage.apply(bare ? {} : job.loadout);
+    const parts = bare ? null : (job.assets?.customParts3D ?? null);
+    await h.parts.apply(parts, job.skin.id);
+    const headset = !bare && job.loadout.headset === true;
+    h.engine.resize();
+    h.engine.start();
+    if (plaza) {
+      await wait(plaza.kind === 'glb_3d' ? 420 : 140);
+      // A model may take longer to arrive than the wait: the shot waits for it, a while.
+      for (let t = 0; t < 3000 && h.engine.activeCustomAdapter?.isReady?.() === false; t += 50)
+        await wait(50);
+    } else if (hasAnyCustomParts(parts) || special) await wait(110);
+    else if (this.lastHeadset3d !== null && this.lastHeadset3d !== headset) {
+      await wait(420);
+      for (let i = 0; i < 2; i++) await frame();
+    }
+    if (!special) this.lastHeadset3d = headset;
+    for (let i = 0; i < 3; i++) await frame();
+    h.engine.renderSnapshot?.();
+    const url = cropToThumb(h.canvas, 160, 0.07);
+    if (plaza) h.engine.setPlazaCustomCharacter?.(null);
+    h.engine.stop();
+    return url;
+  }
+
+  /**
+   * A cat in the hidden 2D engine: a sprite skin drawn whole (no headset, tag or set), or the cat
+   * with its painted parts and worn set drawn after each frame.
+   */
+  private async drawCat2D(
+    h: NonNullable<WardrobeThumbs['e2d']>,
+    job: CatJob,
+    special: boolean,
+  ): Promise<string | null> {
+    const set = job.loadout;
     const [{ drawAccessories2D, cachedImage }, { drawCustomParts2D }] = await Promise.all([
       import('./accessories2d'),
       import('./parts2d'),
     ]);
-    const parts = special ? null : (job.assets?.customParts2D ?? null);
+    const s = job.assets?.sprite2d;
+    const sprite =
+      !special && isObj(s) && isObj(s.layers) && Object.keys(s.layers).length ? s : null;
+    const parts = special || sprite ? null : (job.assets?.customParts2D ?? null);
     const painted = hasAnyCustomParts(parts);
-    // The painted pictures are decoded before the frames are counted.
-    await Promise.race([
-      Promise.all(
-        PART_NAMES.map((n) => partImage(parts, n))
+    // Every picture is decoded before the frames are counted.
+    const layers = sprite
+      ? Object.values(sprite.layers as Json)
+          .map((l) => (isObj(l) ? String(l.dataUrl || l.url || '') : ''))
           .filter(Boolean)
-          .map((u) => new Promise<void>((r) => cachedImage(u, r) && r())),
-      ),
+      : [];
+    const pictures = PART_NAMES.map((n) => partImage(parts, n)).filter(Boolean);
+    await Promise.race([
+      Promise.all([
+        ...pictures.map((u) => new Promise<void>((r) => cachedImage(u, r) && r())),
+        ...layers.map((u) => loadImage(u)),
+      ]),
       wait(1500),
     ]);
     h.engine.setCatAppearance?.(job.skin.id, job.skin);
+    h.engine.setPlazaSprite2D?.(sprite);
     h.engine.setHeadphones(false);
     h.engine.setNameTag?.({ enabled: false, collarEnabled: false, name: '' });
-    h.engine.onAfterRender = () => {
-      const f = painted ? h.engine.partsFrame?.() : h.engine.accessoryFrame?.();
-      if (!f) return;
-      if (painted) drawCustomParts2D(f as never, parts, { skipOverlays: true });
-      drawAccessories2D(f as never, set as Json, 0, painted);
-    };
+    h.engine.onAfterRender = sprite
+      ? null
+      : () => {
+          const f = painted ? h.engine.partsFrame?.() : h.engine.accessoryFrame?.();
+          if (!f) return;
+          if (painted) drawCustomParts2D(f as never, parts, { skipOverlays: true });
+          drawAccessories2D(f as never, set as Json, 0, painted);
+        };
     h.engine.resize();
     h.engine.start();
-    for (let i = 0; i < 4; i++) await frame();
+    for (let i = 0; i < (pictures.length || layers.length ? 4 : 3); i++) await frame();
     const url = cropToThumb(h.canvas, 160, 0.07);
     h.engine.stop();
     h.engine.onAfterRender = null;
+    if (sprite) h.engine.setPlazaSprite2D?.(null);
     return url;
   }
 
