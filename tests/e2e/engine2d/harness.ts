@@ -6,28 +6,7 @@ import { BUILTIN_CATS } from "../engine3d/cats";
 import { buildTagState } from "../../../frontend/src/models/nameTag";
 import { cachedImage, drawAccessories2D } from "../../../frontend/src/wardrobe/accessories2d";
 import { drawCustomFishingArm, drawCustomParts2D } from "../../../frontend/src/wardrobe/parts2d";
-import { PART_TEMPLATES, type PartName } from "../../../frontend/src/wardrobe/partTemplates";
-
-/** A template-sized picture for a painted part: bold stripes in two colours, so the mapping shows. */
-function paintedPart(part: PartName, a: string, b: string): string {
-  const t = PART_TEMPLATES[part];
-  const c = document.createElement("canvas");
-  c.width = t.w;
-  c.height = t.h;
-  const g = c.getContext("2d")!;
-  g.fillStyle = a;
-  g.fillRect(0, 0, t.w, t.h);
-  g.fillStyle = b;
-  for (let x = -t.h; x < t.w; x += 36) {
-    g.beginPath();
-    g.moveTo(x, 0);
-    g.lineTo(x + 18, 0);
-    g.lineTo(x + 18 + t.h, t.h);
-    g.lineTo(x + t.h, t.h);
-    g.fill();
-  }
-  return c.toDataURL("image/png");
-}
+import { paintedPart, paintedRecord } from "../lib/paintedPart";
 
 // A fixed random sequence keeps bubbles and blinks repeatable.
 let seed = 12345;
@@ -78,9 +57,7 @@ const api = {
    * page does; resolves once every picture is decoded.
    */
   paint: (colours: Record<string, [string, string]>) => {
-    const parts: Record<string, { croppedDataUrl: string }> = {};
-    for (const [part, [a, b]] of Object.entries(colours))
-      parts[part] = { croppedDataUrl: paintedPart(part as PartName, a, b) };
+    const parts = paintedRecord(colours);
     engine.onAfterRender = () => {
       const frame = engine.partsFrame();
       if (frame) drawCustomParts2D(frame, parts);

@@ -1,14 +1,15 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
-//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad|plaza]  (UPDATE_GOLDEN=1 rewrites)
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad|plaza|wardrobe]  (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
 // cats in each reaction; "props": the same cats with each accessory and desk device; "rivad": the
-// rivad character idle, typing, laughing, peeking, in a hat and a crown; "plaza": a plaza figure of primitives idle, typing, mousing.
+// rivad character idle, typing, laughing, peeking, in a hat and a crown; "plaza": a plaza figure of primitives idle, typing, mousing;
+// "wardrobe": the black and calico cats with every part painted and in a community GLB hat.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
 import path from "node:path";
 import { pngDiff } from "../lib/pngdiff.mjs";
-import { CATS, FEATURES, FEATURE_CATS, PLAZA_SCENES, PROPS, RIVAD_SCENES, STEPS, launch, serve, shoot, shootFeature, shootPlaza, shootRivad } from "./driver.mjs";
+import { CATS, FEATURES, FEATURE_CATS, PAINT_CATS, PLAZA_SCENES, PROPS, RIVAD_SCENES, STEPS, WARDROBE_SCENES, launch, serve, shoot, shootFeature, shootPlaza, shootRivad, shootWardrobe } from "./driver.mjs";
 
 const [dir, goldenDir, diffDir, set = "cats"] = process.argv.slice(2);
 const update = process.env.UPDATE_GOLDEN === "1";
@@ -23,9 +24,10 @@ const diff = (a, b) => pngDiff(page, a, b);
 const features = set === "features" || set === "props";
 const rivad = set === "rivad";
 const plaza = set === "plaza";
-const cats = rivad ? ["rivad"] : plaza ? ["plaza"] : features ? FEATURE_CATS : CATS;
-const scenes = rivad ? RIVAD_SCENES : plaza ? PLAZA_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
-const take = rivad ? shootRivad : plaza ? shootPlaza : features ? shootFeature : shoot;
+const wardrobe = set === "wardrobe";
+const cats = rivad ? ["rivad"] : plaza ? ["plaza"] : wardrobe ? PAINT_CATS : features ? FEATURE_CATS : CATS;
+const scenes = rivad ? RIVAD_SCENES : plaza ? PLAZA_SCENES : wardrobe ? WARDROBE_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
+const take = rivad ? shootRivad : plaza ? shootPlaza : wardrobe ? shootWardrobe : features ? shootFeature : shoot;
 
 let failed = 0;
 await mkdir(diffDir, { recursive: true });
@@ -104,7 +106,15 @@ if (!update && plaza) {
     if (d.ratio < 0.005) { console.log(`FAIL ${path.basename(a)} and ${path.basename(b)} are alike`); failed++; }
   }
 }
-if (!update && !features && !rivad && !plaza) {
+if (!update && wardrobe) {
+  // The paint and the hat each change the idle cat.
+  for (const cat of PAINT_CATS)
+    for (const scene of Object.keys(scenes)) {
+      const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, scene)));
+      if (d.ratio < 0.005) { console.log(`FAIL ${cat}: ${scene} and idle goldens are alike`); failed++; }
+    }
+}
+if (!update && !features && !rivad && !plaza && !wardrobe) {
   for (const cat of CATS) {
     const d = await diff(await readFile(file(cat, "idle")), await readFile(file(cat, "keystroke")));
     if (d.ratio < 0.005) { console.log(`FAIL ${cat}: idle and keystroke goldens are alike`); failed++; }

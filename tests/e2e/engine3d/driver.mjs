@@ -19,6 +19,7 @@ export async function launch() {
   });
 }
 
+export const PAINT_CATS = ["black", "calico"];
 export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
 
 // rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, peeking
@@ -237,6 +238,23 @@ export async function shootPlaza(page, base, _cat, scene) {
   await page.evaluate((c) => window.__e3d.engine.setPlazaCustomCharacter(c), plazaFigure());
   await page.waitForFunction(() => window.__e3d.engine.plaza?.isReady?.() === true);
   const url = await page.evaluate(`(() => { const h = window.__e3d; (${PLAZA_SCENES[scene].toString()})(h); return h.shot(); })()`);
+  return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
+}
+
+// The wardrobe on the 3D cat: every part painted, and a community GLB hat.
+const PAINT = { head: ["#f783ac", "#fff0f6"], ears: ["#845ef7", "#e5dbff"], body: ["#22b8cf", "#e3fafc"],
+  tail: ["#fab005", "#fff3bf"], hindLegs: ["#40c057", "#ebfbee"], leftArm: ["#fd7e14", "#fff4e6"], rightArm: ["#4c6ef5", "#edf2ff"] };
+// Steps travel to the page as source text, so the colours are written into them.
+export const WARDROBE_SCENES = {
+  painted: new Function("h", `return h.paint(${JSON.stringify(PAINT)});`),
+  glbHat: (h) => h.wearGlbHat(),
+};
+
+export async function shootWardrobe(page, base, cat, scene) {
+  await page.goto(`${base}/harness.html?cat=${cat}`);
+  await page.waitForFunction(() => !!window.__e3d);
+  await page.evaluate(`(${WARDROBE_SCENES[scene].toString()})(window.__e3d)`);
+  const url = await page.evaluate(() => { const h = window.__e3d; h.advance(1500); return h.shot(); });
   return Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
 }
 
