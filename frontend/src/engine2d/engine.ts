@@ -2022,7 +2022,7 @@ export class PurrlinEngine {
     const base = this.accessoryFrame();
     if (!base) return null;
     const rig = this.rigFrame();
-    const rc = this.rigContext(performance.now());
+    const rc = this.rigContext(this.sched.now());
     const arms = (['left', 'right'] as const).map((side) => {
       const paw = this.typing.paws[side];
       return {
