@@ -255,6 +255,8 @@ Object.assign(SCENES, {
 // Sheets of the drawn cat's options and eye states (sheet.ts).
 for (const sheet of ["contour", "patterns", "eyes"])
   SCENES[`sheet_${sheet}`] = { page: "sheet.html", query: `?sheet=${sheet}`, viewport: { width: 900, height: 900 } };
+// Wardrobe thumbnails drawn by the page's renderer in its hidden 2D engine (sheet.ts).
+SCENES.sheet_thumbs = { page: "sheet.html", query: "?sheet=thumbs", viewport: { width: 680, height: 170 } };
 
 export async function shoot(page, base, name) {
   const scene = SCENES[name];

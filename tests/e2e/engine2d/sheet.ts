@@ -4,6 +4,10 @@ import { resolveSkin, type CatSkinConfig } from "../../../frontend/src/models/ca
 import { drawArm, drawCatBody, drawTail, keyboardFarEdgeY, lookFromSkin, restPose, spinePoint, type Pose, type RigFrame } from "../../../frontend/src/engine2d/rig";
 import { deriveStage } from "../../../frontend/src/engine2d/stage";
 import { TypingRig } from "../../../frontend/src/engine2d/paws";
+import { WardrobeThumbs } from "../../../frontend/src/wardrobe/thumbs";
+import type { ThumbJob } from "../../../frontend/src/wardrobe/page";
+import { BUILTIN_CATS } from "../engine3d/cats";
+import { paintedPart, paintedRecord } from "../lib/paintedPart";
 
 type Cell = { label: string; cat: Partial<CatSkinConfig>; pose?: Partial<Pose> };
 
@@ -105,6 +109,49 @@ export function drawSheet(canvas: HTMLCanvasElement, name: string): void {
   });
 }
 
+/**
+ * Wardrobe thumbnails as the wardrobe page gets them, side by side: a calico in a witch hat, a cat
+ * with every part painted, a tuxedo in glasses and a bow tie, and an uploaded picture.
+ */
+async function drawThumbSheet(canvas: HTMLCanvasElement): Promise<void> {
+  // A fixed random sequence keeps the hidden cat's blinks out of the picture.
+  let seed = 12345;
+  Math.random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const thumbs = new WardrobeThumbs();
+  const skin = (id: string) => BUILTIN_CATS.find((c) => c.id === id)! as unknown as CatSkinConfig;
+  const set = (extra: Record<string, unknown>) => ({ face: null, headTop: null, headset: false, neck: null, ...extra });
+  const picture = paintedPart("head", "#1c7ed6", "#ffd43b");
+  const jobs: ThumbJob[] = [
+    { kind: "cat", mode: "2d", skin: skin("calico"), loadout: set({ headTop: "witch-hat" }), assets: null },
+    { kind: "cat", mode: "2d", skin: skin("black"), loadout: set({}), assets: { customParts2D: paintedRecord(PAINT) } },
+    { kind: "cat", mode: "2d", skin: skin("tuxedo"), loadout: set({ face: "round-glasses", neck: "red-bowtie" }), assets: null },
+    { kind: "image", dataUrl: picture },
+  ];
+  const urls = await Promise.all(jobs.map((j, i) => thumbs.render(`t${i}`, j)));
+  canvas.width = 4 * 170;
+  canvas.height = 170;
+  const ctx = canvas.getContext("2d")!;
+  ctx.fillStyle = "#e9eef3";
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  for (const [i, url] of urls.entries()) {
+    if (!url) continue;
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    ctx.drawImage(img, 5 + i * 170, 5);
+  }
+}
+
+const PAINT: Record<string, [string, string]> = {
+  head: ["#f783ac", "#fff0f6"], ears: ["#845ef7", "#e5dbff"], body: ["#22b8cf", "#e3fafc"], tail: ["#fab005", "#fff3bf"],
+  hindLegs: ["#40c057", "#ebfbee"], leftArm: ["#fd7e14", "#fff4e6"], rightArm: ["#4c6ef5", "#edf2ff"],
+};
+
 const params = new URLSearchParams(location.search);
-drawSheet(document.getElementById("sheet") as HTMLCanvasElement, params.get("sheet") ?? "contour");
-(window as unknown as { __sheetReady: boolean }).__sheetReady = true;
+const sheet = document.getElementById("sheet") as HTMLCanvasElement;
+const done = () => ((window as unknown as { __sheetReady: boolean }).__sheetReady = true);
+if (params.get("sheet") === "thumbs") void drawThumbSheet(sheet).then(done);
+else {
+  drawSheet(sheet, params.get("sheet") ?? "contour");
+  done();
+}
