@@ -182,6 +182,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
     void parts3d(engine as unknown as Parts3DEngine).apply(
       special ? null : page.sprite.customParts('3d'),
       catId,
+      special ? null : cat,
     );
   }
   const collar = COLLARS.has(s.collarColor) && !neckWorn(page) ? s.collarColor : 'none';

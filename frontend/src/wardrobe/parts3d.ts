@@ -37,8 +37,29 @@ export interface Parts3DEngine {
       earShape: string;
     } | null;
     onShapeRebuilt?(fn: () => void): () => void;
+    /** Each eye's closed, happy and squinting lines, the viewer-left eye's first. */
+    closedArcs?: THREE.Mesh[];
+    happyArcs?: THREE.Mesh[];
+    squintArcs?: THREE.Mesh[];
   };
   wakeRendering(): void;
+}
+
+/** What the stage reads of the cat's record: whether it is built in and its eye colours. */
+export interface EyeSkin {
+  builtin?: unknown;
+  eyeColorTop?: unknown;
+  rightEyeColorTop?: unknown;
+}
+
+const colourText = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+
+/** The right eye's own top colour for a cat of the user's whose eyes differ; none otherwise. */
+export function oddRightEye(skin: EyeSkin | null | undefined): string | null {
+  if (!skin || skin.builtin !== false) return null;
+  const left = colourText(skin.eyeColorTop),
+    right = colourText(skin.rightEyeColorTop);
+  return left && right && left.toLowerCase() !== right.toLowerCase() ? right : null;
 }
 
 type Kind = 'CAT_BODY' | 'EAR' | 'ARM' | 'PAW' | 'HIND' | 'TAIL';
@@ -226,6 +247,11 @@ export class CustomParts3DStage {
   private last: Json | null = null;
   private readonly blank = new THREE.DataTexture(new Uint8Array([255, 255, 255, 255]), 1, 1);
   private fragment: string | null = null;
+  private readonly eyeMats: { lid: THREE.Material | null; squint: THREE.Material | null } = {
+    lid: null,
+    squint: null,
+  };
+  private readonly eyeOwn = new WeakMap<THREE.Mesh, THREE.Material | THREE.Material[]>();
 
   private readonly unlisten: (() => void) | null;
 
@@ -244,9 +270,13 @@ export class CustomParts3DStage {
     this.engine.wakeRendering();
   }
 
-  /** Shows these parts (none for "fintoro"); settles once this call's textures are built. */
-  async apply(parts: unknown, skinId: string): Promise<void> {
+  /**
+   * Shows these parts (none for "fintoro") and the right eye's closed lines in its own colour;
+   * settles once this call's textures are built.
+   */
+  async apply(parts: unknown, skinId: string, skin?: EyeSkin | null): Promise<void> {
     if (this.disposed) return;
+    this.eyeLines(oddRightEye(skin));
     const record = skinId === 'fintoro' || !hasAnyCustomParts(parts) ? null : (parts as Json);
     this.last = record;
     for (const name of PART_NAMES) {
@@ -283,6 +313,44 @@ export class CustomParts3DStage {
     this.engine.wakeRendering();
   }
 
+  /**
+   * The right eye's closed and happy lines on a lid material, and its squint line on a squint
+   * material, in `colour`; without a colour every line gets its own material back.
+   */
+  private eyeLines(colour: string | null): void {
+    const cat = this.engine.cat;
+    const lines: [THREE.Mesh | undefined, 'lid' | 'squint'][] = [
+      [cat.closedArcs?.[1], 'lid'],
+      [cat.happyArcs?.[1], 'lid'],
+      [cat.squintArcs?.[1], 'squint'],
+    ];
+    for (const [mesh, kind] of lines) {
+      if (!mesh) continue;
+      const ours = mesh.material === this.eyeMats.lid || mesh.material === this.eyeMats.squint;
+      if (!ours) this.eyeOwn.set(mesh, mesh.material);
+      if (!colour) {
+        const own = this.eyeOwn.get(mesh);
+        if (own) mesh.material = own;
+        continue;
+      }
+      let m = this.eyeMats[kind];
+      if (!m) {
+        const base = this.eyeOwn.get(mesh);
+        const copy = base && !Array.isArray(base) ? base.clone() : null;
+        m =
+          copy ??
+          new THREE.MeshBasicMaterial({
+            polygonOffset: true,
+            polygonOffsetFactor: -2,
+            polygonOffsetUnits: -2,
+          });
+        this.eyeMats[kind] = m;
+      }
+      (m as THREE.MeshBasicMaterial).color?.set(colour);
+      mesh.material = m;
+    }
+  }
+
   getLastParts(): Json | null {
     return this.last;
   }
@@ -296,6 +364,9 @@ export class CustomParts3DStage {
     this.cache.clear();
     for (const m of this.mine.values()) m.dispose();
     this.mine.clear();
+    this.eyeLines(null);
+    this.eyeMats.lid?.dispose();
+    this.eyeMats.squint?.dispose();
     this.blank.dispose();
   }
 

@@ -138,7 +138,7 @@ export class WardrobeThumbs implements ThumbRenderer {
     engine: Engine;
     canvas: HTMLCanvasElement;
     stage: { apply(set: Json): void };
-    parts: { apply(parts: unknown, id: string): Promise<void>; dispose(): void };
+    parts: { apply(parts: unknown, id: string, skin?: unknown): Promise<void>; dispose(): void };
   } | null = null;
   private acc: { renderer: THREE.WebGLRenderer; canvas: HTMLCanvasElement } | null = null;
   private no3d = false;
@@ -233,7 +233,7 @@ export class WardrobeThumbs implements ThumbRenderer {
     const bare = special || !!plaza;
     h.stage.apply(bare ? {} : job.loadout);
     const parts = bare ? null : (job.assets?.customParts3D ?? null);
-    await h.parts.apply(parts, job.skin.id);
+    await h.parts.apply(parts, job.skin.id, bare ? null : job.skin);
     const headset = !bare && job.loadout.headset === true;
     h.engine.resize();
     h.engine.start();
