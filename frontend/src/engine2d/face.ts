@@ -229,14 +229,7 @@ export function drawEar(
       ctx.fill(inner);
     }
   }
-  if (shape === 'folded' && !fillOnly) {
-    ctx.strokeStyle = look.outline ?? withAlpha('#000000', 0.3);
-    ctx.lineWidth = 1.2;
-    ctx.beginPath();
-    ctx.moveTo(-12, 8);
-    ctx.quadraticCurveTo(2, 3, 15, 11);
-    ctx.stroke();
-  }
+  if (shape === 'folded' && !fillOnly) strokeEarFold(ctx, look);
   if (look.earTuft && upright) {
     ctx.strokeStyle = look.earTuft;
     ctx.lineWidth = 1.3;
@@ -479,6 +472,16 @@ function drawSpiral(ctx: Ctx, look: Look, e: Expression, w: number, v: number, s
 
 function eyeCentre(look: Look, side: -1 | 1, f: number): { x: number; y: number } {
   return { x: f + side * 23 * look.contour.eyeSpacing, y: -1 + 11 * look.contour.eyeOffsetY };
+}
+
+/** The crease across a folded ear, in ear space. */
+export function strokeEarFold(ctx: Ctx, look: Look): void {
+  ctx.strokeStyle = look.outline ?? withAlpha('#000000', 0.3);
+  ctx.lineWidth = 1.2;
+  ctx.beginPath();
+  ctx.moveTo(-12, 8);
+  ctx.quadraticCurveTo(2, 3, 15, 11);
+  ctx.stroke();
 }
 
 /** An odd-eyed cat's own top colour for the eye on `side`; null when both eyes match. */

@@ -4,7 +4,7 @@
 
 import type { PartsFrame } from '../engine2d/engine';
 import { bodyPath, footEllipses, headPoint, spinePoint } from '../engine2d/rig';
-import { drawFaceFeatures, earPaths, earPlacement } from '../engine2d/face';
+import { drawFaceFeatures, earPaths, earPlacement, strokeEarFold } from '../engine2d/face';
 import { cachedImage, enterCatSpace } from './accessories2d';
 import {
   ImageCache,
@@ -106,6 +106,8 @@ export function drawCustomParts2D(
       const half =
         (look.kind === 'ragdoll' ? 10.1 : look.tailFluffy ? 10 : look.tailWidth / 2) + 0.35;
       drawTailStrip(ctx, strip, frame.tail, half, outline);
+      if (look.kind === 'ragdoll' || look.tailFluffy)
+        drawTailTuft(ctx, strip, frame.tail, look.kind === 'ragdoll' ? [12.2, 10.6] : [11.8, 10.2]);
       ctx.restore();
     }
   }
@@ -139,11 +141,13 @@ export function drawCustomParts2D(
     ctx.restore();
   };
 
-  // Ears, behind the head for upright ones: clipped to the ear and kept off the head.
+  // Ears clipped to their shape: upright ones behind the head and kept off it, lying ones (folded,
+  // floppy) in front of it, drawn after the head.
   const earShape = look.contour.earShape;
-  if (got.ears?.img && earShape !== 'none') {
+  const upright = !LYING.has(earShape);
+  const drawEars = () => {
+    if (!got.ears?.img || earShape === 'none') return;
     const { outer } = earPaths(earShape);
-    const upright = !LYING.has(earShape);
     for (const side of [-1, 1] as const) {
       ctx.save();
       if (upright) {
@@ -163,16 +167,18 @@ export function drawCustomParts2D(
         const sy = earShape === 'tall' ? 1.36 : earShape === 'floppy' ? 1.5 : 1;
         const dy = earShape === 'tall' ? -6 : earShape === 'floppy' ? 12 : 0;
         drawPart(ctx, got.ears!.img!, 'ears', sx, sy, -side * 34 * sx, dy);
+        ctx.scale(side, 1);
         if (outline) {
-          ctx.scale(side, 1);
           ctx.strokeStyle = outline;
           ctx.lineWidth = 1.85 / Math.max(0.7, p.scale);
           ctx.stroke(outer);
         }
+        if (earShape === 'folded') strokeEarFold(ctx, look);
       });
       ctx.restore();
     }
-  }
+  };
+  if (upright) drawEars();
 
   // Body and head, inside the cat's outline.
   const bodyImg = got.body?.img && peek < 0.65 ? got.body.img : null;
@@ -233,6 +239,7 @@ export function drawCustomParts2D(
       ctx.stroke(path);
     }
   }
+  if (!upright) drawEars();
 
   // The face again over a painted head (or when painted ears fold back over the eyes).
   if (headImg || (got.ears?.img && pose.earPerk < -2.2 / 6)) {
@@ -427,6 +434,25 @@ function paintArmTemplate(
   // An arm pointing up is mirrored, so the picture's outer side stays outside.
   if (dy < 0) s.scale(-1, 1);
   s.drawImage(img, -w / 2, 35 * k - h / 2, w, h);
+}
+
+/** A fluffy tail's round tip tuft, painted with the strip's last 28 pixels along the tail's end. */
+function drawTailTuft(
+  ctx: Ctx,
+  strip: HTMLCanvasElement,
+  curve: [Pt, Pt, Pt, Pt],
+  [rx, ry]: [number, number],
+): void {
+  const tip = curve[3],
+    before = cubicAt(curve, 0.96);
+  ctx.save();
+  ctx.translate(tip.x, tip.y);
+  ctx.rotate(Math.atan2(tip.y - before.y, tip.x - before.x));
+  ctx.beginPath();
+  ctx.ellipse(0, 0, rx, ry, 0, 0, Math.PI * 2);
+  ctx.clip();
+  ctx.drawImage(strip, TAIL_STRIP_W - 28, 0, 28, TAIL_STRIP_H, -rx, -ry, 2 * rx, 2 * ry);
+  ctx.restore();
 }
 
 /**

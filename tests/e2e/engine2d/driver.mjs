@@ -147,6 +147,13 @@ Object.assign(SCENES, {
     query: "?cat=orange-tabby",
     steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1000); h.engine.triggerCrossDemo(); h.advance(560); });`),
   },
+  // A cat of the user's with folded ears (their crease over the paint) and a fluffy tail (its tip
+  // tuft painted from the tail's end).
+  parts2d_folded: {
+    query: "",
+    steps: new Function("h", `h.setCat("fold", { id: "fold", name: "fold", furColor: "#f2d2a8", earShape: "folded", tailFluffy: true, outlineColor: "#5a4a3a" });
+      return h.paint(${PAINT}).then(() => h.advance(2000));`),
+  },
   parts2d_fishing_arm: { query: "?cat=tuxedo", steps: (h) => h.fishingArm().then(() => h.advance(1500)) },
   parts2d_peek: {
     query: "?cat=calico",
