@@ -90,7 +90,7 @@ if (rivad) {
 }
 if (!update && rivad) {
   // Typing and laughing each show something the idle character does not.
-  for (const scene of ["typing", "laughing", "peek", "santaHat", "crown"]) {
+  for (const scene of ["typing", "laughing", "peek", "santaHat", "crown", "wardrobe"]) {
     const d = await diff(await readFile(file("rivad", "idle")), await readFile(file("rivad", scene)));
     // The crown is small on the big head: it changes fewer pixels than the rest.
     if (d.ratio < (scene === "crown" ? 0.002 : 0.005)) { console.log(`FAIL rivad: ${scene} and idle goldens are alike`); failed++; }

@@ -23,7 +23,7 @@ export const PAINT_CATS = ["black", "calico"];
 export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
 
 // rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, peeking
-// in from an edge, and wearing the Santa hat and the crown.
+// in from an edge, wearing the Santa hat and the crown, and in a witch hat and glasses from the wardrobe.
 export const RIVAD_SCENES = {
   idle: (h) => h.advance(1500),
   typing: (h) => {
@@ -67,6 +67,11 @@ export const RIVAD_SCENES = {
   },
   crown: (h) => {
     h.engine.setCrownVisible(true);
+    h.advance(1500);
+  },
+  // A worn set: the hat and glasses ride the character's own mounts; the bow tie stays off.
+  wardrobe: (h) => {
+    h.wear({ headTop: "witch-hat", face: "round-glasses", neck: "red-bowtie" });
     h.advance(1500);
   },
 };
