@@ -87,6 +87,20 @@ emotion wake
 emotion pet
 wait_for "the petted puppet never showed its happy layer" happy_face
 page_true 'window.__loops === 0' || fail "petting the puppet started a purr"
+
+# The wardrobe page draws each sprite skin's thumbnail from its artwork, not from the drawn cat
+# (whose orange coat both packs name): the chibi's pink, the puppet's red bandana.
+page 'await window.__purrlinIpc.invoke("open_wardrobe_window"); return 0' >/dev/null
+THUMBS=$DATA/wardrobe-thumbs
+for pair in "sakura-2d 250 194 209 24 0.02" "marmalade-2d 217 74 74 20 0.002"; do
+  set -- $pair
+  wait_for "the wardrobe stored no thumbnail of $1: $(ls "$THUMBS" 2>/dev/null | tr '\n' ' ')" test -s "$THUMBS/cat-2d-$1.thumb"
+  share=$(thumb_share "$THUMBS/cat-2d-$1.thumb" "$2" "$3" "$4" "$5")
+  python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$share" "$6" ||
+    fail "the thumbnail of $1 does not show its artwork (share $share)"
+  echo "ok - the wardrobe drew $1's thumbnail from its artwork (share $share)"
+done
+page 'await window.__purrlinIpc.invoke("close_wardrobe_window"); return 0' >/dev/null
 select_cat black
 emotion wake
 emotion pet

@@ -66,20 +66,9 @@ if [ -n "${E2E_SHOT:-}" ]; then
   python3 -c "import base64,sys; d=open(sys.argv[1]).read(); open(sys.argv[2],'wb').write(base64.b64decode(d.split(',',1)[1]))" \
     "$THUMB" "$E2E_SHOT/cat-3d-frog-3d.img"
 fi
-# Decoded in the pet page, a good part of the drawn pixels must be the figure's green (the
-# rest is the desk; a thumbnail of the cat alone has none).
-share=$(page "const url = $(python3 -c 'import json,sys; print(json.dumps(open(sys.argv[1]).read()))' "$THUMB");
-  const img = new Image(); img.src = url; await img.decode();
-  const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
-  const g = c.getContext('2d'); g.drawImage(img, 0, 0);
-  const d = g.getImageData(0, 0, c.width, c.height).data;
-  let drawn = 0, green = 0;
-  for (let i = 0; i < d.length; i += 4) {
-    if (d[i + 3] < 40) continue;
-    drawn++;
-    if (d[i + 1] > 90 && d[i + 1] > d[i] * 1.6 && d[i + 1] > d[i + 2] * 1.6) green++;
-  }
-  return drawn ? green / drawn : 0")
+# A good part of the drawn pixels must be the figure's green, lit or shaded (the rest is the
+# desk; a thumbnail of the cat alone has none).
+share=$(thumb_share "$THUMB" 20 200 60 70)
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.1 else 1)" "$share" \
   || fail "the plaza skin's thumbnail does not show the figure (green share $share)"
 page 'await window.__purrlinIpc.invoke("close_wardrobe_window"); return 0' >/dev/null

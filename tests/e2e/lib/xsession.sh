@@ -124,6 +124,23 @@ page() {
 page_true() { [ "$(page "return !!($1)")" = true ]; }
 until_page() { wait_for "never true in the page: $1" page_true "$1"; }
 
+# thumb_share FILE R G B TOL: decodes a stored wardrobe thumbnail (a data URL in FILE) in the pet
+# page and prints the share of its drawn pixels within TOL of the colour in every channel.
+thumb_share() {
+  page "const url = $(python3 -c 'import json,sys; print(json.dumps(open(sys.argv[1]).read().strip()))' "$1");
+    const img = new Image(); img.src = url; await img.decode();
+    const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d'); g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let drawn = 0, near = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i + 3] < 40) continue;
+      drawn++;
+      if (Math.abs(d[i] - $2) <= $5 && Math.abs(d[i + 1] - $3) <= $5 && Math.abs(d[i + 2] - $4) <= $5) near++;
+    }
+    return drawn ? near / drawn : 0"
+}
+
 # free_port: a loopback port nothing listens on at the moment.
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
