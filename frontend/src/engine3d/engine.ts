@@ -27,7 +27,7 @@ import { Behaviour, type Cue, type EffectKind } from './behaviour';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
 import { Knit3D, stitchPoint } from './knit3d';
-import { type KnitWorld, Knitting } from './knitting';
+import { type KnitWorld, Knitting, knitBusy } from './knitting';
 import { KeyBubbles3D } from './keyBubbles';
 import { StrokeDetector3D } from './strokes';
 import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
@@ -792,18 +792,7 @@ export class PurrlinEngine3D {
       abrupt: b.lastWake === 'abrupt',
       asleep: b.asleep,
       privacy: this.privacyMode,
-      busy:
-        b.thinking ||
-        b.thinkingAmt > 0.05 ||
-        b.held ||
-        b.isDizzy ||
-        b.booped ||
-        b.scratched ||
-        b.petted ||
-        b.cross ||
-        b.treatMode ||
-        this.treat.active ||
-        b.vignette !== null,
+      busy: knitBusy(b, this.treat.active, this.trackpad ? this.desk.pad.points.length : 0),
       blocked: this.knitBlocked(),
       displayAwake: !this.loop.displaySleeping,
     };

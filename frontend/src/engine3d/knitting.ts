@@ -42,6 +42,40 @@ export interface KnitWorld {
   displayAwake: boolean;
 }
 
+/** What of the cat's behaviour keeps it from knitting. */
+export interface KnitBusySignals {
+  thinking: boolean;
+  thinkingAmt: number;
+  held: boolean;
+  isDizzy: boolean;
+  booped: boolean;
+  scratched: boolean;
+  petted: boolean;
+  treatMode: boolean;
+  vignette: unknown;
+}
+
+/**
+ * The cat is busy with something else: a reaction (an agent's work, a boop, a chin rub, being
+ * held or dizzy), a pet, treat feeding, fingers on the trackpad or an idle act. A sulk is not:
+ * a cross cat left alone settles into its knitting.
+ */
+export function knitBusy(b: KnitBusySignals, treatActive: boolean, padContacts: number): boolean {
+  return (
+    b.thinking ||
+    b.thinkingAmt > 0.05 ||
+    b.held ||
+    b.isDizzy ||
+    b.booped ||
+    b.scratched ||
+    b.petted ||
+    b.treatMode ||
+    treatActive ||
+    padContacts > 0 ||
+    b.vignette !== null
+  );
+}
+
 export interface KnitOutcome {
   /** The session ended with the idle period's knitting done: the cat sleeps. */
   sleep: boolean;

@@ -6,7 +6,9 @@ import {
   type KnitWorld,
   Knitting,
   SESSION_AFTER_HAT,
+  knitBusy,
 } from '../../../frontend/src/engine3d/knitting';
+import { Behaviour } from '../../../frontend/src/engine3d/behaviour';
 import { workGrowth } from '../../../frontend/src/engine3d/knit3d';
 
 /** A knitting cat on a fake world: each frame advances the clock; input moves `inputAt`. */
@@ -199,5 +201,27 @@ describe('the knitted piece', () => {
     if (cone !== null) expect(g.cone).toBeCloseTo(cone, 5);
     else expect(g.cone).toBeGreaterThan(0);
     expect(g.pom).toBeCloseTo(pom, 5);
+  });
+});
+
+describe('what keeps the cat from knitting', () => {
+  /** A rested cat at noon, put into one state by `set`; the frames after it let the state settle. */
+  const cases: [string, (b: Behaviour) => void, { treat?: boolean; contacts?: number; cross?: boolean }, boolean][] = [
+    ['a resting cat', () => {}, {}, false],
+    ['a cross cat', (b) => b.triggerCross(), { cross: true }, false],
+    ['an agent at work', (b) => b.setThinking(true), {}, true],
+    ['a chin rub', (b) => b.scratchChin(3), {}, true],
+    ['a pet', (b) => b.pet(3, 0), {}, true],
+    ['dizziness', (b) => b.startDizzy(3.8), {}, true],
+    ['a knead', (b) => b.startVignette('knead'), {}, true],
+    ['treat feeding', () => {}, { treat: true }, true],
+    ['fingers on the trackpad', () => {}, { contacts: 2 }, true],
+  ];
+  it.each(cases)('%s: busy %s', (_name, set, extra, busy) => {
+    const b = new Behaviour({ embedded: false, random: () => 0, hour: () => 12 });
+    set(b);
+    for (let i = 0; i < 12; i++) b.step(1 / 60);
+    expect(b.cross).toBe(extra.cross ?? false);
+    expect(knitBusy(b, extra.treat ?? false, extra.contacts ?? 0)).toBe(busy);
   });
 });
