@@ -206,7 +206,12 @@ describe('the knitted piece', () => {
 
 describe('what keeps the cat from knitting', () => {
   /** A rested cat at noon, put into one state by `set`; the frames after it let the state settle. */
-  const cases: [string, (b: Behaviour) => void, { treat?: boolean; contacts?: number; cross?: boolean }, boolean][] = [
+  const cases: [
+    string,
+    (b: Behaviour) => void,
+    { treat?: boolean; contacts?: number; cross?: boolean },
+    boolean,
+  ][] = [
     ['a resting cat', () => {}, {}, false],
     ['a cross cat', (b) => b.triggerCross(), { cross: true }, false],
     ['an agent at work', (b) => b.setThinking(true), {}, true],
