@@ -210,6 +210,7 @@ export class PetActivities implements Activities {
     if (reason !== 'unlocked' && reason !== 'hat') return;
     if (this.knitting.santaHatUnlocked && this.knitting.wearSantaHat) this.takeCrownOff(false);
     this.showHats2D();
+    this.page.parts.engines.reapply?.();
     this.refreshKnittingBubble();
     this.page.parts.notices.layoutBubbles();
   }
@@ -225,6 +226,7 @@ export class PetActivities implements Activities {
       e3?.setSantaHatVisible?.(k.wearSantaHat, true);
     else e3?.setKnittingState?.(k);
     this.showHats2D();
+    this.page.parts.engines.reapply?.();
     this.refreshKnittingBubble();
     this.page.parts.notices.layoutBubbles();
   }
@@ -237,6 +239,13 @@ export class PetActivities implements Activities {
       if (engines || e !== this.page.engine3d()) e.setCrownVisible?.(false);
     this.scene?.refresh();
     this.syncFishing(true);
+  }
+
+  /** A new head-top piece was put on in the wardrobe: the crown and the hat make room for it. */
+  headTopChosen(): void {
+    this.takeCrownOff(true);
+    this.takeHatOff();
+    this.showHats2D();
   }
 
   /** The crown goes on: the hat comes off everywhere. */
@@ -572,6 +581,7 @@ export class PetActivities implements Activities {
         if (s.wearCrown) this.takeHatOff();
         for (const e of this.page.bothEngines() as KnitEngine[]) e.setCrownVisible?.(s.wearCrown);
         this.showHats2D();
+        this.page.parts.engines.reapply?.();
         break;
       case 'toggle-gold-rod':
         if (!s.goldRodUnlocked) return;

@@ -5,7 +5,7 @@ import { applyPetInteraction } from '../agent';
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
 import { isEdge, type PageParts } from './parts';
-import { WornSet } from './wornSet';
+import { WornSet, hasHeadTop, headTopSignature } from './wornSet';
 import { PlazaSkin, SpriteSkin } from './spriteSkin';
 import { deepCopy, FALLBACK_CATS, filterCats } from '../models/catModel';
 
@@ -372,7 +372,12 @@ export class PetController {
           EVENTS.wardrobe,
           (p) => {
             if (!p || typeof p !== 'object') return;
-            this.wardrobe = p as WardrobeState;
+            const next = p as WardrobeState;
+            const before = headTopSignature(this.wardrobe.activeAccessories);
+            const after = headTopSignature(next.activeAccessories);
+            this.wardrobe = next;
+            if (after !== before && hasHeadTop(next.activeAccessories ?? {}))
+              this.parts.activities.headTopChosen();
             this.parts.engines.refresh();
           },
         ],

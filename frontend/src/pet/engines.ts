@@ -123,6 +123,11 @@ export class PetEngines implements EngineHost {
     this.chooseEngine();
   }
 
+  reapply(): void {
+    if (this.is3DShown()) this.factories.apply3D(this.e3d!, this.page);
+    else if (this.e2d) this.factories.apply2D(this.e2d, this.page);
+  }
+
   private tailPickerOpen(): boolean {
     return this.page.parts.activities.tailPickerOpen();
   }

@@ -11,6 +11,7 @@ import { AccessoryStage3D, type Stage3DEngine } from '../wardrobe/accessories3d'
 import { drawCustomFishingArm, drawCustomParts2D } from '../wardrobe/parts2d';
 import { hasAnyCustomParts } from '../wardrobe/partTemplates';
 import { CustomParts3DStage, type Parts3DEngine } from '../wardrobe/parts3d';
+import { forDrawing } from './wornSet';
 
 /** What both engines take from the settings besides the cat's look. */
 export interface EngineModesTarget {
@@ -84,6 +85,16 @@ function applyModes(engine: EngineModesTarget, page: PetController): void {
   engine.setPeekPreview(page.peekPreview);
 }
 
+/** The worn set as this cat shows it: no head-top piece under the crown or the Santa hat. */
+function drawnSet(page: PetController, catId: string): Record<string, unknown> {
+  const a = page.parts.activities;
+  return forDrawing(
+    page.worn.current(page.wardrobe),
+    acceptsSlot(catId, 'headTop'),
+    a.crownWorn() || a.hatWorn(),
+  );
+}
+
 export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetController): void {
   const s = page.settings;
   engine.syncPrivacyLabel();
@@ -95,7 +106,7 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
     ? null
     : page.sprite.current(catId, page.wardrobe.importedSkins);
   engine.setPlazaSprite2D?.(sprite);
-  const worn = SPECIAL.has(catId) ? {} : page.worn.current(page.wardrobe);
+  const worn = SPECIAL.has(catId) ? {} : drawnSet(page, catId);
   // A sprite skin is drawn whole: painted parts belong to the drawn cat only.
   const parts = sprite || SPECIAL.has(catId) ? null : page.sprite.customParts('2d');
   const painted = hasAnyCustomParts(parts);
@@ -168,7 +179,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   engine.setPlazaCustomCharacter?.(plaza, page.wardrobe.plazaBaseUrl);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
   // A character wears hats and face pieces on its own mounts, when it has any.
-  const worn = catId === 'fintoro' ? {} : page.worn.current(page.wardrobe);
+  const worn = catId === 'fintoro' ? {} : drawnSet(page, catId);
   if ('cat' in engine && 'scene' in engine) {
     const stage = stage3d(engine as unknown as Stage3DEngine);
     stage.apply(

@@ -10,6 +10,8 @@ export interface EngineHost {
   is3DShown(): boolean;
   /** Pushes the whole settings mirror and the look into the engines. */
   refresh(): void;
+  /** Pushes the look into the engine on screen again (what it wears changed). */
+  reapply?(): void;
   /** The user picked 3D: a past WebGL failure no longer keeps the page in 2D. */
   clearUnavailable?(): void;
   /** The 2D engine, loaded when it is not yet. */
@@ -48,6 +50,8 @@ export interface Activities {
   crownWorn(): boolean;
   /** The Santa hat is worn (and the crown is not). */
   hatWorn(): boolean;
+  /** A new head-top piece was put on: the crown and the Santa hat come off. */
+  headTopChosen(): void;
 }
 
 export interface MenuPart {
@@ -142,6 +146,7 @@ export function idleActivities(): Activities {
     attachKnitting: noop,
     crownWorn: () => false,
     hatWorn: () => false,
+    headTopChosen: noop,
   };
 }
 

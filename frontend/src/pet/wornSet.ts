@@ -82,3 +82,49 @@ export class WornSet {
     this.merged = {};
   }
 }
+
+const HEAD_TOP_MAPS = [
+  'customSlotMeta',
+  'customSlotAccessories',
+  'communitySlotMeta',
+  'communitySlotAccessories',
+] as const;
+
+/** Whether the set puts anything on the head top: built in, an uploaded picture or a community piece. */
+export function hasHeadTop(set: Json): boolean {
+  if (text(set.headTop)) return true;
+  return HEAD_TOP_MAPS.some((k) => isObj(set[k]) && isObj((set[k] as Json).headTop));
+}
+
+/**
+ * The set as drawn: the crown and the Santa hat sit where a head-top piece would, so while either
+ * is worn a cat that could wear one goes without it.
+ */
+export function forDrawing(set: Json, mayWearHeadTop: boolean, headwearOn: boolean): Json {
+  if (!mayWearHeadTop || !headwearOn || !hasHeadTop(set)) return set;
+  const out: Json = { ...set, headTop: null };
+  for (const k of HEAD_TOP_MAPS) {
+    if (!isObj(set[k])) continue;
+    const { headTop: _dropped, ...rest } = set[k] as Json;
+    out[k] = rest;
+  }
+  return out;
+}
+
+/** Who the head-top piece is, so that a newly chosen one can be told from the one already worn. */
+export function headTopSignature(set: unknown): string {
+  if (!isObj(set)) return '';
+  const custom = isObj(set.customSlotMeta) ? set.customSlotMeta.headTop : null;
+  const community = isObj(set.communitySlotMeta) ? set.communitySlotMeta.headTop : null;
+  const c = isObj(custom) ? custom : {};
+  const m = isObj(community) ? community : {};
+  return JSON.stringify([
+    text(set.headTop),
+    text(c.id),
+    text(c.name),
+    text(c.imageHash),
+    text(c.sourceSkinId),
+    text(m.id),
+    text(m.shortCode),
+  ]);
+}

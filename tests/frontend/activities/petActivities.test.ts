@@ -184,13 +184,15 @@ describe('knitting on the page', () => {
     p.bothEngines = () => [t.engine, e3];
     const parts = p.parts as Record<string, Record<string, unknown>>;
     parts.notices = { layoutBubbles: () => {} };
+    const reapply = vi.fn();
+    parts.engines = { reapply };
     parts.activities!.tailPickerOpen = () => false;
     t.acts.adoptStartState(null, {});
     t.acts.attachKnitting(e3 as never);
     const bubbleShown = () =>
       !document.getElementById('santa-hat-bubble')!.classList.contains('hidden');
     const report = (reason: string, state: object) => e3.onKnittingChange!(state, reason);
-    return { ...t, e3, bubbleShown, report };
+    return { ...t, e3, bubbleShown, report, reapply };
   }
 
   it('syncs start, stop and the hat at once, progress at most every 15 s', () => {
@@ -257,5 +259,47 @@ describe('knitting on the page', () => {
     expect(t.sent('sync_knitting_state').at(-1)!.args.snapshot).toMatchObject({
       wearSantaHat: false,
     });
+  });
+
+  it.each([
+    ['progress', 0],
+    ['start', 0],
+    ['hat', 1],
+    ['unlocked', 1],
+  ])('a %s report re-applies the look on screen %i times', (reason, times) => {
+    const t = knitSetup();
+    t.report(reason, { totalSeconds: 5400, santaHatUnlocked: true, wearSantaHat: true });
+    expect(t.reapply).toHaveBeenCalledTimes(times);
+  });
+
+  it('a hat worn from another page re-applies the look; so does the crown from the menu', () => {
+    const t = knitSetup({ crownUnlocked: true });
+    t.acts.applyExternalKnitting({ totalSeconds: 5400, wearSantaHat: true });
+    expect(t.acts.hatWorn()).toBe(true);
+    expect(t.reapply).toHaveBeenCalledTimes(1);
+    t.acts.fishingCommand({ action: 'toggle-crown', wear: true });
+    expect(t.reapply).toHaveBeenCalledTimes(2);
+    expect(t.acts.crownWorn()).toBe(true);
+  });
+
+  it.each([
+    ['the crown', { crownUnlocked: true, wearCrown: true }, {}],
+    ['the Santa hat', {}, { totalSeconds: 5400, wearSantaHat: true }],
+  ])('a newly chosen head-top piece takes off %s and syncs it', (_n, fishing, knitting) => {
+    const t = knitSetup(fishing);
+    t.acts.applyExternalKnitting(knitting);
+    t.acts.headTopChosen();
+    expect([t.acts.crownWorn(), t.acts.hatWorn()]).toEqual([false, false]);
+    if ('wearCrown' in fishing) {
+      expect(t.e3.crowns.at(-1)).toBe(false);
+      expect(t.sent('sync_fishing_state').at(-1)!.args.snapshot).toMatchObject({
+        wearCrown: false,
+      });
+    } else {
+      expect(t.e3.states.at(-1)).toMatchObject({ wearSantaHat: false });
+      expect(t.sent('sync_knitting_state').at(-1)!.args.snapshot).toMatchObject({
+        wearSantaHat: false,
+      });
+    }
   });
 });

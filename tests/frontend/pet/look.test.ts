@@ -327,3 +327,27 @@ describe('the 3D engine gets the plaza character of an imported skin', () => {
     }
   });
 });
+
+describe('a head-top piece chosen in the wardrobe', () => {
+  const state = (activeAccessories: Record<string, unknown>) => ({
+    activeAccessories,
+    importedSkins: [],
+  });
+  it.each([
+    ['a first head-top piece', {}, { headTop: 'witch-hat' }, 1],
+    ['another head-top piece', { headTop: 'witch-hat' }, { headTop: 'halo' }, 1],
+    ['an uploaded one', {}, { customSlotMeta: { headTop: { id: 'u', imageHash: 'h' } } }, 1],
+    ['the same piece with new glasses', { headTop: 'halo' }, { headTop: 'halo', face: 'x' }, 0],
+    ['the head-top piece taken off', { headTop: 'halo' }, {}, 0],
+  ])('%s: the crown and the hat make room %i times', async (_n, before, after, times) => {
+    const page = makePage();
+    const chosen = vi.fn();
+    page.parts.activities.headTopChosen = chosen;
+    page.bridge.answers.set('get_wardrobe_state', state(before));
+    await page.controller.start();
+    await settle();
+    page.bridge.emit('nilo-wardrobe', state(after));
+    expect(chosen).toHaveBeenCalledTimes(times);
+    expect(page.controller.wardrobe.activeAccessories).toEqual(after);
+  });
+});

@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest';
+import { forDrawing, hasHeadTop, headTopSignature } from '../../../frontend/src/pet/wornSet';
+
+const WITCH = { headTop: 'witch-hat', headTopColor: '#333', face: 'glasses' };
+const UPLOADED = {
+  customSlotMeta: { headTop: { id: 'u1', imageHash: 'h1' }, neck: { id: 'u2' } },
+  customSlotAccessories: { headTop: { dataUrl: 'data:a' }, neck: { dataUrl: 'data:b' } },
+};
+const COMMUNITY = {
+  communitySlotMeta: { headTop: { id: 'community:c1', shortCode: 'PLA-1' } },
+  communitySlotAccessories: { headTop: { id: 'community:c1', spec: {} }, face: { id: 'f' } },
+};
+
+describe('the worn set as drawn', () => {
+  it.each([
+    ['a built-in head-top piece', WITCH, { headTop: null, headTopColor: '#333', face: 'glasses' }],
+    [
+      'an uploaded picture',
+      UPLOADED,
+      {
+        headTop: null,
+        customSlotMeta: { neck: { id: 'u2' } },
+        customSlotAccessories: { neck: { dataUrl: 'data:b' } },
+      },
+    ],
+    [
+      'a community piece',
+      COMMUNITY,
+      { headTop: null, communitySlotMeta: {}, communitySlotAccessories: { face: { id: 'f' } } },
+    ],
+  ])('under the crown or the hat, %s is left off and the rest stays', (_n, set, want) => {
+    expect(forDrawing(set, true, true)).toEqual(want);
+    // The stored set itself is untouched.
+    expect(hasHeadTop(set)).toBe(true);
+  });
+
+  it.each([
+    ['no crown or hat', true, false],
+    ['a cat that wears no head-top piece', false, true],
+  ])('with %s the set is drawn whole', (_n, may, headwear) => {
+    expect(forDrawing(WITCH, may, headwear)).toBe(WITCH);
+  });
+
+  it.each([
+    [{}, false],
+    [{ headTop: '', face: 'glasses' }, false],
+    [{ customSlotMeta: { neck: { id: 'x' } } }, false],
+    [WITCH, true],
+    [UPLOADED, true],
+    [COMMUNITY, true],
+  ])('%j has a head-top piece: %s', (set, want) => {
+    expect(hasHeadTop(set)).toBe(want);
+  });
+
+  it('tells a newly chosen head-top piece from the one worn, and ignores the other slots', () => {
+    const sig = headTopSignature;
+    expect(sig({ ...WITCH, face: 'mask' })).toBe(sig(WITCH));
+    expect(sig({ ...WITCH, headTop: 'halo' })).not.toBe(sig(WITCH));
+    const rehashed = { customSlotMeta: { headTop: { id: 'u1', imageHash: 'h2' } } };
+    expect(sig(rehashed)).not.toBe(sig(UPLOADED));
+    const other = { communitySlotMeta: { headTop: { id: 'community:c2', shortCode: 'PLA-2' } } };
+    expect(sig(other)).not.toBe(sig(COMMUNITY));
+    expect(sig(null)).toBe('');
+  });
+});
