@@ -245,6 +245,8 @@ Object.assign(SCENES, {
   mood_curious: { query: "?cat=siamese", steps: (h) => { h.advance(1000); h.engine.triggerCuriousDemo(3500); h.advance(700); } },
   mood_yawn: { query: "", steps: (h) => { h.advance(1000); h.engine.triggerYawnDemo(); h.advance(1200); } },
   mood_doze: { query: "?cat=calico", steps: (h) => { h.advance(1000); h.engine.triggerDozeDemo(); h.advance(1500); } },
+  mood_petted: { query: "?cat=orange-tabby", steps: (h) => { h.advance(1000); h.engine.triggerHappyDemo(2600); h.advance(900); } },
+  mood_peek_preview: { query: "?cat=siamese", steps: (h) => { h.advance(1000); h.engine.setPeekPreview("right"); h.advance(900); } },
   mood_yowl: {
     query: "?cat=black",
     steps: (h) => { h.advance(1000); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(300); } },
