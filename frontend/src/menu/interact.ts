@@ -24,6 +24,8 @@ export interface InteractHost {
   sendSettingsChange(patch: Partial<AppSettings>): void;
   translate(key: string, values?: Record<string, string | number>): string;
   console: Pick<Console, 'error'>;
+  /** Opens the fishing or treat card and folds the other one. */
+  openCard(name: 'fishing' | 'treat'): void;
   /** The crown or hat rows changed. */
   headwearChanged?(): void;
   storage?: Storage | null;
@@ -112,6 +114,11 @@ export class InteractTab {
       this.host.sendSettingsChange({ treatFlavor: flavor.dataset.treatflavor ?? 'chicken' });
       return;
     }
+    const gear = t.closest<HTMLElement>('[data-open-card]');
+    if (gear) {
+      stop();
+      return this.host.openCard(gear.dataset.openCard === 'treat' ? 'treat' : 'fishing');
+    }
     if (t.closest('#btn-tile-fishing, #btn-toggle-fishing')) {
       stop();
       this.send({ action: this.fishing.active ? 'stop' : 'start' });
@@ -130,14 +137,8 @@ export class InteractTab {
       if (this.special()) return;
       const f = this.flavor();
       if (treatsOf(this.fishing, f) >= 1) this.send({ action: 'feed-treat', flavor: f });
-      else this.openCard('treat');
+      else this.host.openCard('treat');
     }
-  }
-
-  private openCard(id: 'fishing' | 'treat'): void {
-    const other = id === 'fishing' ? 'treat' : 'fishing';
-    this.el(`${id}-card`)?.classList.remove('collapsed');
-    this.el(`${other}-card`)?.classList.add('collapsed');
   }
 
   render(): void {

@@ -357,6 +357,7 @@ export class MenuPage {
       translate: (key, values) => this.t(key, values),
       console: env.console,
       headwearChanged: () => this.render(),
+      openCard: (name) => this.openCard(name),
       storage: env.storage,
     });
     this.skills = new SkillsArea({
@@ -987,10 +988,19 @@ export class MenuPage {
 
   private flipCard(name: string): void {
     const map = this.cardsCollapsed();
-    if (!(name in map)) return;
-    const opening = map[name];
+    if (name in map) this.setCardOpen(map, name, map[name] === true);
+  }
+
+  /** Shows the card unfolded (a gear or an empty treat tile asked for it). */
+  private openCard(name: string): void {
+    const map = this.cardsCollapsed();
+    if (name in map) this.setCardOpen(map, name, true);
+  }
+
+  /** Folds or unfolds one card; the fishing and treat cards never stand open together. */
+  private setCardOpen(map: Record<string, boolean>, name: string, opening: boolean): void {
     if (name === 'treat' && opening && isSpecialCharacter(this.settings.catBreed)) return;
-    map[name] = !map[name];
+    map[name] = !opening;
     if (opening && name === 'fishing') map.treat = true;
     if (opening && name === 'treat') map.fishing = true;
     this.store(STORAGE.cards, JSON.stringify(map));

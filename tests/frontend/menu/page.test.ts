@@ -342,6 +342,43 @@ describe('menu page', { timeout: 30_000 }, () => {
     expect(JSON.parse(storage.getItem(STORAGE.cards)!).keyboard).toBe(false);
   });
 
+  it("a tile's gear opens its card and folds the other; the fold buttons do the same", async () => {
+    const { bridge } = nativeLike(stored());
+    await open(bridge);
+    const open_ = (card: string) => !$(`#${card}-card`).classList.contains('is-collapsed');
+    expect([open_('fishing'), open_('treat')]).toEqual([false, false]);
+    click('#btn-tile-treat-gear');
+    expect([open_('fishing'), open_('treat')]).toEqual([false, true]);
+    click('#btn-tile-fishing-gear');
+    expect([open_('fishing'), open_('treat')]).toEqual([true, false]);
+    // A gear never folds its own open card.
+    click('#btn-tile-fishing-gear');
+    expect([open_('fishing'), open_('treat')]).toEqual([true, false]);
+    click('[data-collapse-toggle="treat"]');
+    expect([open_('fishing'), open_('treat')]).toEqual([false, true]);
+    expect(JSON.parse(storage.getItem(STORAGE.cards)!)).toMatchObject({
+      fishing: true,
+      treat: false,
+    });
+    expect(bridge.called('fishing_command_from_menu')).toEqual([]);
+  });
+
+  it.each([
+    ['with a treat of the flavour, the tile feeds it', { chicken: 0, salmon: 1 }, true],
+    ['without one, the button is off and the tile opens the treat card', { salmon: 0 }, false],
+  ])('%s', async (_n, treatBag, feeds) => {
+    const { bridge } = nativeLike(stored({ treatFlavor: 'salmon' }));
+    bridge.answers.set('get_fishing_state', { treatBag, ingredients: {} });
+    bridge.answers.set('fishing_command_from_menu', null);
+    await open(bridge);
+    expect($('#btn-feed-treat').hasAttribute('disabled')).toBe(!feeds);
+    click('#btn-tile-treat');
+    expect(bridge.called('fishing_command_from_menu').map((c) => c.args?.cmd)).toEqual(
+      feeds ? [{ action: 'feed-treat', flavor: 'salmon' }] : [],
+    );
+    expect($('#treat-card').classList.contains('is-collapsed')).toBe(feeds);
+  });
+
   it('marks an overlay port the app could not listen on', async () => {
     for (const [running, text, failed] of [
       [true, ':28000', false],
