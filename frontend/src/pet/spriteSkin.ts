@@ -7,6 +7,18 @@ import type { Bridge } from './bridge';
 type Json = Record<string, unknown>;
 const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 
+/** A skin's id, when it was imported and what it claims: a change means its side file changed. */
+function skinStamp(skin: Json): string {
+  const claims = [
+    'hasSprite2D',
+    'hasCustomParts2D',
+    'hasCustomParts3D',
+    'hasProcedural3D',
+    'hasGlb3D',
+  ].map((k) => skin[k] === true);
+  return `${String(skin.id)}\n${JSON.stringify([skin.importedAt ?? null, skin.characterKind ?? null, claims])}`;
+}
+
 /** One record cut from a skin's side file, for the skin that claims to have it. */
 class SkinSideRecord {
   private id = '';
@@ -20,14 +32,17 @@ class SkinSideRecord {
     private readonly cut: (assets: Json, skin: Json) => Json | null,
   ) {}
 
-  /** The record for this cat: none unless an imported skin claims it, and none until it arrived. */
+  /**
+   * The record for this cat: none unless an imported skin claims it, and none until it arrived. A
+   * skin imported again, or claiming other parts, is read again; its old record stays meanwhile.
+   */
   current(catId: string, importedSkins: unknown): Json | null {
     const skins = Array.isArray(importedSkins) ? (importedSkins as unknown[]) : [];
     const skin = skins.find((s): s is Json => isObj(s) && s.id === catId);
-    const wanted = skin && this.claims(skin) ? catId : '';
+    const wanted = skin && this.claims(skin) ? skinStamp(skin) : '';
     if (wanted !== this.id) {
+      if (!wanted || this.id.split('\n', 1)[0] !== catId) this.record = null;
       this.id = wanted;
-      this.record = null;
       this.loading++;
       if (skin && wanted) void this.load(skin, this.loading);
     }
@@ -41,7 +56,7 @@ class SkinSideRecord {
     // Another cat may have been chosen while the side file was read.
     if (token !== this.loading || !isObj(assets)) return;
     const record = this.cut(assets, skin);
-    if (!record) return;
+    if (!record && !this.record) return;
     this.record = record;
     this.changed();
   }

@@ -19,10 +19,19 @@ export class WornSet {
   ) {}
 
   /** The set to draw now: the plain set until its pictures have arrived. */
-  current(wardrobe: { activeAccessories?: unknown; activeAssetSkinId?: unknown }): Json {
+  current(wardrobe: {
+    activeAccessories?: unknown;
+    activeAssetSkinId?: unknown;
+    importedSkins?: unknown;
+    importedAccessories?: unknown;
+  }): Json {
     const set = isObj(wardrobe.activeAccessories) ? wardrobe.activeAccessories : {};
     const owner = text(wardrobe.activeAssetSkinId);
-    const sig = JSON.stringify([set, owner]);
+    // A skin or accessory imported again may bring new pictures under the same names.
+    const stamps = [wardrobe.importedSkins, wardrobe.importedAccessories].map((list) =>
+      Array.isArray(list) ? list.map((r) => (isObj(r) ? [r.id, r.importedAt] : null)) : [],
+    );
+    const sig = JSON.stringify([set, owner, stamps]);
     if (sig !== this.signature) {
       this.signature = sig;
       this.merged = { ...set };

@@ -38,3 +38,28 @@ describe('the shown skin side file', () => {
     expect(skin.customParts('2d')).toBeNull();
   });
 });
+
+describe('a skin imported again', () => {
+  it.each([
+    ['a new import time', { importedAt: 2 }, 2],
+    ['a newly claimed part', { hasCustomParts3D: true }, 2],
+    ['an unchanged record', {}, 1],
+  ])('%s: the side file is read %i times', async (_n, change, reads) => {
+    const newer = { tail: { croppedDataUrl: 'data:image/png;base64,BB' } };
+    const files: Record<string, unknown> = { painted: { customParts2D: paint } };
+    const { bridge, invoke } = fakeBridge(files);
+    const changed = vi.fn();
+    const skin = new SpriteSkin(bridge, changed);
+    const first = { id: 'painted', hasCustomParts2D: true, importedAt: 1 };
+    skin.current('painted', [first]);
+    await flush();
+    files.painted = { customParts2D: newer };
+    skin.current('painted', [{ ...first, ...change }]);
+    // The old parts stay on the cat until the new ones arrive.
+    expect(skin.customParts('2d')).toEqual(paint);
+    await flush();
+    expect(invoke).toHaveBeenCalledTimes(reads);
+    expect(skin.customParts('2d')).toEqual(reads === 2 ? newer : paint);
+    expect(changed).toHaveBeenCalledTimes(reads);
+  });
+});

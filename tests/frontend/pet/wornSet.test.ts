@@ -1,5 +1,11 @@
-import { describe, expect, it } from 'vitest';
-import { forDrawing, hasHeadTop, headTopSignature } from '../../../frontend/src/pet/wornSet';
+import { describe, expect, it, vi } from 'vitest';
+import {
+  WornSet,
+  forDrawing,
+  hasHeadTop,
+  headTopSignature,
+} from '../../../frontend/src/pet/wornSet';
+import type { Bridge } from '../../../frontend/src/pet/bridge';
 
 const WITCH = { headTop: 'witch-hat', headTopColor: '#333', face: 'glasses' };
 const UPLOADED = {
@@ -61,5 +67,44 @@ describe('the worn set as drawn', () => {
     const other = { communitySlotMeta: { headTop: { id: 'community:c2', shortCode: 'PLA-2' } } };
     expect(sig(other)).not.toBe(sig(COMMUNITY));
     expect(sig(null)).toBe('');
+  });
+});
+
+describe('the pictures of the worn set', () => {
+  const flush = () => new Promise((r) => setTimeout(r, 0));
+  it('are read again when their skin or accessory is imported again, not on every look', async () => {
+    let picture = 'data:one';
+    const invoke = vi.fn(async (cmd: string) =>
+      cmd === 'get_wardrobe_skin_assets'
+        ? { customSlotAccessories: { headTop: { dataUrl: picture } } }
+        : { mode: 'procedural_3d' },
+    );
+    const changed = vi.fn();
+    const worn = new WornSet({ invoke } as unknown as Bridge, changed);
+    const wardrobe = {
+      activeAccessories: { customSlotMeta: { headTop: { id: 'u', sourceSkinId: 'sk' } } },
+      activeAssetSkinId: null,
+      importedSkins: [{ id: 'sk', importedAt: 1 }],
+      importedAccessories: [{ id: 'acc', importedAt: 5 }],
+    };
+    const url = () =>
+      (worn.current(wardrobe).customSlotAccessories as Record<string, { dataUrl: string }>)?.headTop
+        ?.dataUrl;
+    worn.current(wardrobe);
+    await flush();
+    expect(url()).toBe('data:one');
+    worn.current({ ...wardrobe });
+    await flush();
+    expect(invoke).toHaveBeenCalledTimes(1);
+    picture = 'data:two';
+    wardrobe.importedSkins = [{ id: 'sk', importedAt: 2 }];
+    worn.current(wardrobe);
+    await flush();
+    expect(url()).toBe('data:two');
+    wardrobe.importedAccessories = [{ id: 'acc', importedAt: 6 }];
+    worn.current(wardrobe);
+    await flush();
+    expect(invoke).toHaveBeenCalledTimes(3);
+    expect(changed).toHaveBeenCalledTimes(3);
   });
 });
