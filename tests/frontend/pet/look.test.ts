@@ -8,6 +8,7 @@ import {
   type Engine2DSettingsTarget,
 } from '../../../frontend/src/pet/look';
 import { baseSettings, makePage, settle, type Page } from './harness';
+import * as THREE from 'three';
 import type { AppSettings, CatRecord } from '../../../frontend/src/pet/types';
 
 beforeEach(() => {
@@ -349,5 +350,53 @@ describe('a head-top piece chosen in the wardrobe', () => {
     page.bridge.emit('nilo-wardrobe', state(after));
     expect(chosen).toHaveBeenCalledTimes(times);
     expect(page.controller.wardrobe.activeAccessories).toEqual(after);
+  });
+});
+
+describe('the head top of the 3D cat under the crown or the Santa hat', () => {
+  const METHODS_3D = [
+    ...METHODS.filter(
+      (m) => !['syncPrivacyLabel', 'setCatAppearance', 'setPlazaSprite2D'].includes(m),
+    ),
+    'setRenderStyle',
+    'setCatSkin',
+    'setPlazaCustomCharacter',
+    'setCollar',
+    'setNameTag',
+    'wakeRendering',
+  ];
+  /** The meshes the page's accessory stage puts on a 3D head wearing this set. */
+  async function headMeshes(set: object, crown: boolean, hat: boolean): Promise<number> {
+    const page = makePage();
+    const head = new THREE.Group();
+    const engine = Object.assign(Object.fromEntries(METHODS_3D.map((m) => [m, vi.fn()])), {
+      showKeyBubbles: true,
+      scene: new THREE.Scene(),
+      cat: { headMount: head, onFace: () => new THREE.Vector3(0, 0, 0.49) },
+      accessories: { collarMount: new THREE.Group(), headset: new THREE.Group() },
+    });
+    page.parts.activities.crownWorn = () => crown;
+    page.parts.activities.hatWorn = () => hat;
+    page.parts.engines.refresh = () =>
+      applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page.controller);
+    page.bridge.answers.set('get_cats', [black]);
+    page.bridge.answers.set('get_wardrobe_state', { activeAccessories: set, importedSkins: [] });
+    await page.controller.start();
+    await settle();
+    let n = 0;
+    head.traverse((o) => void (o instanceof THREE.Mesh && n++));
+    return n;
+  }
+  it.each([
+    ['nothing on the head', true, false, false],
+    ['the crown', false, true, false],
+    ['the Santa hat', false, false, true],
+  ])('with %s the witch hat is drawn: %s', async (_n, drawn, crown, hat) => {
+    const glasses = await headMeshes({ face: 'round-glasses' }, crown, hat);
+    const both = await headMeshes({ headTop: 'witch-hat', face: 'round-glasses' }, crown, hat);
+    // The glasses stay on in every case; the witch hat adds meshes of its own.
+    expect(glasses).toBeGreaterThan(0);
+    if (drawn) expect(both).toBeGreaterThan(glasses);
+    else expect(both).toBe(glasses);
   });
 });
