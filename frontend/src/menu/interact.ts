@@ -28,6 +28,8 @@ export interface InteractHost {
   openCard(name: 'fishing' | 'treat'): void;
   /** The crown or hat rows changed. */
   headwearChanged?(): void;
+  /** The café runs (the tab's live dot shows for it as for fishing). */
+  cafeActive?(): boolean;
   storage?: Storage | null;
 }
 
@@ -169,7 +171,7 @@ export class InteractTab {
     text('fishing-casts-badge', casts);
     this.el('fishing-casts-badge')?.classList.toggle('empty', focus && s.fishingCasts <= 0);
     this.el('tile-mode-fishing')?.classList.toggle('active', s.active);
-    show('tab-fishing-live-dot', s.active);
+    show('tab-fishing-live-dot', s.active || this.host.cafeActive?.() === true);
     mark('[data-fishrule]', (e) => e.dataset.fishrule === s.ruleMode);
     mark('[data-fishplay]', (e) => e.dataset.fishplay === s.playMode);
     text(

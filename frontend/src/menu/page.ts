@@ -358,6 +358,7 @@ export class MenuPage {
       console: env.console,
       headwearChanged: () => this.render(),
       openCard: (name) => this.openCard(name),
+      cafeActive: () => this.skills?.cafe.active === true,
       storage: env.storage,
     });
     this.skills = new SkillsArea({
@@ -371,6 +372,7 @@ export class MenuPage {
       now: () => Date.now(),
       cafeAllowed: () =>
         !isSpecialCharacter(this.settings.catBreed) && !this.strip?.currentIsCharacter(),
+      cafeChanged: () => this.interact.render(),
     });
   }
 

@@ -45,6 +45,8 @@ export interface SkillsHost {
   now(): number;
   /** The chosen character is a cat that can serve in the café. */
   cafeAllowed(): boolean;
+  /** The café started or stopped. */
+  cafeChanged?(): void;
 }
 
 function asList(v: unknown): SkillMeta[] | null {
@@ -166,6 +168,7 @@ export class SkillsArea {
       todayCups: Number.isFinite(Number(v.todayCups)) ? Math.max(0, Number(v.todayCups)) : 0,
     };
     this.render();
+    this.host.cafeChanged?.();
   }
 
   private cafeCommand(action: 'cafe-start' | 'cafe-stop'): void {

@@ -563,6 +563,8 @@ describe('menu skills', { timeout: 30_000 }, () => {
     expect(bridge.called('skills_open_window')).toHaveLength(0);
     bridge.emit('nilo-cafe-state', { active: true, todayCups: 2 });
     await vi.waitFor(() => expect(tiles()).toEqual([['Exit Café', 'Brewing · 2 cups']]));
+    const dot = () => !$('#tab-fishing-live-dot').classList.contains('hidden');
+    expect(dot()).toBe(true);
     // Pausing the skill while the café runs closes the café.
     click('[data-skill-gear="cat-cafe"]');
     click('[data-skill-toggle="cat-cafe"]');
@@ -576,6 +578,7 @@ describe('menu skills', { timeout: 30_000 }, () => {
     });
     bridge.emit('nilo-cafe-state', { active: false, todayCups: 2 });
     await vi.waitFor(() => expect(tiles()).toEqual([['Cat Café', 'Paused']]));
+    expect(dot()).toBe(false);
   });
 
   it('offers the café tile to cats only', async () => {
