@@ -2,6 +2,7 @@
 # Knitting in the running app: the 3D cat left alone knits (the session is counted in
 # knitting.json at once), finishes the Santa hat when the knitted time reaches 5400 s, wears it and
 # says so in its bubble; the bubble's close mark is remembered, and all of it survives a restart.
+# A head-top piece chosen in the wardrobe then takes the hat off, and the hat put on again hides it.
 # SHOTS=DIR keeps the screens of the knitting and the finished hat.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
@@ -57,3 +58,33 @@ page_true 'document.getElementById("santa-hat-bubble").classList.contains("hidde
   fail "the dismissed bubble came back after the restart"
 unlocked || fail "knitting.json lost the hat across the restart"
 echo "ok - after a restart the hat is still finished and worn, the bubble stays closed"
+
+# Choosing a head-top piece in the wardrobe takes the hat off; put back on from another page, the
+# Santa hat is drawn instead of the piece (the pet page hears the hat on the pages' channel).
+page 'await window.__purrlinIpc.invoke("set_active_wardrobe_accessories", { accessories: { headTop: "witch-hat", headset: false } }); return 0' >/dev/null
+hat_off() { [ "$(json_of "$DATA/knitting.json" 'd.get("wearSantaHat")')" = false ]; }
+wait_for "the chosen witch hat did not take the Santa hat off in knitting.json" hat_off
+until_page '(() => { const k = JSON.parse(localStorage.getItem("purrlin_knitting_v1") || "{}"); return k.wearSantaHat === false && k.santaHatUnlocked === true; })()'
+echo "ok - a head-top piece chosen in the wardrobe takes the Santa hat off, and knitting.json says so"
+# The witch hat's violet and the Santa hat's red, as shares of the window's upper half.
+share_of() { $XWD stats "$1" "$X" "$Y" "$W" $((H / 2)) "$2" "$3" "$4" 20; }
+witch_on() { python3 -c "import sys; sys.exit(0 if $(share_of "$1" 86 80 110) > 0.008 else 1)"; }
+santa_only() {
+  python3 -c "import sys; sys.exit(0 if $(share_of "$1" 86 80 110) < 0.003 and $(share_of "$1" 222 70 85) > 0.005 else 1)"
+}
+# wait_hat_swap: the swap takes a frame or two; a few seconds of copies are plenty.
+wait_hat_swap() {
+  for _ in $(seq 30); do
+    cp "$FB" "$WORK/screen.xwd"
+    santa_only "$WORK/screen.xwd" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+wait_screen witch_on || fail "the witch hat never showed on the 3D cat"
+cp "$WORK/screen.xwd" "$WORK/witch.xwd"
+$XWD png "$WORK/witch.xwd" "$SHOTS/witch.png" "$X" "$Y" "$W" "$H"
+page 'new BroadcastChannel("purrlin-knitting-v1").postMessage({ type: "set-state", state: { ...JSON.parse(localStorage.getItem("purrlin_knitting_v1")), wearSantaHat: true } }); return 0' >/dev/null
+wait_hat_swap || fail "with the Santa hat back on, the witch hat still shows ($(share_of "$WORK/screen.xwd" 86 80 110))"
+$XWD png "$WORK/screen.xwd" "$SHOTS/hat-again.png" "$X" "$Y" "$W" "$H"
+echo "ok - the Santa hat put on again from another page hides the witch hat under it"
