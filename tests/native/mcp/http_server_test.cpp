@@ -385,12 +385,25 @@ TEST(McpServerSockets, AnswersUnderAttack) {
   std::thread serving([&] { server->serve(); });
   std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
   for (Attack kind : {Attack::Trickle, Attack::Silent, Attack::Reconnect, Attack::NeverRead}) {
+    // The last attack's connections are closed, but the server may still count them: counted
+    // now, they would pass for this attack's and leave before its own are taken in.
+    for (int i = 0; i < 6000 && server->live_connections() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server->live_connections(), 0u) << "attack " << int(kind);
     Attacker attacker(server->port(), kind, MAX_CONNECTIONS);
     // Non-reading clients hold a slot only while the kernel's buffers cannot take their answer,
     // which a loaded machine's buffer tuning decides; the others always hold one.
     // Waits for the slots to fill, which a slowed process takes long to do.
-    for (int i = 0; i < 6000 && server->live_connections() < MAX_CONNECTIONS; ++i)
+    // Non-reading clients that never fill the slots are taken as settled once their count has
+    // stood still for a second.
+    size_t seen = 0;
+    for (int i = 0, still = 0; i < 6000 && server->live_connections() < MAX_CONNECTIONS; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      size_t now = server->live_connections();
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+      if (kind == Attack::NeverRead && still >= 200) break;
+    }
     if (kind != Attack::NeverRead) {
       EXPECT_EQ(server->live_connections(), MAX_CONNECTIONS) << "attack " << int(kind);
     }
