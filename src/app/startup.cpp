@@ -96,8 +96,9 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
     return 0;
   }
 
-  // Only the instance holding the lock clears what crashed writers left behind.
-  files::remove_stale_temporaries(dir);
+  // Only the instance holding the lock clears what crashed writers left behind, also in the
+  // wardrobe's and the skills' folders.
+  files::remove_stale_temporaries(dir, 2);
 
   const bool first_run = !fs::exists(settings::settings_path(), ec);
   const bool first_run_signal = mark_first_run(dir, !first_run);

@@ -244,14 +244,19 @@ pid_t temporary_owner(std::string_view name) {
 }
 }  // namespace
 
-size_t remove_stale_temporaries(const fs::path& dir) {
+size_t remove_stale_temporaries(const fs::path& dir, int depth) {
   size_t removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    auto kind = it->symlink_status(kind_ec).type();  // a link is never followed
+    if (kind == fs::file_type::directory) {
+      if (depth > 0) removed += remove_stale_temporaries(it->path(), depth - 1);
+      continue;
+    }
     pid_t pid = temporary_owner(it->path().filename().string());
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still runs, or not ours to judge
-    if (fs::is_directory(it->symlink_status(ec))) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;

@@ -62,9 +62,10 @@ std::expected<int, std::string> open_lock_file(const fs::path& path);
 // Copies `target` to "<target>.bak" the way atomic_write replaces a file. Best effort.
 void copy_to_backup(const fs::path& target);
 
-// Removes "<name>.<pid>.<seq>.tmp" files in `dir` whose writing process no longer runs: what a
-// crash in the middle of atomic_write leaves. Returns how many were removed.
-size_t remove_stale_temporaries(const fs::path& dir);
+// Removes "<name>.<pid>.<seq>.tmp" files in `dir`, and in its folders down to `depth` levels,
+// whose writing process no longer runs: what a crash in the middle of atomic_write leaves.
+// Returns how many were removed.
+size_t remove_stale_temporaries(const fs::path& dir, int depth = 0);
 
 // Moves an unreadable file out of the way as "<name>.corrupt-<unix-ms>" and says so with one
 // "[purrlin]" line. Returns the new path, or nothing when the file could not be moved.

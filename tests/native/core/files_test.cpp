@@ -165,3 +165,21 @@ TEST(Files, StaleTemporariesOfDeadWritersAreRemoved) {
   for (const auto& n : gone) EXPECT_FALSE(fs::exists(tmp / n)) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(tmp / n)) << n;
 }
+
+// Folders are swept down to the depth asked for; a linked folder is never entered.
+TEST(Files, StaleTemporariesInFoldersDownToTheDepthAsked) {
+  TempDir tmp, outside;
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string n = "a.json." + std::to_string(dead) + ".4.tmp";
+  const fs::path top = tmp / n, one = tmp / "wardrobe-thumbs" / n,
+                 two = tmp / "skills" / "packs" / n, three = tmp / "a" / "b" / "c" / n,
+                 far = outside / n;
+  for (const auto& p : {top, one, two, three, far}) ASSERT_TRUE(files::atomic_write(p, "t"));
+  fs::create_directory_symlink(outside.path(), tmp / "linked");
+  EXPECT_EQ(files::remove_stale_temporaries(tmp.path(), 2), 3u);
+  for (const auto& p : {top, one, two}) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : {three, far}) EXPECT_TRUE(fs::exists(p)) << p;
+}

@@ -9,6 +9,7 @@
 
 #include "cats/cat_skin.h"
 #include "cats/cat_store.h"
+#include "core/files.h"
 #include "mcp_protocol/data_dir.h"
 #include "wardrobe/imports.h"
 #include "wardrobe/repair.h"
@@ -80,4 +81,9 @@ TEST_F(DataDirTest, KilledImportsLeaveReadableFilesAndNoOrphans) {
     for (const auto& c : cats::parse_cat_skin_list()) custom.insert(c.id);
     ASSERT_EQ(skins, custom) << "round " << round;
   }
+  // What the killed writers left half-written, in the data folder or the wardrobe's own folders,
+  // is gone after the sweep the app runs at start.
+  files::remove_stale_temporaries(data(), 2);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(data()))
+    EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
 }
