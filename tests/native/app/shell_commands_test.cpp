@@ -1,6 +1,9 @@
 // The shell's and the settings store's own commands, called as a page calls them, against the
 // whole app on the headless platform.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -217,4 +220,55 @@ TEST_F(ShellCommands, OverlayAddressFollowsThePort) {
   ASSERT_TRUE(call("update_settings", R"({"patch":)" + json::write_compact(patch) + "}").ok);
   EXPECT_EQ(call("get_obs_url").body, R"("http://127.0.0.1:28123/obs")");
   EXPECT_EQ(overlay::format_obs_url(0), "http://127.0.0.1:27421/obs");
+}
+
+// The overlay hides the pet only while it really listens: a port another program holds leaves the
+// pet shown and the overlay's state says why; once the port is free the overlay takes it.
+TEST_F(ShellCommands, OverlayHidesThePetOnlyWhileItListens) {
+  int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), len), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const int port = ntohs(a.sin_port);
+
+  auto set_overlay = [&](bool on) {
+    auto patch = settings::settings_to_json_value(settings::load_settings());
+    patch["obsEnabled"] = on;
+    patch["obsHidePet"] = true;
+    patch["obsPort"] = port;
+    return call("update_settings", R"({"patch":)" + json::write_compact(patch) + "}").ok;
+  };
+  auto status = [&] { return json::Value::parse(call("get_obs_status").body); };
+  // The pet's visibility follows the overlay's state on the main loop.
+  auto pet_shown_becomes = [&](bool want) {
+    for (int i = 0; i < 300 && shell_->is_window_visible("main") != want; ++i)
+      std::this_thread::sleep_for(10ms);
+    return shell_->is_window_visible("main") == want;
+  };
+
+  ASSERT_TRUE(shell_->is_window_visible("main"));
+  ASSERT_TRUE(set_overlay(true));
+  auto st = status();
+  EXPECT_EQ(st["running"], false);
+  EXPECT_EQ(st["problem"], "bind");
+  EXPECT_EQ(st["port"], port);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(pet_shown_becomes(true));
+  EXPECT_TRUE(settings::load_settings().obsEnabled);  // nothing is turned off behind the user
+
+  ::close(taken);
+  ASSERT_TRUE(set_overlay(false));
+  ASSERT_TRUE(set_overlay(true));
+  st = status();
+  EXPECT_EQ(st["running"], true);
+  EXPECT_EQ(st["problem"], "");
+  EXPECT_TRUE(pet_shown_becomes(false));
+
+  ASSERT_TRUE(set_overlay(false));
+  EXPECT_TRUE(pet_shown_becomes(true));
 }
