@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell_wiring/fixture.h"
 #include "window/pet_window.h"
 
@@ -192,4 +194,70 @@ TEST(ContextMenu, ReleasedAfterHidingUnlessReopened) {
   f.windows.menu_window_creating = false;
   EXPECT_TRUE(release_menu_if_due(f.windows, f.windows.menu_generation));
   EXPECT_FALSE(f.shell().has_window(MENU_LABEL));
+}
+
+// The wardrobe hides when it loses focus only after its grace, not while it is kept open (until
+// it has had focus again) and not when focus came back before the posted step.
+TEST(WardrobeWindow, FocusLossHidesOnlyAfterTheGraceAndWhenNotRefocused) {
+  using platform::WindowEvent;
+  using std::chrono::milliseconds;
+  PetApp f;
+  auto shown = [&] {
+    auto w = f.shell().window(WARDROBE_LABEL);
+    return w && w->visible;
+  };
+  struct Case {
+    const char* what;
+    milliseconds since_open;
+    std::vector<WindowEvent> events;
+    bool keep_open, hides;
+  };
+  const Case cases[] = {
+      {"within the grace", milliseconds(200), {WindowEvent::Unfocused}, false, false},
+      {"after the grace", milliseconds(400), {WindowEvent::Unfocused}, false, true},
+      {"refocused before the step",
+       milliseconds(400),
+       {WindowEvent::Unfocused, WindowEvent::Focused},
+       false,
+       false},
+      {"kept open", milliseconds(400), {WindowEvent::Unfocused}, true, false},
+      {"kept open, then focused and left",
+       milliseconds(400),
+       {WindowEvent::Unfocused, WindowEvent::Focused, WindowEvent::Unfocused},
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(show_wardrobe_window(f.windows, {})) << c.what;
+    ASSERT_TRUE(shown()) << c.what;
+    f.shell().fire_window_event(WARDROBE_LABEL, WindowEvent::Focused);
+    f.windows.wardrobe_keep_open = c.keep_open;
+    f.windows.wardrobe_opened_at.set(std::chrono::steady_clock::now() - c.since_open);
+    for (auto e : c.events) f.shell().fire_window_event(WARDROBE_LABEL, e);
+    close_wardrobe_if_unfocused(f.windows);  // the step a focus loss posts
+    EXPECT_EQ(!shown(), c.hides) << c.what;
+    EXPECT_EQ(f.windows.wardrobe_open.load(), !c.hides) << c.what;
+  }
+}
+
+TEST(WardrobeWindow, ReopeningReusesTheWindowAndASecondOpeningWhileOneBuildsGivesUp) {
+  PetApp f;
+  f.windows.wardrobe_window_creating = true;
+  EXPECT_TRUE(show_wardrobe_window(f.windows, {}));
+  EXPECT_FALSE(f.shell().has_window(WARDROBE_LABEL));
+  f.windows.wardrobe_window_creating = false;
+
+  ASSERT_TRUE(show_wardrobe_window(f.windows, {}));
+  auto first = f.shell().window(WARDROBE_LABEL);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->config.title, "Purrlin Wardrobe");
+  EXPECT_EQ(first->config.url, "wardrobe.html");
+  hide_wardrobe_window(f.windows);
+  EXPECT_FALSE(f.shell().window(WARDROBE_LABEL)->visible);
+  ASSERT_TRUE(show_wardrobe_window(f.windows, {}));
+  EXPECT_TRUE(f.shell().window(WARDROBE_LABEL)->visible);
+  size_t opened = 0;
+  for (const auto& e : f.shell().events()) opened += e.event == "nilo-wardrobe-opened";
+  EXPECT_EQ(opened, 2u);
+  EXPECT_FALSE(f.menu_shown());
 }
