@@ -162,15 +162,25 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
-// Create or truncate `target` and write `bytes` into it, never through a symlink.
-std::expected<void, std::string> write_in_place(const fs::path& target, std::string_view bytes) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(errno_text(errno));
+}  // namespace
+
+std::expected<void, int> write_direct(const fs::path& path, std::string_view bytes, bool fresh) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return std::unexpected(errno);
   if (int e = write_all(fd, bytes); e != 0) {
     ::close(fd);
-    return std::unexpected(errno_text(e));
+    return std::unexpected(e);
   }
-  if (::close(fd) != 0) return std::unexpected(errno_text(errno));
+  if (::close(fd) != 0) return std::unexpected(errno);
+  return {};
+}
+
+namespace {
+// Create or truncate `target` and write `bytes` into it, never through a symlink.
+std::expected<void, std::string> write_in_place(const fs::path& target, std::string_view bytes) {
+  auto w = write_direct(target, bytes, false);
+  if (!w) return std::unexpected(errno_text(w.error()));
   return {};
 }
 }  // namespace

@@ -59,6 +59,11 @@ std::expected<void, std::string> atomic_write(const fs::path& target, std::strin
 // is a regular file. The descriptor, or the reason it could not be opened.
 std::expected<int, std::string> open_lock_file(const fs::path& path);
 
+// Writes `bytes` to `path` itself, never through a symlink: `fresh` makes a new file and fails
+// with EEXIST on anything standing at the name, else an existing file is truncated. The error is
+// the errno that stopped it.
+std::expected<void, int> write_direct(const fs::path& path, std::string_view bytes, bool fresh);
+
 // Copies `target` to "<target>.bak" the way atomic_write replaces a file. Best effort.
 void copy_to_backup(const fs::path& target);
 

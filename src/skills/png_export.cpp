@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "core/files.h"
 #include "core/process.h"
 #include "core/text.h"
 
@@ -103,23 +103,20 @@ std::expected<std::filesystem::path, std::string> save_png(std::string_view data
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::unexpected("无法创建导出目录: " + ec.message());
   std::string name = export_file_name(filename);
-  std::filesystem::path path = folder / name;
-  if (std::filesystem::exists(path, ec)) {
-    std::string base = name.substr(0, name.size() - 4);
-    path = folder / (base + "-export.png");
-    for (int i = 2; i <= 999; ++i) {
-      auto candidate = folder / (base + "-" + std::to_string(i) + ".png");
-      if (!std::filesystem::exists(candidate, ec)) {
-        path = candidate;
-        break;
-      }
-    }
+  const std::string base = name.substr(0, name.size() - 4);
+  // Each name is taken only when nothing stands there, a link included, so an earlier picture is
+  // never replaced and no write goes through a link; only the last resort is written over.
+  constexpr int LAST = 1000;  // "<base>-export.png" after "<base>-2.png" .. "<base>-999.png"
+  for (int i = 1; i <= LAST; ++i) {
+    auto path = i == 1     ? folder / name
+                : i < LAST ? folder / (base + "-" + std::to_string(i) + ".png")
+                           : folder / (base + "-export.png");
+    auto w = files::write_direct(path, *bytes, i < LAST);
+    if (w) return path;
+    if (w.error() != EEXIST)
+      return std::unexpected(std::string("保存战绩图失败: ") + std::strerror(w.error()));
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-  out.flush();
-  if (!out) return std::unexpected(std::string("保存战绩图失败: ") + std::strerror(errno));
-  return path;
+  return std::unexpected(std::string("保存战绩图失败: ") + std::strerror(EEXIST));
 }
 
 ClipboardRunner xclip_runner() {

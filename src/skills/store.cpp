@@ -24,21 +24,8 @@ std::string os_error(const std::error_code& ec) {
 // Never through a symlink; `fresh` makes a new file and fails on anything standing at the name.
 std::expected<void, std::string> write_plain(const fs::path& path, std::string_view bytes,
                                              bool fresh) {
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return std::unexpected(std::strerror(errno));
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string err = std::strerror(n < 0 ? errno : EIO);
-      ::close(fd);
-      return std::unexpected(err);
-    }
-    off += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return std::unexpected(std::strerror(errno));
+  auto w = files::write_direct(path, bytes, fresh);
+  if (!w) return std::unexpected(std::strerror(w.error()));
   return {};
 }
 

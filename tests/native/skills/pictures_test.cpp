@@ -95,6 +95,22 @@ TEST(PngExport, SavingNeverReplacesAnEarlierPicture) {
   EXPECT_EQ(names, (std::vector<std::string>{"report.png", "report-2.png", "report-3.png"}));
 }
 
+// A link standing at a name counts as taken and is never written through.
+TEST(PngExport, SavingNeverWritesThroughALink) {
+  TempDir tmp;
+  fs::create_directories(tmp / "out");
+  std::ofstream(tmp / "precious") << "keep";
+  fs::create_symlink(tmp / "precious", tmp / "out" / "report.png");
+  fs::create_symlink(tmp / "made-elsewhere", tmp / "out" / "report-2.png");  // dangling
+  auto p = save_png(PNG_URL, "report.png", tmp / "out");
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(p->filename(), "report-3.png");
+  EXPECT_FALSE(fs::exists(tmp / "made-elsewhere"));
+  std::ifstream in(tmp / "precious");
+  std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "keep");
+}
+
 TEST(PngExport, ClipboardCopyUsesAPrivateFileOfItsOwn) {
   TempDir tmp;
   std::vector<fs::path> seen;
