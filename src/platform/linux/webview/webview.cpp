@@ -94,6 +94,9 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
                                                   "web-context", context_, nullptr));
   g_object_unref(ucm);
   w.view = WEBKIT_WEB_VIEW(view);
+  // 2D canvases are drawn on the CPU: a small canvas costs a few milliseconds there, while the
+  // GL path of a software renderer spends several times that on the same paths.
+  webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(w.view), FALSE);
   if (c.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);
