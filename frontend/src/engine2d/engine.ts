@@ -54,7 +54,13 @@ import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
 import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
-import { FrameLoop, type LoopHost, type Scheduler, browserScheduler } from './frameLoop';
+import {
+  FrameLoop,
+  type LoopHost,
+  type Scheduler,
+  browserScheduler,
+  springSwingWantsAction,
+} from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
@@ -1382,7 +1388,15 @@ export class PurrlinEngine {
       return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
     const sp = this.mood.springs;
-    if (this.pose.sleep < 0.5 && (sp.squash.moving || sp.headTilt.moving)) return true;
+    if (
+      springSwingWantsAction({
+        swinging: sp.squash.moving || sp.headTilt.moving,
+        sleep: this.pose.sleep,
+        vignette: this.mood.vignette !== null,
+        peek: this.mood.peek,
+      })
+    )
+      return true;
     if (this.mood.actionBusy(now)) return true;
     if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002)
       return true;

@@ -31,6 +31,19 @@ export interface LoopHost {
 }
 
 export const ACTION_HOLD_MS = 2200;
+
+/**
+ * Whether the swinging spine or head spring holds the action tier: only for an awake cat that is
+ * neither peeking nor in an idle vignette, which move these springs at the ambient rate.
+ */
+export function springSwingWantsAction(s: {
+  swinging: boolean;
+  sleep: number;
+  vignette: boolean;
+  peek: number;
+}): boolean {
+  return s.swinging && s.sleep < 0.5 && !s.vignette && s.peek <= 0.002;
+}
 export const AMBIENT_HOLD_MS = 1800;
 
 export function browserScheduler(): Scheduler {

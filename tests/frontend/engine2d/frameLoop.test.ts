@@ -4,6 +4,7 @@ import {
   type LoopHost,
   type Scheduler,
   normalizeFpsCap,
+  springSwingWantsAction,
 } from '../../../frontend/src/engine2d/frameLoop';
 
 /** A simulated clock: animation frames land on the display's vsync, timers at their due time. */
@@ -285,4 +286,18 @@ it.each([
   [null, 0],
 ] as const)('fps cap %j -> %i', (v, want) => {
   expect(normalizeFpsCap(v)).toBe(want);
+});
+
+describe('a swinging spine or head spring', () => {
+  const awake = { swinging: true, sleep: 0, vignette: false, peek: 0 };
+  it.each([
+    ['holds the action tier for an awake cat', awake, true],
+    ['not once it has settled', { ...awake, swinging: false }, false],
+    ['not for a dozing cat', { ...awake, sleep: 0.5 }, false],
+    ['not during an idle vignette', { ...awake, vignette: true }, false],
+    ['not while peeking', { ...awake, peek: 0.3 }, false],
+    ['still at a peek too small to see', { ...awake, peek: 0.002 }, true],
+  ])('%s', (_name, state, want) => {
+    expect(springSwingWantsAction(state)).toBe(want);
+  });
 });
