@@ -7,6 +7,7 @@ import {
   applyTo3DEngine,
   type Engine2DSettingsTarget,
   type Engine3DSettingsTarget,
+  load3DStages,
 } from './look';
 
 export function engineFactories(
@@ -21,7 +22,7 @@ export function engineFactories(
       return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
     },
     create3D: async (canvas) => {
-      const m = await import('../engine3d');
+      const [m] = await Promise.all([import('../engine3d'), load3DStages()]);
       return new m.PurrlinEngine3D(canvas, {
         embedded: false,
         sound,

@@ -7,10 +7,10 @@ import { type TagState, buildTagState, tagLocale } from '../models/nameTag';
 import type { AccessoryFrame, FishingArmHook, PartsFrame } from '../engine2d/engine';
 import { drawAccessories2D, shouldUseNative2DHeadset } from '../wardrobe/accessories2d';
 import { acceptsSlot } from '../models/catModel';
-import { AccessoryStage3D, type Stage3DEngine } from '../wardrobe/accessories3d';
+import type { AccessoryStage3D, Stage3DEngine } from '../wardrobe/accessories3d';
 import { drawCustomFishingArm, drawCustomParts2D } from '../wardrobe/parts2d';
 import { hasAnyCustomParts } from '../wardrobe/partTemplates';
-import { CustomParts3DStage, type Parts3DEngine } from '../wardrobe/parts3d';
+import type { CustomParts3DStage, Parts3DEngine } from '../wardrobe/parts3d';
 import { forDrawing } from './wornSet';
 
 /** What both engines take from the settings besides the cat's look. */
@@ -180,7 +180,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   engine.setHeadphones(special ? false : page.effectiveHeadphones());
   // A character wears hats and face pieces on its own mounts, when it has any.
   const worn = catId === 'fintoro' ? {} : drawnSet(page, catId);
-  if ('cat' in engine && 'scene' in engine) {
+  if ('cat' in engine && 'scene' in engine && stageModules) {
     const stage = stage3d(engine as unknown as Stage3DEngine);
     stage.apply(
       special ? { ...worn, headset: false } : worn,
@@ -235,6 +235,22 @@ function fishingArm(engine: Engine2DSettingsTarget, parts: unknown): FishingArmH
   };
 }
 
+// The 3D stages pull in three.js: loaded with the 3D engine, so a page showing the 2D cat never
+// parses it.
+let stageModules: {
+  AccessoryStage3D: typeof AccessoryStage3D;
+  CustomParts3DStage: typeof CustomParts3DStage;
+} | null = null;
+
+/** Loads the 3D engine's stage modules; `applyTo3DEngine` needs them before it dresses a 3D cat. */
+export async function load3DStages(): Promise<void> {
+  const [a, p] = await Promise.all([
+    import('../wardrobe/accessories3d'),
+    import('../wardrobe/parts3d'),
+  ]);
+  stageModules = { AccessoryStage3D: a.AccessoryStage3D, CustomParts3DStage: p.CustomParts3DStage };
+}
+
 const paintedStages = new WeakMap<object, CustomParts3DStage>();
 const stages = new WeakMap<object, AccessoryStage3D>();
 
@@ -247,5 +263,7 @@ function stageOf<E extends object, S>(map: WeakMap<object, S>, engine: E, make: 
   }
   return stage;
 }
-const stage3d = (e: Stage3DEngine) => stageOf(stages, e, (x) => new AccessoryStage3D(x));
-const parts3d = (e: Parts3DEngine) => stageOf(paintedStages, e, (x) => new CustomParts3DStage(x));
+const stage3d = (e: Stage3DEngine) =>
+  stageOf(stages, e, (x) => new stageModules!.AccessoryStage3D(x));
+const parts3d = (e: Parts3DEngine) =>
+  stageOf(paintedStages, e, (x) => new stageModules!.CustomParts3DStage(x));
