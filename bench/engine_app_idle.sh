@@ -87,6 +87,7 @@ for mode in 3d 2d bare; do
   start_app
   wait_page_loaded
   if [ "$mode" = bare ]; then
+    until_page 'document.getElementById("pet-canvas")'
     page 'window.requestAnimationFrame = () => 0;
       const cv = document.getElementById("pet-canvas"), c = cv.getContext("2d");
       let i = 0;
