@@ -12,9 +12,10 @@ BIN=$BUILD/test-build/purrlin
 source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session
 now_ms() { date +%s%3N; }
-# loaded_at LOG PATTERN: the unix-ms the log gives after PATTERN, once it is there.
+# loaded_at LOG PATTERN: the unix-ms the log gives after PATTERN, once it is there (all 13
+# digits: a loaded machine may be read half-way through writing the line).
 loaded_at() {
-  wait_for "nothing loaded (see $1)" grep -q "$2" "$1"
+  wait_for "nothing loaded (see $1)" grep -q "$2.*unix-ms [0-9]\{13\}" "$1"
   sed -n "s/.*$2.*unix-ms \([0-9]*\).*/\1/p" "$1" | head -1
 }
 end() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
