@@ -76,21 +76,76 @@ export const CROWN_CASTS = 20;
 export const LUCKY_CASTS = 3;
 const AUTO_REEL_S = 1.25;
 
-/** The values of the drawn-in-2D game. */
-export const GAME_2D = {
+/** What differs between the game drawn in 3D and the one drawn in 2D. */
+export interface GameValues {
+  kind: '2d' | '3d';
+  powerMin: number;
+  castSpeed: number;
+  idleCastAfter: number;
+  idleCastPower: (r: number) => number;
+  resultCastPower: (r: number) => number;
+  startCastPower: number;
+  switchCastPower: number;
+  earnedCastPower: (r: number) => number;
+  manualBite: number;
+  jigCooldown: number;
+  crownStart: { fish: number; target: number; timer: number; progress: number };
+  resultTime: (crown: boolean, playMode: FishingSnapshot['playMode']) => number;
+  escapeTime: number;
+  /** Power of a summoned bite, with and without a named catch. */
+  summonPower: (named: boolean) => number;
+  /** Presses are taken while the crown choice is open. */
+  pressDuringCrownChoice: boolean;
+  /** A new cast closes an open crown choice. */
+  castClosesCrownChoice: boolean;
+}
+
+export const GAME_2D: GameValues = {
+  kind: '2d',
   powerMin: 0.25,
   castSpeed: 2.5,
   idleCastAfter: 1.0,
-  idleCastPower: (r: number) => 0.55 + 0.35 * r,
-  resultCastPower: (r: number) => 0.5 + 0.4 * r,
+  idleCastPower: (r) => 0.55 + 0.35 * r,
+  resultCastPower: (r) => 0.5 + 0.4 * r,
   startCastPower: 0.68,
+  switchCastPower: 0.66,
   earnedCastPower: () => 0.66,
   manualBite: 2.3,
   jigCooldown: 0.72,
   crownStart: { fish: 0.24, target: 0.3, timer: 0.68, progress: 0.26 },
-  resultTime: (crown: boolean) => (crown ? 6.2 : 3.2),
+  resultTime: (crown) => (crown ? 6.2 : 3.2),
   escapeTime: 1.9,
-} as const;
+  summonPower: () => 0.84,
+  pressDuringCrownChoice: false,
+  castClosesCrownChoice: true,
+};
+
+export const GAME_3D: GameValues = {
+  kind: '3d',
+  powerMin: 0.2,
+  castSpeed: 2.4,
+  idleCastAfter: 1.1,
+  idleCastPower: (r) => 0.5 + 0.36 * r,
+  resultCastPower: (r) => 0.45 + 0.42 * r,
+  startCastPower: 0.62,
+  switchCastPower: 0.62,
+  earnedCastPower: (r) => 0.55 + 0.32 * r,
+  manualBite: 2.2,
+  jigCooldown: 0.75,
+  crownStart: { fish: 0.22, target: 0.28, timer: 0.72, progress: 0.28 },
+  resultTime: (crown, playMode) => (crown ? 6.4 : playMode === 'companion' ? 4.2 : 5),
+  escapeTime: 2.4,
+  summonPower: (named) => (named ? 0.96 : 0.72),
+  pressDuringCrownChoice: true,
+  castClosesCrownChoice: false,
+};
+
+/** The catch's quality tier 0..3 in 3D: the cast's strength, a perfect reel, or the cat's luck. */
+export function qualityTier(power: number, perfect: boolean, byCat: boolean, r: number): number {
+  if (byCat) return r < 0.25 ? 1 : 0;
+  const base = power >= 0.92 ? 2 : power >= 0.62 ? 1 : 0;
+  return Math.min(3, base + (perfect ? 1 : 0));
+}
 
 export function pickFish(lucky: boolean, random: Random): CatchRow {
   let r = Math.min(1, Math.max(0, random()));
@@ -101,9 +156,13 @@ export function pickFish(lucky: boolean, random: Random): CatchRow {
   return DRUMSTICK;
 }
 
-export function biteWindow(catchId: CatchId, playMode: FishingSnapshot['playMode']): number {
+export function biteWindow(
+  catchId: CatchId,
+  playMode: FishingSnapshot['playMode'],
+  values: GameValues = GAME_2D,
+): number {
   if (catchId === 'crown') return 4.5;
-  return playMode === 'companion' ? 3.2 : GAME_2D.manualBite;
+  return playMode === 'companion' ? 3.2 : values.manualBite;
 }
 
 export type Cue =
@@ -117,7 +176,10 @@ export type Cue =
       byCat: boolean;
       treats: number;
       firstCrown: boolean;
+      tier: number;
     }
+  | { kind: 'nibble' }
+  | { kind: 'jig'; count: number }
   | { kind: 'escaped'; reason: 'missed' | 'fled' }
   | { kind: 'noCasts' }
   | { kind: 'earned'; count: number }
@@ -135,6 +197,9 @@ export class FishingGame {
   biteWindow = 0;
   private jigCooldown = 0;
   private jigs = 0;
+  private nibbled = false;
+  /** The last catch's quality tier (0..3). */
+  tier = 0;
   current: CatchRow = DRUMSTICK;
   private forced: CatchId | null = null;
   barPos = 0;
@@ -157,6 +222,7 @@ export class FishingGame {
   constructor(
     readonly snap: FishingSnapshot,
     private readonly random: Random = Math.random,
+    readonly values: GameValues = GAME_2D,
   ) {}
 
   get barHeight(): number {
@@ -175,7 +241,7 @@ export class FishingGame {
   start(): void {
     this.enter('idle');
     if (this.snap.playMode === 'companion' && this.hasCasts() && !this.paused)
-      this.startCast(GAME_2D.startCastPower);
+      this.startCast(this.values.startCastPower);
     else if (!this.hasCasts()) this.cues.push({ kind: 'noCasts' });
   }
 
@@ -202,8 +268,8 @@ export class FishingGame {
       this.snap.fishingCasts -= 1;
       this.castConsumedOnLine = true;
     }
-    this.crownChoicePending = false;
-    this.castPower = Math.min(1, Math.max(GAME_2D.powerMin, power));
+    if (this.values.castClosesCrownChoice) this.crownChoicePending = false;
+    this.castPower = Math.min(1, Math.max(this.values.powerMin, power));
     this.castProgress = 0;
     this.enter('casting');
     this.cues.push({ kind: 'cast' });
@@ -234,7 +300,7 @@ export class FishingGame {
         this.holding = true;
         return;
       case 'caught':
-        if (this.crownChoicePending) return;
+        if (this.crownChoicePending && !this.values.pressDuringCrownChoice) return;
         if (this.phaseTime < (this.current.id === 'crown' ? 1.5 : 0.9)) return;
         this.press0();
         return;
@@ -260,35 +326,45 @@ export class FishingGame {
   notifyEarnedCast(count: number): void {
     this.cues.push({ kind: 'earned', count });
     if (this.snap.playMode === 'companion' && this.phase === 'idle' && this.hasCasts())
-      this.startCast(GAME_2D.earnedCastPower());
+      this.startCast(this.values.earnedCastPower(this.random()));
   }
 
   /** A bite now, from idle or a result (a test summons one). */
   triggerBite(catchId?: CatchId): void {
     if (catchId) this.forced = catchId;
     if (this.phase === 'idle' || this.phase === 'caught' || this.phase === 'escaped') {
-      this.castPower = 0.84;
+      this.castPower = this.values.summonPower(!!catchId);
     }
     this.castConsumedOnLine = false;
     const row = this.forced ? CATCHES.find((c) => c.id === this.forced) : null;
     this.forced = null;
     this.current = row ?? pickFish(this.snap.luckyCastsLeft > 0, this.random);
-    this.biteWindow = biteWindow(this.current.id, this.snap.playMode);
+    this.biteWindow = biteWindow(this.current.id, this.snap.playMode, this.values);
     this.enter('bite');
     this.cues.push({ kind: 'bite', crown: this.current.id === 'crown' });
   }
 
   private jig(): void {
     if (this.jigCooldown > 0) return;
-    this.jigCooldown = GAME_2D.jigCooldown;
+    this.jigCooldown = this.values.jigCooldown;
     this.jigs += 1;
-    const left = this.waitDuration - this.phaseTime;
-    if (this.jigs <= 3 && left > 1.8) this.waitDuration -= 1.3;
+    if (this.values.kind === '3d') {
+      // Each of the first three jigs brings the bite nearer, never closer than 0.8 s away.
+      if (this.jigs <= 3)
+        this.waitDuration = Math.min(
+          this.waitDuration,
+          Math.max(this.phaseTime + 0.8, this.waitDuration - (1.4 + 0.8 * this.random())),
+        );
+    } else {
+      const left = this.waitDuration - this.phaseTime;
+      if (this.jigs <= 3 && left > 1.8) this.waitDuration -= 1.3;
+    }
+    this.cues.push({ kind: 'jig', count: this.jigs });
   }
 
   private startReeling(): void {
     const crown = this.current.id === 'crown';
-    const c = GAME_2D.crownStart;
+    const c = this.values.crownStart;
     this.fishPos = crown ? c.fish : 0.36;
     this.fishTarget = crown ? c.target : 0.44;
     this.retarget = crown ? c.timer : 0.68;
@@ -316,9 +392,9 @@ export class FishingGame {
         if (
           this.snap.playMode === 'companion' &&
           this.hasCasts() &&
-          this.phaseTime > GAME_2D.idleCastAfter
+          this.phaseTime > this.values.idleCastAfter
         )
-          this.startCast(GAME_2D.idleCastPower(this.random()));
+          this.startCast(this.values.idleCastPower(this.random()));
         break;
       case 'charging':
         this.chargePower += this.chargeDir * 1.18 * dt;
@@ -331,7 +407,7 @@ export class FishingGame {
         }
         break;
       case 'casting':
-        this.castProgress += GAME_2D.castSpeed * dt;
+        this.castProgress += this.values.castSpeed * dt;
         if (this.castProgress >= 1) {
           this.castProgress = 1;
           this.waitDuration = rollWaitDuration(
@@ -340,11 +416,22 @@ export class FishingGame {
             this.random,
           );
           this.jigs = 0;
+          this.nibbled = false;
           this.enter('waiting');
           this.cues.push({ kind: 'plop' });
         }
         break;
       case 'waiting':
+        // A long wait shows a nibble once, a little past half way.
+        if (
+          this.values.kind === '3d' &&
+          !this.nibbled &&
+          this.waitDuration > 6.5 &&
+          this.phaseTime >= 0.58 * this.waitDuration
+        ) {
+          this.nibbled = true;
+          this.cues.push({ kind: 'nibble' });
+        }
         if (this.phaseTime >= this.waitDuration) this.triggerBite();
         break;
       case 'bite':
@@ -366,7 +453,7 @@ export class FishingGame {
         this.resultTimer -= dt;
         if (this.resultTimer <= 0 && !this.crownChoicePending) {
           if (this.snap.playMode === 'companion' && this.hasCasts())
-            this.startCast(GAME_2D.resultCastPower(this.random()));
+            this.startCast(this.values.resultCastPower(this.random()));
           else {
             this.enter('idle');
             if (!this.hasCasts()) this.cues.push({ kind: 'noCasts' });
@@ -465,6 +552,7 @@ export class FishingGame {
     const s = this.snap;
     const row = this.current;
     const perfect = this.isPerfect && !byCat;
+    this.tier = qualityTier(this.castPower, perfect, byCat, byCat ? this.random() : 1);
     s.dexCounts[row.id] += 1;
     let treats = 0;
     if (row.bag) {
@@ -485,15 +573,23 @@ export class FishingGame {
     if (perfect) s.perfectCount += 1;
     this.castConsumedOnLine = false;
     this.holding = false;
-    this.resultTimer = GAME_2D.resultTime(row.id === 'crown');
+    this.resultTimer = this.values.resultTime(row.id === 'crown', s.playMode);
     this.enter('caught');
-    this.cues.push({ kind: 'caught', id: row.id, perfect, byCat, treats, firstCrown });
+    this.cues.push({
+      kind: 'caught',
+      id: row.id,
+      perfect,
+      byCat,
+      treats,
+      firstCrown,
+      tier: this.tier,
+    });
   }
 
   private finishEscape(reason: 'missed' | 'fled'): void {
     this.castConsumedOnLine = false;
     this.holding = false;
-    this.resultTimer = GAME_2D.escapeTime;
+    this.resultTimer = this.values.escapeTime;
     this.enter('escaped');
     this.cues.push({ kind: 'escaped', reason });
   }
@@ -510,7 +606,7 @@ export class FishingGame {
       this.refund();
       this.enter('idle');
     } else if (mode === 'companion' && this.phase === 'idle' && this.hasCasts()) {
-      this.startCast(0.66);
+      this.startCast(this.values.switchCastPower);
     }
   }
 

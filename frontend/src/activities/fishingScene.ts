@@ -1,23 +1,101 @@
-// The fishing game drawn over the pet: a pond under the cat, the line and bobber, the bite alert,
-// the reel panel, the charge meter and floating labels on the HUD canvas, and the tool bar with
-// the casts, the typing progress and the exit. It steps the game each frame and turns its cues
-// into sounds and labels.
+// The fishing game drawn over the pet: in 2D a pond under the cat with the line and bobber on the
+// HUD canvas, in 3D a stage drawn by the cat engine; on both, the bite alert, the reel panel, the
+// charge meter, floating labels, the result card and banners on the HUD canvas, the tool bar with
+// the casts, the typing progress and the exit, and the crown choice. It steps the game each frame
+// and turns its cues into sounds and labels.
 
-import { CATCHES, FishingGame, type Cue } from './fishingGame';
+import { CATCHES, FishingGame, GAME_2D, GAME_3D, type Cue } from './fishingGame';
 import { KEYS_PER_CAST, type CatchId, type FishingSnapshot, type Random } from './fishingState';
+import { CATCH_GLOW, drawCatchMiniIcon, drawStrawHat2D } from './fishingLook';
+import { drawCrown } from '../engine2d/headwear';
 import type { FishingSound } from '../sound';
+
+/** A renderer that draws the game into a cat engine's own scene and drives its frames. */
+export interface FishingStage {
+  /** Calls `frame(dt)` once per drawn frame until unbound. */
+  bind(frame: (dt: number) => void): void;
+  unbind(): void;
+  /** Follows the game after each step. */
+  update(game: FishingGame, dt: number, paused: boolean): void;
+  onCue(cue: Cue, game: FishingGame): void;
+  /** Points in the HUD canvas's CSS pixels, for a canvas of the given size. */
+  bobberScreen(w: number, h: number): { x: number; y: number };
+  headScreen(w: number, h: number): { x: number; y: number };
+  pondFrontScreen(w: number, h: number): { x: number; y: number };
+  setGoldRod(on: boolean): void;
+  setWearCrown(on: boolean): void;
+}
 
 export interface FishingSceneHost {
   canvas: HTMLCanvasElement;
   topBar: HTMLElement;
   window: Window;
   translate(key: string, values?: Record<string, string | number>): string;
-  playSound(kind: FishingSound): void;
+  playSound(kind: FishingSound, value?: number): void;
   /** The game changed the record (a cast, a catch, a refund). */
   onSnapshotChange(snapshot: FishingSnapshot): void;
   onExitRequested(): void;
   isPaused(): boolean;
   random?: Random;
+  /** The crown-choice holder. */
+  crownChoice?: HTMLElement | null;
+  /** The player chose to wear the crown now, or took it off. */
+  onWearCrownChange?(wear: boolean): void;
+  /** A head-top accessory is worn: no straw hat then. */
+  hasCustomHeadAccessory?(): boolean;
+  /** Characters that wear neither the straw hat nor the crown. */
+  isSpecialBreed?(): boolean;
+  /** The shown character's breed id. */
+  catBreed?(): string;
+  /** The 2D cat's head top in the HUD canvas's CSS pixels, when known. */
+  headPoint?(): { x: number; y: number } | null;
+  /** Draws the game into the engine's scene instead of the 2D pond. */
+  stage?: FishingStage;
+}
+
+interface Card {
+  kind: CatchId;
+  treats: number;
+  age: number;
+  life: number;
+}
+
+interface Banner {
+  text: string;
+  age: number;
+  life: number;
+}
+
+const CARD_SIZE = 62;
+const FADE_S = 0.35;
+const STYLE_ID = 'purrlin-fishing-desktop-style';
+const STYLE = `
+.pl-fish-topbar-inner{display:flex;align-items:center;gap:6px;padding:3px 8px;border-radius:999px;
+background:rgba(15,19,30,.88);backdrop-filter:blur(6px);color:#e2e8f0;font:600 11px system-ui,sans-serif;
+white-space:nowrap;user-select:none}
+.pl-fish-drag-handle{cursor:grab;opacity:.8}
+.pl-fish-casts-pill{padding:1px 6px;border-radius:999px;background:rgba(212,240,68,.16);color:#d4f044}
+.pl-fish-casts-pill.empty{background:rgba(251,113,133,.22);color:#fb7185}
+.pl-fish-typing-prog{color:#cbd5e1}
+.pl-fish-lucky-tag{color:#ffd43b}
+.pl-fish-exit-btn{border:0;border-radius:999px;padding:1px 7px;background:rgba(251,113,133,.2);
+color:#fecdd3;font:inherit;cursor:pointer}
+.pl-crown-choice-inner{display:flex;flex-direction:column;align-items:center;gap:6px;padding:8px 10px;
+border-radius:12px;background:rgba(15,19,30,.92);border:1px solid rgba(255,212,59,.6);color:#ffd43b;
+font:600 12px system-ui,sans-serif;white-space:nowrap}
+.pl-crown-choice-inner .row{display:flex;gap:6px}
+.pl-crown-choice-btn{border:0;border-radius:999px;padding:3px 10px;font:600 11px system-ui,sans-serif;
+cursor:pointer}
+.pl-crown-choice-btn.wear{background:#ffd43b;color:#3b2a00}
+.pl-crown-choice-btn.skip{background:rgba(203,213,225,.2);color:#e2e8f0}
+`;
+
+function ensureStyle(doc: Document): void {
+  if (doc.getElementById(STYLE_ID)) return;
+  const el = doc.createElement('style');
+  el.id = STYLE_ID;
+  el.textContent = STYLE;
+  doc.head.append(el);
 }
 
 const LIME = '#d4f044';
@@ -42,12 +120,23 @@ export class FishingScene {
   private labels: Label[] = [];
   private ripples: { x: number; y: number; r: number }[] = [];
   private readonly cleanups: (() => void)[] = [];
+  private card: Card | null = null;
+  private banner: Banner | null = null;
+  private pointer: { x: number; y: number } | null = null;
+  private time = 0;
+  private lastRivadLine = 0;
+  private choiceShown = false;
+  private tickIn = 0;
 
   constructor(
     private readonly host: FishingSceneHost,
     snapshot: FishingSnapshot,
   ) {
-    this.game = new FishingGame(snapshot, host.random ?? Math.random);
+    this.game = new FishingGame(
+      snapshot,
+      host.random ?? Math.random,
+      host.stage ? GAME_3D : GAME_2D,
+    );
   }
 
   isActive(): boolean {
@@ -61,14 +150,19 @@ export class FishingScene {
   start(): void {
     if (this.active) return;
     this.active = true;
+    ensureStyle(this.host.canvas.ownerDocument);
     this.host.canvas.classList.remove('hidden');
     this.host.topBar.classList.remove('hidden');
     this.bindInput();
+    this.host.stage?.setGoldRod(this.game.snap.useGoldRod);
+    this.host.stage?.setWearCrown(this.crownWorn());
+    this.game.paused = this.host.isPaused();
     this.game.start();
     this.flushCues();
     this.renderBar();
     this.last = 0;
-    this.raf = this.host.window.requestAnimationFrame((t) => this.frame(t));
+    if (this.host.stage) this.host.stage.bind((dt) => this.tick(dt));
+    else this.raf = this.host.window.requestAnimationFrame((t) => this.frame(t));
   }
 
   stop(): void {
@@ -76,7 +170,11 @@ export class FishingScene {
     this.active = false;
     this.game.stop();
     this.host.window.cancelAnimationFrame(this.raf);
+    this.host.stage?.unbind();
     for (const c of this.cleanups.splice(0)) c();
+    this.card = null;
+    this.banner = null;
+    this.showCrownChoice(false);
     this.host.canvas.classList.add('hidden');
     this.host.topBar.classList.add('hidden');
     this.host.topBar.replaceChildren();
@@ -96,7 +194,52 @@ export class FishingScene {
 
   /** The record changed outside the game (typing, a treat, the menu). */
   refresh(): void {
+    this.host.stage?.setGoldRod(this.game.snap.useGoldRod);
+    this.host.stage?.setWearCrown(this.crownWorn());
     this.renderBar();
+  }
+
+  /** A treat was fed: lucky casts, a chime and, for an idle companion cat, a cast. */
+  onTreatFeedingFinished(): void {
+    this.host.playSound('lucky');
+    this.label(this.host.translate('fishing.toast_lucky_buff', { count: 3 }), '#ffd43b');
+    const g = this.game;
+    if (g.snap.playMode === 'companion' && g.phase === 'idle')
+      g.startCast(g.values.earnedCastPower(Math.random()));
+    this.flushCues();
+  }
+
+  /** Wears or takes off the won crown. */
+  setWearCrown(wear: boolean): void {
+    const s = this.game.snap;
+    if (!s.crownUnlocked) return;
+    this.game.resolveCrownChoice();
+    this.showCrownChoice(false);
+    s.wearCrown = wear;
+    if (wear) {
+      this.host.playSound('crownWorn');
+      this.label(this.host.translate('fishing.toast_crown_worn'), '#ffd43b');
+    } else this.label(this.host.translate('fishing.toast_crown_removed'), '#cbd5e1');
+    this.host.stage?.setWearCrown(this.crownWorn());
+    this.host.onWearCrownChange?.(wear);
+    this.host.onSnapshotChange(s);
+  }
+
+  setUseGoldRod(use: boolean): void {
+    const s = this.game.snap;
+    if (!s.goldRodUnlocked) return;
+    s.useGoldRod = use;
+    this.host.stage?.setGoldRod(use);
+    this.label(
+      this.host.translate(use ? 'fishing.toast_gold_rod_on' : 'fishing.toast_gold_rod_off'),
+      use ? '#ffd43b' : '#cbd5e1',
+    );
+    this.host.onSnapshotChange(s);
+  }
+
+  private crownWorn(): boolean {
+    const s = this.game.snap;
+    return s.crownUnlocked && s.wearCrown && !this.host.isSpecialBreed?.();
   }
 
   triggerBite(id?: CatchId): void {
@@ -128,9 +271,15 @@ export class FishingScene {
       this.flushCues();
     });
     on('mousedown', (e) => {
-      if (e.button !== 0 || (e.target as Element | null)?.closest?.('.activity-top-bar')) return;
+      const target = e.target as Element | null;
+      if (e.button !== 0 || target?.closest?.('.activity-top-bar, .activity-dialog')) return;
+      if (this.dismissAt(e.clientX, e.clientY)) return;
       this.game.press();
       this.flushCues();
+    });
+    on('mousemove', (e) => {
+      const r = this.host.canvas.getBoundingClientRect();
+      this.pointer = { x: e.clientX - r.left, y: e.clientY - r.top };
     });
     on('mouseup', (e) => {
       if (e.button !== 0) return;
@@ -144,15 +293,26 @@ export class FishingScene {
     if (!this.active) return;
     const dt = this.last ? (t - this.last) / 1000 : 1 / 60;
     this.last = t;
+    this.tick(dt);
+    this.raf = this.host.window.requestAnimationFrame((n) => this.frame(n));
+  }
+
+  /** One frame: the game steps, the stage follows, the HUD is drawn. */
+  private tick(dtIn: number): void {
+    if (!this.active) return;
+    const dt = Math.min(0.05, Math.max(0.001, dtIn));
+    this.time += dt;
     this.game.paused = this.host.isPaused();
     const before = this.game.phase;
     this.game.step(dt);
     if (this.game.phase !== before) this.renderBar();
     this.publishState();
     this.flushCues();
+    this.host.stage?.update(this.game, dt, this.game.paused);
+    this.reelTicks(dt);
     this.age(dt);
     this.draw();
-    this.raf = this.host.window.requestAnimationFrame((n) => this.frame(n));
+    this.syncCrownChoice();
   }
 
   /** The phase, and while reeling the bar's middle and the fish, on the canvas for assistive
@@ -164,6 +324,11 @@ export class FishingScene {
     if (g.phase === 'reeling')
       d.reel = `${(g.barPos + g.barHeight / 2).toFixed(3)} ${g.fishPos.toFixed(3)}`;
     else delete d.reel;
+    d.stage = this.host.stage ? '3d' : '2d';
+    if (this.card) d.card = this.card.kind;
+    else delete d.card;
+    if (this.banner) d.banner = this.banner.text;
+    else delete d.banner;
   }
 
   private flushCues(): void {
@@ -172,34 +337,104 @@ export class FishingScene {
     for (const c of cues) changed = this.onCue(c) || changed;
     if (changed) {
       this.renderBar();
+      this.host.stage?.setGoldRod(this.game.snap.useGoldRod);
       this.host.onSnapshotChange(this.game.snap);
     }
+  }
+
+  /** In 3D the reel ticks while reeling: quicker and higher on the fish. */
+  private reelTicks(dt: number): void {
+    const g = this.game;
+    if (!this.host.stage || g.phase !== 'reeling' || g.paused) {
+      this.tickIn = 0;
+      return;
+    }
+    this.tickIn -= dt;
+    if (this.tickIn > 0) return;
+    this.tickIn = g.onFish ? 0.078 : 0.135;
+    this.sound('reelTick', g.onFish ? 320 + 460 * g.catchProgress : 170);
+  }
+
+  private sound(kind: FishingSound, value?: number): void {
+    this.host.playSound(kind, value);
+  }
+
+  private later(ms: number, fn: () => void): void {
+    this.host.window.setTimeout(() => {
+      if (this.active) fn();
+    }, ms);
+  }
+
+  private special(): boolean {
+    return this.host.isSpecialBreed?.() === true;
+  }
+
+  /** The cat's own line when it reels a bite in by itself. */
+  private autoLine(crown: boolean): string {
+    const tr = this.host.translate;
+    if (this.host.catBreed?.() === 'rivad') {
+      if (crown) return tr('fishing.toast_rivad_auto_crown');
+      let n = 1 + Math.floor(Math.random() * 4);
+      if (n === this.lastRivadLine) n = (n % 4) + 1;
+      this.lastRivadLine = n;
+      return tr(`fishing.toast_rivad_auto_${n}`);
+    }
+    return tr(crown ? 'fishing.toast_cat_auto_crown' : 'fishing.toast_cat_auto');
   }
 
   /** Plays and shows one cue; true when it changed the record. */
   private onCue(c: Cue): boolean {
     const tr = this.host.translate;
+    const in3d = !!this.host.stage;
     const { x, y } = this.bobber();
+    this.host.stage?.onCue(c, this.game);
     switch (c.kind) {
       case 'cast':
-        this.host.playSound('cast');
+        this.sound(in3d ? 'cast3d' : 'cast');
+        if (in3d && this.game.castPower >= 0.94) this.label(tr('fishing.toast_max_cast'), LIME);
         return this.game.snap.ruleMode === 'focus';
       case 'plop':
-        this.host.playSound('plop');
+        this.sound(in3d ? 'plop3d' : 'plop');
         this.ripples.push({ x, y, r: 4 });
         return false;
+      case 'nibble':
+        return false;
+      case 'jig':
+        if (in3d)
+          this.label(
+            c.count <= 3
+              ? tr('fishing.toast_jig', { cur: c.count, max: 3 })
+              : tr('fishing.toast_jig_idle'),
+            PALE,
+          );
+        return false;
       case 'bite':
-        this.host.playSound(c.crown ? 'crownBite' : 'bite');
+        this.card = null;
+        this.sound(c.crown ? (in3d ? 'crownBite3d' : 'crownBite') : in3d ? 'bite3d' : 'bite');
         if (c.crown) this.label(tr('fishing.toast_crown_bite'), GOLD);
         return false;
       case 'catAuto':
-        this.label(tr(c.crown ? 'fishing.toast_cat_auto_crown' : 'fishing.toast_cat_auto'), LIME);
+        this.label(this.autoLine(c.crown), c.crown ? GOLD : LIME);
+        if (in3d && !this.special()) this.sound('meow');
         return false;
       case 'caught': {
-        const row = CATCHES.find((r) => r.id === c.id);
-        this.host.playSound(c.id === 'crown' ? 'crownCatch' : 'catch');
-        this.label(`${row?.emoji ?? ''} +${Math.max(1, c.treats)}`, c.id === 'crown' ? GOLD : LIME);
-        if (c.id === 'crown')
+        const crown = c.id === 'crown';
+        this.banner = null;
+        if (in3d) {
+          this.sound(c.perfect ? 'perfect3d' : 'catch3d');
+          const own = (
+            { drumstick: 'crunch', salmon: 'splashes', lobster: 'snap', crown: 'arpeggio' } as const
+          )[c.id];
+          this.later(140, () => this.sound(own));
+          if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
+        } else this.sound(crown ? 'crownCatch' : 'catch');
+        this.card = {
+          kind: c.id,
+          treats: Math.max(1, c.treats),
+          age: 0,
+          life: crown ? 4.5 : 3.5,
+        };
+        if (crown)
           this.label(
             tr(c.firstCrown ? 'fishing.toast_crown_first' : 'fishing.toast_crown_repeat', {
               casts: 20,
@@ -208,23 +443,47 @@ export class FishingScene {
           );
         return true;
       }
-      case 'escaped':
-        this.host.playSound('escape');
-        this.label(tr('fishing.escape_banner'), ROSE);
+      case 'escaped': {
+        this.sound(in3d ? 'escape3d' : 'escape');
+        const name = tr(`fishing.catch_${this.game.current.id}_name`);
+        const reason =
+          c.reason === 'missed'
+            ? tr('fishing.escape_missed_bite')
+            : in3d
+              ? tr('fishing.escape_fish_fled', { fish: name })
+              : tr('fishing.escape_banner');
+        if (in3d) {
+          this.label(reason, ROSE);
+          this.showBanner(tr('fishing.escape_banner'), 2.8);
+        } else this.showBanner(reason, 2.2);
         return false;
+      }
       case 'noCasts':
-        this.label(
+        this.showBanner(
           this.game.snap.ruleMode === 'focus'
             ? tr('fishing.notice_no_casts_typing', { rem: this.game.remainingInputs() })
             : tr('fishing.notice_no_casts_hint', { keys: KEYS_PER_CAST }),
-          ROSE,
+          3.5,
         );
+        this.sound(in3d ? 'escape3d' : 'escape');
         return false;
       case 'earned':
-        this.host.playSound('catch');
-        this.label(tr('fishing.toast_earned_cast_short', { count: c.count }), LIME);
+        if (in3d) {
+          this.sound('chest');
+          this.label(
+            tr('fishing.toast_earned_cast', { keys: c.count * KEYS_PER_CAST, count: c.count }),
+            LIME,
+          );
+        } else {
+          this.sound('catch');
+          this.label(tr('fishing.toast_earned_cast_short', { count: c.count }), LIME);
+        }
         return false;
     }
+  }
+
+  private showBanner(text: string, life: number): void {
+    this.banner = { text, age: 0, life };
   }
 
   private label(text: string, colour: string): void {
@@ -239,6 +498,17 @@ export class FishingScene {
       l.y -= 22 * dt;
     }
     this.labels = this.labels.filter((l) => l.age < 1.9);
+    const { width, height } = this.size();
+    if (this.card) {
+      const r = this.cardRect(width, height);
+      if (!this.hovered(r)) this.card.age += dt;
+      if (this.card.age >= this.card.life) this.card = null;
+    }
+    if (this.banner) {
+      const r = this.bannerRect(width, height);
+      if (!this.hovered(r)) this.banner.age += dt;
+      if (this.banner.age >= this.banner.life) this.banner = null;
+    }
     for (const r of this.ripples) r.r += 42 * dt;
     this.ripples = this.ripples.filter((r) => r.r < 60).slice(-8);
   }
@@ -260,6 +530,10 @@ export class FishingScene {
   }
 
   private bobber(): { x: number; y: number } {
+    if (this.host.stage) {
+      const { width, height } = this.size();
+      return this.host.stage.bobberScreen(width, height);
+    }
     const p = this.pond();
     const reach = 0.25 + 0.75 * this.game.castPower;
     const x = p.cx - p.rx * 0.1 + p.rx * 0.7 * reach;
@@ -288,6 +562,13 @@ export class FishingScene {
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     ctx.clearRect(0, 0, width, height);
     const g = this.game;
+    if (this.host.stage) {
+      this.placeBar(width, height);
+      if (g.paused) return this.drawLabels(ctx);
+      this.drawHud(ctx, this.bobber(), width, height);
+      return;
+    }
+    this.drawHeadwear(ctx);
     const p = this.pond();
     // The pond.
     const water = ctx.createRadialGradient(p.cx, p.cy, 4, p.cx, p.cy, p.rx);
@@ -325,10 +606,220 @@ export class FishingScene {
       ctx.arc(bob.x, bob.y, 4, 0, Math.PI * 2);
       ctx.fill();
     }
+    this.drawHud(ctx, bob, width, height);
+  }
+
+  private drawHud(
+    ctx: CanvasRenderingContext2D,
+    bob: { x: number; y: number },
+    width: number,
+    height: number,
+  ): void {
+    const g = this.game;
     if (g.phase === 'charging') this.drawCharge(ctx, width);
     if (g.phase === 'bite') this.drawBite(ctx, bob, width, height);
     if (g.phase === 'reeling') this.drawReel(ctx, width, height);
+    else {
+      this.drawCard(ctx, width, height);
+      this.drawBanner(ctx, width, height);
+    }
     this.drawLabels(ctx);
+  }
+
+  /** The straw hat, or the won crown, on the 2D cat's head. */
+  private drawHeadwear(ctx: CanvasRenderingContext2D): void {
+    if (this.special() || this.host.hasCustomHeadAccessory?.()) return;
+    const head = this.host.headPoint?.();
+    if (!head) return;
+    if (this.crownWorn()) {
+      ctx.save();
+      ctx.translate(head.x, head.y - 10);
+      ctx.scale(0.95, 0.95);
+      drawCrown(ctx, 2.2 * this.time);
+      ctx.restore();
+    } else drawStrawHat2D(ctx, head.x, head.y, -0.08, 0.9);
+  }
+
+  /** Where the result card sits: beside the cat's head, inside the canvas. */
+  private cardRect(width: number, height: number): { x: number; y: number; w: number; h: number } {
+    const head = this.host.stage
+      ? this.host.stage.headScreen(width, height)
+      : (this.host.headPoint?.() ?? { x: width / 2, y: height * 0.3 });
+    const x = Math.min(width - CARD_SIZE - 6, Math.max(6, head.x + 34));
+    const y = Math.min(height - CARD_SIZE - 6, Math.max(30, head.y - CARD_SIZE / 2));
+    return { x, y, w: CARD_SIZE, h: CARD_SIZE };
+  }
+
+  private bannerRect(
+    width: number,
+    height: number,
+  ): { x: number; y: number; w: number; h: number } {
+    const max = this.host.stage ? 272 : 286;
+    const w = Math.min(max, Math.max(168, width - 16), width - 8);
+    return { x: (width - w) / 2, y: Math.max(34, height * 0.2), w, h: 34 };
+  }
+
+  private hovered(r: { x: number; y: number; w: number; h: number }): boolean {
+    const p = this.pointer;
+    return !!p && p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+  }
+
+  /** A click on the card or the banner's close mark dismisses it; true when one was hit. */
+  private dismissAt(clientX: number, clientY: number): boolean {
+    const rect = this.host.canvas.getBoundingClientRect();
+    const p = { x: clientX - rect.left, y: clientY - rect.top };
+    const { width, height } = this.size();
+    const inside = (r: { x: number; y: number; w: number; h: number }) =>
+      p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+    if (this.game.phase === 'reeling' || this.game.paused) return false;
+    if (this.card && inside(this.cardRect(width, height))) {
+      this.card = null;
+      return true;
+    }
+    if (this.banner) {
+      const b = this.bannerRect(width, height);
+      if (inside({ x: b.x + b.w - 24, y: b.y, w: 24, h: b.h })) {
+        this.banner = null;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  private fade(age: number, life: number): number {
+    return Math.max(0, Math.min(1, (life - age) / FADE_S));
+  }
+
+  private drawCard(ctx: CanvasRenderingContext2D, width: number, height: number): void {
+    const c = this.card;
+    if (!c) return;
+    const r = this.cardRect(width, height);
+    const pop = Math.min(1, c.age / 0.24);
+    const grow = this.hovered(r) ? 1.06 : 1;
+    const scale = (0.6 + 0.4 * (1 - (1 - pop) * (1 - pop))) * grow;
+    ctx.save();
+    ctx.globalAlpha = this.fade(c.age, c.life) * Math.min(1, pop * 1.5);
+    ctx.translate(r.x + r.w / 2, r.y + r.h / 2);
+    ctx.scale(scale, scale);
+    const glow = CATCH_GLOW[c.kind];
+    ctx.shadowColor = glow;
+    ctx.shadowBlur = 14;
+    ctx.fillStyle = 'rgba(15,19,30,0.9)';
+    ctx.beginPath();
+    ctx.roundRect(-r.w / 2, -r.h / 2, r.w, r.h, 14);
+    ctx.fill();
+    ctx.shadowBlur = 0;
+    ctx.strokeStyle = glow;
+    ctx.lineWidth = 2;
+    ctx.stroke();
+    drawCatchMiniIcon(ctx, 0, -2, c.kind, 0.8 + 0.2 * Math.sin(this.time * 4));
+    ctx.font = '700 11px system-ui, sans-serif';
+    ctx.textAlign = 'right';
+    ctx.fillStyle = LIME;
+    ctx.fillText(`+${c.treats}`, r.w / 2 - 5, r.h / 2 - 5);
+    ctx.restore();
+  }
+
+  private drawBanner(ctx: CanvasRenderingContext2D, width: number, height: number): void {
+    const b = this.banner;
+    if (!b) return;
+    const r = this.bannerRect(width, height);
+    ctx.save();
+    ctx.globalAlpha = this.fade(b.age, b.life);
+    ctx.fillStyle = 'rgba(15,19,30,0.9)';
+    ctx.beginPath();
+    ctx.roundRect(r.x, r.y, r.w, r.h, 10);
+    ctx.fill();
+    ctx.font = '600 11px system-ui, sans-serif';
+    ctx.textAlign = 'left';
+    ctx.fillStyle = '#f1f5f9';
+    ctx.fillText(fit(ctx, b.text, r.w - 36), r.x + 10, r.y + 20);
+    ctx.fillStyle = PALE;
+    ctx.textAlign = 'center';
+    ctx.fillText('×', r.x + r.w - 12, r.y + 20);
+    // The countdown line shrinks to the end of the banner's life.
+    const left = Math.max(0, 1 - b.age / b.life);
+    ctx.fillStyle = ROSE;
+    ctx.fillRect(r.x + 8, r.y + r.h - 5, (r.w - 16) * left, 2);
+    ctx.restore();
+  }
+
+  /** In 3D the bar sits under the pond's front edge, kept on screen. */
+  private placeBar(width: number, height: number): void {
+    const stage = this.host.stage;
+    const bar = this.host.topBar;
+    if (!stage) return;
+    const front = stage.pondFrontScreen(width, height);
+    const bw = bar.offsetWidth || 180;
+    const scale = bw > width - 10 ? Math.min(1, Math.max(0.52, (width - 10) / bw)) : 1;
+    const top = Math.round(
+      Math.min(height - (34 * scale + 4), Math.max(height * 0.62, front.y + 8)),
+    );
+    const half = (bw * scale) / 2;
+    const left = Math.round(Math.min(width - 5 - half, Math.max(5 + half, front.x)));
+    const key = `${top}|${left}|${scale.toFixed(3)}`;
+    if (bar.dataset.layout === key) return;
+    bar.dataset.layout = key;
+    bar.style.top = `${top}px`;
+    bar.style.left = `${left}px`;
+    bar.style.transform = `translateX(-50%) scale(${scale.toFixed(3)})`;
+    bar.style.transformOrigin = 'top center';
+    const choice = this.host.crownChoice;
+    if (choice) {
+      const below = top + 34 < height - 34;
+      choice.style.top = `${below ? top + 34 : top - 36}px`;
+      choice.style.left = `${left}px`;
+      choice.style.transform = `translate(-50%, ${below ? '0' : '-100%'}) scale(${Math.max(0.56, scale).toFixed(3)})`;
+    }
+  }
+
+  /** Shows the crown choice while it is pending and the game is not paused. */
+  private syncCrownChoice(): void {
+    const want = this.active && this.game.crownChoicePending && !this.game.paused;
+    if (want !== this.choiceShown) this.showCrownChoice(want);
+  }
+
+  private showCrownChoice(on: boolean): void {
+    const el = this.host.crownChoice;
+    this.choiceShown = on;
+    if (!el) return;
+    el.classList.toggle('hidden', !on);
+    if (!on) {
+      el.replaceChildren();
+      return;
+    }
+    const tr = this.host.translate;
+    const doc = el.ownerDocument;
+    const inner = doc.createElement('div');
+    inner.className = 'pl-crown-choice-inner';
+    const label = doc.createElement('span');
+    const first = this.game.snap.dexCounts.crown <= 1;
+    label.textContent = tr(first ? 'fishing.crown_choice_first' : 'fishing.crown_choice_repeat', {
+      casts: 20,
+    });
+    label.title = tr('fishing.crown_choice_title');
+    const row = doc.createElement('div');
+    row.className = 'row';
+    const button = (cls: string, key: string, wear: boolean) => {
+      const b = doc.createElement('button');
+      b.type = 'button';
+      b.className = `pl-crown-choice-btn ${cls}`;
+      b.textContent = tr(key);
+      b.addEventListener('click', () => {
+        if (wear) this.setWearCrown(true);
+        else {
+          this.game.resolveCrownChoice();
+          this.showCrownChoice(false);
+        }
+      });
+      return b;
+    };
+    row.append(
+      button('wear', 'fishing.crown_wear_now', true),
+      button('skip', 'fishing.crown_keep_bag', false),
+    );
+    inner.append(label, row);
+    el.replaceChildren(inner);
   }
 
   private drawCharge(ctx: CanvasRenderingContext2D, width: number): void {
@@ -479,6 +970,14 @@ export class FishingScene {
     inner.append(exit);
     this.host.topBar.replaceChildren(inner);
   }
+}
+
+/** The text cut with "…" to fit the width. */
+function fit(ctx: CanvasRenderingContext2D, text: string, width: number): string {
+  if (ctx.measureText(text).width <= width) return text;
+  let t = text;
+  while (t.length > 1 && ctx.measureText(`${t}…`).width > width) t = t.slice(0, -1);
+  return `${t}…`;
 }
 
 function isTextField(target: EventTarget | null): boolean {

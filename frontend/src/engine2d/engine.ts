@@ -89,6 +89,7 @@ import {
   drawPrivacyCap,
   drawTail,
   headPoint,
+  crownPoint,
   keyboardFarEdgeY,
   lookFromSkin,
   restPose,
@@ -461,6 +462,14 @@ export class PurrlinEngine {
   }
 
   // --- treat feeding ------------------------------------------------------------------
+
+  /** The drawn cat's crown point and head tilt in logical units; none for sprite characters. */
+  getCrownPoint(): { x: number; y: number; tilt: number } | null {
+    if (this.fintoro || this.spriteSkin) return null;
+    const f = this.rigFrame();
+    const c = crownPoint(f);
+    return { x: c.x, y: c.y, tilt: f.pose.headTilt };
+  }
 
   private mouthPoint(): Point {
     const h = headPoint(this.rigFrame());

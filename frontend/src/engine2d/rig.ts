@@ -118,7 +118,7 @@ function rotateAround(p: Point, c: Point, a: number): Point {
   return { x: c.x + dx * cs - dy * sn, y: c.y + dx * sn + dy * cs };
 }
 
-function crownPoint(f: RigFrame): Point {
+export function crownPoint(f: RigFrame): Point {
   const head = headPoint(f);
   const d = head.y - spinePoint(f, 0.11).y;
   return { x: head.x + Math.sin(f.pose.headTilt) * d, y: head.y - Math.cos(f.pose.headTilt) * d };

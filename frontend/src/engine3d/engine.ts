@@ -1517,6 +1517,10 @@ export class PurrlinEngine3D {
     this.releaseAll();
     this.wakeRendering();
   }
+  /** The character shown instead of the seated cat, once it is ready. */
+  getActiveCharacter(): CharacterAdapter | null {
+    return adapterReady(this.activeAdapter) ? this.activeAdapter : null;
+  }
   onExternalResourcesDisposed(): void {
     this.renderer.renderLists.dispose();
     this.renderSnapshot();

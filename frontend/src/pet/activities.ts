@@ -30,7 +30,9 @@ import {
   normalizeKnitting,
   saveKnitting,
 } from '../activities/knittingState';
-import { FishingScene } from '../activities/fishingScene';
+import { FishingScene, type FishingSceneHost } from '../activities/fishingScene';
+import type { FishingEngine3D } from '../activities/fishing3d';
+import { wants3D } from './engines';
 import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
 import { normalizeVolume } from '../sound/engine';
 import { type ImportedSkin, isImportedCharacter } from '../wardrobe/model';
@@ -78,7 +80,7 @@ export interface ActivityDeps {
   window: Window;
   storage: Storage | null;
   translate(key: string, values?: Record<string, string | number>): string;
-  playFishing(kind: FishingSound): void;
+  playFishing(kind: FishingSound, value?: number): void;
 }
 
 export class PetActivities implements Activities {
@@ -89,6 +91,11 @@ export class PetActivities implements Activities {
   private guard = false;
   fishing: FishingSnapshot;
   private scene: FishingScene | null = null;
+  private sceneEngine: object | null = null;
+  private scene3d = false;
+  private fishLoading: Promise<void> | null = null;
+  /** Fishing waits for the 3D cat to come on screen. */
+  private fishResume: { catchId?: CatchId } | null = null;
   private localTimer: ReturnType<typeof setTimeout> | undefined;
   private idleTimers: ReturnType<typeof setTimeout>[] = [];
   private cafe: DesktopCafeController | null = null;
@@ -338,6 +345,7 @@ export class PetActivities implements Activities {
         consumeTreat(this.fishing, flavor);
         this.fishing.luckyCastsLeft = LUCKY_CASTS;
         this.scene?.refresh();
+        if (this.scene?.isActive()) this.scene.onTreatFeedingFinished();
         this.syncFishing(true);
       }
     }
@@ -410,37 +418,80 @@ export class PetActivities implements Activities {
   startFishing(catchId?: CatchId): void {
     const page = this.page;
     this.clearIdleTimers();
+    this.fishResume = null;
     if (page.privacy) {
       this.invoke('set_fishing_active', { active: false });
       return;
     }
     this.endTreat(this.treat);
+    if (this.cafeActive()) this.stopCafe();
     if (page.parts.menu.isOpen()) page.parts.menu.close();
     page.parts.activities.closeTailPicker();
+    page.engine3d()?.cancelHandover?.();
     if (page.peekEdge !== 'none') this.invoke('set_peek_edge', { edge: 'none' });
+    const want3d = wants3D(page, page.parts.engines.isUnavailable?.() === true, false);
+    if (want3d && !page.is3DShown()) {
+      // Fishing starts once the 3D cat is on screen.
+      this.fishResume = { catchId };
+      page.parts.engines.refresh();
+      return;
+    }
+    if (this.fishLoading) return;
+    this.fishLoading = this.openFishing(want3d, catchId).finally(() => (this.fishLoading = null));
+  }
+
+  /** Builds (or reuses) the controller for the shown engine and starts it. */
+  private async openFishing(in3d: boolean, catchId?: CatchId): Promise<void> {
+    const page = this.page;
     const canvas = this.byId('fishing-hud-canvas') as HTMLCanvasElement | null;
     const bar = this.byId('fishing-top-bar');
+    const engine = in3d ? page.engine3d() : page.engine2d();
     if (!canvas || !bar) {
       this.invoke('set_fishing_active', { active: false });
       return;
     }
+    if (this.scene && (this.sceneEngine !== engine || this.scene3d !== in3d)) this.disposeFishing();
     if (!this.scene) {
-      this.scene = new FishingScene(
-        {
-          canvas,
-          topBar: bar,
-          window: this.deps.window,
-          translate: this.deps.translate,
-          playSound: (k) => this.deps.playFishing(k),
-          onSnapshotChange: () => this.syncFishing(true),
-          onExitRequested: () => this.stopFishing(),
-          isPaused: () => this.page.privacy || this.treat,
-        },
-        this.fishing,
-      );
+      const host: FishingSceneHost = {
+        canvas,
+        topBar: bar,
+        window: this.deps.window,
+        translate: this.deps.translate,
+        playSound: (k, v) => this.deps.playFishing(k, v),
+        onSnapshotChange: () => this.syncFishing(true),
+        onExitRequested: () => this.stopFishing(),
+        isPaused: () => this.page.privacy || this.treat,
+        crownChoice: this.byId('fishing-crown-choice'),
+        onWearCrownChange: (wear) => this.wearCrown(wear),
+        hasCustomHeadAccessory: () => this.page.wardrobe.activeAccessories?.headTop != null,
+        isSpecialBreed: () => this.special(),
+        catBreed: () => String(this.page.settings.catBreed ?? ''),
+        headPoint: () => this.headPoint2D(),
+      };
+      try {
+        if (in3d) {
+          const { DesktopFishingController } = await import('../activities/fishing3d');
+          if (!engine || page.engine3d() !== engine) {
+            this.invoke('set_fishing_active', { active: false });
+            return;
+          }
+          this.scene = new DesktopFishingController(
+            engine as unknown as FishingEngine3D,
+            { ...host, document: this.deps.document },
+            this.fishing,
+          );
+        } else this.scene = new FishingScene(host, this.fishing);
+      } catch (e) {
+        console.error(`[Purrlin-Fishing] failed to load ${in3d ? '3D' : '2D'} fishing module:`, e);
+        this.invoke('set_fishing_active', { active: false });
+        return;
+      }
+      this.sceneEngine = engine;
+      this.scene3d = in3d;
     }
-    this.scene.start();
-    if (catchId) this.scene.triggerBite(catchId);
+    const scene = this.scene;
+    scene.start();
+    if (catchId) scene.triggerBite(catchId);
     this.fishing.active = true;
     for (const c of this.canvases()) c.classList.add('fishing-mode');
     page.parts.bubbles.syncExternalActivityState();
@@ -449,7 +500,56 @@ export class PetActivities implements Activities {
     this.refreshKnittingBubble();
   }
 
+  /** The 2D cat's crown point in the HUD canvas's CSS pixels. */
+  private headPoint2D(): { x: number; y: number } | null {
+    const e = this.page.engine2d() as
+      | (PetEngine & {
+          getCrownPoint?(): { x: number; y: number } | null;
+          getLogicalViewportTransform?(): {
+            scale: number;
+            offsetX: number;
+            offsetY: number;
+            dpr: number;
+          };
+        })
+      | null;
+    const c = e?.getCrownPoint?.();
+    const v = e?.getLogicalViewportTransform?.();
+    if (!c || !v || !(v.dpr > 0)) return null;
+    return { x: (c.x * v.scale + v.offsetX) / v.dpr, y: (c.y * v.scale + v.offsetY) / v.dpr };
+  }
+
+  /** The game put the crown on or took it off. */
+  private wearCrown(wear: boolean): void {
+    const s = this.fishing;
+    s.wearCrown = s.crownUnlocked && wear;
+    if (s.wearCrown) this.takeHatOff();
+    for (const e of this.page.bothEngines() as KnitEngine[]) e.setCrownVisible?.(s.wearCrown);
+    this.showHats2D();
+    this.syncFishing(true);
+  }
+
+  private disposeFishing(): void {
+    const scene = this.scene;
+    if (!scene) return;
+    this.scene = null;
+    this.sceneEngine = null;
+    try {
+      const free = (scene as { dispose?: () => void }).dispose;
+      if (free) free.call(scene);
+      else scene.stop();
+    } catch {
+      // a half-built scene has nothing more to free
+    }
+    if (this.scene3d)
+      (
+        this.page.engine3d() as { onExternalResourcesDisposed?(): void } | null
+      )?.onExternalResourcesDisposed?.();
+    for (const c of this.canvases()) c.classList.remove('fishing-mode');
+  }
+
   stopFishing(): void {
+    this.fishResume = null;
     if (!this.scene?.isActive()) return;
     this.scene.stop();
     for (const c of this.canvases()) c.classList.remove('fishing-mode');
@@ -462,7 +562,7 @@ export class PetActivities implements Activities {
     this.idleTimers.push(
       setTimeout(() => {
         if (this.fishingActive() || !this.scene) return;
-        this.scene = null;
+        this.disposeFishing();
         this.invoke('trim_idle_memory', { force: true });
         this.idleTimers.push(
           setTimeout(() => {
@@ -577,6 +677,8 @@ export class PetActivities implements Activities {
       }
       case 'toggle-crown':
         if (!s.crownUnlocked) return;
+        if (game)
+          return this.scene!.setWearCrown(typeof cmd.wear === 'boolean' ? cmd.wear : !s.wearCrown);
         s.wearCrown = typeof cmd.wear === 'boolean' ? cmd.wear : !s.wearCrown;
         if (s.wearCrown) this.takeHatOff();
         for (const e of this.page.bothEngines() as KnitEngine[]) e.setCrownVisible?.(s.wearCrown);
@@ -585,6 +687,8 @@ export class PetActivities implements Activities {
         break;
       case 'toggle-gold-rod':
         if (!s.goldRodUnlocked) return;
+        if (game)
+          return this.scene!.setUseGoldRod(typeof cmd.use === 'boolean' ? cmd.use : !s.useGoldRod);
         s.useGoldRod = typeof cmd.use === 'boolean' ? cmd.use : !s.useGoldRod;
         break;
       default:
@@ -622,6 +726,8 @@ export class PetActivities implements Activities {
   /** The 3D cat came on screen: a café waiting for it opens now. */
   on3DShown(): void {
     if (this.cafeWait) this.startCafe();
+    const resume = this.fishResume;
+    if (resume) this.startFishing(resume.catchId);
   }
 
   startCafe(): void {

@@ -217,7 +217,44 @@ export function treatFinish(kit: CallKit, t: number): Sources {
 // ---- fishing ----
 
 export type FishingSound =
-  'cast' | 'plop' | 'bite' | 'crownBite' | 'catch' | 'crownCatch' | 'escape';
+  | 'cast'
+  | 'plop'
+  | 'bite'
+  | 'crownBite'
+  | 'catch'
+  | 'crownCatch'
+  | 'escape'
+  | 'lucky'
+  | 'crownWorn'
+  | 'cast3d'
+  | 'plop3d'
+  | 'bite3d'
+  | 'crownBite3d'
+  | 'reelTick'
+  | 'chest'
+  | 'catch3d'
+  | 'perfect3d'
+  | 'crunch'
+  | 'splashes'
+  | 'snap'
+  | 'arpeggio'
+  | 'escape3d'
+  | 'meow';
+
+/** A short noise burst through a band-pass: splashes, crunches and clicks. */
+function burst(
+  kit: CallKit,
+  t: number,
+  hz: number,
+  q: number,
+  length: number,
+  peak: number,
+): Sources {
+  const g = gainNode(kit, kit.out);
+  envelope(g.gain, t, peak, 0.005, length);
+  const bp = filterNode(kit, 'bandpass', hz, q, g);
+  return [noiseSource(kit, t, length, bp)];
+}
 
 /** A row of short notes `gap` seconds apart. */
 function notes(
@@ -230,8 +267,51 @@ function notes(
   return hz.flatMap((f, i) => tone(kit, type, t + i * gap, [f], 0.06, 0.01, 0.16));
 }
 
-export function fishingSound(kit: CallKit, t: number, kind: FishingSound): Sources {
+/** `value` is the reel tick's pitch in Hz. */
+export function fishingSound(kit: CallKit, t: number, kind: FishingSound, value = 0): Sources {
   switch (kind) {
+    case 'lucky':
+      return notes(kit, t, 'sine', [659, 880, 1175, 1568], 0.07);
+    case 'crownWorn':
+      return notes(kit, t, 'triangle', [784, 988, 1175, 1568], 0.08);
+    case 'cast3d':
+      return tone(kit, 'triangle', t, [240, [640, 0.12], [190, 0.28]], 0.07, 0.01, 0.28);
+    case 'plop3d':
+      return tone(kit, 'sine', t, [340, [140, 0.09], [520, 0.19]], 0.09, 0.008, 0.19);
+    case 'bite3d':
+      return [
+        ...tone(kit, 'square', t, [660], 0.035, 0.005, 0.09),
+        ...tone(kit, 'square', t + 0.09, [990], 0.035, 0.005, 0.11),
+      ];
+    case 'crownBite3d':
+      return notes(kit, t, 'triangle', [587.3, 880, 1174.7, 1568], 0.075);
+    case 'reelTick':
+      return tone(kit, 'square', t, [value > 0 ? value : 170], 0.018, 0.002, 0.03);
+    case 'chest':
+      return notes(kit, t, 'sine', [880, 1175, 1568], 0.06);
+    case 'catch3d':
+      return notes(kit, t, 'triangle', [523.25, 659.25, 783.99, 1046.5], 0.075);
+    case 'perfect3d':
+      return notes(kit, t, 'triangle', [523.25, 659.25, 783.99, 1046.5, 1318.5], 0.075);
+    case 'crunch':
+      return [
+        ...burst(kit, t, 2400, 1.2, 0.06, 0.09),
+        ...burst(kit, t + 0.07, 1800, 1.2, 0.07, 0.07),
+      ];
+    case 'splashes':
+      return [0, 0.11, 0.24].flatMap((at) => burst(kit, t + at, 900 + at * 2000, 0.9, 0.09, 0.08));
+    case 'snap':
+      return [
+        ...burst(kit, t, 3800, 6, 0.025, 0.08),
+        ...burst(kit, t + 0.08, 3800, 6, 0.025, 0.08),
+        ...burst(kit, t + 0.2, 2600, 3, 0.05, 0.12),
+      ];
+    case 'arpeggio':
+      return notes(kit, t, 'sine', [784, 988, 1175, 1568, 1976, 2349], 0.07);
+    case 'escape3d':
+      return tone(kit, 'sawtooth', t, [340, [140, 0.37]], 0.045, 0.01, 0.37);
+    case 'meow':
+      return tone(kit, 'triangle', t, [520, [780, 0.1], [480, 0.29]], 0.06, 0.02, 0.29);
     case 'cast':
       return tone(kit, 'triangle', t, [260, [640, 0.16]], 0.07, 0.01, 0.16);
     case 'plop':

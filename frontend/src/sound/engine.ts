@@ -424,8 +424,8 @@ export class SoundEngine {
     this.call(treatFinish);
   }
 
-  playFishing(kind: FishingSound): void {
-    this.call((kit, t) => fishingSound(kit, t, kind));
+  playFishing(kind: FishingSound, value?: number): void {
+    this.call((kit, t) => fishingSound(kit, t, kind, value));
   }
 
   /** A flick of the tail; with `yowl` the cat yowls, and `onYowlStart` marks when it is heard. */

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Fishing on the 3D cat in the real app: started from the menu's command it shows the boat scene
+# (screen golden), the cat casts by itself in companion mode, a summoned crown bite is landed by
+# the cat, the catch is held up with its result card and the crown choice (screen golden), "Wear
+# Now" puts the crown on in fishing.json, and the exit button gives the desk back.
+set -euo pipefail
+BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
+ROOT=${PURRLIN_ROOT:?}
+GOLDEN=$ROOT/tests/e2e/golden
+for tool in xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/pet3d.sh"
+trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
+json_of() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {"d": d})))' "$@"; }
+mkdir -p "$WORK/data/purrlin-pet"
+# Manual play: the cat waits at the pond until told otherwise.
+printf '{"ruleMode":"casual","playMode":"manual","caughtCount":0}' >"$WORK/data/purrlin-pet/fishing.json"
+start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":false,"language":"en-US","mcpEnabled":false,"mcpPort":%s,"autostart":false,"renderMode":"3d"}' "$(free_port)")"
+DATA=$WORK/data/purrlin-pet
+hud() { page "return document.getElementById('fishing-hud-canvas').dataset.$1 || ''" | tr -d '"'; }
+command_() { page "await window.__purrlinIpc.invoke('fishing_command_from_menu', { cmd: $1 }); return 0" >/dev/null; }
+
+command_ '{ action: "start" }'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "3d"'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idle"'
+until_page '/∞/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
+[ "$(page 'return document.documentElement.dataset.petEngine')" = '"3d"' ] || fail "fishing left the 3D cat"
+echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode"
+# The camera eases to the pond; then the boat, pond, bucket and rod fill the window.
+sleep 2
+cp "$FB" "$WORK/boat.xwd"
+match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" "$Y" "$W" "$H" 0.08
+
+# Companion mode: the idle cat casts at once and the bobber lands.
+command_ '{ action: "set-play-mode", mode: "companion" }'
+until_page '["casting", "waiting"].includes(document.getElementById("fishing-hud-canvas").dataset.phase)'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "waiting"'
+echo "ok - in companion mode the cat casts and the bobber lands"
+
+# A crown bite, left to the cat: it reels it in and holds it up.
+command_ '{ action: "summon-test", catchId: "crown" }'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "bite"'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "auto_reeling"'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "caught"'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.card === "crown"'
+until_page '!document.getElementById("fishing-crown-choice").classList.contains("hidden")'
+echo "ok - the cat lands the crown bite; the result card and the crown choice show"
+# The catch has flown to the paws, the stars and labels are gone, and the card still shows.
+sleep 2.2
+cp "$FB" "$WORK/caught.xwd"
+match_golden "$GOLDEN/fishing_3d_caught.png" "$WORK/caught.xwd" "$X" "$Y" "$W" "$H" 0.08
+crown_in_file() { [ "$(json_of "$DATA/fishing.json" '[d["dexCounts"]["crown"], d["crownUnlocked"], d["goldRodUnlocked"]]')" = '[1, true, true]' ]; }
+wait_for "the crown never reached fishing.json" crown_in_file
+
+page 'document.querySelector(".pl-crown-choice-btn.wear").click(); return 0' >/dev/null
+until_page 'document.getElementById("fishing-crown-choice").classList.contains("hidden")'
+worn() { [ "$(json_of "$DATA/fishing.json" 'd["wearCrown"]')" = true ]; }
+wait_for "Wear Now did not put the crown on in fishing.json" worn
+echo "ok - Wear Now puts the crown on"
+
+page 'document.querySelector(".pl-fish-exit-btn").click(); return 0' >/dev/null
+until_page 'document.getElementById("fishing-top-bar").classList.contains("hidden")'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === undefined'
+stopped() { [ "$(json_of "$DATA/fishing.json" 'd["active"]')" = false ]; }
+wait_for "fishing.json does not say fishing stopped" stopped
+[ "$(page 'return document.documentElement.dataset.petEngine')" = '"3d"' ] || fail "the 3D cat went away"
+echo "ok - the exit button ends fishing on the 3D cat"
