@@ -9,6 +9,8 @@ import { KEYS_PER_CAST, type CatchId, type FishingSnapshot, type Random } from '
 import { CATCH_GLOW, drawCatchMiniIcon, drawStrawHat2D } from './fishingLook';
 import { drawCrown } from '../engine2d/headwear';
 import type { FishingSound } from '../sound';
+import type { Fishing2DHook } from '../engine2d/engine';
+import { Pond2D } from './fishingPond2d';
 
 /** A renderer that draws the game into a cat engine's own scene and drives its frames. */
 export interface FishingStage {
@@ -51,6 +53,12 @@ export interface FishingSceneHost {
   headPoint?(): { x: number; y: number } | null;
   /** Draws the game into the engine's scene instead of the 2D pond. */
   stage?: FishingStage;
+  /** The 2D engine's stage hook: with it the pond is drawn into the 2D engine. */
+  setFishing2DHook?(hook: Fishing2DHook | null): void;
+  /** The 2D engine's logical units to the HUD canvas's CSS pixels. */
+  logicalToCss?(p: { x: number; y: number }): { x: number; y: number } | null;
+  /** The whale sits on a float, not raised. */
+  isWhale?(): boolean;
 }
 
 interface Card {
@@ -127,6 +135,7 @@ export class FishingScene {
   private lastRivadLine = 0;
   private choiceShown = false;
   private tickIn = 0;
+  private pond2d: Pond2D | null = null;
 
   constructor(
     private readonly host: FishingSceneHost,
@@ -157,6 +166,18 @@ export class FishingScene {
     this.host.stage?.setGoldRod(this.game.snap.useGoldRod);
     this.host.stage?.setWearCrown(this.crownWorn());
     this.game.paused = this.host.isPaused();
+    if (!this.host.stage && this.host.setFishing2DHook) {
+      this.pond2d = new Pond2D(
+        {
+          game: this.game,
+          strawHat: () =>
+            !this.crownWorn() && !this.special() && !this.host.hasCustomHeadAccessory?.(),
+          paused: () => this.game.paused,
+        },
+        this.host.isWhale?.() === true,
+      );
+      this.host.setFishing2DHook(this.pond2d);
+    }
     this.game.start();
     this.flushCues();
     this.renderBar();
@@ -171,6 +192,8 @@ export class FishingScene {
     this.game.stop();
     this.host.window.cancelAnimationFrame(this.raf);
     this.host.stage?.unbind();
+    if (this.pond2d) this.host.setFishing2DHook?.(null);
+    this.pond2d = null;
     for (const c of this.cleanups.splice(0)) c();
     this.card = null;
     this.banner = null;
@@ -325,8 +348,15 @@ export class FishingScene {
       d.reel = `${(g.barPos + g.barHeight / 2).toFixed(3)} ${g.fishPos.toFixed(3)}`;
     else delete d.reel;
     d.stage = this.host.stage ? '3d' : '2d';
-    if (this.card) d.card = this.card.kind;
-    else delete d.card;
+    if (this.card) {
+      d.card = this.card.kind;
+      const { width, height } = this.size();
+      const r = this.cardRect(width, height);
+      d.cardAt = `${Math.round(r.x + r.w / 2)} ${Math.round(r.y + r.h / 2)}`;
+    } else {
+      delete d.card;
+      delete d.cardAt;
+    }
     if (this.banner) d.banner = this.banner.text;
     else delete d.banner;
   }
@@ -396,6 +426,8 @@ export class FishingScene {
       case 'plop':
         this.sound(in3d ? 'plop3d' : 'plop');
         this.ripples.push({ x, y, r: 4 });
+        this.pond2d?.ripple(1);
+        this.pond2d?.splash(6);
         return false;
       case 'nibble':
         return false;
@@ -410,6 +442,8 @@ export class FishingScene {
         return false;
       case 'bite':
         this.card = null;
+        this.pond2d?.ripple(1.4);
+        this.pond2d?.splash(8);
         this.sound(c.crown ? (in3d ? 'crownBite3d' : 'crownBite') : in3d ? 'bite3d' : 'bite');
         if (c.crown) this.label(tr('fishing.toast_crown_bite'), GOLD);
         return false;
@@ -530,6 +564,10 @@ export class FishingScene {
   }
 
   private bobber(): { x: number; y: number } {
+    if (this.pond2d) {
+      const p = this.host.logicalToCss?.(this.pond2d.bobber);
+      if (p) return p;
+    }
     if (this.host.stage) {
       const { width, height } = this.size();
       return this.host.stage.bobberScreen(width, height);
@@ -564,6 +602,11 @@ export class FishingScene {
     const g = this.game;
     if (this.host.stage) {
       this.placeBar(width, height);
+      if (g.paused) return this.drawLabels(ctx);
+      this.drawHud(ctx, this.bobber(), width, height);
+      return;
+    }
+    if (this.pond2d) {
       if (g.paused) return this.drawLabels(ctx);
       this.drawHud(ctx, this.bobber(), width, height);
       return;

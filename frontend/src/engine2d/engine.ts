@@ -191,6 +191,32 @@ export type FishingArmHook = (
   squash: number,
 ) => boolean;
 
+/** What a fishing scene drawing into the 2D stage is told each frame (logical units). */
+export interface FishingDrawContext {
+  ctx: CanvasRenderingContext2D;
+  logicalW: number;
+  logicalH: number;
+  isFintoro: boolean;
+  catCenterX: number;
+  catBaseY: number;
+  catShiftY: number;
+  headX: number;
+  headY: number;
+  crownX: number;
+  crownY: number;
+  headTilt: number;
+  dt: number;
+}
+
+/** A fishing scene that takes over the 2D stage: no desk, the cat raised, its own drawing. */
+export interface Fishing2DHook {
+  /** The cat's vertical offset; −42 for the drawn cats, 0 for sprite characters when missing. */
+  catOffsetY?: number;
+  drawBackground(info: FishingDrawContext): void;
+  drawForeground(info: FishingDrawContext): void;
+  drawHeadOverlay?(info: FishingDrawContext): void;
+}
+
 export class PurrlinEngine {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
@@ -288,6 +314,8 @@ export class PurrlinEngine {
   private trackpad = false;
   private thinking = false;
   private crownVisible = false;
+  private fishingHook: Fishing2DHook | null = null;
+  private fishingLast: number | null = null;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
   private whale: Fintoro | null = null;
@@ -463,12 +491,61 @@ export class PurrlinEngine {
 
   // --- treat feeding ------------------------------------------------------------------
 
-  /** The drawn cat's crown point and head tilt in logical units; none for sprite characters. */
+  /** The cat's crown point and head tilt in logical units, raised with a fishing scene. */
   getCrownPoint(): { x: number; y: number; tilt: number } | null {
-    if (this.fintoro || this.spriteSkin) return null;
+    const shift = this.fishingShift();
+    if (this.fintoro) {
+      const a = this.fintoro.crownAnchor(this.fintoroEnv(this.sched.now()), this.sched.now());
+      return { x: a.x, y: a.y + shift, tilt: 0 };
+    }
+    if (this.spriteSkin) return null;
     const f = this.rigFrame();
     const c = crownPoint(f);
-    return { x: c.x, y: c.y, tilt: f.pose.headTilt };
+    return { x: c.x, y: c.y + shift, tilt: f.pose.headTilt };
+  }
+
+  /** Hands the stage to a fishing scene, or takes it back with null. */
+  setFishing2DHook(hook: Fishing2DHook | null): void {
+    this.fishingHook = hook;
+    this.fishingLast = null;
+    this.loop.wakeAction();
+  }
+
+  isFishing2DSceneActive(): boolean {
+    return this.fishingHook !== null && !this.treat.active;
+  }
+
+  private fishingShift(): number {
+    const h = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    if (!h) return 0;
+    return h.catOffsetY ?? (this.fintoro || this.spriteSkin ? -42 : 0);
+  }
+
+  private fishingInfo(f: ReturnType<PurrlinEngine['rigFrame']>, now: number): FishingDrawContext {
+    const shift = this.fishingShift();
+    const crown = this.getCrownPoint() ?? {
+      x: this.stage.catCenterX,
+      y: this.stage.catTopY,
+      tilt: 0,
+    };
+    const head = this.fintoro ? { x: crown.x, y: crown.y + 30 } : headPoint(f);
+    const dt = this.fishingLast === null ? 1 / 60 : Math.min(0.05, (now - this.fishingLast) / 1000);
+    this.fishingLast = now;
+    return {
+      ctx: this.ctx,
+      logicalW: this.stage.w,
+      logicalH: this.stage.h,
+      isFintoro: this.fintoro !== null,
+      catCenterX: this.stage.catCenterX,
+      catBaseY: this.stage.catBaseY + shift,
+      catShiftY: shift,
+      headX: head.x,
+      headY: this.fintoro ? head.y : head.y + shift,
+      crownX: crown.x,
+      crownY: crown.y,
+      headTilt: crown.tilt,
+      dt,
+    };
   }
 
   private mouthPoint(): Point {
@@ -1388,6 +1465,8 @@ export class PurrlinEngine {
   }
 
   private actionBusy(now: number): boolean {
+    // A fishing scene animates every frame.
+    if (this.fishingHook) return true;
     if (
       this.typing.isAnimating() ||
       this.typing.held.size > 0 ||
@@ -1803,7 +1882,8 @@ export class PurrlinEngine {
     ctx.save();
     ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
     ctx.translate(0, 54 * peekT);
-    const desk = !puppet || puppet.skin.showKeyboard;
+    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    const desk = (!puppet || puppet.skin.showKeyboard) && !fishing;
     if (desk && !pad && peekT <= 0.78)
       this.painter.draw(
         ctx,
@@ -1825,7 +1905,7 @@ export class PurrlinEngine {
         scale,
         this.isMacDesktop,
       );
-    if (pad) this.drawGamepadDevice(soft);
+    if (pad && !fishing) this.drawGamepadDevice(soft);
     else if (desk) {
       if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
       this.drawPointingDevice(now, soft);
@@ -1833,8 +1913,11 @@ export class PurrlinEngine {
 
     ctx.restore();
     const f = this.rigFrame();
+    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
+    if (fishing && fishInfo) fishing.drawBackground(fishInfo);
     ctx.save();
     this.applyPeekTransform(ctx);
+    if (fishInfo) ctx.translate(0, fishInfo.catShiftY);
     if (this.fintoro) {
       const env = this.fintoroEnv(now);
       this.fintoro.draw(ctx, now, env);
@@ -1889,6 +1972,10 @@ export class PurrlinEngine {
     }
     drawParticles(ctx, this.mood.particles, now, !this.fintoro);
     ctx.restore();
+    if (fishing && fishInfo) {
+      fishing.drawHeadOverlay?.(fishInfo);
+      fishing.drawForeground(fishInfo);
+    }
     this.drawEdgePaws(
       ctx,
       this.fintoro

@@ -32,6 +32,7 @@ import {
 } from '../activities/knittingState';
 import { FishingScene, type FishingSceneHost } from '../activities/fishingScene';
 import type { FishingEngine3D } from '../activities/fishing3d';
+import type { Fishing2DHook } from '../engine2d/engine';
 import { wants3D } from './engines';
 import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
 import { normalizeVolume } from '../sound/engine';
@@ -480,7 +481,19 @@ export class PetActivities implements Activities {
             { ...host, document: this.deps.document },
             this.fishing,
           );
-        } else this.scene = new FishingScene(host, this.fishing);
+        } else {
+          const e2 = engine as
+            (PetEngine & { setFishing2DHook?(h: Fishing2DHook | null): void }) | null;
+          this.scene = new FishingScene(
+            {
+              ...host,
+              setFishing2DHook: e2?.setFishing2DHook ? (h) => e2.setFishing2DHook?.(h) : undefined,
+              logicalToCss: (p) => this.logicalToCss2D(p),
+              isWhale: () => this.page.settings.catBreed === 'fintoro',
+            },
+            this.fishing,
+          );
+        }
       } catch (e) {
         console.error(`[Purrlin-Fishing] failed to load ${in3d ? '3D' : '2D'} fishing module:`, e);
         this.invoke('set_fishing_active', { active: false });
@@ -500,11 +513,10 @@ export class PetActivities implements Activities {
     this.refreshKnittingBubble();
   }
 
-  /** The 2D cat's crown point in the HUD canvas's CSS pixels. */
-  private headPoint2D(): { x: number; y: number } | null {
+  /** A point of the 2D stage in the HUD canvas's CSS pixels. */
+  private logicalToCss2D(p: { x: number; y: number }): { x: number; y: number } | null {
     const e = this.page.engine2d() as
       | (PetEngine & {
-          getCrownPoint?(): { x: number; y: number } | null;
           getLogicalViewportTransform?(): {
             scale: number;
             offsetX: number;
@@ -513,10 +525,17 @@ export class PetActivities implements Activities {
           };
         })
       | null;
-    const c = e?.getCrownPoint?.();
     const v = e?.getLogicalViewportTransform?.();
-    if (!c || !v || !(v.dpr > 0)) return null;
-    return { x: (c.x * v.scale + v.offsetX) / v.dpr, y: (c.y * v.scale + v.offsetY) / v.dpr };
+    if (!v || !(v.dpr > 0)) return null;
+    return { x: (p.x * v.scale + v.offsetX) / v.dpr, y: (p.y * v.scale + v.offsetY) / v.dpr };
+  }
+
+  /** The 2D cat's crown point in the HUD canvas's CSS pixels. */
+  private headPoint2D(): { x: number; y: number } | null {
+    const e = this.page.engine2d() as
+      (PetEngine & { getCrownPoint?(): { x: number; y: number } | null }) | null;
+    const c = e?.getCrownPoint?.();
+    return c ? this.logicalToCss2D(c) : null;
   }
 
   /** The game put the crown on or took it off. */
