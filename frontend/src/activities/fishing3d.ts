@@ -18,6 +18,7 @@ export interface FishingPoseState {
   holding: boolean;
   onFish: boolean;
   catchProgress: number;
+  chargePower: number;
   /** The rod grip and the bobber, in world space. */
   hand: { x: number; y: number; z: number };
   look: { x: number; y: number; z: number };
@@ -259,6 +260,7 @@ class BoatStage implements FishingStage {
         holding: game.holding,
         onFish: game.onFish,
         catchProgress: game.catchProgress,
+        chargePower: game.chargePower,
         hand: { x: grip.x, y: grip.y, z: grip.z },
         look: { x: this.bobberAt.x, y: this.bobberAt.y, z: this.bobberAt.z },
       });

@@ -189,7 +189,84 @@ export interface RivadSound {
   getExternalSfxVolume(): number;
 }
 
-type ArmTask = 'peek' | 'knit' | 'mouse' | 'key' | 'home';
+type ArmTask = 'peek' | 'knit' | 'mouse' | 'key' | 'home' | 'fish';
+
+/** What the fishing game tells the character each frame. */
+interface FishingPose {
+  phase: string;
+  phaseTime: number;
+  elapsed: number;
+  onFish: boolean;
+  chargePower?: number;
+  privacy?: boolean;
+  hand: { x: number; y: number; z: number };
+}
+
+function isFishingPose(v: unknown): v is FishingPose {
+  const o = v as Partial<FishingPose> | null;
+  return (
+    !!o &&
+    typeof o.phase === 'string' &&
+    typeof o.phaseTime === 'number' &&
+    typeof o.elapsed === 'number' &&
+    !!o.hand &&
+    Number.isFinite(o.hand.x) &&
+    Number.isFinite(o.hand.y) &&
+    Number.isFinite(o.hand.z)
+  );
+}
+
+/** Body pitch, yaw and roll, the jaw and the eyes' closing for a fishing phase. */
+export function rivadFishingTargets(
+  pose: Pick<FishingPose, 'phase' | 'phaseTime' | 'elapsed' | 'onFish' | 'chargePower' | 'privacy'>,
+): { pitch: number; yaw: number; roll: number; jaw: number; eyesClosed: number; smile: boolean } {
+  const t = pose.phaseTime;
+  const e = pose.elapsed;
+  const breath = 0.02 * Math.sin(e * 1.9);
+  const sway = 0.03 * Math.sin(e * 0.8);
+  const none = { jaw: 0, eyesClosed: 0, smile: false };
+  if (pose.privacy) return { pitch: 0.14, yaw: 0, roll: 0, ...none, eyesClosed: 1 };
+  switch (pose.phase) {
+    case 'charging': {
+      const p = pose.chargePower ?? 0.5;
+      return { pitch: -0.18 - 0.28 * p, yaw: -0.14 * p, roll: -0.08 * p, ...none };
+    }
+    case 'casting': {
+      const k = Math.sin(Math.PI * Math.min(1, 2.4 * t));
+      return { pitch: 0.32 * k, yaw: 0.16 * k, roll: 0.07 * k, ...none };
+    }
+    case 'waiting':
+      return { pitch: 0.06 + breath, yaw: 0.05 + sway, roll: sway, ...none };
+    case 'bite': {
+      const struggle = 0.06 * Math.sin(e * 17);
+      return { pitch: -0.08 + struggle, yaw: 0.1, roll: struggle, ...none, jaw: 0.32 };
+    }
+    case 'reeling':
+    case 'auto_reeling':
+      return {
+        pitch: pose.onFish || pose.phase === 'auto_reeling' ? -0.24 : 0.16,
+        yaw: 0,
+        roll: 0.11 * Math.sin(e * 6),
+        ...none,
+        jaw: pose.onFish ? 0.18 : 0.05,
+      };
+    case 'caught': {
+      const rock = Math.sin(e * 7) * Math.max(0, 1 - t / 3);
+      return {
+        pitch: -0.05,
+        yaw: 0.12 * rock,
+        roll: 0.1 * rock,
+        jaw: 0.56 + 0.3 * Math.abs(rock),
+        eyesClosed: 0,
+        smile: true,
+      };
+    }
+    case 'escaped':
+      return { pitch: 0.2, yaw: 0.04, roll: -0.06, ...none, eyesClosed: 0.48 };
+    default:
+      return { pitch: breath, yaw: 0, roll: 0, ...none };
+  }
+}
 
 interface ArmState {
   hand: RivadHand;
@@ -237,6 +314,9 @@ export class RivadCharacter3D implements CharacterAdapter {
   private handTravel = 0;
   private typing = 0;
   private lean = 0;
+  private fishing: FishingPose | null = null;
+  private fishingSeen = -Infinity;
+  private readonly fishRot = { pitch: 0, yaw: 0, roll: 0 };
   private readonly bob = new Spring(0, 0, 5.4, 0.58);
   private readonly poke = new Spring(0, 0, 4.6, 0.38);
   private audio: HTMLAudioElement | null = null;
@@ -550,6 +630,17 @@ export class RivadCharacter3D implements CharacterAdapter {
     return true;
   }
 
+  /** The fishing game poses the character; the pose holds while it keeps coming each frame. */
+  updateFishingPose(state: unknown): void {
+    if (!isFishingPose(state)) return;
+    this.fishing = state;
+    this.fishingSeen = this.time;
+  }
+
+  private fishingNow(): FishingPose | null {
+    return this.fishing && this.time - this.fishingSeen < 0.3 ? this.fishing : null;
+  }
+
   update(f: CharacterFrameState): void {
     if (this.state === 'idle') this.preload();
     this.privacy = f.privacyAmt;
@@ -609,6 +700,23 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.modelHost.scale.setScalar(scale);
     const y = lerp(lerp(-0.6, -0.54, this.handTravel), -0.44, st.h) + 0.02 * bob + 0.01 * poke;
     this.modelHost.position.set(0.06 * st.d, lerp(y, -0.6, pk) + breathe, lerp(-0.06, -0.02, pk));
+    const fishing = this.fishingNow();
+    let fishJaw = -1;
+    let fishEyes = 0;
+    if (fishing) {
+      // Sitting forward at the pond, hopping with a catch.
+      const hop =
+        fishing.phase === 'caught' ? 0.04 * Math.max(0, Math.sin(fishing.phaseTime * 9)) : 0;
+      this.modelHost.scale.setScalar(1.04 * scale);
+      this.modelHost.position.set(0, -0.6 - 0.02 + breathe + hop, 0.07);
+      const goal = rivadFishingTargets({ ...fishing, privacy: f.privacyAmt > 0.1 });
+      const r = this.fishRot;
+      r.pitch += (goal.pitch - r.pitch) * ease(12, dt);
+      r.yaw += (goal.yaw - r.yaw) * ease(10, dt);
+      r.roll += (goal.roll - r.roll) * ease(12, dt);
+      fishJaw = goal.jaw;
+      fishEyes = goal.eyesClosed;
+    } else this.fishRot.pitch = this.fishRot.yaw = this.fishRot.roll = 0;
     this.shadow.scale.set(lerp(1, 1.52, st.d), lerp(1, 1.18, st.d), 1);
     this.shadow.visible = pk < 0.2;
     this.lean *= 1 - ease(3.2, dt);
@@ -624,9 +732,9 @@ export class RivadCharacter3D implements CharacterAdapter {
         rig,
         this.modelHost,
         b.spine,
-        0.04 * rock,
-        0.3 * this.lean,
-        0.06 * rock,
+        0.04 * rock + this.fishRot.pitch,
+        0.3 * this.lean + this.fishRot.yaw,
+        0.06 * rock + this.fishRot.roll,
       );
     if (b.chest)
       characterSpaceRotator.apply(
@@ -648,7 +756,8 @@ export class RivadCharacter3D implements CharacterAdapter {
       );
 
     // Face.
-    const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt);
+    const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt, fishEyes);
+    if (fishJaw >= 0) this.jaw += (fishJaw - this.jaw) * ease(12, dt);
     const travel = PUPIL_TRAVEL / EYE_RADIUS;
     for (const eye of this.eyes) {
       const u = (eye.material as THREE.ShaderMaterial).uniforms;
@@ -749,6 +858,7 @@ export class RivadCharacter3D implements CharacterAdapter {
   /** What an arm does now, first match: the screen edge, a needle, the mouse, a key, its home. */
   private armTask(arm: ArmState, f: CharacterFrameState, typing: boolean): ArmTask {
     const mode = arm.side < 0 ? f.leftPawMode : f.rightPawMode;
+    if (this.fishingNow()) return 'fish';
     if (f.peekAmt > 0.2 && f.peekEdge !== 'none') return 'peek';
     if (mode === 'knit') return 'knit';
     if (arm.side < 0 && !typing && (mode === 'mouse' || !this.bothHands)) return 'mouse';
@@ -770,7 +880,16 @@ export class RivadCharacter3D implements CharacterAdapter {
     arm.task = task;
     // Where the hand's working point should go, in world space.
     const goal = TMP.a;
-    if (task === 'key' || task === 'knit' || task === 'peek') goal.copy(paw);
+    const fish = task === 'fish' ? this.fishingNow() : null;
+    if (fish) {
+      // The mouse hand on the reel's crank, the keyboard hand on the rod; both cradle a catch.
+      const h = fish.hand;
+      if (fish.phase === 'caught') goal.set(h.x + 0.16 * arm.side, h.y + 0.3, h.z + 0.05);
+      else if (mouseArm) {
+        const a = fish.elapsed * (fish.phase === 'reeling' ? 12 : 0);
+        goal.set(h.x + 0.1 + 0.03 * Math.cos(a), h.y + 0.06 + 0.03 * Math.sin(a), h.z + 0.02);
+      } else goal.set(h.x, h.y, h.z);
+    } else if (task === 'key' || task === 'knit' || task === 'peek') goal.copy(paw);
     else if (task === 'mouse') goal.copy(desk.mouseTopWorld(TMP.c));
     else {
       const home = this.bothHands ? (mouseArm ? 'j' : 'f') : mouseArm ? 'j' : this.homeKey();
