@@ -2,7 +2,7 @@
 # Fishing on the 2D cat in the real app: the pond under the pet and the straw hat on the cat's
 # head (screen golden), a summoned salmon bite landed by the cat in companion mode with its result
 # card (screen golden), a click on the card dismissing it, and an unanswered manual bite ending in
-# the escape banner, whose close mark dismisses it.
+# the escape banner; and the whale on its float (screen golden).
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
@@ -11,6 +11,7 @@ for tool in xdotool xwininfo python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/fishing.sh"
 trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -27,15 +28,13 @@ start_app
 wait_page_loaded
 until_page 'document.documentElement.dataset.petEngine === "2d"'
 pet_geometry
-hud() { page "return document.getElementById('fishing-hud-canvas').dataset.$1 || ''" | tr -d '"'; }
-command_() { page "await window.__purrlinIpc.invoke('fishing_command_from_menu', { cmd: $1 }); return 0" >/dev/null; }
 wake() {
   page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
         { payload: { kind: 'emotion', emotion: 'wake', durationMs: 6000 }, excludeMain: false }); return 0" >/dev/null
 }
 phase_is() { until_page "document.getElementById('fishing-hud-canvas').dataset.phase === '$1'"; }
 
-command_ '{ action: "start" }'
+fishing_command '{ action: "start" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "2d"'
 phase_is idle
 wake
@@ -45,8 +44,8 @@ match_golden "$GOLDEN/fishing_2d_pond.png" "$WORK/pond.xwd" "$X" "$Y" "$W" "$H" 
 echo "ok - the pond and the straw hat show on the 2D cat"
 
 # Companion mode: a summoned salmon bite is landed by the cat, and its card pops in.
-command_ '{ action: "set-play-mode", mode: "companion" }'
-command_ '{ action: "summon-test", catchId: "salmon" }'
+fishing_command '{ action: "set-play-mode", mode: "companion" }'
+fishing_command '{ action: "summon-test", catchId: "salmon" }'
 phase_is bite
 phase_is caught
 # The pointer goes to the card as soon as it shows, which holds its countdown.
@@ -75,9 +74,23 @@ until_page 'document.getElementById("fishing-hud-canvas").dataset.card === undef
 echo "ok - a click on the card dismisses it"
 
 # Manual mode: an unanswered bite escapes with the banner.
-command_ '{ action: "set-play-mode", mode: "manual" }'
-command_ '{ action: "summon-test", catchId: "drumstick" }'
+fishing_command '{ action: "set-play-mode", mode: "manual" }'
+fishing_command '{ action: "summon-test", catchId: "drumstick" }'
 # The banner shows with the escape; both last about 2 s.
 until_page '((d) => d.phase === "escaped" && /got away/.test(d.banner || ""))(
   document.getElementById("fishing-hud-canvas").dataset)'
 echo "ok - an unanswered manual bite escapes with the banner"
+
+# The whale fishes from a float, not raised; it wears no straw hat.
+fishing_command '{ action: "stop" }'
+choose_breed fintoro
+fishing_command '{ action: "set-play-mode", mode: "manual" }'
+fishing_command '{ action: "start" }'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "2d"'
+phase_is idle
+[ "$(page 'return document.documentElement.dataset.petEngine')" = '"2d"' ] || fail "the whale left the 2D stage"
+sleep 1.5
+cp "$FB" "$WORK/whale.xwd"
+# The lower part: the float, the pond, the bucket and the sign (the whale above blinks and looks).
+match_golden "$GOLDEN/fishing_2d_whale.png" "$WORK/whale.xwd" "$X" $((Y + H * 3 / 5)) "$W" $((H * 2 / 5)) 0.05
+echo "ok - the whale fishes from a float"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fishing on the 3D cat in the real app: started from the menu's command it shows the boat scene
 # (screen golden), the cat casts by itself in companion mode, a summoned crown bite is landed by
-# the cat, the catch is held up with its result card and the crown choice (screen golden), "Wear
-# Now" puts the crown on in fishing.json, and the exit button gives the desk back.
+# the cat, the catch is held up with its result card (card golden) and the crown choice, "Wear
+# Now" puts the crown on in fishing.json, the exit button gives the desk back, and rivad fishes
+# in its own pose.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
@@ -11,6 +12,7 @@ for tool in xdotool xwininfo python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 source "$(dirname "$0")/lib/xsession.sh"
+source "$(dirname "$0")/lib/fishing.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
 trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -23,10 +25,8 @@ mkdir -p "$WORK/data/purrlin-pet"
 printf '{"ruleMode":"casual","playMode":"manual","caughtCount":0}' >"$WORK/data/purrlin-pet/fishing.json"
 start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":false,"language":"en-US","mcpEnabled":false,"mcpPort":%s,"autostart":false,"renderMode":"3d"}' "$(free_port)")"
 DATA=$WORK/data/purrlin-pet
-hud() { page "return document.getElementById('fishing-hud-canvas').dataset.$1 || ''" | tr -d '"'; }
-command_() { page "await window.__purrlinIpc.invoke('fishing_command_from_menu', { cmd: $1 }); return 0" >/dev/null; }
 
-command_ '{ action: "start" }'
+fishing_command '{ action: "start" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "3d"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idle"'
 until_page '/∞/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
@@ -35,16 +35,18 @@ echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode
 # The camera eases to the pond; then the boat, pond, bucket and rod fill the window.
 sleep 2
 cp "$FB" "$WORK/boat.xwd"
-match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" "$Y" "$W" "$H" 0.08
+# The boat, bucket, rod and pond: the lower half (the cat above blinks, breathes and looks about).
+match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 2)) 0.06
+$XWD png "$WORK/boat.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_boat_full.png" "$X" "$Y" "$W" "$H"
 
 # Companion mode: the idle cat casts at once and the bobber lands.
-command_ '{ action: "set-play-mode", mode: "companion" }'
+fishing_command '{ action: "set-play-mode", mode: "companion" }'
 until_page '["casting", "waiting"].includes(document.getElementById("fishing-hud-canvas").dataset.phase)'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "waiting"'
 echo "ok - in companion mode the cat casts and the bobber lands"
 
 # A crown bite, left to the cat: it reels it in and holds it up.
-command_ '{ action: "summon-test", catchId: "crown" }'
+fishing_command '{ action: "summon-test", catchId: "crown" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "bite"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "auto_reeling"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "caught"'
@@ -54,7 +56,10 @@ echo "ok - the cat lands the crown bite; the result card and the crown choice sh
 # The catch has flown to the paws, the stars and labels are gone, and the card still shows.
 sleep 2.2
 cp "$FB" "$WORK/caught.xwd"
-match_golden "$GOLDEN/fishing_3d_caught.png" "$WORK/caught.xwd" "$X" "$Y" "$W" "$H" 0.08
+# The held crown turns and sparkles; the card beside the head holds still.
+read -r KX KY < <(hud cardAt)
+match_golden "$GOLDEN/fishing_3d_card.png" "$WORK/caught.xwd" $((X + KX - 32)) $((Y + KY - 32)) 64 64 0.05
+$XWD png "$WORK/caught.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_caught.png" "$X" "$Y" "$W" "$H"
 crown_in_file() { [ "$(json_of "$DATA/fishing.json" '[d["dexCounts"]["crown"], d["crownUnlocked"], d["goldRodUnlocked"]]')" = '[1, true, true]' ]; }
 wait_for "the crown never reached fishing.json" crown_in_file
 
@@ -71,3 +76,16 @@ stopped() { [ "$(json_of "$DATA/fishing.json" 'd["active"]')" = false ]; }
 wait_for "fishing.json does not say fishing stopped" stopped
 [ "$(page 'return document.documentElement.dataset.petEngine')" = '"3d"' ] || fail "the 3D cat went away"
 echo "ok - the exit button ends fishing on the 3D cat"
+
+# rivad fishes in its own pose: its yellow body sits in the boat, the rod in its hands.
+choose_breed rivad
+until_page 'window.__purrlinRivad5189Ready === true'
+fishing_command '{ action: "start" }'
+until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "3d"'
+sleep 2
+cp "$FB" "$WORK/rivad.xwd"
+yellow() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H / 3)) $((W / 5)) $((H / 6)) 250 215 70 60; }
+python3 -c "import sys; sys.exit(0 if $(yellow "$WORK/rivad.xwd") > 0.3 else 1)" ||
+  fail "rivad is not fishing on the screen (yellow share $(yellow "$WORK/rivad.xwd"))"
+$XWD png "$WORK/rivad.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_rivad.png" "$X" "$Y" "$W" "$H"
+echo "ok - rivad fishes from the boat"

@@ -9,6 +9,7 @@ import type { CatchId, FishingSnapshot } from './fishingState';
 import { bobberTarget, castArc, celebrationIsGold, showcasePosition } from './fishingLook';
 import { FishingWorld3D, POND_POSITION } from './fishingWorld3d';
 import type { CafeEngine } from '../cafe/desktopCafe';
+import { HEAD_Y } from '../engine3d/catShape';
 
 /** What a character adapter is told each frame while it fishes. */
 export interface FishingPoseState {
@@ -304,9 +305,10 @@ class BoatStage implements FishingStage {
     return this.project(this.bobberAt, w, h);
   }
 
+  /** Above the head's resting place: cards placed here stay put while the head bobs. */
   headScreen(w: number, h: number): { x: number; y: number } {
-    const head = this.engine.cat.headMount.getWorldPosition(this.v);
-    return this.project(head.add(new THREE.Vector3(0, 0.3, 0)), w, h);
+    const head = this.engine.cat.root.localToWorld(this.v.set(0, HEAD_Y + 0.3, 0));
+    return this.project(head, w, h);
   }
 
   pondFrontScreen(w: number, h: number): { x: number; y: number } {

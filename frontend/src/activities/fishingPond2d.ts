@@ -146,16 +146,8 @@ export class Pond2D implements Fishing2DHook {
     }
     this.ripples = this.ripples.filter((r) => r.r < 42);
     this.drawSign(ctx, p.x - POND_RX + 4, p.y - POND_RY - 44);
-    if (info.isFintoro) {
-      // The whale sits on a pale blue float.
-      ctx.fillStyle = '#bfe3f7';
-      ctx.strokeStyle = '#6aa9cf';
-      ctx.lineWidth = 3;
-      ctx.beginPath();
-      ctx.ellipse(info.catCenterX, info.catBaseY - 6, 86, 18, 0, 0, Math.PI * 2);
-      ctx.fill();
-      ctx.stroke();
-    } else {
+    if (info.isFintoro) this.drawFloat(ctx, info, 0, Math.PI * 2);
+    else {
       // The pier under the cat.
       ctx.fillStyle = '#a4713f';
       ctx.fillRect(info.catCenterX - 96, info.catBaseY - 8, 192, 14);
@@ -171,6 +163,25 @@ export class Pond2D implements Fishing2DHook {
       }
     }
     ctx.restore();
+  }
+
+  /** The whale's pale blue float: the whole ring behind it, its front half again in front. */
+  private drawFloat(
+    ctx: CanvasRenderingContext2D,
+    info: FishingDrawContext,
+    from: number,
+    to: number,
+  ): void {
+    ctx.fillStyle = '#bfe3f7';
+    ctx.strokeStyle = '#6aa9cf';
+    ctx.lineWidth = 3;
+    ctx.beginPath();
+    ctx.ellipse(info.catCenterX, info.catBaseY + 4, 96, 20, 0, from, to);
+    if (to - from < Math.PI * 2)
+      ctx.ellipse(info.catCenterX, info.catBaseY + 4, 70, 10, 0, to, from, true);
+    ctx.closePath();
+    ctx.fill();
+    ctx.stroke();
   }
 
   private drawSign(ctx: CanvasRenderingContext2D, x: number, y: number): void {
@@ -210,7 +221,13 @@ export class Pond2D implements Fishing2DHook {
     const ctx = info.ctx;
     const g = this.host.game;
     ctx.save();
-    this.drawBucket(ctx, info.catCenterX - 92, info.catBaseY - 4, g.snap.caughtCount);
+    if (info.isFintoro) this.drawFloat(ctx, info, 0, Math.PI);
+    this.drawBucket(
+      ctx,
+      info.catCenterX - (info.isFintoro ? 122 : 92),
+      info.catBaseY - (info.isFintoro ? 16 : 4),
+      g.snap.caughtCount,
+    );
     if (!this.host.paused()) {
       const grip = { x: info.catCenterX + 14, y: info.catBaseY - 40 };
       const bend = g.phase === 'bite' || g.phase === 'reeling' ? 14 : 0;

@@ -66,6 +66,8 @@ interface Card {
   treats: number;
   age: number;
   life: number;
+  /** The head point when the card popped in: the card stays put while the cat moves. */
+  head: { x: number; y: number } | null;
 }
 
 interface Banner {
@@ -462,11 +464,14 @@ export class FishingScene {
           this.later(140, () => this.sound(own));
           if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
         } else this.sound(crown ? 'crownCatch' : 'catch');
+        const { width, height } = this.size();
+        const head = this.headNow(width, height);
         this.card = {
           kind: c.id,
           treats: Math.max(1, c.treats),
           age: 0,
           life: crown ? 4.5 : 3.5,
+          head: { x: Math.round(head.x), y: Math.round(head.y) },
         };
         if (crown)
           this.label(
@@ -685,12 +690,16 @@ export class FishingScene {
 
   /** Where the result card sits: beside the cat's head, inside the canvas. */
   private cardRect(width: number, height: number): { x: number; y: number; w: number; h: number } {
-    const head = this.host.stage
-      ? this.host.stage.headScreen(width, height)
-      : (this.host.headPoint?.() ?? { x: width / 2, y: height * 0.3 });
+    const head = this.card?.head ?? this.headNow(width, height);
     const x = Math.min(width - CARD_SIZE - 6, Math.max(6, head.x + 34));
     const y = Math.min(height - CARD_SIZE - 6, Math.max(30, head.y - CARD_SIZE / 2));
     return { x, y, w: CARD_SIZE, h: CARD_SIZE };
+  }
+
+  private headNow(width: number, height: number): { x: number; y: number } {
+    return this.host.stage
+      ? this.host.stage.headScreen(width, height)
+      : (this.host.headPoint?.() ?? { x: width / 2, y: height * 0.3 });
   }
 
   private bannerRect(
@@ -755,7 +764,7 @@ export class FishingScene {
     ctx.strokeStyle = glow;
     ctx.lineWidth = 2;
     ctx.stroke();
-    drawCatchMiniIcon(ctx, 0, -2, c.kind, 0.8 + 0.2 * Math.sin(this.time * 4));
+    drawCatchMiniIcon(ctx, 0, -2, c.kind, 0.9);
     ctx.font = '700 11px system-ui, sans-serif';
     ctx.textAlign = 'right';
     ctx.fillStyle = LIME;

@@ -192,7 +192,11 @@ describe('the 3D scene', () => {
     const b = createCatchModelsBundle(() => 0);
     for (const id of ['drumstick', 'salmon', 'lobster', 'crown'] as const) {
       b.setActive(id);
-      expect(Object.entries(b.models).filter(([, m]) => m.visible).map(([k]) => k)).toEqual([id]);
+      expect(
+        Object.entries(b.models)
+          .filter(([, m]) => m.visible)
+          .map(([k]) => k),
+      ).toEqual([id]);
     }
     b.setActive(null);
     expect(Object.values(b.models).some((m) => m.visible)).toBe(false);
