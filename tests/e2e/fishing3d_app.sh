@@ -35,8 +35,9 @@ echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode
 # The camera eases to the pond; then the boat, pond, bucket and rod fill the window.
 sleep 2
 cp "$FB" "$WORK/boat.xwd"
-# The boat, bucket, rod and pond: the lower half (the cat above blinks, breathes and looks about).
-match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 2)) 0.06
+# The boat, bucket and rod: the band between the cat above (it blinks, breathes and looks about)
+# and the pond below (its surface and rim ripple); the whole view is kept beside the diff shots.
+match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) 0.05
 $XWD png "$WORK/boat.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_boat_full.png" "$X" "$Y" "$W" "$H"
 
 # Companion mode: the idle cat casts at once and the bobber lands.

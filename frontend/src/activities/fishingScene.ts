@@ -600,13 +600,13 @@ export class FishingScene {
       c.width = Math.round(width * ratio);
       c.height = Math.round(height * ratio);
     }
+    this.placeBar(width, height);
     const ctx = c.getContext('2d');
     if (!ctx) return;
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     ctx.clearRect(0, 0, width, height);
     const g = this.game;
     if (this.host.stage) {
-      this.placeBar(width, height);
       if (g.paused) return this.drawLabels(ctx);
       this.drawHud(ctx, this.bobber(), width, height);
       return;

@@ -41,7 +41,14 @@ function harness(snapshot = normalizeFishingSnapshot({ playMode: 'companion' }))
       cb?.(now);
     }
   };
-  return { scene, host, run, sounds, data: () => host.canvas.dataset };
+  return {
+    scene,
+    host,
+    run,
+    sounds,
+    data: () => host.canvas.dataset,
+    drive: null as ((dt: number) => void) | null,
+  };
 }
 
 describe('the fishing scene', () => {
@@ -106,6 +113,38 @@ describe('the fishing scene', () => {
     m.run(2.4);
     expect(m.data().phase).toBe('escaped');
     expect(m.data().banner).toBe('fishing.escape_missed_bite');
+  });
+});
+
+describe('the tool bar over the 3D pond', () => {
+  it.each([
+    // window width, bar width, scale
+    [150, 400, 0.52],
+    [300, 250, 1],
+    [220, 260, 0.808],
+  ])('a %s px window with a %s px bar scales it by %s', (width, barWidth, scale) => {
+    const h = harness();
+    Object.defineProperty(h.host.canvas, 'clientWidth', { value: width });
+    Object.defineProperty(h.host.canvas, 'clientHeight', { value: 300 });
+    Object.defineProperty(h.host.topBar, 'offsetWidth', { value: barWidth });
+    const point = () => ({ x: width / 2, y: 200 });
+    const stage = {
+      bind: (frame: (dt: number) => void) => (h.drive = frame),
+      unbind: () => {},
+      update: () => {},
+      onCue: () => {},
+      bobberScreen: point,
+      headScreen: point,
+      pondFrontScreen: point,
+      setGoldRod: () => {},
+      setWearCrown: () => {},
+    };
+    const scene = new FishingScene({ ...h.host, stage }, normalizeFishingSnapshot({}));
+    scene.start();
+    h.drive?.(1 / 60);
+    expect(h.host.topBar.style.transform).toBe(`translateX(-50%) scale(${scale.toFixed(3)})`);
+    // Below the pond's front point, at least 62 % down the window.
+    expect(parseFloat(h.host.topBar.style.top)).toBe(208);
   });
 });
 
