@@ -5,6 +5,7 @@ import {
   type Engine3DSettingsTarget,
   currentCat,
   keyboardSettings,
+  load3DStages,
   type Engine2DSettingsTarget,
 } from '../../../frontend/src/pet/look';
 import { baseSettings, makePage, settle, type Page } from './harness';
@@ -367,6 +368,8 @@ describe('the head top of the 3D cat under the crown or the Santa hat', () => {
   ];
   /** The meshes the page's accessory stage puts on a 3D head wearing this set. */
   async function headMeshes(set: object, crown: boolean, hat: boolean): Promise<number> {
+    // The page loads the 3D stages with the 3D engine.
+    await load3DStages();
     const page = makePage();
     const head = new THREE.Group();
     const engine = Object.assign(Object.fromEntries(METHODS_3D.map((m) => [m, vi.fn()])), {
