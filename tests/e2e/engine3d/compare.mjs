@@ -1,9 +1,12 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
-//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|rivad|plaza|wardrobe]  (UPDATE_GOLDEN=1 rewrites)
+//   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|accessories|devices|rivad|plaza|wardrobe]
+//   (UPDATE_GOLDEN=1 rewrites)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
-// cats in each reaction; "props": the same cats with each accessory and desk device; "rivad": the
-// rivad character idle, typing, laughing, peeking, in a hat and a crown; "plaza": a plaza figure of primitives idle, typing, mousing;
-// "wardrobe": the black and calico cats with every part painted and in a community GLB hat.
+// cats in each reaction; "props": the same cats with collars, tags, ribbon, headset and hats;
+// "accessories": with the wardrobe's accessories; "devices": at the gamepad, tablet and critter
+// mouse; "rivad": the rivad character idle, typing, laughing, peeking, in a hat and a crown;
+// "plaza": a plaza figure of primitives idle, typing, mousing; "wardrobe": the black and calico
+// cats with every part painted and in a community GLB hat.
 // A shot fails when more than 1 % of its pixels differ by more than 48 in any channel: room for
 // software GL's rounding and edge differences between machines, not for a missing paw or a recoloured coat.
 import { readFile, writeFile, mkdir } from "node:fs/promises";
@@ -21,12 +24,24 @@ const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
 
 const diff = (a, b) => pngDiff(page, a, b);
-const features = set === "features" || set === "props";
+// The props are shot by three scripts, so none runs for minutes on a busy machine; "props" takes
+// whatever the other two do not.
+const isDevice = (name) => /^(gamepad|tablet|critter)/.test(name);
+const isAccessory = (name) => name.startsWith("acc");
+const PROP_SETS = {
+  props: (name) => !isDevice(name) && !isAccessory(name),
+  accessories: isAccessory,
+  devices: isDevice,
+};
+const propSet = PROP_SETS[set];
+const features = set === "features" || Boolean(propSet);
 const rivad = set === "rivad";
 const plaza = set === "plaza";
 const wardrobe = set === "wardrobe";
 const cats = rivad ? ["rivad"] : plaza ? ["plaza"] : wardrobe ? PAINT_CATS : features ? FEATURE_CATS : CATS;
-const scenes = rivad ? RIVAD_SCENES : plaza ? PLAZA_SCENES : wardrobe ? WARDROBE_SCENES : set === "props" ? PROPS : features ? FEATURES : STEPS;
+const scenes = rivad ? RIVAD_SCENES : plaza ? PLAZA_SCENES : wardrobe ? WARDROBE_SCENES
+  : propSet ? Object.fromEntries(Object.entries(PROPS).filter(([name]) => propSet(name)))
+  : features ? FEATURES : STEPS;
 const take = rivad ? shootRivad : plaza ? shootPlaza : wardrobe ? shootWardrobe : features ? shootFeature : shoot;
 
 let failed = 0;
