@@ -9,7 +9,6 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build: the checks read the pet page throug
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden/app_agent_bubbles.png
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
 export HOME=$WORK

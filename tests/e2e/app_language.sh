@@ -7,8 +7,6 @@ set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
-# A failure shows the app's last lines.
-trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 
 start_x_session
 enable_page_eval

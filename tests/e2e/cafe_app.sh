@@ -5,12 +5,9 @@
 # drink it; the tray survives a stop and the café stops on its exit button, back to the 2D cat.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
-for tool in xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools xdotool xwininfo python3
 source "$(dirname "$0")/lib/pet3d.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
 
 start_x_session
 export HOME="$WORK" LANG=C.UTF-8

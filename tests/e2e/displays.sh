@@ -10,12 +10,9 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+need_tools Xorg xrandr xwd openbox picom xdotool
 
 DUMMY=/usr/lib/xorg/modules/drivers/dummy_drv.so
-for tool in Xorg xrandr xwd openbox picom xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
-done
 [ -f "$DUMMY" ] || fail "the X dummy driver is missing (run scripts/setup.sh)"
 
 # An X server whose one output is split into two monitors, as a desktop with two screens shows.

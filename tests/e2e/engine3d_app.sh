@@ -8,7 +8,6 @@ ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # Only what the test needs: everything else, the render mode included, keeps its default.

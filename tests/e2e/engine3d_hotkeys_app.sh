@@ -6,7 +6,6 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","expressionHotkeys":true,"renderMode":"3d"}' "$(free_port)")"
 wait_screen drawn || fail "no 3D cat on the screen"

@@ -8,7 +8,6 @@ ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65","renderMode":"3d","headphoneMode":"on","collarColor":"blue"}' "$(free_port)")"
 # The name tag covers part of the body's middle: most of it is still the dark coat.

@@ -4,13 +4,10 @@
 # is licked empty, and the treat is counted in settings.json and taken from the bag.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
-for tool in xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools xdotool python3
 source "$(dirname "$0")/lib/pet3d.sh"
 source "$(dirname "$0")/lib/treat.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 mkdir -p "$WORK/data/purrlin-pet"
 printf '{"ruleMode":"focus","fishingCasts":0,"playMode":"companion","caughtCount":0,"treatBag":{"chicken":2,"salmon":2}}' \

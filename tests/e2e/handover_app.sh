@@ -8,7 +8,6 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 # Placed near the left of the screen, so that the stage has room to the right.
 start_pet_3d '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","keyboardLayout":"65","catBreed":"black","x":120,"y":160}'

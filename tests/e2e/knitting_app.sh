@@ -6,12 +6,9 @@
 # SHOTS=DIR keeps the screens of the knitting and the finished hat.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
-for tool in xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools xdotool python3
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 SHOTS=${SHOTS:-$WORK}
 DATA=$WORK/data/purrlin-pet
 json_of() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {"d": d})))' "$@" 2>/dev/null; }

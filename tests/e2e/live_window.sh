@@ -5,7 +5,6 @@
 set -euo pipefail
 BIN=${PURRLIN_BIN:?}
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
 export HOME=$WORK

@@ -9,16 +9,13 @@ set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
 TOOLS="$(dirname "${PURRLIN_BIN:?}")"
-for tool in xclip xdotool dbus-run-session gdbus curl; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 [ -x "$TOOLS/sni_watcher" ] || { echo "FAIL: no tray host at $TOOLS/sni_watcher" >&2; exit 1; }
 # Everything below runs on a session bus of its own, where our tray host lives.
 if [ -z "${MENU_E2E_BUS:-}" ]; then
   MENU_E2E_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v dbus-daemon >&2)
 fi
 source "$(dirname "$0")/lib/xsession.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+need_tools xclip xdotool dbus-run-session gdbus curl
 
 start_x_session --no-compositor
 export HOME="$WORK" LANG=C.UTF-8

@@ -12,7 +12,6 @@ GOLDEN=$ROOT/tests/e2e/golden/overlay_page_key.png
 [ -d "$ROOT/tests/e2e/node/node_modules/playwright-core" ] || { echo "playwright-core missing: run scripts/setup.sh"; exit 1; }
 command -v "${CHROMIUM:-/usr/bin/chromium}" >/dev/null || { echo "no Chromium"; exit 1; }
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
 export HOME=$WORK

@@ -7,7 +7,6 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
 mkdir -p "$WORK/data/purrlin-pet"

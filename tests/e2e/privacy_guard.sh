@@ -8,9 +8,6 @@ set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the page
 TOOLS="$(dirname "${PURRLIN_BIN:?}")"
 LAUNCHER=/usr/libexec/at-spi-bus-launcher
-for tool in dbus-run-session gdbus xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 [ -x "$LAUNCHER" ] || { echo "FAIL: no $LAUNCHER (at-spi2-core, run scripts/setup.sh)" >&2; exit 1; }
 [ -x "$TOOLS/password_form" ] || { echo "FAIL: no test form at $TOOLS/password_form" >&2; exit 1; }
 # A session bus of its own, on which the accessibility bus is started.
@@ -18,7 +15,7 @@ if [ -z "${PRIVACY_E2E_BUS:-}" ]; then
   PRIVACY_E2E_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v dbus-daemon >&2)
 fi
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
+need_tools dbus-run-session gdbus xdotool
 
 start_x_session
 "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & PIDS+=($!)

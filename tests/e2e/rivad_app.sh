@@ -8,7 +8,6 @@ ROOT=${PURRLIN_ROOT:?}
 
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":false,"soundEnabled":false,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT")"

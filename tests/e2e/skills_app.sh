@@ -10,13 +10,11 @@
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
-for tool in xdotool openssl python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools xdotool openssl python3
 source "$(dirname "$0")/lib/local_https.sh"
 source "$(dirname "$0")/lib/menu_window.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -30 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+APP_LOG_TAIL=30
 
 mkdir -p "$WORK/www/dist/packs"
 start_local_https "$WORK/www"

@@ -10,16 +10,14 @@
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
-for tool in python3 tar cmp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 MODULE=$(dirname "$BIN")/libpurrlin_desktop.so
 APP_EXE=$(dirname "$BIN")/purrlin-app
 [ -f "$MODULE" ] || { echo "FAIL: no desktop module beside $BIN" >&2; exit 1; }
 [ -x "$APP_EXE" ] || { echo "FAIL: no application executable beside $BIN" >&2; exit 1; }
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools python3 tar cmp
 source "$(dirname "$0")/lib/local_https.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -40 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+APP_LOG_TAIL=40
 
 WWW=$WORK/www
 mkdir -p "$WWW/site/releases" "$WWW/dl"

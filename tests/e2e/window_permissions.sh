@@ -11,7 +11,6 @@ fi
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the pages
 TOOLS=$(dirname "${PURRLIN_BIN:?}")
 source "$(dirname "$0")/lib/xsession.sh"
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/app.log" ] && tail -20 "$WORK/app.log" >&2; exit 1; }
 
 start_x_session
 export HOME="$WORK" XDG_RUNTIME_DIR="$WORK" LANG=C.UTF-8

@@ -1,9 +1,13 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end and bench scripts that need a private X server. Gives WORK, a temporary
-# directory, and PIDS, the processes to end on exit; both go when the script exits.
+# directory, and PIDS, the processes to end on exit; both go when the script exits. A script that
+# fails shows the last APP_LOG_TAIL lines of the app's log first.
 WORK=$(mktemp -d)
 PIDS=()
+APP_LOG_TAIL=20
 xsession_cleanup() {
+  local rc=$?
+  [ "$rc" -eq 0 ] || tail -"$APP_LOG_TAIL" "$WORK/app.log" >&2 2>/dev/null || true
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   # The web view's helper processes are not ours to wait for and may still write for a moment.
@@ -17,6 +21,14 @@ xsession_cleanup() {
 trap xsession_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "${BASH_SOURCE[0]%/*}/wait.sh"
+
+# need_tools TOOL...: fails at once when one of the tools is not installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
+  done
+}
 
 # Reads and compares screens taken from FB.
 XWD="python3 ${BASH_SOURCE[0]%/*}/xwd.py"
