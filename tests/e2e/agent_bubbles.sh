@@ -56,7 +56,7 @@ STAGE=$(page 'const r = document.getElementById("pet-stage").getBoundingClientRe
 [ "$STAGE" = "[$W0, $H0]" ] || fail "the stage changed size: $STAGE"
 
 # The bubbles' screen, once their entry has played.
-sleep 0.5
+until_page 'document.getElementById("agent-bubble").getAnimations({ subtree: true }).every((a) => a.playState === "finished")'
 STACK=$(page 'const r = document.getElementById("agent-bubble").getBoundingClientRect();
   return [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.width), Math.ceil(r.height)]')
 read -r SX SY SW SH < <(tr -d '[]' <<<"$STACK" | tr ',' ' ')

@@ -47,12 +47,25 @@ page 'document.body.appendChild(document.getElementById("context-menu-tpl").cont
       m.classList.remove("hidden");
       m.style.cssText = "position: fixed; inset: 0; overflow: hidden; z-index: 100; background: #1b1825; color: #f3effb";
       return 0' >/dev/null
+pet_geometry
+# The page has drawn two frames since its last change, and the screen holds still: two copies of
+# the window 0.2 s apart are alike (the second is $1).
+drawn_still() {
+  page 'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 0' >/dev/null
+  cp "$FB" "$WORK/a.xwd"
+  sleep 0.2
+  cp "$FB" "$1"
+  [ "$($XWD diff "$WORK/a.xwd" "$1" "$X" "$Y" "$W" "$H" 24)" = 0.0000 ]
+}
+wait_for "the English menu never held still on the screen" drawn_still "$WORK/english.xwd"
 page 'const s = await window.__purrlinIpc.invoke("get_settings");
       return (await window.__purrlinIpc.invoke("update_settings", { patch: { ...s, language: "ja-JP" } })).language' |
   grep -q '"ja-JP"' || fail "update_settings to Japanese"
 until_page 'document.querySelector("#context-menu [data-action=quit]").textContent === "終了"'
-sleep 1
-pet_geometry
-cp "$FB" "$WORK/menu.xwd"
+japanese_shown() {
+  drawn_still "$WORK/menu.xwd" &&
+    [ "$($XWD diff "$WORK/english.xwd" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 24)" != 0.0000 ]
+}
+wait_for "the Japanese menu never held still on the screen" japanese_shown
 match_golden "$ROOT/tests/e2e/golden/app_menu_ja-JP.png" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 0.01
 echo "ok - the in-window menu in Japanese matches its golden"

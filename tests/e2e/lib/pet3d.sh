@@ -17,14 +17,12 @@ start_pet_3d() {
   pet_geometry
 }
 
-# wait_screen CMD...: polls screen copies until CMD (given the copy) succeeds, for up to 20 s.
-wait_screen() {
-  for _ in $(seq 200); do
-    cp "$FB" "$WORK/screen.xwd"
-    "$@" "$WORK/screen.xwd" && return 0
-    sleep 0.1
-  done
-  return 1
+# wait_screen CMD...: polls screen copies until CMD (given the copy) succeeds; status 1 when the
+# wait's bound passes first. The last copy is $WORK/screen.xwd.
+wait_screen() { eventually screen_passes "$@"; }
+screen_passes() {
+  cp "$FB" "$WORK/screen.xwd"
+  "$@" "$WORK/screen.xwd"
 }
 # The cat's dark body fills the middle of the window once a frame is on screen.
 body_share() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 13 13 15 24; }
@@ -47,16 +45,16 @@ measure_idle() {
 }
 # settle: waits until the head changes no more than when idle; the calm copy is $WORK/last.xwd.
 settle() {
-  local d
   cp "$FB" "$WORK/last.xwd"
-  for _ in $(seq 50); do
-    sleep 0.4
-    cp "$FB" "$WORK/now.xwd"
-    d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)
-    cp "$WORK/now.xwd" "$WORK/last.xwd"
-    python3 -c "import sys; sys.exit(0 if $d <= max(0.01, 1.5 * $IDLE) else 1)" && return 0
-  done
-  return 1
+  eventually calm_since_last
+}
+calm_since_last() {
+  local d
+  sleep 0.4
+  cp "$FB" "$WORK/now.xwd"
+  d=$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)
+  cp "$WORK/now.xwd" "$WORK/last.xwd"
+  python3 -c "import sys; sys.exit(0 if $d <= max(0.01, 1.5 * $IDLE) else 1)"
 }
 # changed COPY: the head differs from $WORK/before.xwd well beyond its idle change.
 changed() {
