@@ -61,17 +61,16 @@ int main(int argc, char** argv) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return std::fprintf(stderr, "no X display\n"), 1;
   auto queue = InputQueue::create();
-  publish_input_sender(queue->sender());
   TimingHost host;
   // The consumer thread is never joined.
   static purrlin::settings::Hotkeys hotkeys;
   static purrlin::input::InputFlags flags;
-  std::thread([&] { run_input_consumer(queue, host, flags, hotkeys); }).detach();
+  std::thread([&] { run_input_consumer(queue, host, flags, hotkeys, nullptr); }).detach();
   auto loaded = purrlin::platform::load_platform();
   if (!loaded.fallback_reason.empty()) {
     return std::fprintf(stderr, "%s\n", loaded.fallback_reason.c_str()), 1;
   }
-  auto source = start_keys_and_mouse(*loaded.platform->input, flags);
+  auto source = start_keys_and_mouse(*loaded.platform->input, flags, queue->sender());
   if (!source) return std::fprintf(stderr, "%s\n", source.error().c_str()), 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KeyCode kc = XKeysymToKeycode(dpy, XStringToKeysym("a"));

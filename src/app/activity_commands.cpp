@@ -21,8 +21,7 @@ using input::ActivityStore;
 using input::DailyActivitySnapshot;
 using input::serialize_snapshot;
 
-void register_activity_commands(Dispatcher& d, ActivityStore* s) {
-  ActivityStore& store = s ? *s : input::activity_store();
+void register_activity_commands(Dispatcher& d, ActivityStore& store) {
   auto snapshot_reply = [](const std::expected<DailyActivitySnapshot, std::string>& r) -> Outcome {
     if (!r) return std::unexpected(r.error());
     return JsonReply{serialize_snapshot(*r)};

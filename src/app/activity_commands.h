@@ -14,9 +14,8 @@ namespace purrlin::app {
 class Dispatcher;
 struct App;
 
-// Installs the bodies of the activity_* commands, working on `store` (the process-wide store when
-// null).
-void register_activity_commands(Dispatcher& dispatcher, input::ActivityStore* store = nullptr);
+// Installs the bodies of the activity_* commands, working on `store`.
+void register_activity_commands(Dispatcher& dispatcher, input::ActivityStore& store);
 
 // Installs the progress, treat and fishing-relay commands.
 void register_pet_activity_commands(App& app, Dispatcher& dispatcher);

@@ -14,6 +14,7 @@ namespace purrlin::app {
 
 struct InputPipeline;
 struct OverlayParts;
+struct UpdateServices;
 
 struct App {
   platform::Platform& platform;
@@ -26,6 +27,7 @@ struct App {
   InstanceLock& instance_lock;
   InputPipeline& input;
   OverlayParts& overlay;
+  UpdateServices& updates;
 
   platform::Shell& shell() const { return *platform.shell; }
   platform::Desktop& desktop() const { return *platform.desktop; }

@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/guarded.h"
 #include "core/json.h"
+#include "input/activity_stats.h"
 #include "input/flags.h"
 #include "settings/hotkey.h"
 #include "settings/store.h"
@@ -31,6 +32,8 @@ struct AppState {
   settings::Hotkeys hotkeys;
   // The input flags and stamps the input threads, the watches and the cursor loop share.
   input::InputFlags input_flags;
+  // The daily key and click counts, loaded by start-up; the input consumer counts into it.
+  input::ActivityStore activity{input::activity_stats_path(files::app_data_dir())};
   wardrobe::Store wardrobe;
   Guarded<std::optional<json::Value>> tail_picker_bounds;
   std::atomic<bool> live_window_busy{false};

@@ -233,7 +233,7 @@ void run_cursor_loop(App& app) {
       auto& f = app.state.input_flags;
       period.idle = window::input_idle(
           clock::clock_ms(),
-          {clock::last_input_ms.load(), f.last_mouse_ms.load(), f.last_pen_ms.load()});
+          {f.last_input_ms.load(), f.last_mouse_ms.load(), f.last_pen_ms.load()});
     }
     std::this_thread::sleep_for(window::loop_period(period));
   }

@@ -26,7 +26,8 @@ void run_idle_trim(App& app) {
           [&st, &w](std::chrono::steady_clock::duration since_last) {
             return IdleView{
                 w.menu_open || w.menu_window_shown || w.wardrobe_open || w.wardrobe_window_shown,
-                st.dragging.load(), clock::input_within_ms(IDLE_TRIM_INPUT_QUIET_MS), since_last};
+                st.dragging.load(),
+                input::input_within_ms(st.input_flags, IDLE_TRIM_INPUT_QUIET_MS), since_last};
           },
       .sleep = [](std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); },
       .trim = [&app](bool force) { app.trimmer.trim(force); },

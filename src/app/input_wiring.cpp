@@ -109,10 +109,11 @@ std::unique_ptr<input::InputHost> make_input_host(App& app, input::PadContacts* 
 }
 
 void prepare_input(App& app, Dispatcher& dispatcher) {
-  input::load_activity_stats();
+  auto& stats = app.state.activity;
+  stats.load();
   // Counting runs only while a skill asks for it, and none can ask yet.
-  input::set_activity_tracking(false);
-  register_activity_commands(dispatcher);
+  stats.set_tracking(false);
+  register_activity_commands(dispatcher, stats);
   auto& flags = app.state.input_flags;
   dispatcher.set_body("trackpad_unavailable", [&flags](const Args&) {
     return reply_bool(flags.trackpad_unavailable.load());
@@ -128,7 +129,7 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
     return reply_null();
   });
   auto& shell = app.shell();
-  input::set_activity_tick_emitter([&shell](const std::string& snapshot) {
+  stats.set_tick_emitter([&shell](const std::string& snapshot) {
     if (shell.has_window(SKILL_HOST)) shell.emit(SKILL_HOST, events::ACTIVITY_TICK, snapshot);
   });
 }
@@ -141,15 +142,16 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   auto& consumer_host = *host;
   app.input.host = std::move(host);
 
+  // The sources hold the queue's sending ends; the consumer ends when the last of them is gone.
   auto queue = input::InputQueue::create();
-  input::publish_input_sender(queue->sender());
   auto& flags = app.state.input_flags;
-  spawn("input-consumer", [queue, &consumer_host, &flags, &hotkeys = app.state.hotkeys] {
-    input::run_input_consumer(queue, consumer_host, flags, hotkeys);
-  });
+  spawn("input-consumer",
+        [queue, &consumer_host, &flags, &hotkeys = app.state.hotkeys, &stats = app.state.activity] {
+          input::run_input_consumer(queue, consumer_host, flags, hotkeys, &stats);
+        });
 
   // Its reader thread is stopped and joined when the source ends.
-  auto r = input::start_keys_and_mouse(*app.platform.input, flags);
+  auto r = input::start_keys_and_mouse(*app.platform.input, flags, queue->sender());
   app.input.source.set({r.has_value(), r ? "" : r.error()});
   if (!r) {
     log_line("no global keyboard and mouse input: " + r.error());
@@ -158,7 +160,9 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   }
 
   auto& input = *app.platform.input;
-  spawn("hid-keyboard", [&input, &flags] { input::run_hid_keyboard(input, flags); });
+  spawn("hid-keyboard", [&input, &flags, sender = queue->sender()] {
+    input::run_hid_keyboard(input, flags, sender);
+  });
   input::start_gamepad_reader(input, consumer_host, flags);
 }
 

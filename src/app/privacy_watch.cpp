@@ -41,7 +41,7 @@ void run_privacy_watch(App& app) {
     // Only asked when a pass gets that far: an unreachable tree costs one look per pass.
     in.trusted = !in.pause_guard && in.enabled && !in.display_asleep && tree && tree->reachable();
     in.now = clock::clock_ms();
-    in.last_input_ms = clock::last_input_ms.load();
+    in.last_input_ms = f.last_input_ms.load();
     if (auto changed = guard.pass(in)) {
       f.private_typing = *changed;
       app.shell().emit("", events::PRIVACY, *changed ? "true" : "false");

@@ -18,7 +18,7 @@ void on_run_event(App& app, platform::RunEvent event) {
   switch (event) {
     case platform::RunEvent::ExitRequested:
     case platform::RunEvent::Exit:
-      input::flush_activity_stats(true);
+      app.state.activity.flush(true);
       break;
     case platform::RunEvent::Reopen:
       wake_pet(app);
@@ -45,7 +45,7 @@ void quit_on_main_thread(App& app) {
 }
 
 void quit_app(App& app) {
-  input::flush_activity_stats(true);
+  app.state.activity.flush(true);
   app.shell().post([&app] { quit_on_main_thread(app); });
 }
 

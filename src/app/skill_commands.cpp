@@ -47,12 +47,12 @@ constexpr auto REMINDER_PERIOD = std::chrono::seconds(20);
 
 // The workday reminder: every 20 s it flushes the statistics and, while a skill keeps them, asks
 // whether today's clock-out reminder is due; then points the pet at the reminder skill.
-void run_workday_reminder(platform::Shell& shell, skills::SkillStore& store) {
+void run_workday_reminder(platform::Shell& shell, skills::SkillStore& store,
+                          input::ActivityStore& stats) {
   set_thread_name("workday-reminder");
   for (;;) {
     std::this_thread::sleep_for(REMINDER_PERIOD);
-    input::flush_activity_stats(false);
-    auto& stats = input::activity_store();
+    stats.flush(false);
     if (!stats.tracking()) continue;
     auto due = stats.claim_workday_reminder();
     if (!due) continue;
@@ -86,7 +86,8 @@ void register_skill_commands(App& app, Dispatcher& d) {
   auto* svc = new SkillServices();
   auto& store = svc->store;
   auto& shell = app.shell();
-  store.on_tracking([](bool on) { input::set_activity_tracking(on); });
+  auto& stats = app.state.activity;
+  store.on_tracking([&stats](bool on) { stats.set_tracking(on); });
   store.on_set_aside([&app, &shell](const std::filesystem::path& aside) {
     auto language = app.state.settings.get().language;
     shell.message_dialog(
@@ -100,18 +101,17 @@ void register_skill_commands(App& app, Dispatcher& d) {
   }
 
   try {
-    std::thread([&shell, &store] { run_workday_reminder(shell, store); }).detach();
+    std::thread([&shell, &store, &stats] { run_workday_reminder(shell, store, stats); }).detach();
   } catch (const std::system_error&) {
     fatal("failed to spawn thread");
   }
 
   d.set_body("skills_list", [&store](const Args&) { return list_reply(store.list()); });
-  d.set_body("skills_set_enabled", [&store, &shell](const Args& a) -> Outcome {
+  d.set_body("skills_set_enabled", [&store, &shell, &stats](const Args& a) -> Outcome {
     auto list = store.set_enabled(a.text("id"), a.boolean("enabled"));
     if (!list) return std::unexpected(list.error());
     emit_skills_updated(shell, *list);
-    if (shell.has_window(SKILL_HOST_LABEL))
-      input::emit_activity_tick(input::activity_store().snapshot_for_date(std::nullopt));
+    if (shell.has_window(SKILL_HOST_LABEL)) stats.emit_tick(stats.snapshot_for_date(std::nullopt));
     return list_reply(*list);
   });
   d.set_body("skills_uninstall", [&store, &shell](const Args& a) -> Outcome {

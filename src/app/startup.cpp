@@ -131,8 +131,9 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* watch = new DesktopWatch();
   auto* input = new InputPipeline();
   auto* overlay = new OverlayParts(state->input_flags.overlay_clients);
-  auto* app = new App{*platform,           *state, *windows, *stage, *headroom, *trimmer, *watch,
-                      *instance.release(), *input, *overlay};
+  auto* updates = new UpdateServices(dir);
+  auto* app = new App{*platform,           *state, *windows, *stage,  *headroom, *trimmer, *watch,
+                      *instance.release(), *input, *overlay, *updates};
   // Termination signals quit the app the orderly way: the lock is released and statistics flushed.
   process::on_quit_signals([app] { app->shell().post([app] { quit_on_main_thread(*app); }); });
   auto* runtime = new TaskRuntime();

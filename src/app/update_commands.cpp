@@ -30,20 +30,6 @@ using updater::UpdateInfo;
 
 constexpr auto QUIT_DELAY = std::chrono::milliseconds(80);
 
-struct UpdateServices {
-  updater::FirstRun first_run{files::app_data_dir() / updater::FIRST_RUN_MARKER};
-  updater::UpdateCache cache;
-  updater::Checker checker{updater::endpoints_from_environment(), std::string(APP_VERSION),
-                           first_run, cache};
-  std::atomic<bool> installing{false};
-};
-
-// Lives as long as the process: commands, the tray and the periodic thread reach it.
-UpdateServices& services() {
-  static auto* s = new UpdateServices();
-  return *s;
-}
-
 void emit_status(App& app, std::string_view stage, std::string_view message,
                  const UpdateInfo* info) {
   app.shell().emit("", events::UPDATE_STATUS, updater::progress_event_json(stage, message, info));
@@ -61,7 +47,7 @@ void spawn_thread(const char* name, std::function<void()> body) {
 }
 
 void notify_update_check(App& app, const std::string& language) {
-  auto r = services().checker.check(false);
+  auto r = app.updates.checker.check(false);
   if (!r) return emit_status(app, "error", r.error(), nullptr);
   if (r->has_update) {
     emit_status(app, "available",
@@ -87,7 +73,7 @@ void hand_over(App& app) {
 }
 
 Outcome install_cached_update(App& app) {
-  auto& svc = services();
+  auto& svc = app.updates;
   auto info = svc.cache.get();
   if (!info) return std::unexpected(std::string("请先检查更新"));
   if (svc.installing.exchange(true)) return std::unexpected(std::string("更新正在安装中"));
@@ -118,27 +104,31 @@ Outcome install_cached_update(App& app) {
 
 }  // namespace
 
+UpdateServices::UpdateServices(const std::filesystem::path& data_dir)
+    : first_run(data_dir / updater::FIRST_RUN_MARKER),
+      checker{updater::endpoints_from_environment(), std::string(APP_VERSION), first_run, cache} {}
+
 void register_update_commands(App& app, Dispatcher& d, bool first_run) {
-  auto& svc = services();
+  auto& svc = app.updates;
   if (first_run) svc.first_run.set_pending();
 
-  d.set_body("get_cached_update_info", [](const Args&) -> Outcome {
-    auto info = services().cache.get();
+  d.set_body("get_cached_update_info", [&svc](const Args&) -> Outcome {
+    auto info = svc.cache.get();
     if (!info) return reply_null();
     return JsonReply{json::write_compact(updater::update_info_json(*info))};
   });
-  d.set_body("check_for_update", [](const Args&) -> Outcome {
-    auto r = services().checker.check(false);
+  d.set_body("check_for_update", [&svc](const Args&) -> Outcome {
+    auto r = svc.checker.check(false);
     if (!r) return std::unexpected(r.error());
     return JsonReply{json::write_compact(updater::update_info_json(*r))};
   });
   // The page's copy of the update is not used: only what this side's last check found installs.
   d.set_body("install_update", [&app](const Args&) { return install_cached_update(app); });
 
-  spawn_thread("update-check", [&app] {
+  spawn_thread("update-check", [&app, &svc] {
     updater::PeriodicCheck periodic{.clock = updater::system_scheduler_clock(),
                                     .pid = static_cast<uint64_t>(::getpid()),
-                                    .check = [] { return services().checker.check(true); },
+                                    .check = [&svc] { return svc.checker.check(true); },
                                     .announce =
                                         [&app](const UpdateInfo& info) {
                                           emit_status(app, "available",

@@ -5,8 +5,6 @@
 
 namespace purrlin::clock {
 
-std::atomic<uint64_t> last_input_ms{0};
-
 namespace {
 uint64_t whole_ms(std::chrono::nanoseconds d) {
   auto secs = std::chrono::duration_cast<std::chrono::seconds>(d);
@@ -32,10 +30,6 @@ bool input_within_ms(uint64_t limit_ms, uint64_t now, uint64_t stamp) {
   if (stamp == 0) return false;
   uint64_t age = now > stamp ? now - stamp : 0;
   return age <= limit_ms;
-}
-
-bool input_within_ms(uint64_t limit_ms) {
-  return input_within_ms(limit_ms, clock_ms(), last_input_ms.load(std::memory_order_relaxed));
 }
 
 }  // namespace purrlin::clock

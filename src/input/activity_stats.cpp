@@ -578,7 +578,7 @@ std::expected<DailyActivitySnapshot, std::string> ActivityStore::clock_out() {
     if (auto r = write_now(); !r) return std::unexpected(r.error());
     snap = build_snapshot(key);
   }
-  emit_activity_tick(snap);
+  emit_tick(snap);
   return snap;
 }
 
@@ -591,7 +591,7 @@ std::expected<DailyActivitySnapshot, std::string> ActivityStore::clear_clock_out
     if (auto r = write_now(); !r) return std::unexpected(r.error());
     snap = build_snapshot(key);
   }
-  emit_activity_tick(snap);
+  emit_tick(snap);
   return snap;
 }
 
@@ -626,44 +626,22 @@ bool ActivityStore::dirty() {
   return dirty_;
 }
 
-// ---------------------------------------------------------------- process-wide
-
-namespace {
-std::mutex g_tick_mu;
-std::function<void(const std::string&)> g_tick_emitter;
-}  // namespace
-
-ActivityStore& activity_store() {
-  static ActivityStore* store = [] {
-    auto* s = new ActivityStore(files::app_data_dir() / "activity_stats.json");
-    s->load();
-    return s;
-  }();
-  return *store;
+void ActivityStore::set_tick_emitter(std::function<void(const std::string&)> emit) {
+  std::lock_guard lock(tick_mu_);
+  tick_emitter_ = std::move(emit);
 }
 
-void load_activity_stats() {
-  (void)activity_store();
-}
-bool set_activity_tracking(bool on) {
-  return activity_store().set_tracking(on);
-}
-void flush_activity_stats(bool force) {
-  activity_store().flush(force);
-}
-
-void set_activity_tick_emitter(std::function<void(const std::string&)> emit) {
-  std::lock_guard lock(g_tick_mu);
-  g_tick_emitter = std::move(emit);
-}
-
-void emit_activity_tick(const DailyActivitySnapshot& s) {
+void ActivityStore::emit_tick(const DailyActivitySnapshot& s) {
   std::function<void(const std::string&)> emit;
   {
-    std::lock_guard lock(g_tick_mu);
-    emit = g_tick_emitter;
+    std::lock_guard lock(tick_mu_);
+    emit = tick_emitter_;
   }
   if (emit) emit(serialize_snapshot(s));
+}
+
+fs::path activity_stats_path(const fs::path& data_dir) {
+  return data_dir / "activity_stats.json";
 }
 
 }  // namespace purrlin::input

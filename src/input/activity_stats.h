@@ -126,6 +126,10 @@ class ActivityStore {
   void count(Count what);
   // At most once per 1000 ms of wall-clock time, whatever the number of callers.
   bool tick_due();
+  // Where "nilo-activity-tick" goes: set by the app to emit to the "skill-host" window when it
+  // exists; nothing is sent while unset. A clock-out or its clearing ticks at once.
+  void set_tick_emitter(std::function<void(const std::string& snapshot_json)> emit);
+  void emit_tick(const DailyActivitySnapshot& s);
 
   DailyActivitySnapshot snapshot_for_date(std::optional<std::string_view> date);
   std::vector<DailyHistorySummary> history(std::optional<uint64_t> limit);
@@ -167,17 +171,11 @@ class ActivityStore {
   bool unread_ = false;  // the stored file could not be read at load
   std::atomic<bool> tracking_{false};
   std::atomic<int64_t> last_tick_ms_{0};
+  std::mutex tick_mu_;
+  std::function<void(const std::string&)> tick_emitter_;
 };
 
-// The process-wide store on "activity_stats.json" in the data directory, loaded on first use.
-ActivityStore& activity_store();
-void load_activity_stats();
-bool set_activity_tracking(bool on);
-void flush_activity_stats(bool force);
-
-// Where "nilo-activity-tick" goes: set by the app to emit to the "skill-host" window when it
-// exists; nothing is sent while unset.
-void set_activity_tick_emitter(std::function<void(const std::string& snapshot_json)> emit);
-void emit_activity_tick(const DailyActivitySnapshot& s);
+// The store's file in a data directory.
+std::filesystem::path activity_stats_path(const std::filesystem::path& data_dir);
 
 }  // namespace purrlin::input

@@ -190,7 +190,7 @@ void InputConsumer::count(bool key) {
 }
 
 bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
-  clock::last_input_ms.store(clock::clock_ms());
+  flags_.last_input_ms.store(clock::clock_ms());
   if (is_ctrl(k.vk)) flags_.ctrl_down.store(true);
   if (is_alt(k.vk)) flags_.alt_down.store(true);
 
@@ -261,7 +261,7 @@ bool InputConsumer::key_up(const raw::KeyUp& k) {
 }
 
 void InputConsumer::button_down(std::string_view button) {
-  clock::last_input_ms.store(clock::clock_ms());
+  flags_.last_input_ms.store(clock::clock_ms());
   held_[button_index(button)] = true;
   count(false);
   std::optional<PadPoint> point;
@@ -368,10 +368,10 @@ void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e
 }
 
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
-                        const settings::Hotkeys& hotkeys) {
+                        const settings::Hotkeys& hotkeys, ActivityStore* stats) {
   set_thread_name("input-consumer");
   using Clock = InputConsumer::Clock;
-  InputConsumer consumer(host, flags, hotkeys, &activity_store(), Clock::now());
+  InputConsumer consumer(host, flags, hotkeys, stats, Clock::now());
   for (;;) {
     auto got = queue->recv_for(consumer.receive_timeout(Clock::now()));
     if (got.status == RecvStatus::Disconnected) return;

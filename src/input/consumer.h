@@ -113,8 +113,9 @@ class InputConsumer {
 // To the overlay, the pet page (or "nilo-input" to the pet window) and the live window.
 void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e);
 
-// The thread body: runs until every sending end of the queue is gone.
+// The thread body: runs until every sending end of the queue is gone. Keys and clicks are counted
+// into `stats` while it tracks (never without one).
 void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
-                        const settings::Hotkeys& hotkeys);
+                        const settings::Hotkeys& hotkeys, ActivityStore* stats);
 
 }  // namespace purrlin::input

@@ -35,10 +35,10 @@ std::optional<RawInput> translate_platform_input(const platform::RawInput& e) {
 }
 
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input, InputFlags& f) {
+    platform::Input& input, InputFlags& f, InputSender sender) {
   auto source = input.open(platform::InputSourceKind::KeysAndMouse);
   if (!source) return std::unexpected(std::string("this desktop has no global key source"));
-  auto started = source->start([&f](const platform::RawInput& e) {
+  auto started = source->start([&f, sender = std::move(sender)](const platform::RawInput& e) {
     using K = platform::RawInput::Kind;
     if (e.kind == K::Resumed) {
       reconnect_input_channels(f);
@@ -49,7 +49,7 @@ std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_an
     auto record = translate_platform_input(e);
     if (!record) return;
     if (std::holds_alternative<raw::KeyDown>(*record)) f.source_key_downs.fetch_add(1);
-    send_input(*record);
+    sender.send(*record);
   });
   if (!started) return std::unexpected(started.error());
   return source;

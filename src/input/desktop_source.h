@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/flags.h"
+#include "input/queue.h"
 #include "input/records.h"
 #include "platform/input.h"
 
@@ -17,11 +18,11 @@ namespace purrlin::input {
 // middle. Resumes and the records of other sources give nothing.
 std::optional<RawInput> translate_platform_input(const platform::RawInput& e);
 
-// Opens the keys-and-mouse source and starts it: records go to the published input queue, and a
-// resume after sleep makes the consumer let go of everything held. The error says why there is no
-// global input.
+// Opens the keys-and-mouse source and starts it: records go to the input queue through `sender`,
+// which the source keeps until it ends, and a resume after sleep makes the consumer let go of
+// everything held. The error says why there is no global input.
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input, InputFlags& flags);
+    platform::Input& input, InputFlags& flags, InputSender sender);
 
 // Whether a button (0 left, 1 right, 2 middle) is down now; nothing when the platform cannot tell.
 std::optional<bool> button_down(const platform::Input& input, int button);

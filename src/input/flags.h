@@ -24,9 +24,10 @@ struct InputFlags {
   // releases everything held.
   std::atomic<uint64_t> input_generation{0};
 
-  // Written by the consumer (the shell's pause guard clears the two key flags too); it also
-  // stamps clock::last_input_ms.
+  // Written by the consumer (the shell's pause guard clears the two key flags too).
   std::atomic<bool> alt_down{false};
+  // The clock::clock_ms() stamp of the most recent key or button press, 0 before the first one.
+  std::atomic<uint64_t> last_input_ms{0};
   std::atomic<bool> ctrl_down{false};
   std::atomic<uint64_t> last_mouse_move_ms{0};
   std::atomic<uint64_t> accepted_key_presses{0};
@@ -52,5 +53,8 @@ struct InputFlags {
 // Adds one to the input generation so the consumer lets go of everything held, and asks the
 // keyboard device channel to start again.
 void reconnect_input_channels(InputFlags& flags);
+
+// Whether the last key or button press is at most `limit_ms` old (false before any).
+bool input_within_ms(const InputFlags& flags, uint64_t limit_ms);
 
 }  // namespace purrlin::input

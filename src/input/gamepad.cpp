@@ -366,7 +366,7 @@ void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& f
     GamepadReader reader(
         *state, f.pause_guard,
         [&host, &f](const GamepadSnapshot& s) { deliver_gamepad(host, f, s); },
-        [](uint64_t ms) { return clock::input_within_ms(ms); });
+        [&f](uint64_t ms) { return input_within_ms(f, ms); });
     for (;;) state->wait(reader.pass(clock::clock_ms()));
   }).detach();
 }

@@ -1,7 +1,5 @@
 #include "input/queue.h"
 
-#include <atomic>
-
 namespace purrlin::input {
 
 InputSender::InputSender(std::shared_ptr<InputQueue> q) : queue_(std::move(q)) {
@@ -81,30 +79,6 @@ void InputQueue::close_receiver() {
 size_t InputQueue::size() const {
   std::lock_guard lock(mu_);
   return items_.size();
-}
-
-namespace {
-std::mutex g_slot_mu;
-
-std::atomic<InputSender*> g_published{nullptr};
-}  // namespace
-
-void publish_input_sender(InputSender sender) {
-  std::lock_guard lock(g_slot_mu);
-  if (g_published.load()) return;
-  auto* slot = new InputSender(std::move(sender));  // lives as long as the process
-  g_published.store(slot, std::memory_order_release);
-}
-
-bool send_input(const RawInput& record) {
-  InputSender* s = g_published.load(std::memory_order_acquire);
-  return s && s->send(record);
-}
-
-void reset_input_sender_for_tests() {
-  std::lock_guard lock(g_slot_mu);
-  InputSender* s = g_published.exchange(nullptr);
-  delete s;
 }
 
 }  // namespace purrlin::input

@@ -72,11 +72,4 @@ class InputQueue : public std::enable_shared_from_this<InputQueue> {
   bool receiver_gone_ = false;
 };
 
-// The process-wide sending end, filled once at setup; sources read it for every record.
-void publish_input_sender(InputSender sender);
-// Sends through the published end; a record that comes before setup published it is dropped.
-bool send_input(const RawInput& record);
-// Tests only: empties the slot so a later publish takes effect.
-void reset_input_sender_for_tests();
-
 }  // namespace purrlin::input

@@ -45,9 +45,9 @@ TEST(ActivityCommands, AnswerJsonAndTheirErrorTexts) {
   s.load();
   TaskRuntime rt;
   app::Dispatcher d(rt);
-  app::register_activity_commands(d, &s);
+  app::register_activity_commands(d, s);
   std::vector<std::string> ticks;
-  set_activity_tick_emitter([&](const std::string& j) { ticks.push_back(j); });
+  s.set_tick_emitter([&](const std::string& j) { ticks.push_back(j); });
 
   auto day = call(d, rt, "activity_get_day", R"({"date":null})");
   EXPECT_TRUE(day.ok);
@@ -73,5 +73,4 @@ TEST(ActivityCommands, AnswerJsonAndTheirErrorTexts) {
   auto wrong = call(d, rt, "activity_set_workday_config", R"({"config":{"enabled":"yes"}})");
   EXPECT_FALSE(wrong.ok);
   EXPECT_NE(wrong.body.find("config"), std::string::npos) << wrong.body;
-  set_activity_tick_emitter(nullptr);
 }

@@ -52,9 +52,6 @@ TEST(Clock, InputWithin) {
   EXPECT_TRUE(clock::input_within_ms(2500, 10000, 7500));
   EXPECT_FALSE(clock::input_within_ms(2500, 10001, 7500));
   EXPECT_TRUE(clock::input_within_ms(0, 100, 200));  // a stamp ahead of the clock is fresh
-  EXPECT_FALSE(clock::input_within_ms(2500));
-  clock::last_input_ms.store(clock::clock_ms());
-  EXPECT_TRUE(clock::input_within_ms(2500));
 }
 
 TEST(LoopbackClient, WritesEveryByteAndReadsOnce) {

@@ -295,7 +295,16 @@ TEST_F(ConsumerTest, AltAndCtrlFlagsFollowTheLastHeldKey) {
   EXPECT_TRUE(flags.ctrl_down);
   key_up(162);
   EXPECT_FALSE(flags.ctrl_down);
-  EXPECT_GT(purrlin::clock::last_input_ms.load(), 0u);
+  EXPECT_GT(flags.last_input_ms.load(), 0u);
+}
+
+TEST(InputFlagsTest, RecentInputIsJudgedFromTheLastPress) {
+  InputFlags f;
+  EXPECT_FALSE(input_within_ms(f, 60'000));  // nothing pressed yet
+  f.last_input_ms = purrlin::clock::clock_ms();
+  EXPECT_TRUE(input_within_ms(f, 60'000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(input_within_ms(f, 1));
 }
 
 TEST_F(ConsumerTest, PointerMovesAreThrottledAndSmallStepsDropped) {
@@ -432,7 +441,7 @@ TEST(ConsumerThread, EndsWhenEverySenderIsGone) {
     s.send(raw::Wheel{2});
     purrlin::settings::Hotkeys hotkeys;
     InputFlags flags;
-    std::thread th([&] { run_input_consumer(q, host, flags, hotkeys); });
+    std::thread th([&] { run_input_consumer(q, host, flags, hotkeys, nullptr); });
     s = InputSender{};
     th.join();
   }

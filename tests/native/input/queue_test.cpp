@@ -52,16 +52,3 @@ TEST(InputQueue, ClosedReceiverReleasesABlockedSender) {
   q->close_receiver();
   producer.join();
 }
-
-TEST(InputSlot, RecordsBeforeSetupAreDroppedThenDelivered) {
-  reset_input_sender_for_tests();
-  EXPECT_FALSE(send_input(raw::Wheel{1}));
-  auto q = InputQueue::create();
-  publish_input_sender(q->sender());
-  publish_input_sender(InputQueue::create()->sender());  // once only
-  EXPECT_TRUE(send_input(raw::Wheel{7}));
-  auto r = q->recv_for(1s);
-  ASSERT_EQ(r.status, RecvStatus::Record);
-  EXPECT_EQ(std::get<raw::Wheel>(r.record).delta, 7);
-  reset_input_sender_for_tests();
-}

@@ -88,11 +88,9 @@ TEST(PlatformTranslate, KeysButtonsWheelAndMotion) {
 TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   using K = purrlin::platform::RawInput::Kind;
   purrlin::platform::headless::HeadlessInput desktop;
-  reset_input_sender_for_tests();
   auto queue = InputQueue::create();
-  publish_input_sender(queue->sender());
   InputFlags flags;
-  auto source = start_keys_and_mouse(desktop, flags);
+  auto source = start_keys_and_mouse(desktop, flags, queue->sender());
   ASSERT_TRUE(source);
   EXPECT_TRUE((*source)->running());
 
@@ -119,7 +117,8 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   (*source)->stop();
   desktop.inject({.kind = K::KeyDown, .scan = 30});
   EXPECT_EQ(queue->size(), 0u);
-  reset_input_sender_for_tests();
+  // The stopped source let go of the queue's only sending end: the consumer's receive ends.
+  EXPECT_EQ(queue->recv_for(std::chrono::seconds(1)).status, RecvStatus::Disconnected);
 }
 
 TEST(DemoInput, FixedScriptLeavesKAndLeftButtonDown) {

@@ -14,6 +14,7 @@
 #include "app/idle_trim_thread.h"
 #include "app/input_wiring.h"
 #include "app/overlay_wiring.h"
+#include "app/update_commands.h"
 #include "platform/headless/headless.h"
 #include "window/pet_window.h"
 #include "window/stage_state.h"
@@ -43,8 +44,9 @@ struct HeadlessApp {
   purrlin::app::InstanceLock instance_lock;
   purrlin::app::InputPipeline input;
   purrlin::app::OverlayParts overlay{state.input_flags.overlay_clients};
-  purrlin::app::App app{*p,      state, windows,       stage, headroom,
-                        trimmer, watch, instance_lock, input, overlay};
+  purrlin::app::UpdateServices updates{data.root / "purrlin-pet"};
+  purrlin::app::App app{*p,    state,         windows, stage,   headroom, trimmer,
+                        watch, instance_lock, input,   overlay, updates};
 
   purrlin::platform::headless::HeadlessShell& shell() {
     return static_cast<purrlin::platform::headless::HeadlessShell&>(*p->shell);

@@ -43,14 +43,13 @@ int main() {
     return 1;
   }
   auto queue = InputQueue::create();
-  publish_input_sender(queue->sender());
   PrintingHost host(*loaded.platform->input);
   // The consumer thread is never joined.
   static purrlin::settings::Hotkeys hotkeys;
   static purrlin::input::InputFlags flags;
-  std::thread consumer([&] { run_input_consumer(queue, host, flags, hotkeys); });
+  std::thread consumer([&] { run_input_consumer(queue, host, flags, hotkeys, nullptr); });
   consumer.detach();
-  auto source = start_keys_and_mouse(*loaded.platform->input, flags);
+  auto source = start_keys_and_mouse(*loaded.platform->input, flags, queue->sender());
   if (!source) {
     std::fprintf(stderr, "[purrlin] %s\n", source.error().c_str());
     return 1;
