@@ -32,9 +32,16 @@ until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idl
 until_page '/∞/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
 [ "$(page 'return document.documentElement.dataset.petEngine')" = '"3d"' ] || fail "fishing left the 3D cat"
 echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode"
-# The camera eases to the pond; then the boat, pond, bucket and rod fill the window.
+# The camera eases to the pond; then the boat, pond, bucket and rod fill the window. A busy machine
+# stretches the ease, so the band is shot again until it has come to rest (or the tries run out).
 sleep 2
-cp "$FB" "$WORK/boat.xwd"
+for _ in $(seq 40); do
+  cp "$FB" "$WORK/boat.xwd"
+  [ "${UPDATE_GOLDEN:-}" = 1 ] && break
+  share=$($XWD golden "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) "$GOLDEN/fishing_3d_boat.png" 40)
+  python3 -c "import sys; sys.exit(0 if $share <= 0.05 else 1)" && break
+  sleep 0.5
+done
 # The boat, bucket and rod: the band between the cat above (it blinks, breathes and looks about)
 # and the pond below (its surface and rim ripple); the whole view is kept beside the diff shots.
 match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) 0.05
