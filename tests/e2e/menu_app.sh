@@ -54,19 +54,23 @@ menu_geometry() {
 }
 # click SELECTOR [FRACTION]: a real click on the element, at FRACTION of its width (default the middle).
 click() {
-  local at
+  wait_for "the pointer never rests on $1" pointer_on "$1" "${2:-0.5}"
+  xdotool click 1
+}
+# pointer_on SELECTOR FRACTION: moves the pointer onto the element where it is now (a language change
+# or a folding card can move it) and is true once nothing covers it there and the element is hovered.
+pointer_on() {
+  local at x y
   at=$(menu "const e = document.querySelector('$1');
     if (!e) throw new Error('no $1');
     e.scrollIntoView({ block: 'center' });
     const r = e.getBoundingClientRect();
-    return [Math.round(r.x + r.width * ${2:-0.5}), Math.round(r.y + r.height / 2)]")
+    return [Math.round(r.x + r.width * $2), Math.round(r.y + r.height / 2)]") || return 1
   menu_geometry
   read -r x y < <(python3 -c 'import json,sys; a=json.loads(sys.argv[1]); print(a[0], a[1])' "$at")
   xdotool mousemove $((MX + x)) $((MY + y))
   # A button's tooltip from the last click can still cover this point: the click would go to it.
-  wait_for "a popup covers $1" no_popup_under_pointer
-  until_menu "document.querySelector('$1').matches(':hover')"
-  xdotool click 1
+  no_popup_under_pointer && menu_true "document.querySelector('$1').matches(':hover')"
 }
 no_popup_under_pointer() {
   local w
