@@ -8,14 +8,10 @@ set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
 GOLDEN=$ROOT/tests/e2e/golden
-for tool in xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
+need_tools xdotool xwininfo python3
 source "$(dirname "$0")/lib/fishing.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES

@@ -6,11 +6,8 @@
 # takes the figure away. E2E_SHOT=dir keeps the screenshots and the thumbnail.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
-for tool in xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
-done
 source "$(dirname "$0")/lib/xsession.sh"
-trap 'rc=$?; [ $rc -eq 0 ] || tail -20 "$WORK/app.log" >&2 2>/dev/null; xsession_cleanup' EXIT
+need_tools xdotool xwininfo python3
 
 start_x_session --no-compositor
 export HOME="$WORK" LANG=C.UTF-8
