@@ -2,8 +2,8 @@
 // pond (a float for the whale), fish shadows, a sign with the emblem, ripples and splashes behind
 // the cat; the rod, line, bobber and bucket in front; the straw hat on the head. Logical units.
 
-import type { FishingGame } from './fishingGame';
-import type { Fishing2DHook, FishingDrawContext } from '../engine2d/engine';
+import type { FishingGame, Phase } from './fishingGame';
+import type { Fishing2DHook, FishingDrawContext, FishingPose } from '../engine2d/engine';
 import { bucketTails } from './fishingLook';
 import { drawStrawHat2D } from './fishingLook';
 
@@ -40,6 +40,61 @@ export function pondCentre(
   return { x: catCenterX + 12, y: Math.min(pierY + 104, logicalH - 84) };
 }
 
+/**
+ * The cat's look for a phase: eyes and a slight tilt toward the bobber, curious at a bite, happy
+ * with a little hop on a catch, cross when the fish gets away or slips off the bar.
+ */
+export function pondPose(
+  phase: Phase,
+  phaseTime: number,
+  onFish: boolean,
+  head: { x: number; y: number },
+  bobber: { x: number; y: number },
+): FishingPose {
+  const lookX = Math.max(-1, Math.min(1, (bobber.x - head.x) / 120));
+  const lookY = Math.max(-1, Math.min(1, (bobber.y - head.y) / 120));
+  const pose: FishingPose = {
+    eyeLookX: lookX,
+    eyeLookY: lookY,
+    headTilt: 0.08 * lookX,
+    faceTurnX: 4 * lookX,
+    happy: 0,
+    curious: 0,
+    cross: 0,
+    tailBoost: 0,
+    hopY: 0,
+  };
+  switch (phase) {
+    case 'casting':
+      pose.curious = 0.5;
+      break;
+    case 'bite':
+      pose.curious = 1;
+      pose.tailBoost = 5.5;
+      break;
+    case 'reeling':
+      pose.cross = onFish ? 0.25 : 0.55;
+      pose.tailBoost = 3.5;
+      break;
+    case 'auto_reeling':
+      pose.tailBoost = 3.5;
+      break;
+    case 'caught':
+      pose.happy = 1;
+      pose.eyeLookX = 0;
+      pose.eyeLookY = 0;
+      pose.headTilt = 0.06;
+      pose.hopY = phaseTime < 0.5 ? 7 * Math.sin((Math.PI * phaseTime) / 0.5) : 0;
+      break;
+    case 'escaped':
+      pose.cross = 0.85;
+      break;
+    default:
+      break;
+  }
+  return pose;
+}
+
 export class Pond2D implements Fishing2DHook {
   readonly catOffsetY: number;
   private ripples: Ripple[] = [];
@@ -49,12 +104,19 @@ export class Pond2D implements Fishing2DHook {
   bobber = { x: 0, y: 0 };
   tip = { x: 0, y: 0 };
   private pond = { x: 0, y: 0 };
+  private head = { x: 0, y: 0 };
 
   constructor(
     private readonly host: Pond2DHost,
     whale: boolean,
   ) {
     this.catOffsetY = whale ? 0 : -42;
+  }
+
+  step(_dt: number): FishingPose | null {
+    if (this.host.paused()) return null;
+    const g = this.host.game;
+    return pondPose(g.phase, g.phaseTime, g.onFish, this.head, this.bobber);
   }
 
   ripple(strength = 1): void {
@@ -79,6 +141,7 @@ export class Pond2D implements Fishing2DHook {
   private layout(info: FishingDrawContext): void {
     const g = this.host.game;
     this.pond = pondCentre(info.catCenterX, info.catBaseY, info.logicalH);
+    this.head = { x: info.headX, y: info.headY };
     this.tip = { x: info.catCenterX + 74, y: info.catBaseY - 128 };
     if (g.phase === 'bite' || g.phase === 'reeling') this.tip.y += 10;
     const reach = 0.25 + 0.75 * g.castPower;
@@ -246,6 +309,7 @@ export class Pond2D implements Fishing2DHook {
       ctx.beginPath();
       ctx.arc(this.tip.x, this.tip.y, 2.5, 0, Math.PI * 2);
       ctx.fill();
+      this.drawArms(info, grip);
       if (g.phase !== 'caught') {
         const b = this.bobber;
         ctx.strokeStyle = 'rgba(255,255,255,0.85)';
@@ -268,7 +332,7 @@ export class Pond2D implements Fishing2DHook {
         ctx.arc(b.x, b.y, 5, Math.PI, Math.PI * 2);
         ctx.fill();
       }
-    }
+    } else this.drawArms(info, null);
     // Splash drops fall with gravity 240.
     ctx.fillStyle = 'rgba(210, 240, 255, 0.9)';
     for (const d of this.drops) {
@@ -282,6 +346,33 @@ export class Pond2D implements Fishing2DHook {
     }
     this.drops = this.drops.filter((d) => d.life > 0);
     ctx.restore();
+  }
+
+  /**
+   * Both arms on the rod: the left hand on the handle (turning the reel while reeling), the right
+   * one further up; without a rod the paws rest in the lap.
+   */
+  private drawArms(info: FishingDrawContext, grip: { x: number; y: number } | null): void {
+    const g = this.host.game;
+    const l = info.leftShoulder,
+      r = info.rightShoulder;
+    const breath = 0.8 * info.breath;
+    let left = { x: l.x + 6, y: l.y + 34 + breath };
+    let right = { x: r.x - 6, y: r.y + 34 + breath };
+    let squash = 0;
+    if (grip) {
+      const reeling = g.phase === 'reeling' || g.phase === 'auto_reeling';
+      const crank = reeling ? this.time * 12 : 0;
+      left = { x: grip.x - 4 + 4 * Math.cos(crank), y: grip.y + 8 + 4 * Math.sin(crank) };
+      right = { x: grip.x + 10, y: grip.y - 18 + breath };
+      squash = g.phase === 'bite' ? 0.5 + 0.5 * Math.sin(this.time * 22) : reeling ? 0.3 : 0;
+    }
+    info.drawArm('left', l.x, l.y, left.x, left.y, squash);
+    info.drawArm('right', r.x, r.y, right.x, right.y, squash);
+    if (grip && info.isAnimeChibi) {
+      info.drawFishingHandOverlay?.('left', left.x, left.y);
+      info.drawFishingHandOverlay?.('right', right.x, right.y);
+    }
   }
 
   private drawBucket(ctx: CanvasRenderingContext2D, x: number, y: number, caught: number): void {

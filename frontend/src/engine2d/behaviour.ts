@@ -78,6 +78,8 @@ export interface BehaviourWorld {
   lastKeyAt: number;
   lastMouseMoveAt: number;
   treatActive: boolean;
+  /** A fishing scene runs: the cat stays awake and starts no idle vignette. */
+  fishing?: boolean;
   treatTracked: boolean;
   treatTip: Point | null;
   gamepadLive: boolean;
@@ -765,6 +767,7 @@ export class CatBehaviour {
       !this.agentThinking &&
       !this.touched(now) &&
       !w.treatActive &&
+      !w.fishing &&
       !w.trackpadTouched &&
       !(vk && KEEPS_AWAKE.has(vk))
     )
@@ -1017,6 +1020,7 @@ export class CatBehaviour {
       now < this.boopEnd ||
       this.chin > 0.05 ||
       w.treatActive ||
+      w.fishing ||
       this.petEnergy >= 0.15 ||
       this.isCross ||
       this.curious > 0.1

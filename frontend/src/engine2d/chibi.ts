@@ -132,6 +132,7 @@ export function chibiProfile(skin: ChibiSkin, loaded: () => void): SpriteProfile
     },
     drawArm: (ctx, shoulder, hand, side, reach, pose) =>
       drawSleeve(ctx, skin.sleeves, shoulder, hand, side, reach, pose),
+    handOverlay: (ctx, side, x, y) => drawGripFingers(ctx, skin.sleeves, side, x, y),
     overlay(ctx, at, w, h, tilt) {
       const b = base();
       frill ??= b ? cutPixels(b, CHIBI_FRILL, (_x, _y, d, i) => dark(d, i)) : null;
@@ -211,6 +212,28 @@ export function drawSleeve(
     }
     ctx.restore();
   }
+}
+
+/** Fingers closed over a held rod, drawn after the rod so they wrap it. */
+function drawGripFingers(
+  ctx: Ctx,
+  pal: SleevePalette,
+  side: 'left' | 'right',
+  x: number,
+  y: number,
+): void {
+  const s = side === 'left' ? -1 : 1;
+  ctx.save();
+  ctx.fillStyle = pal.skin;
+  ctx.strokeStyle = pal.outline;
+  ctx.lineWidth = 1.1;
+  for (let i = 0; i < 3; i++) {
+    ctx.beginPath();
+    ctx.ellipse(x + 3 * s, y - 3 + 3 * i, 3, 1.8, 0.2 * s, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.stroke();
+  }
+  ctx.restore();
 }
 
 function drawHand(ctx: Ctx, pal: SleevePalette, pose: ArmPose, squash: number): void {

@@ -84,6 +84,7 @@ import {
   RAGDOLL_LOOK,
   type RigFrame,
   drawArm,
+  drawHoldingArm,
   drawCatBody,
   drawHeadwear,
   drawPrivacyCap,
@@ -205,13 +206,48 @@ export interface FishingDrawContext {
   crownX: number;
   crownY: number;
   headTilt: number;
+  faceTurnX: number;
+  /** The portrait character is an anime-chibi skin (sprite characters only). */
+  isAnimeChibi: boolean;
+  leftShoulder: Point;
+  rightShoulder: Point;
+  breath: number;
   dt: number;
+  /** Draws one of the cat's arms from the shoulder to a hand holding the rod. */
+  drawArm(
+    side: Side,
+    shoulderX: number,
+    shoulderY: number,
+    handX: number,
+    handY: number,
+    squash: number,
+  ): void;
+  /** Fingers closed over the rod, drawn after it (anime-chibi skins only). */
+  drawFishingHandOverlay?(side: Side, x: number, y: number): void;
+}
+
+/** How a fishing scene wants the cat to look this frame; missing fields keep the cat's own. */
+export interface FishingPose {
+  headTilt?: number;
+  /** Where the eyes look, −1 ... 1 each way. */
+  eyeLookX?: number;
+  eyeLookY?: number;
+  faceTurnX?: number;
+  happy?: number;
+  curious?: number;
+  cross?: number;
+  /** Extra tail wagging speed. */
+  tailBoost?: number;
+  /** How far the cat hops up, in logical units. */
+  hopY?: number;
 }
 
 /** A fishing scene that takes over the 2D stage: no desk, the cat raised, its own drawing. */
 export interface Fishing2DHook {
-  /** The cat's vertical offset; −42 for the drawn cats, 0 for sprite characters when missing. */
+  /** The cat's vertical offset; −42 for sprite characters, 0 for the drawn cats when missing. */
   catOffsetY?: number;
+  /** Advances the scene; its pose for the cat, or null to leave the cat as it is. */
+  step(dt: number): FishingPose | null;
   drawBackground(info: FishingDrawContext): void;
   drawForeground(info: FishingDrawContext): void;
   drawHeadOverlay?(info: FishingDrawContext): void;
@@ -316,6 +352,7 @@ export class PurrlinEngine {
   private crownVisible = false;
   private fishingHook: Fishing2DHook | null = null;
   private fishingLast: number | null = null;
+  private fishingPose: FishingPose | null = null;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
   private whale: Fintoro | null = null;
@@ -508,6 +545,19 @@ export class PurrlinEngine {
   setFishing2DHook(hook: Fishing2DHook | null): void {
     this.fishingHook = hook;
     this.fishingLast = null;
+    this.fishingPose = null;
+    if (hook) {
+      // The pond replaces the desk: nothing stays pressed, no bubble floats over the water.
+      this.releaseAllKeys();
+      this.badges = [];
+      for (const b of Object.values(this.buttons)) b.down = false;
+      this.mood.wake(this.sched.now());
+    }
+    for (const c of [this.whale, this.chibi]) {
+      if (!c) continue;
+      c.fishingLook = null;
+      c.armsHidden = false;
+    }
     this.loop.wakeAction();
   }
 
@@ -518,7 +568,13 @@ export class PurrlinEngine {
   private fishingShift(): number {
     const h = this.isFishing2DSceneActive() ? this.fishingHook : null;
     if (!h) return 0;
-    return h.catOffsetY ?? (this.fintoro || this.spriteSkin ? -42 : 0);
+    const hop = this.fishingPose?.hopY ?? 0;
+    return (h.catOffsetY ?? (this.fintoro || this.spriteSkin ? -42 : 0)) - hop;
+  }
+
+  /** While a fishing scene runs the cat's input is the game's, not the engine's. */
+  private inputIgnored(): boolean {
+    return this.isFishing2DSceneActive();
   }
 
   private fishingInfo(f: ReturnType<PurrlinEngine['rigFrame']>, now: number): FishingDrawContext {
@@ -531,6 +587,8 @@ export class PurrlinEngine {
     const head = this.fintoro ? { x: crown.x, y: crown.y + 30 } : headPoint(f);
     const dt = this.fishingLast === null ? 1 / 60 : Math.min(0.05, (now - this.fishingLast) / 1000);
     this.fishingLast = now;
+    const shoulders = this.fishingShoulders(now, shift);
+    const overlay = this.chibi && this.fintoro === this.chibi ? this.chibi.drawHandOverlay : null;
     return {
       ctx: this.ctx,
       logicalW: this.stage.w,
@@ -544,8 +602,59 @@ export class PurrlinEngine {
       crownX: crown.x,
       crownY: crown.y,
       headTilt: crown.tilt,
+      faceTurnX: this.fintoro ? 0 : this.pose.faceTurn,
+      isAnimeChibi: this.fintoro !== null && this.fintoro === this.chibi,
+      leftShoulder: shoulders.left,
+      rightShoulder: shoulders.right,
+      breath: this.fintoro ? this.fintoro.profile.breath(now) : this.pose.breath,
       dt,
+      drawArm: (side, sx, sy, hx, hy, squash) =>
+        this.drawFishingArm(f, side, sx, sy, hx, hy, squash),
+      drawFishingHandOverlay: overlay
+        ? (side, x, y) => {
+            overlay(this.ctx, side, x, y);
+          }
+        : undefined,
     };
+  }
+
+  /** The cat's shoulders in stage units, raised with the scene. */
+  private fishingShoulders(now: number, shift: number): Record<Side, Point> {
+    if (this.fintoro) {
+      const s = this.fintoro.shoulderPoints(this.fintoroEnv(now), now);
+      return {
+        left: { x: s.left.x, y: s.left.y + shift },
+        right: { x: s.right.x, y: s.right.y + shift },
+      };
+    }
+    const rc = this.rigContext(now);
+    const at = (side: Side): Point => {
+      const p = this.typing.shoulder(rc, this.typing.paws[side]);
+      return { x: p.x, y: p.y + shift };
+    };
+    return { left: at('left'), right: at('right') };
+  }
+
+  /** A painted arm first; otherwise the cat's or the portrait character's own. */
+  private drawFishingArm(
+    f: RigFrame,
+    side: Side,
+    sx: number,
+    sy: number,
+    hx: number,
+    hy: number,
+    squash: number,
+  ): void {
+    const ctx = this.ctx;
+    ctx.save();
+    const done = this.onDrawCustomFishingArm?.(ctx, side, sx, sy, hx, hy, squash) ?? false;
+    ctx.restore();
+    if (done) return;
+    ctx.save();
+    if (this.fintoro)
+      this.fintoro.drawHoldingArm(ctx, side, { x: sx, y: sy }, { x: hx, y: hy }, squash);
+    else drawHoldingArm(ctx, f, side, { x: sx, y: sy }, { x: hx, y: hy }, squash);
+    ctx.restore();
   }
 
   private mouthPoint(): Point {
@@ -765,7 +874,7 @@ export class PurrlinEngine {
 
   /** Contacts on the real trackpad (0 ... 1 each); only with the trackpad on. */
   onTrackpad(points: unknown): void {
-    if (!this.trackpad) return;
+    if (!this.trackpad || this.inputIgnored()) return;
     const list = Array.isArray(points) ? points : [];
     const pts: PadPoint[] = [];
     for (const p of list as Partial<PadPoint>[]) {
@@ -785,6 +894,7 @@ export class PurrlinEngine {
   }
 
   onGamepadState(snapshot: unknown): void {
+    if (this.inputIgnored()) return;
     const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
     const now = this.sched.now();
     const fresh = next.buttons & ~this.gamepad.buttons;
@@ -887,6 +997,7 @@ export class PurrlinEngine {
   // --- input ------------------------------------------------------------------
 
   onKeyDown(vk: number, repeat = false, fromPointer = false, synthetic = false): void {
+    if (this.inputIgnored()) return;
     const now = this.sched.now();
     if (this.privacy) {
       if (!repeat && !synthetic) this.onPrivacyTyping();
@@ -956,7 +1067,7 @@ export class PurrlinEngine {
   }
 
   onMouseDown(button: MouseButton, _point?: unknown): void {
-    if (!this.mouseVisible && !this.tabletActive) return;
+    if ((!this.mouseVisible && !this.tabletActive) || this.inputIgnored()) return;
     const now = this.sched.now();
     const b = this.buttons[button] ?? this.buttons.left;
     b.down = true;
@@ -979,7 +1090,7 @@ export class PurrlinEngine {
   }
 
   onMouseWheel(delta: number): void {
-    if (!this.mouseVisible && !this.tabletActive) return;
+    if ((!this.mouseVisible && !this.tabletActive) || this.inputIgnored()) return;
     const now = this.sched.now();
     if (this.trackpad) this.pad.onScroll(delta, now);
     if (Number.isFinite(delta) && delta !== 0) this.knobAngle += 0.48 * Math.sign(delta);
@@ -991,7 +1102,7 @@ export class PurrlinEngine {
   }
 
   onGlobalMouseMove(nx: number, ny: number): void {
-    if (!Number.isFinite(nx) || !Number.isFinite(ny)) return;
+    if (!Number.isFinite(nx) || !Number.isFinite(ny) || this.inputIgnored()) return;
     const now = this.sched.now();
     this.mood.onGlobalCursor({ x: nx, y: ny }, now);
     const last = this.lastGlobal;
@@ -1515,6 +1626,13 @@ export class PurrlinEngine {
     this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
     this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
+    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    this.fishingPose = fishing ? fishing.step(dt) : null;
+    if (fishing && this.mood.asleep) this.mood.wake(now);
+    if (this.fintoro) {
+      this.fintoro.armsHidden = fishing !== null;
+      this.fintoro.fishingLook = fishing ? fintoroFishingLook(this.fishingPose) : null;
+    }
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
     if (this.puppet) {
       const env = this.puppetEnv(now);
@@ -1589,6 +1707,7 @@ export class PurrlinEngine {
       lastKeyAt: t.lastAnyKeyAt,
       lastMouseMoveAt: this.lastMouseMoveAt,
       treatActive: this.treat.active,
+      fishing: this.isFishing2DSceneActive(),
       treatTracked: this.treat.active && this.treat.phase !== 'licking',
       treatTip: this.treat.active ? this.treat.tip : null,
       gamepadLive: this.gamepadActive && now - this.gamepadLastLiveAt < 1200,
@@ -1644,7 +1763,8 @@ export class PurrlinEngine {
       dizzyWobble +
       treatTilt +
       (0.11 + 0.03 * Math.sin(m.thinkPhase)) * think;
-    sp.headTilt.step(tiltTarget, dt);
+    const fp = this.fishingPose;
+    sp.headTilt.step(fp?.headTilt ?? tiltTarget, dt);
     // Ears.
     const perk = drawn
       ? 0.12 * t.typingEnergy * (1 - cross) +
@@ -1684,7 +1804,7 @@ export class PurrlinEngine {
         8 * t.spineLean +
         8.5 * t.sway +
         1.5 * k;
-    sp.faceTurn.step(turn, dt);
+    sp.faceTurn.step(fp?.faceTurnX ?? turn, dt);
     sp.deskHop.step(0, dt);
     const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
     const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
@@ -1741,6 +1861,10 @@ export class PurrlinEngine {
       thumpLash: m.thumpLash,
       tailSwish: sh.tailSwish,
     });
+    if (this.fishingPose) {
+      applyFishingPose(p, this.fishingPose);
+      m.tailDriftPhase += Math.max(0, this.fishingPose.tailBoost ?? 0) * dt;
+    }
     const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&
@@ -1946,7 +2070,8 @@ export class PurrlinEngine {
       if (pawsOverFace) this.drawCollar(f);
       drawPouch(ctx, this.treat, this.mouthPoint());
       const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
-      for (const side of ['left', 'right'] as const) {
+      // A fishing scene draws the arms on the rod itself.
+      for (const side of fishing ? [] : (['left', 'right'] as const)) {
         const paw = this.typing.paws[side];
         drawArm(ctx, f, {
           paw,
@@ -2400,4 +2525,37 @@ export class PurrlinEngine {
     ctx.fillText(this.privacyLabel + dots, 0, 0);
     ctx.restore();
   }
+}
+
+/** A fishing scene's pose laid over the cat's own face for this frame. */
+export function applyFishingPose(
+  p: {
+    gazeX: number;
+    gazeY: number;
+    squint: number;
+    curiosity: number;
+    anger: number;
+  },
+  pose: FishingPose,
+): void {
+  if (pose.eyeLookX !== undefined) p.gazeX = clamp(pose.eyeLookX, -1, 1);
+  if (pose.eyeLookY !== undefined) p.gazeY = clamp(pose.eyeLookY, -1, 1);
+  if (pose.happy !== undefined) p.squint = Math.max(p.squint, clamp(pose.happy, 0, 1));
+  if (pose.curious !== undefined) p.curiosity = Math.max(p.curiosity, clamp(pose.curious, 0, 1));
+  if (pose.cross !== undefined) p.anger = Math.max(p.anger, clamp(pose.cross, 0, 1));
+}
+
+/** The portrait character's look from a fishing pose: blush rises when happy, curious or cross. */
+export function fintoroFishingLook(pose: FishingPose | null): {
+  tilt: number;
+  gaze: Point;
+  blush: number;
+} {
+  const happy = pose?.happy ?? 0;
+  const moved = Math.max(pose?.curious ?? 0, pose?.cross ?? 0);
+  return {
+    tilt: pose?.headTilt ?? 0,
+    gaze: { x: 3 * clamp(pose?.eyeLookX ?? 0, -1, 1), y: 3 * clamp(pose?.eyeLookY ?? 0, -1, 1) },
+    blush: happy > 0.5 ? 0.72 : moved > 0.3 ? 0.46 : 0,
+  };
 }

@@ -232,6 +232,8 @@ export interface SpriteProfile {
   ): { side: 'left' | 'right'; x: number; y: number };
   /** Where an idle hand rests; beside its shoulder without it. */
   restHand?(side: 'left' | 'right', shoulder: Point, env: FintoroEnv, typing: boolean): Point;
+  /** Fingers drawn over a held rod (the chibi's). */
+  handOverlay?(ctx: Ctx, side: 'left' | 'right', x: number, y: number): void;
   /** Drawn over the arms (the chibi's shoulder frill). */
   overlay?(ctx: Ctx, at: (u: number, v: number) => Point, w: number, h: number, tilt: number): void;
 }
@@ -326,6 +328,10 @@ export class Fintoro {
   private gazeTarget = { x: 0, y: 0 };
   private snapped = false;
   private drawn = false;
+  /** A fishing scene's look: head tilt, irises (sprite pixels) and blush; null: its own. */
+  fishingLook: { tilt: number; gaze: Point; blush: number } | null = null;
+  /** A scene draws the arms (fishing): the portrait is drawn without them. */
+  armsHidden = false;
 
   constructor(
     now: number,
@@ -446,7 +452,9 @@ export class Fintoro {
     stepMood(this.mood, this.keyTimes, now, dt, env.privacy);
     const m = this.mood;
     const happy = m.tier === 2;
-    this.blush = approach(this.blush, this.profile.blush(m, env.privacy), 3.2, dt);
+    const fl = this.fishingLook;
+    const blushTarget = fl ? fl.blush : this.profile.blush(m, env.privacy);
+    this.blush = approach(this.blush, blushTarget, 3.2, dt);
     if (now >= this.nextBlinkAt) {
       const [every, spread] = this.profile.blinkEvery;
       this.blinkEnd = now + 135;
@@ -482,6 +490,11 @@ export class Fintoro {
     } else if (env.thinking > 0.01)
       tilt = (0.085 + 0.026 * Math.sin(env.thinkPhase)) * env.thinking;
     else if (typing) ({ shift, tilt } = this.keyLean);
+    if (fl) {
+      shift = 0;
+      tilt = fl.tilt;
+      dive = 0;
+    }
     this.shift.target = shift;
     this.tilt.target = tilt;
     stepSpring(this.shift, 160, 18, dt);
@@ -590,6 +603,7 @@ export class Fintoro {
         x: t.x + (-2.2 + 1.1 * Math.sin(env.thinkPhase / 2) - t.x) * k,
         y: t.y + (-2.4 - t.y) * k,
       };
+    if (this.fishingLook) t = { ...this.fishingLook.gaze };
     this.gazeTarget = t;
     const rate = seen ? 20 : 8.5;
     this.gaze.x = approach(this.gaze.x, t.x, rate, dt);
@@ -678,7 +692,7 @@ export class Fintoro {
     }
     ctx.restore();
     if (prof.tail && this.tail.phase >= 0.12) this.drawTail(ctx, root);
-    for (const side of ['left', 'right'] as const) {
+    for (const side of this.armsHidden ? [] : (['left', 'right'] as const)) {
       const shoulder = g.at(...prof.shoulders[side === 'left' ? 0 : 1]);
       const s = side === 'left' ? -1 : 1;
       const hand = this.hands[side];
@@ -693,6 +707,33 @@ export class Fintoro {
       ctx.fillText(q.glyph, q.x, q.y);
     }
     ctx.restore();
+  }
+
+  /** The shoulders in stage units, for a scene that draws the arms itself. */
+  shoulderPoints(env: FintoroEnv, now: number): Record<'left' | 'right', Point> {
+    const g = this.geometry(env, now);
+    const [l, r] = this.profile.shoulders;
+    return { left: g.at(...l), right: g.at(...r) };
+  }
+
+  /** One arm from the shoulder to a hand holding something, in the character's own style. */
+  drawHoldingArm(
+    ctx: Ctx,
+    side: 'left' | 'right',
+    shoulder: Point,
+    hand: Point,
+    squash: number,
+  ): void {
+    const s = side === 'left' ? -1 : 1;
+    const h: Hand = { ...hand, tx: hand.x, ty: hand.y, lastActive: 0, squash, held: new Set() };
+    const reach = Math.hypot(hand.x - shoulder.x, hand.y - shoulder.y);
+    this.profile.drawArm(ctx, shoulder, h, s, reach, 'key');
+  }
+
+  /** The profile's fingers over a held rod, when it has them. */
+  get drawHandOverlay(): ((ctx: Ctx, side: 'left' | 'right', x: number, y: number) => void) | null {
+    const f = this.profile.handOverlay;
+    return f ? f.bind(this.profile) : null;
   }
 
   /** Where a hat or crown sits (8 units above the crown anchor for the hat, 14 for the crown). */

@@ -8,7 +8,7 @@ import { colourAt, mixColour, withAlpha } from './colour';
 import { type Expression, drawEar, drawFace, restExpression } from './face';
 import { drawCrown, drawHeadsetBand, drawHeadsetCups, drawSantaHat } from './headwear';
 import { BLACK_LOOK, type Look, RAGDOLL_LOOK, lookFromSkin } from './looks';
-import { type Paw, type Point, type TailState, clamp, smoothstep } from './paws';
+import { type Paw, type Point, type Side, type TailState, clamp, smoothstep } from './paws';
 import type { Stage } from './stage';
 
 /** The body's moving parts; the face's are in `Expression`. */
@@ -965,6 +965,30 @@ export function drawArm(ctx: Ctx, f: RigFrame, a: ArmInput): void {
     );
     ctx.restore();
   }
+}
+
+/** One arm reaching from the shoulder to a hand that holds something (the fishing rod). */
+export function drawHoldingArm(
+  ctx: Ctx,
+  f: RigFrame,
+  side: Side,
+  shoulder: Point,
+  hand: Point,
+  squash: number,
+): void {
+  const s = side === 'left' ? -1 : 1;
+  drawArmStroke(ctx, f, shoulder.x, shoulder.y, hand.x, hand.y, s, 1);
+  ctx.save();
+  drawPawEnd(
+    ctx,
+    f,
+    hand.x,
+    hand.y,
+    14.8 * (1 + 0.14 * squash) * PAW_SCALE,
+    12 * (1 - 0.12 * squash) * PAW_SCALE,
+    0.2 * s,
+  );
+  ctx.restore();
 }
 
 /** The privacy caps over the eyes. */
