@@ -1631,7 +1631,12 @@ export class PurrlinEngine {
     if (fishing && this.mood.asleep) this.mood.wake(now);
     if (this.fintoro) {
       this.fintoro.armsHidden = fishing !== null;
-      this.fintoro.fishingLook = fishing ? fintoroFishingLook(this.fishingPose) : null;
+      this.fintoro.fishingLook = fishing
+        ? {
+            ...fintoroFishingLook(this.fishingPose),
+            seated: this.whale !== null,
+          }
+        : null;
     }
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
     if (this.puppet) {

@@ -329,7 +329,7 @@ export class Fintoro {
   private snapped = false;
   private drawn = false;
   /** A fishing scene's look: head tilt, irises (sprite pixels) and blush; null: its own. */
-  fishingLook: { tilt: number; gaze: Point; blush: number } | null = null;
+  fishingLook: { tilt: number; gaze: Point; blush: number; seated?: boolean } | null = null;
   /** A scene draws the arms (fishing): the portrait is drawn without them. */
   armsHidden = false;
 
@@ -363,18 +363,21 @@ export class Fintoro {
 
   private geometry(env: FintoroEnv, now: number) {
     const p = this.profile.placement(env);
-    const w = p.width,
-      h = (w * SPRITE_H) / SPRITE_W;
-    const baseY = p.baseY + this.profile.breath(now) + 3.8 * this.bob + this.dive;
-    const pivot = { x: p.cx + this.shift.v, y: baseY - 48 };
+    // Fishing it sits smaller and still on its float.
+    const seat = this.fishingLook?.seated ? { x: p.cx, y: p.baseY } : null;
+    const w = seat ? 206 : p.width,
+      h = (w * SPRITE_H) / SPRITE_W,
+      lift = seat ? 38 : 48;
+    const baseY = (seat ? seat.y : p.baseY + 3.8 * this.bob + this.dive) + this.profile.breath(now);
+    const pivot = { x: seat ? seat.x : p.cx + this.shift.v, y: baseY - lift };
     const at = (u: number, v: number) => {
       const x = (u - 0.5) * w,
-        y = v * h - h + 48;
+        y = v * h - h + lift;
       const c = Math.cos(this.tilt.v),
         s = Math.sin(this.tilt.v);
       return { x: pivot.x + x * c - y * s, y: pivot.y + x * s + y * c };
     };
-    return { p, w, h, pivot, at };
+    return { p, w, h, lift, pivot, at };
   }
 
   typing(now: number): boolean {
@@ -456,8 +459,8 @@ export class Fintoro {
     const blushTarget = fl ? fl.blush : this.profile.blush(m, env.privacy);
     this.blush = approach(this.blush, blushTarget, 3.2, dt);
     if (now >= this.nextBlinkAt) {
-      const [every, spread] = this.profile.blinkEvery;
-      this.blinkEnd = now + 135;
+      const [every, spread] = this.fishingLook ? [3200, 2800] : this.profile.blinkEvery;
+      this.blinkEnd = now + (this.fishingLook ? 110 + 65 * this.random() : 135);
       this.nextBlinkAt = now + every + this.random() * spread;
     }
     const glyphs = this.profile.particles;
@@ -655,11 +658,11 @@ export class Fintoro {
     const pose = this.pose(now, env.privacy);
     const img = prof.portrait(pose);
     this.drawn = !!img;
-    if (img) ctx.drawImage(img, -g.w / 2, -g.h + 48, g.w, g.h);
+    if (img) ctx.drawImage(img, -g.w / 2, -g.h + g.lift, g.w, g.h);
     const amount = Math.hypot(this.gaze.x, this.gaze.y);
     if (img && pose === 'idle' && amount > 0.02) {
       // Live eyes over the portrait's, then the hair strands back on top of them.
-      ctx.translate(-g.w / 2, -g.h + 48);
+      ctx.translate(-g.w / 2, -g.h + g.lift);
       ctx.scale(g.w / SPRITE_W, g.h / SPRITE_H);
       ctx.globalAlpha = Math.min(1, amount / 0.55);
       for (const [x, y] of prof.eyes) drawLiveEye(ctx, x, y, this.gaze, prof.iris);
