@@ -101,10 +101,18 @@ describe('fishing pose over the cat face', () => {
   const base = () => ({ gazeX: 0.2, gazeY: -0.1, squint: 0.3, curiosity: 0.1, anger: 0.4 });
   it.each([
     ['empty pose keeps everything', {}, base()],
-    ['eyes follow and clamp', { eyeLookX: 2, eyeLookY: -0.5 }, { ...base(), gazeX: 1, gazeY: -0.5 }],
+    [
+      'eyes follow and clamp',
+      { eyeLookX: 2, eyeLookY: -0.5 },
+      { ...base(), gazeX: 1, gazeY: -0.5 },
+    ],
     ['happy raises the squint only', { happy: 1 }, { ...base(), squint: 1 }],
     ['a lower mood never lowers the own one', { cross: 0.1, curious: 0 }, base()],
-    ['cross and curious rise', { cross: 0.85, curious: 1 }, { ...base(), anger: 0.85, curiosity: 1 }],
+    [
+      'cross and curious rise',
+      { cross: 0.85, curious: 1 },
+      { ...base(), anger: 0.85, curiosity: 1 },
+    ],
   ])('%s', (_name, pose, want) => {
     const p = base();
     applyFishingPose(p, pose as FishingPose);
