@@ -580,8 +580,8 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.playLaugh();
   }
 
-  private playLaugh(): void {
-    const volume = 0.56 * (this.sound?.getExternalSfxVolume() ?? 0);
+  private playLaugh(gain = 0.56): void {
+    const volume = gain * (this.sound?.getExternalSfxVolume() ?? 0);
     if (volume <= 0 || this.privacy > 0.1 || typeof Audio === 'undefined') return;
     try {
       this.audio ??= new Audio(RIVAD_ASSETS.laugh);
@@ -636,6 +636,8 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.fishing = state;
     this.fishingSeen = this.time;
   }
+
+  private catchLaughed = false;
 
   private fishingNow(): FishingPose | null {
     return this.fishing && this.time - this.fishingSeen < 0.3 ? this.fishing : null;
@@ -716,7 +718,13 @@ export class RivadCharacter3D implements CharacterAdapter {
       r.roll += (goal.roll - r.roll) * ease(12, dt);
       fishJaw = goal.jaw;
       fishEyes = goal.eyesClosed;
-    } else this.fishRot.pitch = this.fishRot.yaw = this.fishRot.roll = 0;
+      // One laugh for each catch, quieter than a tap's.
+      if (fishing.phase === 'caught' && !this.catchLaughed) this.playLaugh(0.52);
+      this.catchLaughed = fishing.phase === 'caught';
+    } else {
+      this.fishRot.pitch = this.fishRot.yaw = this.fishRot.roll = 0;
+      this.catchLaughed = false;
+    }
     this.shadow.scale.set(lerp(1, 1.52, st.d), lerp(1, 1.18, st.d), 1);
     this.shadow.visible = pk < 0.2;
     this.lean *= 1 - ease(3.2, dt);
