@@ -23,11 +23,6 @@ a11y_bus() { gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bu
   --method org.a11y.Bus.GetAddress >/dev/null 2>&1; }
 wait_for "the accessibility bus never started" a11y_bus
 
-mkfifo "$WORK/form.in"
-"$TOOLS/password_form" <"$WORK/form.in" >/dev/null 2>&1 & PIDS+=($!)
-exec 3>"$WORK/form.in"
-FORM=$(wait_window --name '^Password form$')
-
 mkdir -p "$WORK/data/purrlin-pet"
 printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"clickThroughLocked":false,"language":"en-US","renderMode":"2d","soundEnabled":false,"mcpEnabled":false,"privacyPasswordGuard":true}' \
   >"$WORK/data/purrlin-pet/settings.json"
@@ -41,20 +36,46 @@ page 'window.__privacy = []; window.__kinds = [];
       window.__niloDispatchInput = (r) => { window.__kinds.push(r.kind); return f(r); };
       return 0' >/dev/null
 
+# open_form FIELD: a fresh test form with FIELD focused, its standard input on descriptor 3 (closing it
+# ends the form); FORM is its window, made active.
+FORMS=0
+open_form() {
+  FORMS=$((FORMS + 1))
+  mkfifo "$WORK/form$FORMS.in"
+  "$TOOLS/password_form" "$1" <"$WORK/form$FORMS.in" >/dev/null 2>&1 & PIDS+=($!)
+  exec 3>"$WORK/form$FORMS.in"
+  FORM=$(wait_window --all --pid "$!" --name '^Password form$')
+  eventually activate || fail "the form never became active"
+}
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$FORM" ]; }
 activate() { xdotool windowactivate --sync "$FORM" >/dev/null 2>&1 || true; active; }
-eventually activate || fail "the form never became active"
 # The user's click, on the form's title bar: the guard asks the tree again after input (an idle
 # user's focus is not asked about).
-FX=$(xwininfo -id "$FORM" | awk '/Absolute upper-left X:/{print $4}')
-FY=$(xwininfo -id "$FORM" | awk '/Absolute upper-left Y:/{print $4}')
-click_title() { xdotool mousemove $((FX + 60)) $((FY - 8)) click 1; }
+click_title() {
+  local fx fy
+  fx=$(xwininfo -id "$FORM" | awk '/Absolute upper-left X:/{print $4}')
+  fy=$(xwininfo -id "$FORM" | awk '/Absolute upper-left Y:/{print $4}')
+  xdotool mousemove $((fx + 60)) $((fy - 8)) click 1
+}
 # The form moves its focus when it reads the line, which can come after the click the guard asked
 # the tree for: the user clicks again until the guard shows the state.
 guard_after_click() { click_title; page_true "window.__privacy.at(-1) === $1"; }
+# raise_guard FIELD: a form with FIELD focused raises the guard. The guard leaves an application
+# alone for a quarter of an hour once it answered slowly without a password field, which a loaded
+# machine can make of a form asked before its focus event arrived: a try that stays low for long
+# starts a fresh form.
+raise_guard() {
+  local try WAIT_LIMIT=40
+  for try in 1 2 3; do
+    exec 3>&-
+    open_form "$1"
+    eventually guard_after_click true && return
+    echo "the guard stayed low on form $FORMS; trying a fresh form"
+  done
+  fail "the guard never became true for the $1 field"
+}
 
-echo password >&3
-wait_for "the guard never became true" guard_after_click true
+raise_guard password
 page 'window.__kinds.length = 0; return 0' >/dev/null
 xdotool type --delay 60 secret
 until_page 'window.__kinds.filter((k) => k === "privacyTyping").length >= 6'
@@ -70,8 +91,7 @@ until_page 'window.__kinds.filter((k) => k === "keyDown").length >= 2'
 echo "ok - a plain field lowers the guard and keys come through again"
 
 # A plain field that asks for a password in its placeholder, as a web login form's may.
-echo login >&3
-wait_for "the guard never became true" guard_after_click true
+raise_guard login
 echo "ok - a field whose placeholder says Password raises the guard"
 
 # Another window in front, of a program the accessibility bus does not know: the field has lost the

@@ -12,6 +12,12 @@ GtkWidget* name_entry = nullptr;
 GtkWidget* password_entry = nullptr;
 GtkWidget* login_entry = nullptr;
 
+void focus_field(const char* field) {
+  if (std::strcmp(field, "name") == 0) gtk_widget_grab_focus(name_entry);
+  if (std::strcmp(field, "password") == 0) gtk_widget_grab_focus(password_entry);
+  if (std::strcmp(field, "login") == 0) gtk_widget_grab_focus(login_entry);
+}
+
 gboolean on_line(GIOChannel* ch, GIOCondition, gpointer) {
   gchar* line = nullptr;
   gsize len = 0;
@@ -20,9 +26,7 @@ gboolean on_line(GIOChannel* ch, GIOCondition, gpointer) {
     return FALSE;
   }
   g_strstrip(line);
-  if (std::strcmp(line, "name") == 0) gtk_widget_grab_focus(name_entry);
-  if (std::strcmp(line, "password") == 0) gtk_widget_grab_focus(password_entry);
-  if (std::strcmp(line, "login") == 0) gtk_widget_grab_focus(login_entry);
+  focus_field(line);
   g_free(line);
   return TRUE;
 }
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
   GIOChannel* in = g_io_channel_unix_new(0);
   g_io_add_watch(in, GIOCondition(G_IO_IN | G_IO_HUP), on_line, nullptr);
   gtk_widget_show_all(win);
+  if (argc > 1) focus_field(argv[1]);
   gtk_main();
   return 0;
 }
