@@ -213,6 +213,19 @@ function coatColour(breed, part, x, y, plain = false) {
 // The seated cat's head, in its frame: root (between the front paws on the ground) at 0, 0.
 const HEAD = { x: 2, y: -230, r: 140 };
 
+/** The eye centres of a seated pose, in the cat's frame: where drawCat paints them. */
+function eyePoints(pose) {
+  const shift = (pose.yaw ?? 0) * 0.9;
+  const y = HEAD.y - (pose.headLift ?? 0) - 4;
+  return [-1, 1].map((sx) => [HEAD.x + shift * 1.35 + sx * 52, y]);
+}
+
+/** The centre of a seated pose's mouth, below its nose, in the cat's frame. */
+function mouthPoint(pose) {
+  const shift = (pose.yaw ?? 0) * 0.9;
+  return [HEAD.x + shift * 1.4, HEAD.y - (pose.headLift ?? 0) + 70];
+}
+
 /**
  * The parts of our cat for a pose. Each part: [name, sdf, box]. `yaw` turns the head (degrees,
  * positive right), `arch` lifts the back, `walk` is the gait phase (0..1) for a side view, `reach`
@@ -225,14 +238,14 @@ function catParts(pose) {
   if (!pose.side) {
     // Seated, facing the viewer.
     const arch = pose.arch ?? 0;
-    const tail = pose.tail ?? [304, -170];
+    const tail = pose.tail ?? TAIL_SEATED;
     let tx = 120;
     let ty = -30;
     for (let i = 1; i <= 10; i++) {
       const u = i / 10;
       const nx = 120 + (tail[0] - 120) * u;
       const ny = -30 + (tail[1] + 30) * u - Math.sin(u * Math.PI) * 40;
-      add('tail', capsuleSdf(tx, ty, nx, ny, 20 - 6 * u), [
+      add('tail', capsuleSdf(tx, ty, nx, ny, (20 - 6 * u) * (pose.tailPuff ?? 1)), [
         Math.min(tx, nx) - 30,
         Math.min(ty, ny) - 30,
         Math.max(tx, nx) + 30,
@@ -256,60 +269,62 @@ function catParts(pose) {
         add('paw', ellipseSdf(sx * 48, -12, 36, 18), [sx * 48 - 40, -32, sx * 48 + 40, 8]);
     }
     const hx = HEAD.x + yawShift;
+    // A startled cat stretches its neck: the whole head rises by headLift.
+    const hy = HEAD.y - (pose.headLift ?? 0);
     for (const sx of [-1, 1]) {
       const ex = hx + sx * 78;
       add(
         'ear',
         polygonSdf([
-          [ex - 50, HEAD.y - 60],
-          [ex + sx * 26, HEAD.y - 140],
-          [ex + 50, HEAD.y - 56],
+          [ex - 50, hy - 60],
+          [ex + sx * 26, hy - 140],
+          [ex + 50, hy - 56],
         ]),
-        [ex - 60, HEAD.y - 150, ex + 60, HEAD.y - 40],
+        [ex - 60, hy - 150, ex + 60, hy - 40],
       );
     }
-    add('head', ellipseSdf(hx, HEAD.y + 8, HEAD.r, HEAD.r - 12), [
+    add('head', ellipseSdf(hx, hy + 8, HEAD.r, HEAD.r - 12), [
       hx - 145,
-      HEAD.y - 130,
+      hy - 130,
       hx + 145,
-      HEAD.y + 140,
+      hy + 140,
     ]);
-    add('mask', ellipseSdf(hx + yawShift * 0.3, HEAD.y + 40, 62, 54), [
+    add('mask', ellipseSdf(hx + yawShift * 0.3, hy + 40, 62, 54), [
       hx - 100,
-      HEAD.y - 20,
+      hy - 20,
       hx + 100,
-      HEAD.y + 100,
+      hy + 100,
     ]);
-    add('muzzle', ellipseSdf(hx + yawShift * 0.4, HEAD.y + 62, 44, 30), [
+    add('muzzle', ellipseSdf(hx + yawShift * 0.4, hy + 62, 44, 30), [
       hx - 60,
-      HEAD.y + 28,
+      hy + 28,
       hx + 80,
-      HEAD.y + 96,
+      hy + 96,
     ]);
     for (const sx of [-1, 1]) {
       const ex = hx + yawShift * 0.35 + sx * 52;
       const narrow = 1 - (pose.anger ?? 0) * 0.6;
-      add('eye', ellipseSdf(ex, HEAD.y - 4, 22, 17 * narrow + 2), [
-        ex - 26,
-        HEAD.y - 26,
-        ex + 26,
-        HEAD.y + 18,
-      ]);
-      add('pupil', ellipseSdf(ex, HEAD.y - 4, 6, 14 * narrow + 1), [
-        ex - 8,
-        HEAD.y - 22,
-        ex + 8,
-        HEAD.y + 14,
+      add('eye', ellipseSdf(ex, hy - 4, 22, 17 * narrow + 2), [ex - 26, hy - 26, ex + 26, hy + 18]);
+      add('pupil', ellipseSdf(ex, hy - 4, 6, 14 * narrow + 1), [ex - 8, hy - 22, ex + 8, hy + 14]);
+    }
+    if (pose.mouth) {
+      // A hiss: the mouth opens under the nose.
+      const [mx, my] = mouthPoint(pose);
+      add('mouth', ellipseSdf(mx, my, 13, 2 + 9 * pose.mouth), [
+        mx - 16,
+        my - 14,
+        mx + 16,
+        my + 14,
       ]);
     }
     add(
       'nose',
       polygonSdf([
-        [hx + yawShift * 0.4 - 12, HEAD.y + 38],
-        [hx + yawShift * 0.4 + 12, HEAD.y + 38],
-        [hx + yawShift * 0.4, HEAD.y + 52],
+        [hx + yawShift * 0.4 - 12, hy + 38],
+        [hx + yawShift * 0.4 + 12, hy + 38],
+        [hx + yawShift * 0.4, hy + 52],
       ]),
-      [hx - 30, HEAD.y + 30, hx + 40, HEAD.y + 60],
+      [hx - 30, hy + 30, hx + 40, hy + 60],
     );
     return parts;
   }
@@ -379,6 +394,7 @@ function drawCat(sheet, breed, pose, at, only = () => true, look = null) {
     let colour;
     if (name === 'eye') colour = () => EYES[breed];
     else if (name === 'pupil') colour = () => [16, 14, 18];
+    else if (name === 'mouth') colour = () => [74, 32, 42];
     else if (name === 'nose')
       colour = () => (breed === 'black' || breed === 'tuxedo' ? [60, 50, 56] : [214, 132, 140]);
     else if (look?.colour) colour = (x, y) => look.colour(name, ...toCat(x, y));
@@ -387,28 +403,76 @@ function drawCat(sheet, breed, pose, at, only = () => true, look = null) {
   }
 }
 
+/**
+ * Where drawHead puts the head's centre in a cell, and the cat-to-cell scale of a head `size`
+ * times the usual one (a smaller head leaves room for a ruff around it).
+ */
+function headPlacement(cell, size = 1) {
+  const s0 = Math.min(cell.w / 330, cell.h / 330);
+  const s = s0 * size;
+  const cx = cell.x + cell.w / 2;
+  const cy = cell.y + cell.h * 0.5 + 20 * s0;
+  return { s, cx, cy, at: { x: cx - HEAD.x * s, y: cy - HEAD.y * s, s } };
+}
+
 /** Our cat's head alone, turned by `yaw`, filling a cell. */
-function drawHead(sheet, breed, yaw, cell, anger = 0) {
-  const s = Math.min(cell.w / 330, cell.h / 330);
-  const at = {
-    x: cell.x + cell.w / 2 - HEAD.x * s,
-    y: cell.y + cell.h * 0.5 - HEAD.y * s + 20 * s,
-    s,
-  };
+function drawHead(sheet, breed, yaw, cell, size = 1) {
   const headParts = new Set(['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose']);
-  drawCat(sheet, breed, { yaw, anger }, at, (n) => headParts.has(n));
+  drawCat(sheet, breed, { yaw }, headPlacement(cell, size).at, (n) => headParts.has(n));
+}
+
+/**
+ * The outline of a head turned by `yaw` (its skull and ears), in the cat's frame, as a signed
+ * distance; with `tufts` the cheeks grow a pointed tuft of fur each side.
+ */
+function headOutline(yaw, tufts = false) {
+  const shapes = catParts({ yaw })
+    .filter(([name]) => name === 'head' || name === 'ear')
+    .map(([, sdf]) => sdf);
+  if (tufts) {
+    const hx = HEAD.x + yaw * 0.9;
+    for (const sx of [-1, 1])
+      shapes.push(
+        polygonSdf([
+          [hx + sx * 110, HEAD.y + 10],
+          [hx + sx * 168, HEAD.y + 78],
+          [hx + sx * 84, HEAD.y + 112],
+        ]),
+      );
+  }
+  return (x, y) => Math.min(...shapes.map((sdf) => sdf(x, y)));
+}
+
+/**
+ * A face view's backdrop: the coat's fur filling the whole cell around the head, as a portrait
+ * is cropped; the head coverage cuts the head (and any ruff or tufts) out of it.
+ */
+function faceBackdrop(sheet, breed, cell, at) {
+  const part = breed === 'ragdoll' ? 'chest' : 'head';
+  sheet.paint(
+    [cell.x, cell.y, cell.x + cell.w, cell.y + cell.h],
+    () => 1,
+    (x, y) => {
+      const cx = (x - at.x) / at.s;
+      const cy = (y - at.y) / at.s;
+      // Fine streaks along the fur, out from the head's centre.
+      const a = Math.atan2(cy - HEAD.y, cx - HEAD.x);
+      const streak = 0.97 + 0.03 * Math.sin(a * 29 + Math.hypot(cx - HEAD.x, cy - HEAD.y) / 14);
+      return coatColour(breed, part, cx, cy).map((v) => v * streak);
+    },
+  );
 }
 
 // The guest looks left (yaw 45) until it sits: its eye states and lids are made for that view.
 const GUEST_YAW = 45;
 
 /** The eyes of a head drawn by drawHead in a w × h cell: offsets from the cell's centre. */
-function headEyes(yaw, w, h) {
-  const s = Math.min(w / 330, h / 330);
+function headEyes(yaw, w, h, size = 1) {
+  const { s, cy } = headPlacement({ x: 0, y: 0, w, h }, size);
   const shift = yaw * 0.9 * 1.35;
   return {
     s,
-    y: 16 * s,
+    y: cy - h / 2 - 4 * s,
     xs: [-1, 1].map((side) => (shift + side * 52) * s),
   };
 }
@@ -533,7 +597,20 @@ function guestPoseOf({ clip, i, n }) {
 }
 
 const files = new Map(); // art path → bytes or sheet
-const sheet = (p, s) => files.set(p, s);
+const lossless = new Set();
+const sheet = (p, s, { lossless: exact = false } = {}) => {
+  if (exact) lossless.add(p);
+  files.set(p, s);
+};
+
+// The nine head views turn from -45 to 45 degrees; the black guest's are 248 × 217, three a row.
+const viewYaw = (i) => -45 + i * (90 / 8);
+const BLACK_VIEWS = gridCells(9, 3, 248, 217);
+
+/** Where a view sits in a head tile: centred, on whole pixels (as the scene places it). */
+function viewInTile(view, tile) {
+  return [Math.floor((tile.w - view.w) / 2), Math.floor((tile.h - view.h) / 2)];
+}
 const json = (p, v) => files.set(p, Buffer.from(JSON.stringify(v)));
 
 function accessories() {
@@ -622,6 +699,13 @@ function seats() {
       (x, y) => soft(ellipseSdf(i * 57 + 28.5, 18, 26, 13)(x, y)),
       (x, y) => coatColour(breed, 'paw', x, y),
     );
+    // Three toes, lighter at their tips, so that the tucked paw reads apart from the leg.
+    for (const dx of [-12, 0, 12])
+      tucked.paint(
+        [i * 57, 0, i * 57 + 57, 32],
+        (x, y) => soft(ellipseSdf(i * 57 + 28.5 + dx, 13, 6, 5)(x, y)),
+        (x, y) => mix(coatColour(breed, 'paw', x, y), [255, 255, 255], 0.35),
+      );
   });
   sheet('seats/tucked.webp', tucked);
   const patches = Object.fromEntries(CAST.map((b) => [b, []]));
@@ -713,7 +797,7 @@ function guest() {
     ]);
   });
   while (strokes.length < 182) strokes.push(ellipseStroke(40 + strokes.length, 30));
-  const views = gridCells(9, 3, 248, 217).map((c, i) => [i, c.x, c.y, c.w, c.h]);
+  const views = BLACK_VIEWS.map((c, i) => [i, c.x, c.y, c.w, c.h]);
   // Each lid: its cell, then where it covers an eye of a face view (offset from the view's
   // centre and size, in face-sheet pixels), then the side.
   const faceEyes = headEyes(GUEST_YAW, 248, 217);
@@ -731,7 +815,7 @@ function guest() {
   json('guest-part/motion.json', { geometry, strokes, views, lids });
 
   const face = new Sheet(744, 651);
-  gridCells(9, 3, 248, 217).forEach((c, i) => drawHead(face, 'black', -45 + i * (90 / 8), c));
+  BLACK_VIEWS.forEach((c, i) => drawHead(face, 'black', viewYaw(i), c));
   sheet('guest-part/face.webp', face);
   const lighting = new Sheet(660, 624);
   bodyTiles('black', lighting, gridCells(120, 10, 64, 50, 0, 2), frames);
@@ -768,45 +852,119 @@ function residentPoses(n) {
   });
 }
 
+// The siamese resident's own startle, after the touch (its cue at 0.72 s): its head turns to -45 by
+// 0.215 s, its back is fully arched by 0.17 s, its eyes anger within 0.105 s and it hisses.
+const CUE = 0.72;
+const SIAMESE_POSES = 13;
+
+function siamesePose(i) {
+  const u = i / (SIAMESE_POSES - 1);
+  const after = 0.215 * u;
+  const arch = smoothstep(Math.min(1, after / 0.17));
+  const anger = Math.min(1, after / 0.105);
+  return {
+    start: +after.toFixed(4),
+    pose: {
+      yaw: -45 * smoothstep(u),
+      arch,
+      anger,
+      headLift: 16 * arch,
+      mouth: anger > 0.5 ? 1 : 0,
+    },
+  };
+}
+
+function smoothstep(u) {
+  return u * u * (3 - 2 * u);
+}
+
+// The siamese tail, drawn apart from its body from the cue on: it whips up and bristles, quivers
+// while the cat arches and sways as it retreats. Cell i of TAIL_CELLS is [tip x, tip y, puff].
+// The seated tail's tip: the scene's fixed point (806.42, 390.51) in the cat's frame.
+const TAIL_SEATED = [806.42 - 502.57, 390.51 - 560];
+const TAIL_CELLS = [
+  ...[0, 0.25, 0.5, 0.75, 1].map((u) => [
+    TAIL_SEATED[0] + (236 - TAIL_SEATED[0]) * u,
+    TAIL_SEATED[1] + (-318 - TAIL_SEATED[1]) * u,
+    1 + 0.7 * u,
+  ]),
+  [228, -322, 1.7],
+  [244, -312, 1.7],
+  [232, -326, 1.65],
+  ...[0, 1, 2, 3, 4, 5].map((k) => {
+    const a = (k / 6) * 2 * Math.PI;
+    return [246 + 22 * Math.sin(a), -292 + 10 * Math.cos(a), 1.5];
+  }),
+];
+// Tail frames at 50 per second after the cue: the whip over the startle, the quiver over the arch
+// (to 1.46 s), the sway over the retreat (to 4.42 s).
+function tailFrames() {
+  const out = [];
+  for (let i = 0; i < 5; i++) out.push([i * 2, i]);
+  for (let f = 10, k = 0; f < 37; f += 3, k++) out.push([f, 5 + (k % 3)]);
+  for (let f = 37, k = 0; f < 185; f += 4, k++) out.push([f, 8 + (k % 6)]);
+  return out;
+}
+const TAIL_BOX = { x: 80, y: -355, w: 376, h: 370 }; // in the cat's frame
+
 function resident() {
-  const poses = residentPoses(13);
   const sheetR = new Sheet(1989, 671);
-  const cells = gridCells(13, 5, 397, 223);
-  const s = 0.5;
-  const entries = poses.map((p, i) => {
+  const cells = gridCells(SIAMESE_POSES, 5, 397, 223);
+  const s = 0.55;
+  const place = (p) => [p[0] + SEAT_AT[0] + SEAT_ROOT[0], p[1] + SEAT_AT[1] + SEAT_ROOT[1]];
+  const round2 = (p) => p.map((v) => +v.toFixed(2));
+  const poses = Array.from({ length: SIAMESE_POSES }, (_, i) => siamesePose(i));
+  const entries = poses.map(({ pose }, i) => {
     const c = cells[i];
+    // The tail is drawn from its own cells; the tucked paw lifts in the scene.
     drawCat(
       sheetR,
       'siamese',
-      { ...p, liftPaw: true },
-      { x: c.x + c.w / 2 - 60 * s, y: c.y + c.h - 4, s: s * 0.55 },
+      { ...pose, liftPaw: true },
+      { x: c.x + c.w / 2, y: c.y + c.h - 4, s },
+      (n) => n !== 'tail',
     );
-    const place = [
+    const placed = [
       c.x,
       c.y,
       c.w,
       c.h,
-      SEAT_AT[0] + SEAT_ROOT[0] - (c.w / 2 - 60 * s) / (s * 0.55),
-      560 - (c.h - 4) / (s * 0.55),
-      c.w / (s * 0.55),
-      c.h / (s * 0.55),
+      +(SEAT_AT[0] + SEAT_ROOT[0] - c.w / 2 / s).toFixed(2),
+      +(560 - (c.h - 4) / s).toFixed(2),
+      +(c.w / s).toFixed(2),
+      +(c.h / s).toFixed(2),
     ];
-    const eyes = [
-      [HEAD.x - 52, HEAD.y - 4],
-      [HEAD.x + 52, HEAD.y - 4],
+    return [
+      placed,
+      eyePoints(pose).map((e) => round2(place(e))),
+      round2(place(mouthPoint(pose))),
+      +pose.anger.toFixed(3),
     ];
-    return [place, eyes, [HEAD.x, HEAD.y + 62], p.anger];
+  });
+  // The tail cells fill the sheet's free corner below the last row of poses.
+  const tailCells = gridCells(TAIL_CELLS.length, 7, 113, 111, 2 * 223, 0, 3 * 397);
+  const tk = tailCells[0].h / TAIL_BOX.h;
+  const tailPlaced = tailCells.map((c, i) => {
+    const [tx, ty, puff] = TAIL_CELLS[i];
+    drawCat(
+      sheetR,
+      'siamese',
+      { tail: [tx, ty], tailPuff: puff },
+      { x: c.x - TAIL_BOX.x * tk, y: c.y - TAIL_BOX.y * tk, s: tk },
+      (n) => n === 'tail',
+    );
+    const [dx, dy] = place([TAIL_BOX.x, TAIL_BOX.y]);
+    return [c.x, c.y, c.w, c.h, +dx.toFixed(2), dy, +(c.w / tk).toFixed(2), +(c.h / tk).toFixed(2)];
   });
   sheet('resident-part/motion.webp', sheetR);
-  const tails = Array.from({ length: 12 }, (_, i) => [
-    36 + i * 4,
-    [0, 0, 64, 64, 740, 330 - i * 4],
-    [806.42, 390.51 - i * 4],
-  ]);
   json('resident-part/motion.json', {
-    start: poses.map((_, i) => +(0.72 + i * 0.02).toFixed(3)),
+    start: poses.map((p) => p.start),
     poses: entries,
-    tails,
+    tails: tailFrames().map(([frame, cell]) => [
+      frame,
+      tailPlaced[cell],
+      round2(place(TAIL_CELLS[cell])),
+    ]),
   });
 
   // The derived residents: 14 cells each in a sheet of 7 × 2 cells, masked by a shared coverage.
@@ -948,13 +1106,58 @@ function skinFlows(phases, cols, rows) {
   return out;
 }
 
+// The ragdoll's head in its face views, against the others'.
+const RAGDOLL_HEAD = 0.8;
+
+/**
+ * The part of a ragdoll face view (in its pixels) that stands where another guest's whole view
+ * does: the view shrunk by the head's size around the head's centre. The ruff spills out of it.
+ */
+function ragdollHeadBox([w, h]) {
+  const { cx, cy } = headPlacement({ x: 0, y: 0, w, h });
+  const box = [
+    cx - cx * RAGDOLL_HEAD,
+    cy - cy * RAGDOLL_HEAD,
+    cx + (w - cx) * RAGDOLL_HEAD,
+    cy + (h - cy) * RAGDOLL_HEAD,
+  ];
+  return box.map((v) => +v.toFixed(2));
+}
+
 function castGuests() {
   const frames = motionFrames();
   const headCells = gridCells(9, 3, 273, 239);
   const faceCells = gridCells(9, 3, 261, 195);
+  // The head coverage: per tile (one per view), a head outline in each colour channel, at the
+  // place its view takes in the tile: red the plain head of the siamese, ragdoll and calico
+  // views, green the orange tabby's tufted cheeks, blue the black guest's views the tuxedo wears.
+  const masks = [0, 1, 2].map(() => new Sheet(819, 717));
+  headCells.forEach((tile, i) => {
+    const yaw = viewYaw(i);
+    const shapes = [
+      [masks[0], faceCells[i], false],
+      [masks[1], faceCells[i], true],
+      [masks[2], BLACK_VIEWS[i], false],
+    ];
+    for (const [mask, view, tufts] of shapes) {
+      const [ox, oy] = viewInTile(view, tile);
+      const cell = { x: tile.x + ox, y: tile.y + oy, w: view.w, h: view.h };
+      const { at } = headPlacement(cell);
+      const outline = headOutline(yaw, tufts);
+      mask.paint(
+        [cell.x, cell.y, cell.x + cell.w, cell.y + cell.h],
+        (x, y) => soft(outline((x - at.x) / at.s, (y - at.y) / at.s) * at.s),
+        () => [255, 255, 255],
+      );
+    }
+  });
   const headCoverage = new Sheet(819, 717);
-  headCells.forEach((c, i) => drawHead(headCoverage, 'black', -45 + i * (90 / 8), c));
-  sheet('cast-guest/head-coverage.webp', headCoverage);
+  for (let p = 0; p < 819 * 717; p++) {
+    for (let c = 0; c < 3; c++) headCoverage.px[p * 4 + c] = masks[c].px[p * 4 + 3];
+    headCoverage.px[p * 4 + 3] = 1;
+  }
+  // Lossless: lossy WebP would bleed the channels into each other.
+  sheet('cast-guest/head-coverage.webp', headCoverage, { lossless: true });
   json('cast-guest/head-layout.json', {
     width: 819,
     height: 717,
@@ -1076,18 +1279,23 @@ function castGuests() {
       };
     }
     json(`cast-guest/${breed}/coat.json`, coatJson);
+    // The ragdoll's head is smaller in its views: the rest of the view is its ruff.
+    const big = breed === 'ragdoll';
+    const size = big ? RAGDOLL_HEAD : 1;
     if (breed !== 'tuxedo') {
       const face = new Sheet(784, 586);
-      faceCells.forEach((c, i) => drawHead(face, breed, -45 + i * (90 / 8), c));
+      faceCells.forEach((c, i) => {
+        faceBackdrop(face, breed, c, headPlacement(c).at);
+        drawHead(face, breed, viewYaw(i), c, size);
+      });
       sheet(`cast-guest/${breed}/face.webp`, face);
     }
-    const big = breed === 'ragdoll';
     const eyes = new Sheet(big ? 399 : 354, big ? 264 : 144);
     const eyeCells = gridCells(6, 3, Math.floor(eyes.w / 3), Math.floor(eyes.h / 2));
     // Six states over the guest's clock: open, wary after the touch, narrowing as it watches,
     // then open again. Each is drawn at the scale of the face sheet the guest uses.
     const faceCell = breed === 'tuxedo' ? [248, 217] : [261, 195];
-    const at = headEyes(GUEST_YAW, ...faceCell);
+    const at = headEyes(GUEST_YAW, ...faceCell, size);
     const openness = [1, 0.4, 0.7, 1, 1, 1];
     eyeCells.forEach((c, i) => paintEyePair(eyes, breed, c, at.s, openness[i]));
     sheet(`cast-guest/${breed}/eyes.webp`, eyes);
@@ -1103,7 +1311,7 @@ function castGuests() {
         +at.y.toFixed(2),
       ]),
       texture: [tw, th],
-      ...(big ? { headBox: [210, 165, 420, 367], skipNeckMask: true } : {}),
+      ...(big ? { headBox: ragdollHeadBox(faceCell), skipNeckMask: true } : {}),
     });
   });
 }
@@ -1138,7 +1346,10 @@ async function main() {
       const pam = path.join(work, `${i}.pam`);
       const webp = path.join(work, `${i}.webp`);
       await writeFile(pam, content.pam());
-      await run('cwebp', ['-quiet', '-q', '82', '-alpha_q', '90', '-m', '4', pam, '-o', webp]);
+      const quality = lossless.has(art)
+        ? ['-lossless', '-exact']
+        : ['-q', '82', '-alpha_q', '90', '-m', '4'];
+      await run('cwebp', ['-quiet', ...quality, pam, '-o', webp]);
       await writeIfChanged(path.join(outDir, art), await readFile(webp));
     });
     await Promise.all(jobs);

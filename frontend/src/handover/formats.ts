@@ -287,3 +287,93 @@ export function flowedGrid(
   }
   return out;
 }
+
+// ---- head atlas, tiles and the resident's tail ----------------------------------------------
+
+/** [x, y, w, h] of a sheet rectangle. */
+export type SheetRect = readonly [number, number, number, number];
+
+/**
+ * A coverage channel as a mask: RGBA data whose alpha is that channel's value (0 red, 1 green,
+ * 2 blue) and whose colour is black. `out` is reused when it has the right size.
+ */
+export function channelMask(
+  rgba: Uint8ClampedArray,
+  channel: number,
+  out?: Uint8ClampedArray,
+): Uint8ClampedArray {
+  if (!(channel >= 0 && channel <= 2)) throw new Error(`No coverage channel ${channel}`);
+  const mask = out && out.length === rgba.length ? out : new Uint8ClampedArray(rgba.length);
+  for (let i = 0; i < rgba.length; i += 4) {
+    mask[i] = mask[i + 1] = mask[i + 2] = 0;
+    mask[i + 3] = rgba[i + channel]!;
+  }
+  return mask;
+}
+
+/** Where a view of w × h sits inside a head tile: centred, on whole pixels, in sheet pixels. */
+export function viewInTile(w: number, h: number, tile: SheetRect): [number, number] {
+  return [tile[0] + Math.floor((tile[2] - w) / 2), tile[1] + Math.floor((tile[3] - h) / 2)];
+}
+
+/**
+ * How a face view is laid on a motion frame's head [x, y, width]: its head box (x0, y0, x1, y1
+ * in the view's pixels; the whole view when none is given) spans the head's width, centred on
+ * the head's point. Answers the view's top-left, its scale and the head box's top.
+ */
+export function placeHeadView(
+  view: readonly [number, number],
+  head: readonly [number, number, number],
+  box?: readonly number[] | null,
+): { x: number; y: number; k: number; top: number } {
+  const [vw, vh] = view;
+  const [x0, y0, x1, y1] = box && box.length === 4 && box[2]! > box[0]! ? box : [0, 0, vw, vh];
+  const k = head[2] / (x1! - x0!);
+  const cy = head[1];
+  return {
+    x: head[0] - ((x0! + x1!) / 2) * k,
+    y: cy - ((y0! + y1!) / 2) * k,
+    k,
+    top: cy - ((y1! - y0!) / 2) * k,
+  };
+}
+
+/** The body sheet's tile size when a guest names none: 64 × 50. */
+export const DEFAULT_TEXTURE: readonly [number, number] = [64, 50];
+
+/** Tile `i` of a body sheet of tw × th tiles in rows of ten with 2-pixel gaps. */
+export function textureTile(i: number, texture: readonly number[] = DEFAULT_TEXTURE): SheetRect {
+  const [tw = DEFAULT_TEXTURE[0], th = DEFAULT_TEXTURE[1]] = texture;
+  return [(i % 10) * (tw + 2), Math.floor(i / 10) * (th + 2), tw, th];
+}
+
+/** One tail frame: from its frame on (50 per second after the cue), a placed cell and its tip. */
+export type TailFrame = [number, number[], [number, number]];
+
+export const TAIL_FPS = 50;
+
+/**
+ * The tail frame shown `after` seconds after the cue: the last whose frame number has come, none
+ * before the first. The frames are in order.
+ */
+export function tailAt(tails: readonly TailFrame[], after: number): TailFrame | null {
+  const frame = Math.floor(after * TAIL_FPS + 1e-6);
+  let shown: TailFrame | null = null;
+  for (const t of tails) {
+    if (t[0] > frame) break;
+    shown = t;
+  }
+  return shown;
+}
+
+/**
+ * The tucked paw as it lifts, at progress s (0..1), from its cell [x, y, w, h] at rest: narrowed
+ * to 1 - 0.43 s of its width and 1 - s of its height, centred on the cell and 7 s to the right,
+ * its bottom raised by 11 s.
+ */
+export function liftedPaw(s: number, cell: SheetRect): [number, number, number, number] {
+  const [x, y, w, h] = cell;
+  const lw = w * (1 - 0.43 * s);
+  const lh = h * (1 - s);
+  return [x + (w - lw) / 2 + 7 * s, y + h - 11 * s - lh, lw, lh];
+}

@@ -4,16 +4,25 @@ import { artData, artImage, CAST, isTransientSourceImage, releaseImages, dropArt
 import { BreedCache, Serial } from './cache';
 import {
   applyCoverageEdits,
+  channelMask,
   decodeCoatFlows,
   decodeCoverageEdits,
   decodePoseMap,
   decodeSeatWarp,
   flowedGrid,
+  liftedPaw,
+  placeHeadView,
   repaintWeight,
   smoothClosedOutline,
   strokePoints,
+  tailAt,
+  textureTile,
+  DEFAULT_TEXTURE,
+  viewInTile,
   warpedGrid,
   type CoatFlows,
+  type SheetRect,
+  type TailFrame,
   type SeatWarp,
   type SeatWarpData,
 } from './formats';
@@ -127,6 +136,8 @@ interface Seat {
   body: HTMLCanvasElement;
   rest: HTMLCanvasElement;
   at: [number, number];
+  /** The tucked paw's sprite cell and its rest place in the scene; none for the ragdoll. */
+  paw: { sheet: HTMLImageElement; cell: SheetRect; at: SheetRect } | null;
 }
 
 const TUCKED_AT: [number, number] = [422, 529];
@@ -157,20 +168,17 @@ async function prepareSeat(breed: string, slot: number): Promise<Seat> {
   const rest = pooled(`seat-rest-${slot}`, w, h);
   rest.ctx.drawImage(body.canvas, 0, 0);
   const cell = CAST.indexOf(breed as (typeof CAST)[number]);
+  let paw: Seat['paw'] = null;
   if (breed !== 'ragdoll' && cell >= 0) {
-    rest.ctx.drawImage(
-      tucked,
-      cell * TUCKED_CELL,
-      0,
-      TUCKED_CELL,
-      tucked.naturalHeight,
-      TUCKED_AT[0] - dx,
-      TUCKED_AT[1] - dy,
-      TUCKED_CELL,
-      tucked.naturalHeight,
-    );
+    const h = tucked.naturalHeight;
+    paw = {
+      sheet: tucked,
+      cell: [cell * TUCKED_CELL, 0, TUCKED_CELL, h],
+      at: [TUCKED_AT[0], TUCKED_AT[1], TUCKED_CELL, h],
+    };
+    rest.ctx.drawImage(tucked, ...paw.cell, TUCKED_AT[0] - dx, TUCKED_AT[1] - dy, TUCKED_CELL, h);
   }
-  return { body: body.canvas, rest: rest.canvas, at: [dx, dy] };
+  return { body: body.canvas, rest: rest.canvas, at: [dx, dy], paw };
 }
 
 // ---- the resident ---------------------------------------------------------------------------
@@ -178,6 +186,7 @@ async function prepareSeat(breed: string, slot: number): Promise<Seat> {
 interface ResidentMotion {
   start: number[];
   poses: [Placed, number[][], number[], number][];
+  tails: TailFrame[];
 }
 interface CastResident {
   times: number[];
@@ -197,7 +206,14 @@ interface Resident {
   bands: number[];
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
+  /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
+  marks: Array<{ eyes: number[][]; mouth: number[] }> | null;
+  /** The tail drawn apart from the body after the cue, frame by frame. */
+  tails: { sheet: CanvasImageSource; frames: TailFrame[] } | null;
 }
+
+// The touch that startles the resident: its own motion counts from here.
+const CUE = 0.72;
 
 async function prepareResident(breed: string): Promise<Resident> {
   if (breed === 'siamese') {
@@ -205,7 +221,15 @@ async function prepareResident(breed: string): Promise<Resident> {
       artData<ResidentMotion>('resident-part/motion.json'),
       artImage('resident-part/motion.webp'),
     ]);
-    return { sheet, times: m.start, cells: m.poses.map((p) => p[0]), bands: [0, 1], ruff: null };
+    return {
+      sheet,
+      times: m.start.map((s) => CUE + s),
+      cells: m.poses.map((p) => p[0]),
+      bands: [0, 1],
+      ruff: null,
+      marks: m.poses.map(([, eyes, mouth]) => ({ eyes, mouth })),
+      tails: m.tails?.length ? { sheet, frames: m.tails } : null,
+    };
   }
   const data = await artData<CastResident>('cast-resident/poses.json');
   const mine = data.cast[breed];
@@ -246,7 +270,75 @@ async function prepareResident(breed: string): Promise<Resident> {
     cells: mine.regions,
     bands: data.bands.map((b) => b / last),
     ruff,
+    marks: null,
+    tails: null,
   };
+}
+
+/** The resident's pose shown at film time t (the first before its first start). */
+function poseIndex(resident: Resident, t: number): number {
+  const i = Math.max(
+    0,
+    resident.times.findLastIndex((start) => t >= start),
+  );
+  return Math.min(i, resident.cells.length - 1);
+}
+
+// How far the top of the arched body rises, in scene units.
+const ARCH_LIFT = 26;
+
+/**
+ * Where a point of the seated resident (scene units) is drawn at film time t within a pose cell:
+ * lifted with its band as the back arches, leaning into the retreat and slid off with it.
+ */
+function bent(cell: Placed | undefined, t: number, px: number, py: number): [number, number] {
+  const d = residentDistance(t);
+  if (!cell) return [px - d, py];
+  const f = (py - cell[5]) / (cell[7] ?? cell[3]);
+  return [px - d - residentLean(t) * (1 - f), py - residentMood(t).arch * ARCH_LIFT * (1 - f)];
+}
+
+/**
+ * Fills a resident's pose record from its motion data after the cue: the head rides its eyes
+ * (the head's top keeps its seated distance above them), the mouth and the tail tip come from
+ * the pose and the tail frame shown.
+ */
+function markResident(rec: PoseRecord, resident: Resident, t: number): void {
+  if (t < CUE) return;
+  const i = poseIndex(resident, t);
+  const cell = resident.cells[i];
+  const marks = resident.marks?.[i];
+  const rest = resident.marks?.[0];
+  if (marks && rest) {
+    const mid = (eyes: number[][]) => [
+      ((eyes[0]?.[0] ?? 0) + (eyes[1]?.[0] ?? 0)) / 2,
+      ((eyes[0]?.[1] ?? 0) + (eyes[1]?.[1] ?? 0)) / 2,
+    ];
+    const [, ey] = mid(marks.eyes);
+    const [, ey0] = mid(rest.eyes);
+    const [hx, hy] = bent(cell, t, SEAT.headX, ey!);
+    rec.head.x = hx;
+    rec.head.y = hy - (ey0! - SEAT.headTop);
+    rec.mouthAnchor = bent(cell, t, marks.mouth[0] ?? 0, marks.mouth[1] ?? 0);
+  }
+  const tail = resident.tails && tailAt(resident.tails.frames, t - CUE);
+  if (tail) rec.tail = [tail[2][0] - residentDistance(t), tail[2][1]];
+}
+
+/** The resident's own tail frame, behind its body, slid off with the retreat. */
+function drawTail(ctx: Ctx, resident: Resident, t: number, d: number): void {
+  const tail = resident.tails && tailAt(resident.tails.frames, t - CUE);
+  if (!resident.tails || !tail) return;
+  const [x = 0, y = 0, w = 0, h = 0, dx = 0, dy = 0, dw = w, dh = h] = tail[1];
+  ctx.drawImage(resident.tails.sheet, x, y, w, h, dx - d, dy, dw, dh);
+}
+
+/** The seat's tucked paw lifting (progress s) as the resident startles; gone once lifted. */
+function drawLiftingPaw(ctx: Ctx, seat: Seat, s: number, d: number): void {
+  if (!seat.paw || s >= 1) return;
+  const [x, y, w, h] = liftedPaw(s, seat.paw.at);
+  if (w <= 0 || h <= 0) return;
+  ctx.drawImage(seat.paw.sheet, ...seat.paw.cell, x - d, y, w, h);
 }
 
 // ---- the guest ------------------------------------------------------------------------------
@@ -286,6 +378,19 @@ interface CoatData {
   };
 }
 type Cell = [CanvasImageSource, number, number, number, number];
+interface FaceData {
+  eyeStates: number[][];
+  texture?: [number, number];
+  headBox?: number[];
+  skipNeckMask?: boolean;
+}
+interface HeadLayout {
+  width: number;
+  height: number;
+  channels: Record<string, number>;
+  views: number[][];
+  tiles: number[][];
+}
 /** A keyed coat's markings over one motion frame: its key tile and the patches laid on it. */
 interface KeyLayer {
   key: Cell;
@@ -302,6 +407,10 @@ interface Guest {
   strokes: string[];
   face: CanvasImageSource;
   views: number[][];
+  /** A derived guest's heads cut out of its face views by the head coverage, one tile a view. */
+  atlas: { sheet: CanvasImageSource; at: Array<[number, number, number, number]> } | null;
+  /** The part of a face view that a motion frame's head stands for (x0, y0, x1, y1). */
+  headBox: number[] | null;
   /** Eye states over the face: [fraction of the guest's clock, cell, offset from the view's centre]. */
   eyes: { sheet: CanvasImageSource; states: number[][] } | null;
   /** The black guest's eyelids: [cell, offset, size, side]. */
@@ -309,6 +418,8 @@ interface Guest {
   /** The neck under each head view: a sheet of cells in rows of three, one per view. */
   neck: { sheet: CanvasImageSource; cell: [number, number] } | null;
   reachX: number;
+  /** The size of the coat's tiles, which its skin flows are measured in. */
+  texture: [number, number];
 }
 
 // The black guest blinks twice while it watches (guest clock).
@@ -331,6 +442,9 @@ async function prepareGuest(breed: string): Promise<Guest> {
   let lids: Guest['lids'] = null;
   let neck: Guest['neck'] = null;
   let flows: CoatFlows | null = null;
+  let atlas: Guest['atlas'] = null;
+  let headBox: number[] | null = null;
+  let texture: [number, number] = [...DEFAULT_TEXTURE];
   if (breed === 'black') {
     const [lighting, faceImg, lidImg, neckImg] = await Promise.all([
       artImage('guest-part/lighting.webp'),
@@ -339,26 +453,35 @@ async function prepareGuest(breed: string): Promise<Guest> {
       artImage('guest-part/neck.webp'),
     ]);
     face = faceImg;
-    tile = (i) => [lighting, (i % 10) * 66, Math.floor(i / 10) * 52, 64, 50];
+    tile = (i) => [lighting, ...textureTile(i)];
     lids = { sheet: lidImg, cells: motion.lids };
     neck = { sheet: neckImg, cell: neckCell(neckImg) };
   } else {
     const own = breed !== 'tuxedo';
-    const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData] = await Promise.all([
-      artData<CoatData>(`cast-guest/${breed}/coat.json`),
-      artImage(`cast-guest/${breed}/coat.webp`),
-      artImage(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
-      artData<{ eyeStates: number[][]; skipNeckMask?: boolean }>(`cast-guest/${breed}/face.json`),
-      artImage(`cast-guest/${breed}/eyes.webp`),
-      artData<{ views: number[][] }>('cast-guest/head-layout.json'),
-      artData<SeatWarpData>('cast-guest/seat-warp.json'),
-    ]);
+    const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData, coverage] =
+      await Promise.all([
+        artData<CoatData>(`cast-guest/${breed}/coat.json`),
+        artImage(`cast-guest/${breed}/coat.webp`),
+        artImage(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
+        artData<FaceData>(`cast-guest/${breed}/face.json`),
+        artImage(`cast-guest/${breed}/eyes.webp`),
+        artData<HeadLayout>('cast-guest/head-layout.json'),
+        artData<SeatWarpData>('cast-guest/seat-warp.json'),
+        artImage('cast-guest/head-coverage.webp'),
+      ]);
     face = faceImg;
     if (own) views = layout.views;
     eyes = { sheet: eyeImg, states: faceData.eyeStates };
+    headBox = faceData.headBox ?? null;
+    texture = faceData.texture ?? texture;
+    atlas = headAtlas(breed, faceImg, views, layout, coverage);
     if (!faceData.skipNeckMask) {
       const mask = await artImage('cast-guest/neck.webp');
-      const tinted = tintedNeck(mask, faceImg, views[0] ?? null, breed);
+      // The colour under the chin is read from the cut-out head when there is one.
+      const probe: [CanvasImageSource, number[] | null] = atlas
+        ? [atlas.sheet, atlas.at[0] ? [0, ...atlas.at[0]] : null]
+        : [faceImg, views[0] ?? null];
+      const tinted = tintedNeck(mask, ...probe, breed);
       if (tinted) neck = { sheet: tinted, cell: neckCell(mask) };
     }
     warp = decodeSeatWarp(warpData);
@@ -400,7 +523,48 @@ async function prepareGuest(breed: string): Promise<Guest> {
     lids,
     neck,
     reachX: SEAT.tailTip[0] - reachPaw,
+    atlas,
+    headBox,
+    texture,
   };
+}
+
+/**
+ * A derived guest's head atlas: each face view laid in its tile and cut out by the breed's
+ * channel of the head coverage. Null when the coverage's pixels cannot be read (the views are
+ * then drawn as they are).
+ */
+function headAtlas(
+  breed: string,
+  face: CanvasImageSource,
+  views: number[][],
+  layout: HeadLayout,
+  coverage: HTMLImageElement,
+): Guest['atlas'] {
+  const channel = layout.channels[breed];
+  if (channel === undefined || layout.tiles.length < views.length) return null;
+  const { width: w, height: h } = layout;
+  const src = pooled('guest-head-coverage', w, h);
+  src.ctx.drawImage(coverage, 0, 0);
+  let mask: ImageData;
+  try {
+    mask = src.ctx.getImageData(0, 0, w, h);
+  } catch {
+    return null;
+  }
+  mask.data.set(channelMask(mask.data, channel));
+  src.ctx.putImageData(mask, 0, 0);
+  const out = pooled(`guest-head-${breed}`, w, h);
+  const at = views.map((v, i) => {
+    const [, vx = 0, vy = 0, vw = 1, vh = 1] = v;
+    const [x, y] = viewInTile(vw, vh, layout.tiles[i] as unknown as SheetRect);
+    out.ctx.drawImage(face, vx, vy, vw, vh, x, y, vw, vh);
+    return [x, y, vw, vh] as [number, number, number, number];
+  });
+  out.ctx.globalCompositeOperation = 'destination-in';
+  out.ctx.drawImage(src.canvas, 0, 0, w, h, 0, 0, w, h);
+  out.ctx.globalCompositeOperation = 'source-over';
+  return { sheet: out.canvas, at };
 }
 
 /** The size of one neck cell: the sheet holds nine, three to a row. */
@@ -414,7 +578,7 @@ function neckCell(sheet: HTMLImageElement): [number, number] {
  */
 function tintedNeck(
   mask: HTMLImageElement,
-  face: HTMLImageElement,
+  face: CanvasImageSource,
   view: number[] | null,
   breed: string,
 ): HTMLCanvasElement | null {
@@ -686,7 +850,18 @@ function drawGear(ctx: Ctx, gear: Gear, p: PoseRecord, layer: 'back' | 'front'):
 
 // ---- caches and their flush -----------------------------------------------------------------
 
-const seats = new BreedCache<Promise<Seat>>(2);
+// Each cached seat paints into its own pair of pooled canvases: a seat prepared for one breed
+// must not repaint the one a cached breed still shows.
+const seatSlots = new Map<string, number>();
+const seats = new BreedCache<Promise<Seat>>(2, (_, breed) => seatSlots.delete(breed));
+
+function seatSlot(breed: string): number {
+  const used = new Set(seatSlots.values());
+  let slot = 0;
+  while (used.has(slot)) slot++;
+  seatSlots.set(breed, slot);
+  return slot;
+}
 const residents = new BreedCache<Promise<Resident>>(1);
 const guests = new BreedCache<Promise<Guest>>(1);
 const serial = new Serial();
@@ -769,11 +944,9 @@ export function prepareActorScene(
       return cached(cache, key, make);
     };
     try {
-      const residentSeat = await take(seats, residentBreed, () => prepareSeat(residentBreed, 0));
-      const guestSeat =
-        guestBreed === residentBreed
-          ? residentSeat
-          : await take(seats, guestBreed, () => prepareSeat(guestBreed, 1));
+      const seat = (breed: string) => take(seats, breed, () => prepareSeat(breed, seatSlot(breed)));
+      const residentSeat = await seat(residentBreed);
+      const guestSeat = guestBreed === residentBreed ? residentSeat : await seat(guestBreed);
       check();
       const [resident, guest, gear] = await Promise.all([
         take(residents, residentBreed, () => prepareResident(residentBreed)),
@@ -834,17 +1007,16 @@ function makeScene(
     rec.arch = mood.arch;
     rec.mouthOpen = pose === 'startle' || pose === 'arch' ? 0.6 : 0;
     if (pose === 'offstage') return rec;
+    markResident(rec, resident, t);
     onHead?.(rec);
     const [sx, sy] = residentSeat.at;
     if (pose === 'seated') {
       // The tucked paw lifts from 0.72; before then the seat is drawn exactly.
       ctx.drawImage(residentSeat.rest, sx, sy);
     } else {
-      const i = Math.max(
-        0,
-        resident.times.findLastIndex((start) => t >= start),
-      );
-      const cell = resident.cells[Math.min(i, resident.cells.length - 1)];
+      drawTail(ctx, resident, t, d);
+      const i = poseIndex(resident, t);
+      const cell = resident.cells[i];
       const lean = residentLean(t);
       if (cell) {
         const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
@@ -892,6 +1064,7 @@ function makeScene(
           dh,
         );
       }
+      drawLiftingPaw(ctx, residentSeat, mood.paw, d);
     }
     return rec;
   };
@@ -917,7 +1090,8 @@ function makeScene(
           ctx.fill();
         }
         const views = guest.views;
-        const v = views[Math.round(((rec.head.yaw + 45) / 90) * (views.length - 1))];
+        const view = Math.round(((rec.head.yaw + 45) / 90) * (views.length - 1));
+        const v = views[view];
         const [hx, hy, hw] = head;
         const [, vx, vy, vw, vh] = (v ?? [0, 0, 0, 1, 1]) as number[] as [
           number,
@@ -926,8 +1100,9 @@ function makeScene(
           number,
           number,
         ];
-        const hh = (hw * vh) / vw;
-        rec.head = { ...rec.head, x: x + hx, y: SEAT.root[1] + hy - hh / 2, width: hw };
+        // The view is laid so that its head box spans the head's width around the head's point.
+        const place = placeHeadView([vw, vh], [x + hx, SEAT.root[1] + hy, hw], guest.headBox);
+        rec.head = { ...rec.head, x: x + hx, y: place.top, width: hw };
         rec.paw = [x + px, SEAT.root[1] + py];
         rec.nose = [x + nx, SEAT.root[1] + ny];
         onHead?.(rec);
@@ -952,7 +1127,7 @@ function makeScene(
             // The walk's markings ride the skin's flow; the seat warp's frames keep its grid.
             const flowing = !grid && guest.flows && frame.clip === 'walk';
             if (flowing) {
-              const flowGrid = flowedGrid(guest.flows!, frame.index, box, [keyCell[3], keyCell[4]]);
+              const flowGrid = flowedGrid(guest.flows!, frame.index, box, guest.texture);
               drawWarped(ctx, keyCell, box, flowGrid, guest.flows!.cols, 'guest-warp-key');
             } else {
               drawWarped(ctx, keyCell, box, grid, guest.warp?.cols, 'guest-warp-key');
@@ -960,12 +1135,11 @@ function makeScene(
             ctx.restore();
           }
         }
+        const { k } = place;
         if (v && guest.neck) {
           // The neck joins the head view to the body behind it: under the back of the head, a
           // quarter of the head's width towards the body (a positive yaw looks along the walk).
-          const view = Math.round(((rec.head.yaw + 45) / 90) * (views.length - 1));
           const [nw, nh] = guest.neck.cell;
-          const k = hw / vw;
           const back = (Math.sign(rec.head.yaw) * hw) / 4;
           ctx.drawImage(
             guest.neck.sheet,
@@ -974,14 +1148,21 @@ function makeScene(
             nw,
             nh,
             x + hx + back - (nw * k) / 2,
-            rec.head.y + hh * 0.78 - (nh * k) / 2,
+            place.y + vh * k * 0.78 - (nh * k) / 2,
             nw * k,
             nh * k,
           );
         }
         if (v) {
-          ctx.drawImage(guest.face, vx, vy, vw, vh, x + hx - hw / 2, rec.head.y, hw, hh);
-          if (g < EYES_UNTIL) drawEyes(ctx, guest, g, x + hx, rec.head.y + hh / 2, hw / vw);
+          // A derived guest's head comes cut out of its atlas; the black guest's view is clean.
+          const cut = guest.atlas?.at[view];
+          if (guest.atlas && cut) {
+            ctx.drawImage(guest.atlas.sheet, ...cut, place.x, place.y, vw * k, vh * k);
+          } else {
+            ctx.drawImage(guest.face, vx, vy, vw, vh, place.x, place.y, vw * k, vh * k);
+          }
+          const [cx, cy] = [place.x + (vw * k) / 2, place.y + (vh * k) / 2];
+          if (g < EYES_UNTIL) drawEyes(ctx, guest, g, cx, cy, k);
         }
         ctx.restore();
       }

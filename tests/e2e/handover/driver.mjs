@@ -84,6 +84,22 @@ try {
       'the startled tabby bristles its neck ruff',
     );
     check(
+      r.headCorners.ahead < r.headCorners.area * 0.05,
+      "the arriving calico's head is cut out of its face view",
+    );
+    const s = r.siamese;
+    check(
+      s.tail.arched > 400 && s.tail.seated < 40 && s.tailTip.arched < s.tailTip.seated - 60,
+      'the startled siamese whips its tail up',
+    );
+    check(s.headY.arched < s.headY.seated - 15, 'the arching siamese raises its head');
+    check(s.mouth.arched > 60 && s.mouth.seated < 10, 'the siamese hisses at its mouth point');
+    check(
+      s.paw.lifting > 60 && s.paw.lifting > 3 * s.paw.lifted,
+      'the siamese lifts its tucked paw as it startles',
+    );
+    check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
+    check(
       r.sameSeat === true,
       'the guest ends exactly in the seated picture the next film starts from',
     );

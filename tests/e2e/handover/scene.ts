@@ -11,22 +11,28 @@ function surface(): CanvasRenderingContext2D {
   return c.getContext('2d', { willReadFrequently: true })!;
 }
 
-/** The box of painted pixels (alpha above 24) and their count. */
-function painted(ctx: CanvasRenderingContext2D) {
-  const d = ctx.getImageData(0, 0, W, H).data;
+/** The box of painted pixels (alpha above 24) and their count, in the whole film or a part. */
+function painted(
+  ctx: CanvasRenderingContext2D,
+  part: [number, number, number, number] = [0, 0, W, H],
+) {
+  const [px, py] = [Math.max(0, Math.round(part[0])), Math.max(0, Math.round(part[1]))];
+  const pw = Math.min(W - px, Math.round(part[2]));
+  const ph = Math.min(H - py, Math.round(part[3]));
+  const d = ctx.getImageData(px, py, pw, ph).data;
   let x0 = W,
     y0 = H,
     x1 = -1,
     y1 = -1,
     n = 0;
-  for (let y = 0; y < H; y++) {
-    for (let x = 0; x < W; x++) {
-      if (d[(y * W + x) * 4 + 3]! > 24) {
+  for (let y = 0; y < ph; y++) {
+    for (let x = 0; x < pw; x++) {
+      if (d[(y * pw + x) * 4 + 3]! > 24) {
         n++;
-        if (x < x0) x0 = x;
-        if (x > x1) x1 = x;
-        if (y < y0) y0 = y;
-        if (y > y1) y1 = y;
+        x0 = Math.min(x0, px + x);
+        x1 = Math.max(x1, px + x);
+        y0 = Math.min(y0, py + y);
+        y1 = Math.max(y1, py + y);
       }
     }
   }
@@ -110,6 +116,8 @@ async function run() {
   const leave = await prepareActorScene('siamese', 'calico', wear, () => false);
   const back = await prepareActorScene('calico', 'siamese', wear, () => false);
   const out: Record<string, unknown> = {};
+  const seatedAtStart = surface();
+  leave.drawResident(seatedAtStart, 0);
   for (const t of [0, 0.2, 0.72, 2.5, 4.6, 5]) {
     const r = surface();
     const rec = leave.drawResident(r, t);
@@ -153,6 +161,41 @@ async function run() {
     return near(c, [x + width * 0.1, y + width * 0.62, width * 0.3, width * 0.2], rgb, 40).n;
   };
   out.neck = neckAt(leave, 0.5, [236, 234, 228]);
+  // The calico's head is cut out of its face view (which is fur to the edges): the view's top
+  // corner ahead of the ears stays clear.
+  {
+    const c = surface();
+    const rec = leave.drawGuest(c, 0.5);
+    const { x, y, width } = rec.head;
+    const h = (width * 195) / 261;
+    const corner = (x0: number) => painted(c, [x0, y, width * 0.15, h * 0.15]).n;
+    out.headCorners = { ahead: corner(x - width / 2), area: Math.round(width * h * 0.0225) };
+  }
+  // The siamese's own motion: its tail whips up from the touch, its head rises with its arch,
+  // it hisses at its mouth point and its tucked paw lifts away.
+  {
+    const at = (t: number) => {
+      const c = surface();
+      return { c, rec: leave.drawResident(c, t) };
+    };
+    const tailColour: [number, number, number] = [92, 66, 52];
+    const seated = at(0);
+    const arched = at(1.2);
+    const raised = (c: CanvasRenderingContext2D) => near(c, [690, 200, 110, 130], tailColour).n;
+    const mouth = (r: { c: CanvasRenderingContext2D; rec: { mouthAnchor: number[] } }) => {
+      const [mx = 0, my = 0] = r.rec.mouthAnchor;
+      return near(r.c, [mx - 12, my - 10, 24, 20], [74, 32, 42], 30).n;
+    };
+    // The tucked paw's lighter toes.
+    const paw = (t: number) => near(at(t).c, [422, 529, 57, 32], [143, 128, 120], 24).n;
+    out.siamese = {
+      tail: { seated: raised(seated.c), arched: raised(arched.c) },
+      tailTip: { seated: seated.rec.tail[1], arched: arched.rec.tail[1] },
+      headY: { seated: seated.rec.head.y, arched: arched.rec.head.y },
+      mouth: { seated: mouth(seated), arched: mouth(arched) },
+      paw: { lifting: paw(0.75), lifted: paw(0.8) },
+    };
+  }
   black.dispose();
   // The leaving orange tabby leans into its retreat and bristles a pale ruff.
   const tabby = await prepareActorScene(
@@ -179,6 +222,10 @@ async function run() {
   };
   out.ruff = { seated: ruffAt(0), bristled: ruffAt(1.2) };
   tabby.dispose();
+  // The seat the leaving siamese started from is still its own after other breeds were seated.
+  const seatedLater = surface();
+  leave.drawResident(seatedLater, 0);
+  out.seatKept = same(seatedAtStart, seatedLater);
   const film = (document.getElementById('film') as HTMLCanvasElement).getContext('2d')!;
   const t = Number(new URLSearchParams(location.search).get('t') ?? '1');
   leave.paintCats(film, t);

@@ -126,3 +126,113 @@ describe('the generated data files', () => {
     }
   });
 });
+
+const within = (r: number[], w: number, h: number) =>
+  r[0]! >= 0 && r[1]! >= 0 && r[0]! + r[2]! <= w && r[1]! + r[3]! <= h;
+
+describe('the derived guests’ heads and faces', () => {
+  const layout = data('cast-guest/head-layout.json');
+
+  it('the head layout names a coverage channel per derived guest and a tile per view', () => {
+    expect(layout.channels).toEqual({
+      siamese: 0,
+      ragdoll: 0,
+      calico: 0,
+      'orange-tabby': 1,
+      tuxedo: 2,
+    });
+    expect([layout.width, layout.height]).toEqual([819, 717]);
+    expect(layout.views).toHaveLength(9);
+    expect(layout.tiles).toHaveLength(9);
+    const black = data('guest-part/motion.json').views as number[][];
+    layout.tiles.forEach((tile: number[], i: number) => {
+      expect(within(tile, 819, 717)).toBe(true);
+      // Both the derived views and the black guest's (worn by the tuxedo) fit their tile.
+      for (const view of [layout.views[i], black[i]]) {
+        expect(view[3]).toBeLessThanOrEqual(tile[2]!);
+        expect(view[4]).toBeLessThanOrEqual(tile[3]!);
+      }
+    });
+  });
+
+  it('the head coverage is stored losslessly, so that its channels do not bleed', () => {
+    const bytes = readFileSync(
+      resolve(
+        import.meta.dirname,
+        '../../../frontend/assets/handover/cast-guest/head-coverage.webp',
+      ),
+    );
+    expect(bytes.subarray(0, 4).toString('latin1')).toBe('RIFF');
+    expect(bytes.subarray(12, 16).toString('latin1')).toBe('VP8L');
+  });
+
+  it.each(DERIVED)(
+    '%s: its texture is the size of its coat tiles, its eye states cover the clock',
+    (b) => {
+      const face = data(`cast-guest/${b}/face.json`);
+      const coat = data(`cast-guest/${b}/coat.json`);
+      for (const r of coat.rects) expect([r[2], r[3]]).toEqual(face.texture);
+      const fractions = face.eyeStates.map((s: number[]) => s[0]);
+      expect(fractions).toHaveLength(6);
+      expect(fractions[5]).toBe(1);
+      expect([...fractions].sort((a, c) => a - c)).toEqual(fractions);
+    },
+  );
+
+  it('only the ragdoll has a head box, inside its view, and goes without a neck', () => {
+    for (const b of DERIVED) {
+      const face = data(`cast-guest/${b}/face.json`);
+      expect(face.headBox !== undefined).toBe(b === 'ragdoll');
+      expect(face.skipNeckMask === true).toBe(b === 'ragdoll');
+    }
+    const [x0, y0, x1, y1] = data('cast-guest/ragdoll/face.json').headBox;
+    const [, , , vw, vh] = layout.views[0];
+    expect(x0).toBeGreaterThan(0);
+    expect(y0).toBeGreaterThan(0);
+    expect(x1).toBeLessThan(vw);
+    expect(y1).toBeLessThan(vh);
+  });
+});
+
+describe('the siamese resident’s own motion', () => {
+  const m = data('resident-part/motion.json');
+
+  it('its poses start after the cue, in order, each with two eyes and a mouth', () => {
+    expect(m.start).toHaveLength(13);
+    expect(m.start[0]).toBe(0);
+    expect([...m.start].sort((a: number, b: number) => a - b)).toEqual(m.start);
+    for (const [placed, eyes, mouth] of m.poses) {
+      expect(placed).toHaveLength(8);
+      expect(eyes).toHaveLength(2);
+      expect(eyes[0][0]).toBeLessThan(eyes[1][0]);
+      // The mouth is below the eyes, between them.
+      expect(mouth[1]).toBeGreaterThan(eyes[0][1]);
+      expect(mouth[0]).toBeGreaterThan(eyes[0][0]);
+      expect(mouth[0]).toBeLessThan(eyes[1][0]);
+    }
+  });
+
+  it('its tail frames run in order from the cue, from the seated tail tip, in the sheet', () => {
+    const frames = m.tails.map((t: number[]) => t[0]);
+    expect(frames[0]).toBe(0);
+    for (let i = 1; i < frames.length; i++) expect(frames[i]).toBeGreaterThan(frames[i - 1]);
+    // The tail still moves when the retreat ends (4.42 s, 3.7 s after the cue).
+    expect(frames[frames.length - 1]).toBeGreaterThan(3.5 * 50);
+    const [, , tip] = m.tails[0];
+    expect(tip[0]).toBeCloseTo(806.42, 0);
+    expect(tip[1]).toBeCloseTo(390.51, 0);
+    const cells = m.poses.map((p: number[][]) => p[0]);
+    for (const [, rect] of m.tails) {
+      expect(within(rect, 1989, 671)).toBe(true);
+      // Tail cells and pose cells do not overlap.
+      for (const c of cells) {
+        const apart =
+          rect[0] >= c[0] + c[2] ||
+          c[0] >= rect[0] + rect[2] ||
+          rect[1] >= c[1] + c[3] ||
+          c[1] >= rect[1] + rect[3];
+        expect(apart).toBe(true);
+      }
+    }
+  });
+});

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   applyCoverageEdits,
+  channelMask,
   decodeCoatFlows,
   decodeCoverageEdits,
   decodePoseMap,
@@ -10,10 +11,16 @@ import {
   encodeCoverageEdits,
   encodeStrokeSteps,
   flowedGrid,
+  liftedPaw,
+  placeHeadView,
   repaintWeight,
   smoothClosedOutline,
   strokePoints,
+  tailAt,
+  textureTile,
+  viewInTile,
   warpedGrid,
+  type TailFrame,
 } from '../../../frontend/src/handover/formats';
 
 const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
@@ -264,5 +271,128 @@ describe("the keyed coats' flows", () => {
     expect(flowedGrid(flows, 1, box, [10, 5])).toEqual(moved);
     expect(flowedGrid(flows, 3, box, [10, 5])).toEqual(moved);
     expect(flowedGrid(flows, -1, box, [10, 5])).toEqual(moved);
+  });
+});
+
+describe('head coverage channels', () => {
+  // Two pixels: (10, 20, 30, 255) and (200, 0, 99, 0).
+  const rgba = new Uint8ClampedArray([10, 20, 30, 255, 200, 0, 99, 0]);
+
+  it.each([
+    [0, [10, 200]],
+    [1, [20, 0]],
+    [2, [30, 99]],
+  ])('channel %i becomes the alpha of a black mask, whatever the alpha was', (channel, alphas) => {
+    const mask = channelMask(rgba, channel);
+    expect([...mask]).toEqual([0, 0, 0, alphas[0], 0, 0, 0, alphas[1]]);
+  });
+
+  it('reuses a buffer of the right size and refuses a channel that is not a colour', () => {
+    const out = new Uint8ClampedArray(8).fill(7);
+    expect(channelMask(rgba, 1, out)).toBe(out);
+    expect(channelMask(rgba, 1, new Uint8ClampedArray(4))).not.toBe(out);
+    expect(() => channelMask(rgba, 3)).toThrow('No coverage channel 3');
+    expect(() => channelMask(rgba, -1)).toThrow();
+  });
+});
+
+describe('views in head tiles', () => {
+  it.each([
+    ['a derived view', 261, 195, [546, 478, 273, 239], [552, 500]],
+    ["the black guest's view, odd room rounded down", 248, 217, [0, 0, 273, 239], [12, 11]],
+    ['a view filling its tile', 273, 239, [273, 0, 273, 239], [273, 0]],
+  ])('%s is centred on whole pixels', (_, w, h, tile, at) => {
+    expect(viewInTile(w, h, tile as [number, number, number, number])).toEqual(at);
+  });
+});
+
+describe('laying a face view on a head', () => {
+  const head = [400, 300, 130.5] as const;
+
+  it('without a head box the whole view spans the head, centred on its point', () => {
+    const p = placeHeadView([261, 195], head);
+    expect(p.k).toBeCloseTo(0.5);
+    expect(p.x).toBeCloseTo(400 - 65.25);
+    expect(p.y).toBeCloseTo(300 - 48.75);
+    expect(p.top).toBeCloseTo(p.y);
+  });
+
+  it("with a head box only the box spans the head and the view's rest spills around it", () => {
+    // A box of 87 × 65 in the middle of the view: three times the scale.
+    const p = placeHeadView([261, 195], head, [87, 65, 174, 130]);
+    expect(p.k).toBeCloseTo(1.5);
+    expect(p.x + 87 * p.k).toBeCloseTo(400 - 65.25);
+    expect(p.y + 65 * p.k).toBeCloseTo(p.top);
+    expect(p.top).toBeCloseTo(300 - 48.75);
+    // The box's centre lands on the head's point even when the box is off the view's centre.
+    const q = placeHeadView([261, 195], head, [0, 0, 87, 65]);
+    expect(q.x + 43.5 * q.k).toBeCloseTo(400);
+    expect(q.y + 32.5 * q.k).toBeCloseTo(300);
+  });
+
+  it.each([
+    ['empty', []],
+    ['inverted', [100, 0, 50, 10]],
+    ['short', [1, 2, 3]],
+  ])('an %s head box counts as none', (_, box) => {
+    expect(placeHeadView([261, 195], head, box)).toEqual(placeHeadView([261, 195], head));
+  });
+});
+
+describe('body sheet tiles', () => {
+  it.each([
+    [0, undefined, [0, 0, 64, 50]],
+    [9, undefined, [594, 0, 64, 50]],
+    [10, undefined, [0, 52, 64, 50]],
+    [119, undefined, [594, 572, 64, 50]],
+    [13, [148, 104], [450, 106, 148, 104]],
+  ])('tile %i of a %j texture', (i, texture, rect) => {
+    expect(textureTile(i, texture)).toEqual(rect);
+  });
+});
+
+describe('the tail frames', () => {
+  const tails: TailFrame[] = [
+    [0, [0, 0, 10, 10, 0, 0], [1, 1]],
+    [2, [10, 0, 10, 10, 0, 0], [2, 2]],
+    [37, [20, 0, 10, 10, 0, 0], [3, 3]],
+  ];
+
+  it.each([
+    [-0.01, null],
+    [0, 1],
+    [0.039, 1],
+    [0.04, 2],
+    [0.72, 2],
+    [0.74, 3],
+    [9, 3],
+  ])('%s s after the cue shows tip %j', (after, tip) => {
+    const shown = tailAt(tails, after);
+    expect(shown ? shown[2][0] : null).toBe(tip);
+  });
+
+  it('no frames, no tail', () => {
+    expect(tailAt([], 1)).toBeNull();
+  });
+});
+
+describe('the lifting tucked paw', () => {
+  const rest = [422, 529, 57, 32] as const;
+
+  it('rests in its cell at 0 and is gone at 1, its bottom raised by 11', () => {
+    expect(liftedPaw(0, rest)).toEqual([422, 529, 57, 32]);
+    const [x, y, w, h] = liftedPaw(1, rest);
+    expect(h).toBe(0);
+    expect(w).toBeCloseTo(57 * 0.57);
+    expect(y + h).toBe(561 - 11);
+    expect(x + w / 2).toBeCloseTo(450.5 + 7);
+  });
+
+  it('halfway it is narrowed by 0.215 and halved, centred 3.5 to the right', () => {
+    const [x, y, w, h] = liftedPaw(0.5, rest);
+    expect(w).toBeCloseTo(57 * 0.785);
+    expect(h).toBe(16);
+    expect(x + w / 2).toBeCloseTo(454);
+    expect(y + h).toBe(555.5);
   });
 });
