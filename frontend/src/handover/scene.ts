@@ -1024,7 +1024,7 @@ function makeScene(
         // bottom's so that they stay joined; the retreat slides it off to the left, the head
         // leading: the bands are cut in thin strips sheared by the lean, the top most.
         const bands = resident.bands;
-        const top = (f: number) => dy + dh * f - mood.arch * 26 * (1 - f);
+        const top = (f: number) => dy + dh * f - mood.arch * ARCH_LIFT * (1 - f);
         for (let b = 0; b + 1 < bands.length; b++) {
           const f0 = bands[b] ?? 0;
           const f1 = bands[b + 1] ?? 1;
@@ -1051,7 +1051,7 @@ function makeScene(
         // The ruff sits on the chest band: it lifts and leans as that band does.
         const [rx, ry, rw, rh, dx, dy, dw = rw, dh = rh] = ruff;
         const chest = cell ? (dy + dh / 2 - cell[5]) / (cell[7] ?? cell[3]) : 0.5;
-        const lift = mood.arch * 26 * (1 - chest);
+        const lift = mood.arch * ARCH_LIFT * (1 - chest);
         ctx.drawImage(
           resident.ruff.sheet,
           rx,
