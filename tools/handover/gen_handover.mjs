@@ -905,12 +905,14 @@ function tailFrames() {
   for (let f = 37, k = 0; f < 185; f += 4, k++) out.push([f, 8 + (k % 6)]);
   return out;
 }
-const TAIL_BOX = { x: 80, y: -355, w: 376, h: 370 }; // in the cat's frame
+const TAIL_BOX = { x: 80, y: -365, w: 390, h: 385 }; // in the cat's frame, with a margin
 
 function resident() {
   const sheetR = new Sheet(1989, 671);
   const cells = gridCells(SIAMESE_POSES, 5, 397, 223);
-  const s = 0.55;
+  // The cat keeps clear of its cell's edges, which smoothing would otherwise pull in.
+  const s = 0.52;
+  const foot = 10;
   const place = (p) => [p[0] + SEAT_AT[0] + SEAT_ROOT[0], p[1] + SEAT_AT[1] + SEAT_ROOT[1]];
   const round2 = (p) => p.map((v) => +v.toFixed(2));
   const poses = Array.from({ length: SIAMESE_POSES }, (_, i) => siamesePose(i));
@@ -921,7 +923,7 @@ function resident() {
       sheetR,
       'siamese',
       { ...pose, liftPaw: true },
-      { x: c.x + c.w / 2, y: c.y + c.h - 4, s },
+      { x: c.x + c.w / 2, y: c.y + c.h - foot, s },
       (n) => n !== 'tail',
     );
     const placed = [
@@ -930,7 +932,7 @@ function resident() {
       c.w,
       c.h,
       +(SEAT_AT[0] + SEAT_ROOT[0] - c.w / 2 / s).toFixed(2),
-      +(560 - (c.h - 4) / s).toFixed(2),
+      +(560 - (c.h - foot) / s).toFixed(2),
       +(c.w / s).toFixed(2),
       +(c.h / s).toFixed(2),
     ];
