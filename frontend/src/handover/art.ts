@@ -117,5 +117,10 @@ export function isTransientSourceImage(path: string): boolean {
   }
   if (path.startsWith('cast-resident/') && path.endsWith('.webp'))
     return path !== 'cast-resident/ruff.webp';
-  return path.startsWith('cast-guest/') && path.endsWith('/coat-keys.webp');
+  // A derived guest's face views and the neck mask are cut and tinted into canvases.
+  if (path === 'cast-guest/neck.webp') return true;
+  return (
+    path.startsWith('cast-guest/') &&
+    (path.endsWith('/coat-keys.webp') || path.endsWith('/face.webp'))
+  );
 }

@@ -63,6 +63,11 @@ describe('the hand-over art in the store', () => {
     expect(isTransientSourceImage('cast-resident/coverage.webp')).toBe(true);
     expect(isTransientSourceImage('seats/tucked.webp')).toBe(false);
     expect(isTransientSourceImage('guest-part/face.webp')).toBe(false);
+    // Derived faces and the neck mask end up cut and tinted in canvases; coats are drawn live.
+    expect(isTransientSourceImage('cast-guest/calico/face.webp')).toBe(true);
+    expect(isTransientSourceImage('cast-guest/neck.webp')).toBe(true);
+    expect(isTransientSourceImage('cast-guest/calico/coat.webp')).toBe(false);
+    expect(isTransientSourceImage('cast-guest/calico/eyes.webp')).toBe(false);
   });
 });
 
