@@ -8,19 +8,25 @@ import {
   CROWN_Y,
   EAR_PROFILES,
   HEAD_Y,
+  RUFF_Y,
   RadiusTable,
   TAIL_SETS,
+  type TuftSpec,
   armRadius,
   bodyGeometryData,
   bodyProfile,
+  cheekTufts,
   contourKey,
   earMount,
   faceLayout,
+  neckRuffTufts,
+  ruffRest,
   sampleProfile,
   sinkWeight,
   spineWeight,
   surfaceDepth,
   tailRadius,
+  tuftGeometryData,
   type EarMount,
   type FaceLayout,
 } from './catShape';
@@ -81,6 +87,24 @@ function earGeometry(shape: string): THREE.BufferGeometry {
   g.setAttribute('rest', new THREE.BufferAttribute(arr.slice(), 3));
   g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(arr.length / 3), 1));
   g.setIndex(idx);
+  g.computeVertexNormals();
+  return g;
+}
+
+/** Tapered tufts as one mesh's geometry; `rest` maps a vertex to its place on the coat. */
+function tuftGeometry(
+  tufts: TuftSpec[],
+  rest: (x: number, y: number, z: number) => [number, number, number],
+): THREE.BufferGeometry {
+  const data = tuftGeometryData(tufts);
+  const p = data.positions;
+  const r = new Float32Array(p.length);
+  for (let i = 0; i < p.length; i += 3) r.set(rest(p[i]!, p[i + 1]!, p[i + 2]!), i);
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.BufferAttribute(p, 3));
+  g.setAttribute('rest', new THREE.BufferAttribute(r, 3));
+  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(p.length / 3), 1));
+  g.setIndex(data.indices);
   g.computeVertexNormals();
   return g;
 }
@@ -177,6 +201,11 @@ export class CatModel {
   private key = '';
   private readonly shapeListeners = new Set<() => void>();
   readonly body: THREE.Mesh;
+  /** A yuumi face's cheek fluff, on the head; hidden for other faces. */
+  readonly cheekTufts: THREE.Mesh;
+  /** A yuumi face's chest ruff, on its own mount that follows the neck; hidden for other faces. */
+  readonly neckRuff: THREE.Mesh;
+  readonly ruffMount = new THREE.Group();
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
   readonly hindPaws: THREE.Mesh[] = [];
@@ -206,6 +235,21 @@ export class CatModel {
     this.headMount.position.set(0, HEAD_Y, 0);
     this.root.add(this.headMount);
     this.headMount.add(this.face);
+    // Both ride their mounts, so the coat's body bend is not applied to them again.
+    this.cheekTufts = new THREE.Mesh(
+      new THREE.BufferGeometry(),
+      this.fur.createMaterial('CAT_BODY', 1, true),
+    );
+    this.cheekTufts.visible = false;
+    this.headMount.add(this.cheekTufts);
+    this.neckRuff = new THREE.Mesh(
+      new THREE.BufferGeometry(),
+      this.fur.createMaterial('CAT_BODY', 1, true),
+    );
+    this.neckRuff.visible = false;
+    this.ruffMount.position.y = RUFF_Y;
+    this.ruffMount.add(this.neckRuff);
+    this.root.add(this.ruffMount);
     this.earMaterials = [this.fur.createMaterial('EAR', -1), this.fur.createMaterial('EAR', 1)];
     this.tailTube = new Tube(28, 14, (t, out) => this.tailCurve.getPoint(t, out), 0.09, true);
     this.tail = new THREE.Mesh(this.tailTube.geometry, this.fur.createMaterial('TAIL'));
@@ -349,6 +393,7 @@ export class CatModel {
       arm.shoulder.set(arm.side * 0.35 * c.bodyChubbiness, 0.86, 0.38 * c.bodyChubbiness);
       this.restHand(arm.side, arm.hand);
     }
+    this.buildTufts(c);
     this.buildEars(c);
     this.buildFace(c);
     const set = tail.plume ? TAIL_SETS.plume! : TAIL_SETS.classic!;
@@ -365,6 +410,41 @@ export class CatModel {
         if ((o as THREE.Mesh).geometry && o !== this.body) (o as THREE.Mesh).geometry.dispose();
       });
     }
+  }
+
+  /** The yuumi face's cheek tufts and chest ruff; other faces hide them. */
+  private buildTufts(c: ResolvedContour): void {
+    const yuumi = c.faceShape === 'yuumi';
+    this.cheekTufts.visible = this.neckRuff.visible = yuumi;
+    this.cheekTufts.geometry.dispose();
+    this.neckRuff.geometry.dispose();
+    if (!yuumi) {
+      this.cheekTufts.geometry = new THREE.BufferGeometry();
+      this.neckRuff.geometry = new THREE.BufferGeometry();
+      return;
+    }
+    this.cheekTufts.geometry = tuftGeometry(cheekTufts(c.headWidth), (x, y, z) => [
+      x,
+      y + HEAD_Y,
+      z,
+    ]);
+    this.neckRuff.geometry = tuftGeometry(neckRuffTufts(c.headWidth, c.bodyChubbiness), ruffRest);
+  }
+
+  /**
+   * Places the ruff on the bent, squashed body: at its height with the body's bend, tilted with
+   * the spine's lean and turned with a little of the head.
+   */
+  placeRuff(bendX: number, bendZ: number, squash: number, yaw: number): void {
+    const w = spineWeight(RUFF_Y);
+    const slope = (spineWeight(RUFF_Y + 0.01) - spineWeight(RUFF_Y - 0.01)) / 0.02;
+    this.ruffMount.position.set(bendX * w, RUFF_Y * (1 - squash * sinkWeight(RUFF_Y)), bendZ * w);
+    this.ruffMount.rotation.set(
+      0,
+      0.22 * yaw,
+      clamp(-Math.atan(bendX * slope) * 0.42, -0.14, 0.14),
+      'YXZ',
+    );
   }
 
   private buildEars(c: ResolvedContour): void {

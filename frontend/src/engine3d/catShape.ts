@@ -359,3 +359,183 @@ export function armRadius(t: number): number {
     lerp(0.8, 1, smoothstep(0, 0.18, t))
   );
 }
+
+// --- yuumi cheek tufts and neck ruff --------------------------------------------------------------
+
+/** Height of the neck ruff's mount on the body. */
+export const RUFF_Y = 1.2;
+
+/** How a tuft thins from its root to its point (1 at the root, 0 at the tip). */
+export const tuftTaper = (t: number): number =>
+  Math.max(0, 1 - t) ** 0.78 * (1 + 0.12 * Math.sin(Math.PI * t));
+
+/**
+ * One tapered tuft: a centre curve through `points`, an elliptical cross-section of half-sizes
+ * `across` (along `up`, kept square to the curve) and `thick` (the third direction).
+ */
+export interface TuftSpec {
+  points: P3[];
+  across: number;
+  thick: number;
+  up: P3;
+}
+
+/** The three cheek tufts on each side of a yuumi face, head-local, viewer-left side first. */
+export function cheekTufts(headWidth: number): TuftSpec[] {
+  const s = headWidth;
+  const rows: [P3[], number, number][] = [
+    [
+      [
+        [0.54, -0.015, 0.036],
+        [0.68, -0.022, 0.03],
+        [0.77, -0.032, 0.018],
+      ],
+      0.072,
+      0.068,
+    ],
+    [
+      [
+        [0.55, -0.078, 0.036],
+        [0.7, -0.092, 0.028],
+        [0.8, -0.106, 0.016],
+      ],
+      0.08,
+      0.074,
+    ],
+    [
+      [
+        [0.5, -0.142, 0.03],
+        [0.64, -0.158, 0.022],
+        [0.73, -0.172, 0.012],
+      ],
+      0.066,
+      0.062,
+    ],
+  ];
+  const out: TuftSpec[] = [];
+  for (const side of [-1, 1])
+    for (const [pts, across, thick] of rows)
+      out.push({
+        points: pts.map(([x, y, z]): P3 => [side * x * s, y, z]),
+        across,
+        thick,
+        up: [0, 1, 0],
+      });
+  return out;
+}
+
+/**
+ * The neck ruff's 18 tufts round a ring on the chest, ruff-local (its mount at `RUFF_Y`): 11
+ * outer ones over ±1.95 rad, alternately full and 0.86 long, and 7 shorter inner ones over ±1.32
+ * rad that reach further out. Each leaves the ring, bows outward and hangs down to its point.
+ */
+export function neckRuffTufts(headWidth: number, chubbiness: number): TuftSpec[] {
+  const R = 0.5 * lerp(chubbiness, headWidth, 0.35);
+  const out: TuftSpec[] = [];
+  const tuft = (
+    angle: number,
+    length: number,
+    reach: number,
+    width: number,
+    thick: number,
+    drop: number,
+  ) => {
+    const sx = Math.sin(angle),
+      cz = Math.cos(angle);
+    // The ring follows the body's depth; the tuft leaves it straight outward.
+    const base: P3 = [R * sx, -drop, R * cz * DEPTH_RATIO];
+    const len = Math.hypot(sx, cz * DEPTH_RATIO) || 1;
+    const ox = sx / len,
+      oz = (cz * DEPTH_RATIO) / len;
+    const at = (k: number, down: number): P3 => [
+      base[0] + ox * reach * k,
+      base[1] - length * down,
+      base[2] + oz * reach * k,
+    ];
+    out.push({
+      points: [base, at(0.7, 0.3), at(1, 1)],
+      across: width,
+      thick,
+      // Wide along the ring, thin across it.
+      up: [oz, 0, -ox],
+    });
+  };
+  for (let i = 0; i < 11; i++) {
+    const h = -1 + (2 * i) / 10;
+    const c = Math.cos((h * Math.PI) / 2);
+    const full = i % 2 === 0;
+    tuft(
+      1.95 * h,
+      (0.14 + 0.14 * c) * (full ? 1 : 0.86),
+      0.13 + 0.08 * c,
+      0.088 + 0.036 * c,
+      0.052,
+      full ? 0.04 : 0.055,
+    );
+  }
+  for (let i = 0; i < 7; i++) {
+    const h = -1 + (2 * i) / 6;
+    const c = Math.cos((h * Math.PI) / 2);
+    tuft(1.32 * h, 0.12 + 0.08 * c, 0.15 + 0.06 * c, 0.075, 0.044, 0.07);
+  }
+  return out;
+}
+
+/** Where the ruff's colours are looked up on the coat: pressed into the chest region. */
+export function ruffRest(x: number, y: number, z: number): P3 {
+  return [x * 0.35, clamp(y + RUFF_Y, 0.85, 1.22), Math.max(0.38, Math.abs(z) + 0.32)];
+}
+
+/**
+ * Positions and triangles of tapered tufts: `segments` rings of `sides` vertices along each
+ * centre curve (a Catmull-Rom through its points), closing to a point at the tip.
+ */
+export function tuftGeometryData(
+  tufts: TuftSpec[],
+  segments = 8,
+  sides = 8,
+): { positions: Float32Array; indices: number[] } {
+  const perTuft = (segments + 1) * sides;
+  const positions = new Float32Array(tufts.length * perTuft * 3);
+  const indices: number[] = [];
+  const T = new THREE.Vector3(),
+    U = new THREE.Vector3(),
+    B = new THREE.Vector3(),
+    P = new THREE.Vector3(),
+    Q = new THREE.Vector3();
+  tufts.forEach((tuft, n) => {
+    const curve = new THREE.CatmullRomCurve3(
+      tuft.points.map((p) => new THREE.Vector3(...p)),
+      false,
+      'centripetal',
+    );
+    const first = n * perTuft;
+    for (let i = 0; i <= segments; i++) {
+      const t = i / segments;
+      curve.getPoint(t, P);
+      curve.getTangent(t, T);
+      U.set(...tuft.up);
+      U.addScaledVector(T, -U.dot(T));
+      if (U.lengthSq() < 1e-8) U.set(0, 0, 1).addScaledVector(T, -T.z);
+      U.normalize();
+      B.crossVectors(T, U).normalize();
+      const k = tuftTaper(t);
+      for (let j = 0; j < sides; j++) {
+        const a = (j / sides) * Math.PI * 2;
+        Q.copy(P)
+          .addScaledVector(U, Math.cos(a) * tuft.across * k)
+          .addScaledVector(B, Math.sin(a) * tuft.thick * k);
+        positions.set([Q.x, Q.y, Q.z], (first + i * sides + j) * 3);
+      }
+    }
+    for (let i = 0; i < segments; i++)
+      for (let j = 0; j < sides; j++) {
+        const a = first + i * sides + j,
+          b = first + i * sides + ((j + 1) % sides),
+          c = a + sides,
+          d = b + sides;
+        indices.push(a, b, c, b, d, c);
+      }
+  });
+  return { positions, indices };
+}

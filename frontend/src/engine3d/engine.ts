@@ -2341,6 +2341,7 @@ export class PurrlinEngine3D {
       bendZ * hw,
     );
     this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
+    this.cat.placeRuff(bendX, bendZ, squash, yaw);
 
     // Placement: hanging from the scruff swings the whole cat like a pendulum.
     const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);

@@ -6,7 +6,9 @@
 import * as THREE from 'three';
 import { type Palette, MAX_SPOTS, encodeSpots, rgb01 } from './palette';
 
-export type FurKind = 'CAT_BODY' | 'EAR' | 'ARM' | 'PAW' | 'TAIL';
+// CHEEK_TUFTS and NECK_RUFF are the painted-picture kinds of the yuumi tufts and ruff; the
+// cat's own tufts and ruff are CAT_BODY material that rides a mount (see `createMaterial`).
+export type FurKind = 'CAT_BODY' | 'CHEEK_TUFTS' | 'NECK_RUFF' | 'EAR' | 'ARM' | 'PAW' | 'TAIL';
 
 const v3 = (hex: string | null | undefined, fallback = '#000000') =>
   new THREE.Vector3(...rgb01(hex ?? fallback));
@@ -100,7 +102,7 @@ mat3 rotZ(float a) { float c = cos(a), s = sin(a); return mat3(c, s, 0.0, -s, c,
 void main() {
   vec3 p = position;
   vec3 n = normal;
-#ifdef CAT_BODY
+#if defined(CAT_BODY) && !defined(MOUNTED)
   vRest = rest;
   float hw = smoothstep(1.14, 1.44, p.y);
   float spine = mix(pow(smoothstep(0.14, 1.75, p.y), 1.45), 0.9446710, hw);
@@ -115,6 +117,11 @@ void main() {
   float sink = smoothstep(0.18, 1.98, position.y);
   float y = mix(p.y * (1.0 - u_bend.z * sink), p.y - 1.56 + 1.56 * (1.0 - u_bend.z * 0.8620741), hw);
   p = vec3(p.x + u_bend.x * spine, y, p.z + u_bend.y * spine);
+#elif defined(NECK_RUFF)
+  // A painted ruff finds its place in the picture by its height on the chest.
+  vRest = position + vec3(0.0, 1.2, 0.0);
+#elif defined(MOUNTED) || defined(CHEEK_TUFTS)
+  vRest = rest;
 #else
   vRest = position;
 #endif
@@ -242,6 +249,8 @@ void main() {
 #if defined(CAT_BODY)
   col = bodyCoat(p);
   lift = 0.55 * smoothstep(1.66, 1.94, p.y);
+#elif defined(CHEEK_TUFTS) || defined(NECK_RUFF)
+  col = u_fur;
 #elif defined(EAR)
   float ay = abs(p.y);
   col = u_fur;
@@ -330,9 +339,14 @@ export class FurSystem {
   readonly uniforms = makeUniforms();
   private readonly materials: THREE.ShaderMaterial[] = [];
 
-  createMaterial(kind: FurKind, side = 1): THREE.ShaderMaterial {
+  /**
+   * A material of this system. `mounted` keeps the body's deformation off: for pieces that
+   * ride a mount of their own (the yuumi tufts and ruff) and carry their coat place in `rest`.
+   */
+  createMaterial(kind: FurKind, side = 1, mounted = false): THREE.ShaderMaterial {
     const defines: Record<string, string> = { [kind]: '' };
     if (side < 0) defines.LEFT = '';
+    if (mounted) defines.MOUNTED = '';
     const m = new THREE.ShaderMaterial({
       uniforms: this.uniforms,
       vertexShader: FUR_VERTEX,

@@ -25,6 +25,9 @@ export interface Parts3DEngine {
   cat: {
     fur: FurSystem;
     body: THREE.Mesh;
+    /** A yuumi face's cheek tufts and chest ruff. */
+    cheekTufts?: THREE.Mesh;
+    neckRuff?: THREE.Mesh;
     ears: THREE.Mesh[];
     arms: { side: number; mesh: THREE.Mesh; paw: THREE.Object3D }[];
     hindPaws: THREE.Mesh[];
@@ -62,7 +65,29 @@ export function oddRightEye(skin: EyeSkin | null | undefined): string | null {
   return left && right && left.toLowerCase() !== right.toLowerCase() ? right : null;
 }
 
-type Kind = 'CAT_BODY' | 'EAR' | 'ARM' | 'PAW' | 'HIND' | 'TAIL';
+type Kind = 'CAT_BODY' | 'CHEEK_TUFTS' | 'NECK_RUFF' | 'EAR' | 'ARM' | 'PAW' | 'HIND' | 'TAIL';
+
+const HEAD_S = templateScale('head').toFixed(6),
+  BODY_S = templateScale('body').toFixed(6);
+
+// Where a point falls in the head and body pictures, in template units from their middles and
+// as picture coordinates. A narrower reach at the sides where `ly` passes `from`..`to` keeps the
+// fluffy yuumi cheeks inside the painted face.
+const COORDS = /* glsl */ `
+float partHeadX(vec3 p) { return (p.x / max(0.55, u_contour.x)) / 0.0106; }
+float partHeadY(vec3 p) { return (1.655 - p.y) / max(0.006, (u_contour.z - 1.655) / 31.5); }
+float partBodyX(vec3 p) { return (p.x / max(0.55, u_contour.y)) / 0.01085; }
+float partBodyY(vec3 p) { return (0.64 - p.y) / 0.0094; }
+float partNarrow(float lx, float ly, float wide, float narrow, float from, float to) {
+  return sign(lx) * min(abs(lx), mix(wide, narrow, smoothstep(from, to, ly)));
+}
+vec2 partHeadUv(float lx, float ly) {
+  return vec2(clamp(0.5 + lx * ${HEAD_S} / 400.0, 0.006, 0.994), clamp(0.5 - ly * ${HEAD_S} / 320.0, 0.006, 0.994));
+}
+vec2 partBodyUv(float lx, float ly) {
+  return vec2(clamp(0.5 + lx * ${BODY_S} / 380.0, 0.006, 0.994), clamp(0.5 - ly * ${BODY_S} / 380.0, 0.006, 0.994));
+}
+`;
 
 // Texture sampling laid in before the fur's lighting; `partM` is how much of the picture shows.
 const SAMPLING = /* glsl */ `
@@ -70,15 +95,15 @@ const SAMPLING = /* glsl */ `
   vec3 partCol = col;
 #if defined(CAT_BODY)
   {
-    float hw = max(0.55, u_contour.x);
-    float lx = (p.x / hw) / 0.0106;
-    float ly = (1.655 - p.y) / max(0.006, (u_contour.z - 1.655) / 31.5);
-    vec2 huv = vec2(clamp(0.5 + lx * ${templateScale('head').toFixed(6)} / 400.0, 0.006, 0.994),
-                    clamp(0.5 - ly * ${templateScale('head').toFixed(6)} / 320.0, 0.006, 0.994));
-    float bx = (p.x / max(0.55, u_contour.y)) / 0.01085;
-    float by = (0.64 - p.y) / 0.0094;
-    vec2 buv = vec2(clamp(0.5 + bx * ${templateScale('body').toFixed(6)} / 380.0, 0.006, 0.994),
-                    clamp(0.5 - by * ${templateScale('body').toFixed(6)} / 380.0, 0.006, 0.994));
+    bool yuumi = u_contour.w > 0.5;
+    float lx = partHeadX(p);
+    float ly = partHeadY(p);
+    if (yuumi) {
+      ly = clamp(ly, -32.0, 29.5);
+      lx = partNarrow(lx, ly, 56.0, 48.0, 14.0, 30.0);
+    }
+    vec2 huv = partHeadUv(lx, ly);
+    vec2 buv = partBodyUv(partBodyX(p), partBodyY(p));
     float rh = max(0.05, length(vec2(p.x, p.z / 0.82)));
     float back = smoothstep(0.10, -0.32, p.z / rh);
     float sideW = smoothstep(0.14, 0.82, abs(clamp(p.x / rh, -1.0, 1.0)));
@@ -90,16 +115,31 @@ const SAMPLING = /* glsl */ `
     vec3 bb = mix(texture2D(u_tex2, vec2(clamp(buv.x, 0.18, 0.82), 0.84)).rgb,
                   texture2D(u_tex2, vec2(p.x < 0.0 ? 0.16 : 0.84, clamp(buv.y, 0.16, 0.84))).rgb, sideW);
     bc = mix(bc, bb, back);
+    // The yuumi head meets the body lower, under its ruff.
+    vec2 both = yuumi ? vec2(1.12, 1.24) : vec2(1.24, 1.40);
+    vec2 one = yuumi ? vec2(1.13, 1.25) : vec2(1.25, 1.38);
     if (u_has.x > 0.5 && u_has.y > 0.5) {
-      partCol = mix(bc, hc, smoothstep(1.24, 1.40, p.y));
+      partCol = mix(bc, hc, smoothstep(both.x, both.y, p.y));
       partM = 1.0;
     } else if (u_has.x > 0.5) {
       partCol = hc;
-      partM = smoothstep(1.25, 1.38, p.y);
+      partM = smoothstep(one.x, one.y, p.y);
     } else if (u_has.y > 0.5) {
       partCol = bc;
-      partM = 1.0 - smoothstep(1.25, 1.38, p.y);
+      partM = 1.0 - smoothstep(one.x, one.y, p.y);
     }
+  }
+#elif defined(CHEEK_TUFTS)
+  {
+    float ly = clamp(partHeadY(p), -24.0, 29.0);
+    partCol = texture2D(u_tex, partHeadUv(partNarrow(partHeadX(p), ly, 56.0, 48.0, 14.0, 29.0), ly)).rgb;
+    partM = u_has.x;
+  }
+#elif defined(NECK_RUFF)
+  {
+    float ly = clamp(partBodyY(p), -64.0, -28.0);
+    partCol = texture2D(u_tex, partBodyUv(partNarrow(partBodyX(p), ly, 48.0, 56.0, -64.0, -30.0), ly)).rgb;
+    partM = u_has.x;
   }
 #elif defined(EAR)
   {
@@ -135,7 +175,9 @@ function partFragment(): string {
     throw new Error('fur shader changed shape');
   return FUR_FRAGMENT.replace(
     'void main() {',
-    'uniform sampler2D u_tex;\nuniform sampler2D u_tex2;\nuniform vec2 u_has;\nuniform vec4 u_contour;\nuniform vec4 u_earExt;\nvoid main() {',
+    'uniform sampler2D u_tex;\nuniform sampler2D u_tex2;\nuniform vec2 u_has;\nuniform vec4 u_contour;\nuniform vec4 u_earExt;\n' +
+      COORDS +
+      'void main() {',
   )
     .replace(lighting, SAMPLING + lighting)
     .replace(darkTest, 'if (partDark > 0.5) {');
@@ -455,6 +497,8 @@ export class CustomParts3DStage {
   private bind(): void {
     const cat = this.engine.cat;
     this.put(cat.body, 'CAT_BODY', false, this.tex('head'), this.tex('body'));
+    this.put(cat.cheekTufts, 'CHEEK_TUFTS', false, this.tex('head'));
+    this.put(cat.neckRuff, 'NECK_RUFF', false, this.tex('body'));
     if (cat.ears.length === 2) {
       const both = this.tex('ears', 0) && this.tex('ears', 1);
       cat.ears.forEach((ear, i) => {

@@ -19,7 +19,8 @@ export async function launch() {
   });
 }
 
-export const PAINT_CATS = ["black", "calico"];
+// The ragdoll shows the painted head and body on its cheek tufts and chest ruff.
+export const PAINT_CATS = ["black", "calico", "ragdoll"];
 export const CATS = ["black", "ragdoll", "orange-tabby", "calico", "tuxedo", "siamese", "fintoro"];
 
 // rivad is its own model: shot once it has loaded, idle, typing "g", laughing after a tap, peeking

@@ -57,3 +57,50 @@ describe('painted ears on the 3D cat', () => {
     expect(earTextures(cat)).toEqual([null, null]);
   });
 });
+
+describe('painted head and body on a yuumi face', () => {
+  const HEAD = 'data:image/png;base64,head',
+    BODY = 'data:image/png;base64,body';
+  const texOf = (m: THREE.Mesh) => {
+    const mat = m.material as THREE.ShaderMaterial;
+    return mat.defines?.CHEEK_TUFTS !== undefined || mat.defines?.NECK_RUFF !== undefined
+      ? mat.uniforms.u_tex!.value
+      : null;
+  };
+
+  it('lays the head picture on the cheek tufts and the body picture on the ruff, each alone', async () => {
+    const cat = new CatModel();
+    cat.applyContour(
+      resolveContour({ id: 'custom-2', name: 'c', furColor: '#f4efe6', faceShape: 'yuumi' }),
+      { fluffy: false, hidden: false, plume: false },
+      false,
+    );
+    const ownTufts = cat.cheekTufts.material,
+      ownRuff = cat.neckRuff.material;
+    const stage = new CustomParts3DStage({ cat: cat as never, wakeRendering: () => {} });
+    const cache = (stage as unknown as { cache: Map<string, unknown> }).cache;
+    const head = new THREE.Texture(),
+      body = new THREE.Texture();
+    const cases: [Record<string, unknown>, unknown, unknown][] = [
+      [{ head: { croppedDataUrl: HEAD } }, head, null],
+      [{ body: { croppedDataUrl: BODY } }, null, body],
+      [{ head: { croppedDataUrl: HEAD }, body: { croppedDataUrl: BODY } }, head, body],
+    ];
+    for (const [parts, tufts, ruff] of cases) {
+      // Built as if their pictures had loaded (a part left out drops its textures).
+      cache.set('head', { url: HEAD, textures: [head] });
+      cache.set('body', { url: BODY, textures: [body] });
+      void stage.apply(parts, 'custom-2');
+      expect([texOf(cat.cheekTufts), texOf(cat.neckRuff)]).toEqual([tufts, ruff]);
+      if (!tufts) expect(cat.cheekTufts.material).toBe(ownTufts);
+      if (!ruff) expect(cat.neckRuff.material).toBe(ownRuff);
+      // The two keep the contour the body has, yuumi flag included.
+      for (const m of [cat.cheekTufts, cat.neckRuff, cat.body]) {
+        const u = (m.material as THREE.ShaderMaterial).uniforms?.u_contour;
+        if (u) expect((u.value as THREE.Vector4).w).toBe(1);
+      }
+    }
+    await stage.apply(null, 'custom-2');
+    expect([cat.cheekTufts.material, cat.neckRuff.material]).toEqual([ownTufts, ownRuff]);
+  });
+});
