@@ -173,6 +173,8 @@ export interface PartsFrame extends AccessoryFrame {
     idle: number;
     curl: number;
     squash: number;
+    /** The resting weight goes to a short arm rather than the leg on the body. */
+    shortRest: boolean;
   }[];
   /**
    * Draws again what lies over the cat: with `head` the anger mark, dizzy ring, particles and
@@ -2083,6 +2085,7 @@ export class PurrlinEngine {
           shoulder: this.typing.shoulder(rc, paw),
           curled: this.typing.curledTarget(rc, paw),
           mouseDip: paw.mode === 'mouse' ? dip : 0,
+          shortRest: this.shortRest(side),
         });
         if (paw.mode === 'privacy')
           drawPrivacyCap(
@@ -2267,6 +2270,7 @@ export class PurrlinEngine {
       const paw = this.typing.paws[side];
       return {
         side,
+        shortRest: this.shortRest(side),
         shoulder: this.typing.shoulder(rc, paw),
         paw: { x: paw.pos.x, y: paw.pos.y },
         curled: this.typing.curledTarget(rc, paw),
@@ -2282,6 +2286,11 @@ export class PurrlinEngine {
       arms,
       redrawOverlays: (head, bubbles) => this.redrawOverlays(rig, head, bubbles),
     };
+  }
+
+  /** The right paw rests as a short arm while the left one is on the mouse. */
+  private shortRest(side: Side): boolean {
+    return side === 'right' && this.typing.paws.left.mode === 'mouse';
   }
 
   private redrawOverlays(f: RigFrame, head: boolean, bubbles: boolean): void {

@@ -917,6 +917,14 @@ export interface ArmInput {
   shoulder: Point;
   curled: Point;
   mouseDip: number;
+  /** The resting paw is drawn as a short arm (the right one while the left is on the mouse). */
+  shortRest?: boolean;
+}
+
+/** Where the short resting arm puts its paw: beside the foot of the body. */
+export function shortRestPaw(f: RigFrame): Point {
+  const end = spinePoint(f, 1);
+  return { x: end.x + 30, y: end.y - 2 };
 }
 
 export function drawArm(ctx: Ctx, f: RigFrame, a: ArmInput): void {
@@ -925,7 +933,15 @@ export function drawArm(ctx: Ctx, f: RigFrame, a: ArmInput): void {
   const smearStrength = f.look.kind === 'black' ? 1 : 0.58;
   for (const sm of paw.smears)
     drawArmStroke(ctx, f, sm.sx, sm.sy, sm.px, sm.py, s, sm.alpha * smearStrength);
-  drawRestingLeg(ctx, f, paw, paw.idleWeight);
+  if (a.shortRest && paw.idleWeight > 0.01) {
+    // Leaning over to the mouse, the cat props itself on this arm instead of tucking it in.
+    const at = shortRestPaw(f);
+    drawArmStroke(ctx, f, a.shoulder.x, a.shoulder.y, at.x, at.y, s, paw.idleWeight);
+    ctx.save();
+    ctx.globalAlpha = paw.idleWeight;
+    drawPawEnd(ctx, f, at.x, at.y, 14.8 * PAW_SCALE, 12 * PAW_SCALE, 0);
+    ctx.restore();
+  } else drawRestingLeg(ctx, f, paw, paw.idleWeight);
   if (paw.curlWeight > 0.01) {
     ctx.save();
     ctx.globalAlpha = paw.curlWeight;

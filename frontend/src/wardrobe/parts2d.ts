@@ -3,7 +3,7 @@
 // animated face is drawn again over a painted head, so the painted cat still blinks and talks.
 
 import type { PartsFrame } from '../engine2d/engine';
-import { bodyPath, footEllipses, headPoint, spinePoint } from '../engine2d/rig';
+import { bodyPath, footEllipses, headPoint, shortRestPaw, spinePoint } from '../engine2d/rig';
 import { drawFaceFeatures, earPaths, earPlacement, strokeEarFold } from '../engine2d/face';
 import { cachedImage, enterCatSpace } from './accessories2d';
 import {
@@ -255,7 +255,13 @@ export function drawCustomParts2D(
       const g = got[part];
       if (!g?.img) continue;
       const side = arm.side === 'left' ? -1 : 1;
-      if (arm.idle > 0.01) drawRestingLegPicture(ctx, rig, side, g.img, arm.idle, k);
+      if (arm.idle > 0.01 && arm.shortRest) {
+        // The short resting arm of a cat leaning over to the mouse.
+        const at = shortRestPaw(rig),
+          paw = activePaw(0);
+        drawArmPicture(ctx, g.img, arm.shoulder, at, paw, arm.idle, fade, k, pawLine);
+        drawToeLines(ctx, at, paw, arm.idle, look.pawLines ?? look.creases);
+      } else if (arm.idle > 0.01) drawRestingLegPicture(ctx, rig, side, g.img, arm.idle, k);
       if (arm.curl > 0.01) {
         const paw = { rx: 12.5 * 0.78, ry: 11 * 0.78 };
         drawArmPicture(ctx, g.img, arm.shoulder, arm.curled, paw, arm.curl, fade, k, pawLine);

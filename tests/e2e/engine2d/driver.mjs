@@ -130,7 +130,8 @@ SCENES.acc2d_moved = {
 };
 
 // Painted parts on the 2D cat: every part at rest (resting legs), typing (reaching arms), curled
-// in after typing, angry with the mark over the painted head, and peeking with the edge paws.
+// in after typing, angry with the mark over the painted head, peeking with the edge paws, and
+// propped on the short right arm while the left paw holds the mouse.
 const PAINT = `{ head: ["#f783ac", "#fff0f6"], ears: ["#845ef7", "#e5dbff"], body: ["#22b8cf", "#e3fafc"],
   tail: ["#fab005", "#fff3bf"], hindLegs: ["#40c057", "#ebfbee"], leftArm: ["#fd7e14", "#fff4e6"], rightArm: ["#4c6ef5", "#edf2ff"] }`;
 Object.assign(SCENES, {
@@ -155,6 +156,11 @@ Object.assign(SCENES, {
       return h.paint(${PAINT}).then(() => h.advance(2000));`),
   },
   parts2d_fishing_arm: { query: "?cat=tuxedo", steps: (h) => h.fishingArm().then(() => h.advance(1500)) },
+  // The left paw on the mouse: the painted right arm rests as the short arm beside the body.
+  parts2d_mouse: {
+    query: "?cat=calico",
+    steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1000); h.engine.onGlobalMouseMove(0.8, 0.3); h.advance(1200); });`),
+  },
   parts2d_peek: {
     query: "?cat=calico",
     steps: new Function("h", `return h.paint(${PAINT}).then(() => { h.advance(1000); h.engine.setPeekEdge("left"); h.advance(1500); });`),
