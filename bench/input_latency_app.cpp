@@ -1,8 +1,10 @@
 // Latency from an XTest key press to the pet page's __niloDispatchInput call in the running app.
 // The test build of the app runs with PURRLIN_INPUT_TRACE set, so each page call is logged with
 // the page's clock; this driver presses one key at a time and matches each press to its logged
-// keyDown.
-// Usage: bench_input_latency_app APP_LOG [keys]   (bench/input_latency_app.sh runs it)
+// keyDown. With the anchor's figures (one evaluate_javascript in a blank web view, measured in the
+// same run) it prints the press-to-page figures as ratios to them.
+// Usage: bench_input_latency_app APP_LOG [keys [anchor-median-ms anchor-p99-ms]]
+//   (bench/input_latency_app.sh runs it)
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -79,8 +81,13 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return std::fprintf(stderr, "usage: %s APP_LOG [keys]\n", argv[0]), 2;
+  if (argc < 2) {
+    return std::fprintf(stderr, "usage: %s APP_LOG [keys [anchor-median anchor-p99]]\n", argv[0]),
+           2;
+  }
   int keys = argc > 2 ? std::atoi(argv[2]) : 2000;
+  double anchor_median = argc > 4 ? std::atof(argv[3]) : 0;
+  double anchor_p99 = argc > 4 ? std::atof(argv[4]) : 0;
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return std::fprintf(stderr, "no X display\n"), 1;
   TraceTail tail(argv[1]);
@@ -89,7 +96,7 @@ int main(int argc, char** argv) {
   const std::string down = R"(\"kind\":\"keyDown\",\"vk\":65)";
   const std::string up = R"(\"kind\":\"keyUp\",\"vk\":65)";
 
-  std::vector<double> lat, native;
+  std::vector<double> lat, native, page;
   for (int i = 0; i < keys; ++i) {
     double t0 = unix_ms();
     XTestFakeKeyEvent(dpy, kc, True, 0);
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
     if (at < 0) return std::fprintf(stderr, "key %d: no page call\n", i), 1;
     lat.push_back(at - t0);
     native.push_back(tail.posted() - t0);
+    page.push_back(at - tail.posted());
     XTestFakeKeyEvent(dpy, kc, False, 0);
     XFlush(dpy);
     if (tail.next(up, 2000ms) < 0) return std::fprintf(stderr, "key %d: no release\n", i), 1;
@@ -108,6 +116,15 @@ int main(int argc, char** argv) {
       keys, percentile(lat, 0.5), percentile(lat, 0.99), *std::max_element(lat.begin(), lat.end()));
   std::printf("  of which press to the app posting the script: median %.2f ms, p99 %.2f ms\n",
               percentile(native, 0.5), percentile(native, 0.99));
+  std::printf("  and posting to the page running it: median %.2f ms, p99 %.2f ms\n",
+              percentile(page, 0.5), percentile(page, 0.99));
+  if (anchor_median > 0 && anchor_p99 > 0) {
+    std::printf(
+        "anchor, one evaluate_javascript in a blank web view: median %.3f ms, p99 %.3f ms\n"
+        "ratio: median %.1f x the anchor's median, p99 %.1f x the anchor's p99\n",
+        anchor_median, anchor_p99, percentile(lat, 0.5) / anchor_median,
+        percentile(lat, 0.99) / anchor_p99);
+  }
   XCloseDisplay(dpy);
   return 0;
 }

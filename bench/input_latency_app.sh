@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Runs the test build of the app under a private Xvfb with its input trace on and measures press-to-page latency.
+# Runs the test build of the app under a private Xvfb with its input trace on and measures press-to-page
+# latency, beside its anchor in the same session: one evaluate_javascript round trip in a blank
+# WebKitGTK window (bench_blank_webview --eval), run first so the two do not share the CPU.
 # Usage: bench/input_latency_app.sh [build-dir] [keys]
 set -euo pipefail
 build=${1:-build}
 BIN=$build/test-build/purrlin  # the test build traces the page's input calls
 source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session --no-wm --no-compositor
+anchor=$(timeout 120 "$build/bench_blank_webview" --eval 500 | sed -n 's/^eval median \([0-9.]*\) p99 \([0-9.]*\)$/\1 \2/p')
+[ -n "$anchor" ] || { echo "the anchor measured nothing" >&2; exit 1; }
 PURRLIN_INPUT_TRACE=1 start_app
 wait_page_loaded
 # Until the page has its input entry nothing is traced.
@@ -14,4 +18,5 @@ for _ in $(seq 100); do
   xdotool key Escape; sleep 0.1
 done
 sleep 0.5
-"$build/bench_input_latency_app" "$WORK/app.log" "${2:-2000}"
+# shellcheck disable=SC2086 # the anchor's two figures
+"$build/bench_input_latency_app" "$WORK/app.log" "${2:-2000}" $anchor
