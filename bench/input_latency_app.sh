@@ -18,5 +18,19 @@ for _ in $(seq 100); do
   xdotool key Escape; sleep 0.1
 done
 sleep 0.5
+# Where the page's share goes: each thread kind of the pet's web process, its time on a core and
+# its time ready but waiting for one, summed from /proc/<pid>/task/*/schedstat.
+web=$(pgrep -P "$APP" -f WebKitWebProcess | head -1 || true)
+sched() {
+  [ -n "$web" ] || return 0
+  for t in /proc/"$web"/task/*; do echo "$(tr ' ' _ <"$t/comm") $(cat "$t/schedstat")"; done 2>/dev/null |
+    awk '{n[$1]++; r[$1]+=$2; w[$1]+=$3} END {for (k in r) print k, n[k], r[k], w[k]}' | sort
+}
+before=$(sched)
 # shellcheck disable=SC2086 # the anchor's two figures
 "$build/bench_input_latency_app" "$WORK/app.log" "${2:-2000}" $anchor
+[ -z "$web" ] || {
+  echo "the pet's web process during the keys (threads: ms on a core, ms ready but waiting):"
+  join <(echo "$before") <(sched) |
+    awk '$6 - $3 >= 1e7 {printf "  %-18s x%-2d run %6.0f  wait %6.0f\n", $1, $5, ($6-$3)/1e6, ($7-$4)/1e6}'
+}
