@@ -50,7 +50,7 @@ import {
   wakeShake,
 } from './pose';
 import { REACTION } from '../models/reactions';
-import { FrameLoop3D, LAST_Z_AT_MS } from './pacing';
+import { FrameLoop3D, LAST_Z_AT_MS, pacedMode } from './pacing';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
   type CharacterAdapter,
@@ -62,24 +62,22 @@ import {
 import { type Palette, type RenderStyle, buildPalette } from './palette';
 import {
   FILM_UNIT,
-  FilmPlayer,
   StageController,
   filmCanvasScale,
-  yowlDue,
   type StageGeometry,
   type StageHost,
 } from './handoverFilm';
+import {
+  type FilmHost,
+  type FilmPicture,
+  HandoverDirector,
+  castViewMatches,
+  filmFrameRate,
+  filmInterrupted,
+} from './handoverDirector';
 import { YOWL_CUE } from '../sound/yowl';
 
-export const HANDOVER_CATS: readonly string[] = [
-  'black',
-  'siamese',
-  'ragdoll',
-  'orange-tabby',
-  'calico',
-  'tuxedo',
-];
-export const HANDOVER_YOWL_MIN_SCENE_TIME = 0.72;
+export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
 const LOG = '[Purrlin-3D]';
 const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
@@ -89,18 +87,6 @@ export type { StageHost } from './handoverFilm';
 
 const FILM_W = 1536;
 const FILM_H = 592;
-
-interface Film {
-  player: FilmPlayer;
-  from: CatSkinConfig;
-  to: CatSkinConfig;
-  plane: THREE.Mesh;
-  canvas: HTMLCanvasElement;
-  texture: THREE.CanvasTexture;
-  visible: boolean;
-  yowled: boolean;
-  lastTime: number;
-}
 
 /** The sounds the cat's reactions play (the page's sound engine). */
 export interface ReactionSounds {
@@ -347,11 +333,9 @@ export class PurrlinEngine3D {
   private readonly knit: Knitting;
   private readonly knitProps = new Knit3D();
   private externalHook: ((t: number) => void) | null = null;
-  private film: Film | null = null;
+  private readonly handover: HandoverDirector;
   // The film's picture canvas, kept across films while its size holds.
   private filmCanvas: HTMLCanvasElement | null = null;
-  private filmSleepTimer: number | null = null;
-  private coalesce: { from: CatSkinConfig; to: CatSkinConfig; timer: number } | null = null;
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
   private readonly raycaster = new THREE.Raycaster();
@@ -388,6 +372,7 @@ export class PurrlinEngine3D {
           },
         )
       : null;
+    this.handover = new HandoverDirector(this.filmHost(), this.stage);
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
     r.setPixelRatio(
@@ -576,7 +561,7 @@ export class PurrlinEngine3D {
     if (this.disposed) return;
     this.loop.stop();
     this.disposed = true;
-    this.releaseFilm(false);
+    this.handover.dispose();
     this.dropFilmCanvas();
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
@@ -780,7 +765,7 @@ export class PurrlinEngine3D {
   private knitBlocked(): boolean {
     if (this.skin?.id === 'fintoro') return true;
     if (this.activeAdapter?.isActionBlockingKnit?.()) return true;
-    return this.externalHook !== null || this.film !== null;
+    return this.externalHook !== null || this.handover.playing();
   }
 
   private knitWorld(): KnitWorld {
@@ -1051,75 +1036,77 @@ export class PurrlinEngine3D {
   }
   // --- the hand-over film ----------------------------------------------------------------------
 
-  private castCat(skin: CatSkinConfig | null | undefined): boolean {
-    return !!skin && skin.builtin !== false && HANDOVER_CATS.includes(skin.id);
-  }
-
-  private filmMayPlay(from: CatSkinConfig | null | undefined, to: CatSkinConfig): boolean {
-    if (this.disposed || !from || !this.castCat(from) || !this.castCat(to) || from.id === to.id)
-      return false;
-    const near = (a: number, b: number) => Math.abs(a - b) <= 2;
-    const view =
-      this.style === '3d' &&
-      near(this.orbitTarget.az, 0) &&
-      near(this.orbitAz.x, 0) &&
-      near(this.orbitTarget.el, 24.5) &&
-      near(this.orbitEl.x, 24.5);
-    return view && !this.filmInterrupted();
-  }
-
   private filmInterrupted(): boolean {
-    return (
-      this.privacyMode ||
-      this.behaviour.peekEdge !== 'none' ||
-      this.behaviour.peekPreview !== 'none' ||
-      this.dragging ||
-      this.behaviour.springs.scruff.x > 0.25
-    );
+    const b = this.behaviour;
+    return filmInterrupted({
+      privacy: this.privacyMode,
+      treat: this.treat.active,
+      peekEdge: b.peekEdge,
+      peekPreview: b.peekPreview,
+      dragging: this.dragging,
+      scruff: b.springs.scruff.x,
+    });
   }
 
-  /** Switches cats, with the hand-over film when both are built-in cast cats. */
-  transitionToSkin(next: CatSkinConfig, previous?: CatSkinConfig | null): void {
-    if (this.disposed || !next) return;
-    const film = this.film;
-    if (film && film.to.id === next.id && !this.coalesce) return;
-    const from =
-      this.coalesce?.from ??
-      (film ? (film.visible ? film.to : film.from) : null) ??
-      previous ??
-      this.skin;
-    if (!this.filmMayPlay(from, next)) {
-      this.dropCoalesce(true);
-      this.releaseFilm(false);
-      this.setCatSkin(next);
-      return;
-    }
-    if (film || this.coalesce) {
-      if (this.coalesce) this.sched.clearTimer(this.coalesce.timer);
-      if (film) {
-        this.releaseFilm(true);
-        if (from) this.setCatSkin(from);
-      }
-      const target = next;
-      const timer = this.sched.setTimer(() => {
-        const c = this.coalesce;
-        this.coalesce = null;
-        if (!c) return;
-        this.launchFilm(c.from, c.to);
-      }, 140);
-      this.coalesce = { from: from!, to: target, timer };
-      return;
-    }
-    this.launchFilm(from!, next);
+  private filmHost(): FilmHost {
+    return {
+      sched: this.sched,
+      disposed: () => this.disposed,
+      viewMatches: () =>
+        castViewMatches(this.style, this.orbitTarget, { az: this.orbitAz.x, el: this.orbitEl.x }),
+      interrupted: () => this.filmInterrupted(),
+      currentSkin: () => this.skin,
+      setSkin: (skin) => this.setCatSkin(skin),
+      frameRate: () => filmFrameRate(pacedMode(this.gameActive, this.loop.fpsCap).fps),
+      loadScene: async (from, to, isCancelled) => {
+        const m = await import('../handover/scene');
+        m.setHandoverActorLayerFlushHandler(() => this.dropFilmCanvas());
+        m.setHandoverCacheFlushedHandler(() => this.onDeepSleep?.());
+        m.setHandoverPrepareTrimHandler(() => this.onDeepSleep?.());
+        const wear = () => ({ collar: this.collar, headphones: this.headphones });
+        return m.prepareActorScene(from, to, wear, isCancelled);
+      },
+      openPicture: () => this.openFilmPicture(),
+      launched: () => {
+        this.behaviour.wake('gentle');
+        this.behaviour.vignette = null;
+        this.lastInputAt = this.sched.now();
+        (this.sound as { prewarmHandoverYowl?: () => void } | undefined)?.prewarmHandoverYowl?.();
+        this.wakeRendering();
+      },
+      playing: () => {
+        this.restPose();
+        this.showSeatedCat(false);
+      },
+      released: (stopYowl) => {
+        if (stopYowl) {
+          (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
+        }
+        this.showSeatedCat(!adapterReady(this.activeAdapter));
+        this.wakeRendering();
+      },
+      finished: (completed) => {
+        this.restPose();
+        this.lastInputAt = this.sched.now();
+        if (completed) this.lastMouseMoveAt = -Infinity;
+      },
+      yowl: () =>
+        (
+          this.sound as
+            { playHandoverSquabble?: (a: string, b: string, c: string) => void } | undefined
+        )?.playHandoverSquabble?.('cat', 'cat', 'short'),
+      yowlCue: YOWL_CUE.cueSeconds,
+      deepSleep: () => this.onDeepSleep?.(),
+      wake: () => this.wakeRendering(),
+      report: (time) => {
+        if (time === null) delete this.canvas.dataset.filmTime;
+        else this.canvas.dataset.filmTime = time.toFixed(3);
+      },
+    };
   }
 
-  private launchFilm(from: CatSkinConfig, to: CatSkinConfig): void {
-    if (!this.filmMayPlay(from, to)) {
-      void this.stage?.end();
-      this.setCatSkin(to);
-      return;
-    }
-    if (this.skin?.id !== from.id) this.setCatSkin(from);
+  /** The film's picture: the kept canvas on a plane before the camera, hidden until it plays. */
+  private openFilmPicture(): FilmPicture {
     const k = filmCanvasScale(this.pixelsPerUnitAtAnchor());
     const canvas = this.filmCanvas ?? document.createElement('canvas');
     this.filmCanvas = canvas;
@@ -1147,121 +1134,43 @@ export class PurrlinEngine3D {
     plane.rotation.x = (-24.5 * Math.PI) / 180;
     plane.visible = false;
     plane.renderOrder = 10;
-    const accessories = () => ({ collar: this.collar, headphones: this.headphones });
-    const player = new FilmPlayer(
-      this.sched,
-      async (isCancelled) => {
-        const m = await import('../handover/scene');
-        m.setHandoverActorLayerFlushHandler(() => this.dropFilmCanvas());
-        m.setHandoverCacheFlushedHandler(() => this.onDeepSleep?.());
-        m.setHandoverPrepareTrimHandler(() => this.onDeepSleep?.());
-        return m.prepareActorScene(from.id, to.id, accessories, isCancelled);
-      },
-      this.stage ? () => this.stage!.begin().then((wide) => (wide ? wide : 'narrow')) : null,
-      () => ctx,
-      () => this.wakeRendering(),
-    );
-    this.film = {
-      player,
-      from,
-      to,
-      plane,
-      canvas,
-      texture,
-      visible: false,
-      yowled: false,
-      lastTime: 0,
-    };
     this.scene.add(plane);
-    this.lastInputAt = this.sched.now();
-    (this.sound as { prewarmHandoverYowl?: () => void } | undefined)?.prewarmHandoverYowl?.();
-    this.wakeRendering();
+    return {
+      ctx,
+      show: () => {
+        plane.visible = true;
+      },
+      refresh: () => {
+        texture.needsUpdate = true;
+      },
+      dispose: () => {
+        this.scene.remove(plane);
+        geometry.dispose();
+        material.dispose();
+        texture.dispose();
+      },
+    };
+  }
+
+  /** Switches cats, with the hand-over film when both are built-in cast cats. */
+  transitionToSkin(next: CatSkinConfig, previous?: CatSkinConfig | null): void {
+    this.handover.transition(next, previous);
   }
 
   /** One frame of the film instead of the normal update; false when no film runs. */
   private filmFrame(): boolean {
-    const film = this.film;
-    if (!film) return false;
-    const poll = film.player.poll(this.gameActive ? 30 : 50);
-    if (this.filmInterrupted()) {
-      this.finishFilm(false);
-      return false;
+    if (!this.handover.frame()) return false;
+    // Behind the film the seated cat does not purr.
+    if (this.purr.value !== 0) {
+      this.purr = { value: 0, tone: 'normal' };
+      this.sound?.setPurrIntensity(0, 'normal');
     }
-    if (poll.state === 'failed' || (!this.filmMayPlayView() && poll.state !== 'pending')) {
-      this.finishFilm(false);
-      return false;
-    }
-    if (poll.state === 'ended') {
-      this.finishFilm(true);
-      return false;
-    }
-    if (poll.state === 'pending') return true;
-    if (!film.visible) {
-      film.visible = true;
-      this.restPose();
-      this.showSeatedCat(false);
-      film.plane.visible = true;
-    }
-    if (poll.painted) film.texture.needsUpdate = true;
-    if (
-      yowlDue(
-        film.yowled,
-        film.lastTime,
-        poll.time,
-        HANDOVER_YOWL_MIN_SCENE_TIME,
-        YOWL_CUE.cueSeconds,
-      )
-    ) {
-      film.yowled = true;
-      (
-        this.sound as
-          { playHandoverSquabble?: (a: string, b: string, c: string) => void } | undefined
-      )?.playHandoverSquabble?.('cat', 'cat', 'short');
-    }
-    film.lastTime = poll.time;
     return true;
-  }
-
-  private filmMayPlayView(): boolean {
-    const near = (a: number, b: number) => Math.abs(a - b) <= 2;
-    return this.style === '3d' && near(this.orbitTarget.az, 0) && near(this.orbitTarget.el, 24.5);
-  }
-
-  private finishFilm(completed: boolean): void {
-    const film = this.film;
-    if (!film) return;
-    this.releaseFilm(false, completed);
-    this.setCatSkin(film.to);
-    this.lastInputAt = this.sched.now();
-  }
-
-  private releaseFilm(keepStage: boolean, completed = false): void {
-    const film = this.film;
-    if (!film) return;
-    this.film = null;
-    film.player.dispose();
-    this.scene.remove(film.plane);
-    film.plane.geometry.dispose();
-    (film.plane.material as THREE.Material).dispose();
-    film.texture.dispose();
-    if (!keepStage) void this.stage?.end();
-    if (film.yowled && !completed) {
-      (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
-    }
-    this.showSeatedCat(!adapterReady(this.activeAdapter));
-    this.wakeRendering();
-    // Once the film is well over, the page may trim what it held.
-    if (this.filmSleepTimer !== null) this.sched.clearTimer(this.filmSleepTimer);
-    this.filmSleepTimer = this.sched.setTimer(() => {
-      this.filmSleepTimer = null;
-      if (this.disposed || this.film || this.coalesce) return;
-      this.onDeepSleep?.();
-    }, 2500);
   }
 
   /** Lets go of the kept picture canvas while no film shows on it. */
   private dropFilmCanvas(): void {
-    if (this.film || !this.filmCanvas) return;
+    if (this.handover.playing() || !this.filmCanvas) return;
     this.filmCanvas.width = this.filmCanvas.height = 1;
     this.filmCanvas = null;
   }
@@ -1274,29 +1183,17 @@ export class PurrlinEngine3D {
     return (this.camera.projectionMatrix.elements[5]! * height) / 2 / dist;
   }
 
-  private dropCoalesce(endStage: boolean): void {
-    if (!this.coalesce) return;
-    this.sched.clearTimer(this.coalesce.timer);
-    this.coalesce = null;
-    if (endStage && !this.film) void this.stage?.end();
-  }
-
   cancelHandover(): void {
-    const pending = this.coalesce?.to ?? null;
-    this.dropCoalesce(true);
-    if (this.film) this.finishFilm(false);
-    else if (pending) this.setCatSkin(pending);
+    this.handover.cancel();
   }
 
   isHandoverActive(): boolean {
-    return this.film !== null || this.coalesce !== null;
+    return this.handover.active();
   }
 
   /** The native side ended the stage: only this engine's own stage ends its film. */
   onDesktopStageCancelled(stageId: unknown): void {
-    if (this.stage && typeof stageId === 'number' && stageId === this.stage.id) {
-      this.cancelHandover();
-    }
+    this.handover.stageCancelled(stageId);
   }
 
   // --- treat feeding ---------------------------------------------------------------------------
@@ -2096,7 +1993,7 @@ export class PurrlinEngine3D {
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
-    if (this.film || this.coalesce) return true;
+    if (this.handover.active()) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
     if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
     const b = this.behaviour;
@@ -2179,7 +2076,7 @@ export class PurrlinEngine3D {
   }
 
   private frame(dt: number, t: number): void {
-    if (this.film && this.filmFrame()) {
+    if (this.filmFrame()) {
       this.time += dt;
       this.updateCamera(dt);
       this.desk.update(dt, t);

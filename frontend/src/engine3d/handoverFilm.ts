@@ -102,6 +102,11 @@ export class StageController {
     return this.active?.id ?? null;
   }
 
+  /** The open stage's size in page pixels, once the host answered. */
+  get geometry(): StageGeometry | null {
+    return this.active?.geometry ?? null;
+  }
+
   begin(): Promise<boolean> {
     const a = this.active;
     if (a && a.ready && !a.closing) return Promise.resolve(true);

@@ -1,5 +1,4 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
 import {
   FILM_UNIT,
   FilmPlayer,
@@ -9,42 +8,7 @@ import {
   yowlDue,
   type FilmScene,
 } from '../../../frontend/src/engine3d/handoverFilm';
-
-/** Timers run when the test moves the clock. */
-class Clock implements Scheduler {
-  t = 5000;
-  private seq = 0;
-  private timers = new Map<number, { at: number; fn: () => void }>();
-  now() {
-    return this.t;
-  }
-  requestFrame() {
-    return 0;
-  }
-  cancelFrame() {}
-  setTimer(fn: () => void, ms: number) {
-    const id = ++this.seq;
-    this.timers.set(id, { at: this.t + ms, fn });
-    return id;
-  }
-  clearTimer(id: number) {
-    this.timers.delete(id);
-  }
-  async advance(ms: number) {
-    const end = this.t + ms;
-    while (this.t < end) {
-      this.t = Math.min(end, this.t + 4);
-      for (const [id, tm] of [...this.timers]) {
-        if (tm.at <= this.t) {
-          this.timers.delete(id);
-          tm.fn();
-        }
-      }
-      await Promise.resolve();
-      await Promise.resolve();
-    }
-  }
-}
+import { Clock } from './filmClock';
 
 const geometry = (width: number) => ({
   baseWidth: 420,
