@@ -377,3 +377,39 @@ export function liftedPaw(s: number, cell: SheetRect): [number, number, number, 
   const lh = h * (1 - s);
   return [x + (w - lw) / 2 + 7 * s, y + h - 11 * s - lh, lw, lh];
 }
+
+/** Where each cell of a coat atlas lies, and the atlas's size. */
+export interface AtlasLayout {
+  at: Array<[number, number]>;
+  width: number;
+  height: number;
+}
+
+/**
+ * Packs cells of the given sizes into one atlas: tallest first (then widest), left to right in rows
+ * at least `rowWidth` wide, with a 1-pixel border and 2 pixels between cells. The atlas is 1280
+ * high when that suffices, else max(2432, the height needed). Positions follow the input order.
+ */
+export function packAtlas(
+  sizes: ReadonlyArray<readonly [number, number]>,
+  rowWidth = 1536,
+): AtlasLayout {
+  const width = Math.max(rowWidth, ...sizes.map(([w]) => w + 2));
+  const order = sizes.map((s, i) => [s, i] as const).sort(([a], [b]) => b[1] - a[1] || b[0] - a[0]);
+  const at: Array<[number, number]> = new Array(sizes.length);
+  let x = 1;
+  let y = 1;
+  let row = 0;
+  for (const [[w, h], i] of order) {
+    if (x > 1 && x + w + 1 > width) {
+      y += row + 2;
+      x = 1;
+      row = 0;
+    }
+    at[i] = [x, y];
+    x += w + 2;
+    row = Math.max(row, h);
+  }
+  const needed = sizes.length ? y + row + 1 : 0;
+  return { at, width, height: needed <= 1280 ? 1280 : Math.max(2432, needed) };
+}

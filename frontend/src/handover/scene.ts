@@ -12,6 +12,7 @@ import {
   flowedGrid,
   liftedPaw,
   placeHeadView,
+  packAtlas,
   repaintWeight,
   smoothClosedOutline,
   strokePoints,
@@ -76,7 +77,8 @@ export interface ActorScene {
   drawResident(ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void): PoseRecord;
   drawGuest(ctx: Ctx, t: number, onHead?: (p: PoseRecord) => void): PoseRecord;
   paintCats(ctx: Ctx, t: number): void;
-  pumpWarmup(budgetMs: number): void;
+  /** Spends up to the budget on deferred preparation; true while some is left. */
+  pumpWarmup(budgetMs: number): boolean;
   dispose(): void;
 }
 
@@ -408,7 +410,7 @@ interface Guest {
   face: CanvasImageSource;
   views: number[][];
   /** A derived guest's heads cut out of its face views by the head coverage, one tile a view. */
-  atlas: { sheet: CanvasImageSource; at: Array<[number, number, number, number]> } | null;
+  headAtlas: { sheet: CanvasImageSource; at: Array<[number, number, number, number]> } | null;
   /** The part of a face view that a motion frame's head stands for (x0, y0, x1, y1). */
   headBox: number[] | null;
   /** Eye states over the face: [fraction of the guest's clock, cell, offset from the view's centre]. */
@@ -420,6 +422,8 @@ interface Guest {
   reachX: number;
   /** The size of the coat's tiles, which its skin flows are measured in. */
   texture: [number, number];
+  /** A derived guest's repainted and warped frames, painted ahead in time slices. */
+  coatAtlas: CoatAtlas | null;
 }
 
 // The black guest blinks twice while it watches (guest clock).
@@ -442,7 +446,7 @@ async function prepareGuest(breed: string): Promise<Guest> {
   let lids: Guest['lids'] = null;
   let neck: Guest['neck'] = null;
   let flows: CoatFlows | null = null;
-  let atlas: Guest['atlas'] = null;
+  let heads: Guest['headAtlas'] = null;
   let headBox: number[] | null = null;
   let texture: [number, number] = [...DEFAULT_TEXTURE];
   if (breed === 'black') {
@@ -474,12 +478,12 @@ async function prepareGuest(breed: string): Promise<Guest> {
     eyes = { sheet: eyeImg, states: faceData.eyeStates };
     headBox = faceData.headBox ?? null;
     texture = faceData.texture ?? texture;
-    atlas = headAtlas(breed, faceImg, views, layout, coverage);
+    heads = cutHeadAtlas(breed, faceImg, views, layout, coverage);
     if (!faceData.skipNeckMask) {
       const mask = await artImage('cast-guest/neck.webp');
       // The colour under the chin is read from the cut-out head when there is one.
-      const probe: [CanvasImageSource, number[] | null] = atlas
-        ? [atlas.sheet, atlas.at[0] ? [0, ...atlas.at[0]] : null]
+      const probe: [CanvasImageSource, number[] | null] = heads
+        ? [heads.sheet, heads.at[0] ? [0, ...heads.at[0]] : null]
         : [faceImg, views[0] ?? null];
       const tinted = tintedNeck(mask, ...probe, breed);
       if (tinted) neck = { sheet: tinted, cell: neckCell(mask) };
@@ -510,7 +514,7 @@ async function prepareGuest(breed: string): Promise<Guest> {
   }
   const extend = motion.geometry.extend ?? [];
   const reachPaw = extend[extend.length - 1]?.[5] ?? -248;
-  return {
+  const made: Guest = {
     clips: motion.geometry,
     tile,
     key,
@@ -523,10 +527,18 @@ async function prepareGuest(breed: string): Promise<Guest> {
     lids,
     neck,
     reachX: SEAT.tailTip[0] - reachPaw,
-    atlas,
+    headAtlas: heads,
     headBox,
     texture,
+    coatAtlas: null,
   };
+  if (breed !== 'black') {
+    made.coatAtlas = makeAtlas(made, breed);
+    // The frames the film opens with are ready before it starts.
+    const first = new Set(ATLAS_FIRST.map(([clip, i]) => made.clips[clip]?.[i]?.[0] ?? -1));
+    while (made.coatAtlas && first.has(made.coatAtlas.queue[0] ?? -1)) paintAtlasFrame(made);
+  }
+  return made;
 }
 
 /**
@@ -534,13 +546,13 @@ async function prepareGuest(breed: string): Promise<Guest> {
  * channel of the head coverage. Null when the coverage's pixels cannot be read (the views are
  * then drawn as they are).
  */
-function headAtlas(
+function cutHeadAtlas(
   breed: string,
   face: CanvasImageSource,
   views: number[][],
   layout: HeadLayout,
   coverage: HTMLImageElement,
-): Guest['atlas'] {
+): Guest['headAtlas'] {
   const channel = layout.channels[breed];
   if (channel === undefined || layout.tiles.length < views.length) return null;
   const { width: w, height: h } = layout;
@@ -664,6 +676,148 @@ function drawWarped(
   }
   scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(scratch.canvas, 0, 0, pw, ph, x0, y0, pw / k, ph / k);
+}
+
+/**
+ * The guest's body for a clip frame with its root at (x, y): the coat tile (through the seat warp
+ * for the sitting-down frames) and a keyed coat's markings painted back inside the body's outline.
+ */
+function paintBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): void {
+  const [tile, dx, dy, w, h, , , , , , , mask, under] = frame.data;
+  const box: Rect4 = [x + dx, y + dy, w, h];
+  const grid = guest.warp ? warpedGrid(guest.warp, tile, box) : null;
+  drawWarped(ctx, guest.tile(tile), box, grid, guest.warp?.cols);
+  const layer = guest.key(tile);
+  const weight = layer ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
+  if (!layer || weight <= 0) return;
+  const body = outline(guest.strokes, [mask as StrokeList, under as StrokeList], x, y);
+  if (!body) return;
+  ctx.save();
+  ctx.clip(body);
+  ctx.globalAlpha *= weight;
+  const keyCell = keyLayer(layer);
+  // The walk's markings ride the skin's flow; the seat warp's frames keep its grid.
+  if (!grid && guest.flows && frame.clip === 'walk') {
+    const flowGrid = flowedGrid(guest.flows, frame.index, box, guest.texture);
+    drawWarped(ctx, keyCell, box, flowGrid, guest.flows.cols, 'guest-warp-key');
+  } else {
+    drawWarped(ctx, keyCell, box, grid, guest.warp?.cols, 'guest-warp-key');
+  }
+  ctx.restore();
+}
+
+/** Draws the guest's body from its coat atlas when that frame is painted there, else directly. */
+function drawBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): void {
+  const cell = guest.coatAtlas?.cells.get(frame.data[0]);
+  if (!cell?.painted) {
+    paintBody(ctx, guest, frame, x, y);
+    return;
+  }
+  const [bx, by, bw, bh] = cell.bounds;
+  const [ax, ay] = cell.at;
+  ctx.drawImage(
+    guest.coatAtlas!.canvas,
+    ax,
+    ay,
+    bw * cell.scale,
+    bh * cell.scale,
+    x + bx,
+    y + by,
+    bw,
+    bh,
+  );
+}
+
+// ---- the derived guests' coat atlas ---------------------------------------------------------
+
+/** A prepared frame: its bounds around the root, its scale in the atlas and its place there. */
+interface AtlasCell {
+  frame: Shown;
+  bounds: Rect4;
+  scale: number;
+  at: [number, number];
+  painted: boolean;
+}
+interface CoatAtlas {
+  canvas: HTMLCanvasElement;
+  ctx: Ctx;
+  /** By motion frame index. */
+  cells: Map<number, AtlasCell>;
+  /** Frames still to paint, in the order the film shows them. */
+  queue: number[];
+}
+
+// The seat warp's frames are kept at this share of their size in scene units.
+const WARPED_SCALE = 0.48;
+// Painted before the film starts: its first three walk frames and first extend frame.
+const ATLAS_FIRST = [
+  ['walk', 0],
+  ['walk', 1],
+  ['walk', 2],
+  ['extend', 0],
+] as const;
+
+/**
+ * A derived guest's coat atlas: every frame its body is repainted (the keyed coats' markings) or
+ * warped (sitting down) in, laid out once and painted a few frames at a time.
+ */
+function makeAtlas(guest: Guest, breed: string): CoatAtlas | null {
+  const cells = new Map<number, AtlasCell>();
+  for (const [clip, frames] of Object.entries(guest.clips)) {
+    frames.forEach((data, index) => {
+      const frame: Shown = { data, clip, index, count: frames.length };
+      const [tile, dx, dy, w, h] = data;
+      const grid = guest.warp ? warpedGrid(guest.warp, tile, [dx, dy, w, h]) : null;
+      const keyed = guest.key(tile) !== null && repaintWeight(clip, index, frames.length) > 0;
+      if (!grid && !keyed) return;
+      let bounds: Rect4 = [dx, dy, w, h];
+      if (grid) {
+        const xs = grid.map((p) => p[0]);
+        const ys = grid.map((p) => p[1]);
+        const [x0, y0] = [Math.floor(Math.min(...xs)), Math.floor(Math.min(...ys))];
+        bounds = [x0, y0, Math.ceil(Math.max(...xs)) - x0, Math.ceil(Math.max(...ys)) - y0];
+      }
+      const scale = grid ? WARPED_SCALE : (guest.tile(tile)[3] || w) / w;
+      // Whole atlas pixels: the bounds grow to fit them.
+      const [pw, ph] = [Math.ceil(bounds[2] * scale), Math.ceil(bounds[3] * scale)];
+      bounds = [bounds[0], bounds[1], pw / scale, ph / scale];
+      cells.set(tile, { frame, bounds, scale, at: [0, 0], painted: false });
+    });
+  }
+  if (!cells.size) return null;
+  const list = [...cells.values()];
+  const layout = packAtlas(list.map((c) => [c.bounds[2] * c.scale, c.bounds[3] * c.scale]));
+  list.forEach((c, i) => (c.at = layout.at[i]!));
+  const { canvas, ctx } = pooled(`guest-coat-${breed}`, layout.width, layout.height);
+  const order = (c: AtlasCell) =>
+    ATLAS_FIRST.findIndex(([clip, i]) => c.frame.clip === clip && c.frame.index === i);
+  const queue = [...cells.entries()]
+    .sort(([a, ca], [b, cb]) => {
+      const [oa, ob] = [order(ca), order(cb)];
+      return (oa < 0 ? 99 : oa) - (ob < 0 ? 99 : ob) || a - b;
+    })
+    .map(([k]) => k);
+  return { canvas, ctx, cells, queue };
+}
+
+/** Paints the next frame waiting in the atlas; false when none waits. */
+function paintAtlasFrame(guest: Guest): boolean {
+  const atlas = guest.coatAtlas;
+  const k = atlas?.queue.shift();
+  if (!atlas || k === undefined) return false;
+  const cell = atlas.cells.get(k)!;
+  const [bx, by, bw, bh] = cell.bounds;
+  const s = cell.scale;
+  const ctx = atlas.ctx;
+  ctx.save();
+  ctx.setTransform(s, 0, 0, s, cell.at[0] - bx * s, cell.at[1] - by * s);
+  ctx.beginPath();
+  ctx.rect(bx, by, bw, bh);
+  ctx.clip();
+  paintBody(ctx, guest, cell.frame, 0, 0);
+  ctx.restore();
+  cell.painted = true;
+  return true;
 }
 
 /** A key tile with its patches laid on it, as one cell of the tile's size. */
@@ -957,8 +1111,8 @@ export function prepareActorScene(
       releaseImages((p) => !isTransientSourceImage(p) || p === 'seats/tucked.webp');
       askTrim();
       scenesInUse++;
-      return makeScene(residentSeat, guestSeat, resident, guest, gear, () => {
-        for (const [cache, key] of taken) cache.put(key);
+      return makeScene(residentSeat, guestSeat, resident, guest, gear, (evictGuest) => {
+        for (const [cache, key] of taken) cache.put(key, evictGuest && cache === guests);
         scenesInUse--;
         if (scenesInUse === 0) scheduleFlush();
       });
@@ -976,7 +1130,7 @@ function makeScene(
   resident: Resident,
   guest: Guest,
   gear: Gear | null,
-  release: () => void,
+  release: (evictGuest: boolean) => void,
 ): ActorScene {
   let disposed = false;
   const baseRecord = (pose: PoseRecord['pose'], dx: number): PoseRecord => ({
@@ -1079,7 +1233,7 @@ function makeScene(
     if (pose !== 'native') {
       const frame = guestFrame(guest, pose, g);
       if (frame) {
-        const [tile, dx, dy, w, h, px, py, nx, ny, shadows, head, mask, under] = frame.data;
+        const [, , , , , px, py, nx, ny, shadows, head] = frame.data;
         const alpha = guestShadow(g);
         ctx.save();
         ctx.globalAlpha = 1 - fade;
@@ -1106,35 +1260,7 @@ function makeScene(
         rec.paw = [x + px, SEAT.root[1] + py];
         rec.nose = [x + nx, SEAT.root[1] + ny];
         onHead?.(rec);
-        const box: Rect4 = [x + dx, SEAT.root[1] + dy, w, h];
-        const grid = guest.warp ? warpedGrid(guest.warp, tile, box) : null;
-        drawWarped(ctx, guest.tile(tile), box, grid, guest.warp?.cols);
-        // A keyed coat's markings, painted back inside the body's outline.
-        const layer = guest.key(tile);
-        const weight = layer ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
-        if (layer && weight > 0) {
-          const body = outline(
-            guest.strokes,
-            [mask as StrokeList, under as StrokeList],
-            x,
-            SEAT.root[1],
-          );
-          if (body) {
-            ctx.save();
-            ctx.clip(body);
-            ctx.globalAlpha *= weight;
-            const keyCell = keyLayer(layer);
-            // The walk's markings ride the skin's flow; the seat warp's frames keep its grid.
-            const flowing = !grid && guest.flows && frame.clip === 'walk';
-            if (flowing) {
-              const flowGrid = flowedGrid(guest.flows!, frame.index, box, guest.texture);
-              drawWarped(ctx, keyCell, box, flowGrid, guest.flows!.cols, 'guest-warp-key');
-            } else {
-              drawWarped(ctx, keyCell, box, grid, guest.warp?.cols, 'guest-warp-key');
-            }
-            ctx.restore();
-          }
-        }
+        drawBody(ctx, guest, frame, x, SEAT.root[1]);
         const { k } = place;
         if (v && guest.neck) {
           // The neck joins the head view to the body behind it: under the back of the head, a
@@ -1155,9 +1281,9 @@ function makeScene(
         }
         if (v) {
           // A derived guest's head comes cut out of its atlas; the black guest's view is clean.
-          const cut = guest.atlas?.at[view];
-          if (guest.atlas && cut) {
-            ctx.drawImage(guest.atlas.sheet, ...cut, place.x, place.y, vw * k, vh * k);
+          const cut = guest.headAtlas?.at[view];
+          if (guest.headAtlas && cut) {
+            ctx.drawImage(guest.headAtlas.sheet, ...cut, place.x, place.y, vw * k, vh * k);
           } else {
             ctx.drawImage(guest.face, vx, vy, vw, vh, place.x, place.y, vw * k, vh * k);
           }
@@ -1195,13 +1321,18 @@ function makeScene(
         if (gear && head) drawGear(ctx, gear, head, 'front');
       }
     },
-    pumpWarmup() {
-      // Every sheet is ready when the scene is: nothing is left to pump.
+    pumpWarmup(budgetMs) {
+      // The leaving cat's sheets are whole when the scene is ready; the arriving cat's coat atlas
+      // takes what time is left beyond 0.4 ms.
+      const end = performance.now() + budgetMs;
+      while (!disposed && end - performance.now() > 0.4) if (!paintAtlasFrame(guest)) break;
+      return !disposed && !!guest.coatAtlas?.queue.length;
     },
     dispose() {
       if (disposed) return;
       disposed = true;
-      release();
+      // An atlas left half painted is not kept.
+      release(!!guest.coatAtlas?.queue.length);
     },
   };
 }

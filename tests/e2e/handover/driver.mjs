@@ -100,6 +100,15 @@ try {
     );
     check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
     check(
+      r.atlas.pumps > 3 && r.atlas.pumps < 500,
+      "the calico's coat atlas is painted over several pumps, and then done",
+    );
+    check(r.atlas.longest < 60, 'a pump keeps near its budget (one frame at most beyond it)');
+    check(
+      r.atlas.differ.every((d) => d < 0.03),
+      'the calico drawn from its coat atlas looks as when painted directly',
+    );
+    check(
       r.sameSeat === true,
       'the guest ends exactly in the seated picture the next film starts from',
     );

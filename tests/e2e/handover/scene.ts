@@ -111,13 +111,49 @@ function same(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): boolean
   return true;
 }
 
+/** The share of painted pixels of either picture whose alpha differs by more than 64. */
+function differing(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): number {
+  const p = a.getImageData(0, 0, W, H).data;
+  const q = b.getImageData(0, 0, W, H).data;
+  let n = 0;
+  let off = 0;
+  for (let i = 3; i < p.length; i += 4) {
+    if (p[i]! <= 24 && q[i]! <= 24) continue;
+    n++;
+    if (Math.abs(p[i]! - q[i]!) > 64) off++;
+  }
+  return n ? off / n : 1;
+}
+
 async function run() {
   const wear = () => ({ collar: 'red', headphones: true });
   const leave = await prepareActorScene('siamese', 'calico', wear, () => false);
-  const back = await prepareActorScene('calico', 'siamese', wear, () => false);
   const out: Record<string, unknown> = {};
   const seatedAtStart = surface();
   leave.drawResident(seatedAtStart, 0);
+  // The calico's walk (its markings repainted) and its sitting down (through the seat warp) are
+  // painted into its coat atlas a few frames per pump; drawn from there they look as painted
+  // directly before.
+  const atlasTimes = [2.6, 4.3];
+  const direct = atlasTimes.map((t) => {
+    const c = surface();
+    leave.drawGuest(c, t);
+    return c;
+  });
+  let pumps = 0;
+  let longest = 0;
+  for (let more = true; more && pumps < 500; pumps++) {
+    const t0 = performance.now();
+    more = leave.pumpWarmup(4);
+    longest = Math.max(longest, performance.now() - t0);
+  }
+  const fromAtlas = atlasTimes.map((t) => {
+    const c = surface();
+    leave.drawGuest(c, t);
+    return c;
+  });
+  out.atlas = { pumps, longest, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
+  const back = await prepareActorScene('calico', 'siamese', wear, () => false);
   for (const t of [0, 0.2, 0.72, 2.5, 4.6, 5]) {
     const r = surface();
     const rec = leave.drawResident(r, t);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  packAtlas,
   applyCoverageEdits,
   channelMask,
   decodeCoatFlows,
@@ -394,5 +395,63 @@ describe('the lifting tucked paw', () => {
     expect(h).toBe(16);
     expect(x + w / 2).toBeCloseTo(454);
     expect(y + h).toBe(555.5);
+  });
+});
+
+describe('the coat atlas packing', () => {
+  const overlaps = (
+    l: ReturnType<typeof packAtlas>,
+    sizes: ReadonlyArray<readonly [number, number]>,
+  ) =>
+    sizes.some(([w, h], i) =>
+      sizes.some(([w2, h2], j) => {
+        if (i >= j) return false;
+        const [x, y] = l.at[i]!;
+        const [x2, y2] = l.at[j]!;
+        // Two pixels apart at least.
+        return x < x2 + w2 + 2 && x2 < x + w + 2 && y < y2 + h2 + 2 && y2 < y + h + 2;
+      }),
+    );
+
+  it('lays the tallest cells first, left to right, a border and gaps apart', () => {
+    const sizes: Array<[number, number]> = [
+      [100, 50],
+      [200, 80],
+      [300, 80],
+    ];
+    const l = packAtlas(sizes);
+    expect(l.at).toEqual([
+      [505, 1],
+      [303, 1],
+      [1, 1],
+    ]);
+    expect([l.width, l.height]).toEqual([1536, 1280]);
+  });
+
+  it.each([
+    ['a full row wraps', Array.from({ length: 11 }, () => [150, 100] as [number, number]), 1280],
+    [
+      'rows past 1280 make it 2432 high',
+      Array.from({ length: 60 }, () => [300, 200] as [number, number]),
+      2432,
+    ],
+    [
+      'beyond 2432 as high as needed',
+      Array.from({ length: 80 }, () => [300, 200] as [number, number]),
+      16 * 202,
+    ],
+  ])('%s', (_, sizes, height) => {
+    const l = packAtlas(sizes);
+    expect(l.height).toBe(height);
+    expect(overlaps(l, sizes)).toBe(false);
+    for (const [i, [x, y]] of l.at.entries()) {
+      expect(x).toBeGreaterThanOrEqual(1);
+      expect(y).toBeGreaterThanOrEqual(1);
+      expect(x + sizes[i]![0]).toBeLessThanOrEqual(l.width - 1);
+    }
+  });
+
+  it('widens rows for a cell wider than the row', () => {
+    expect(packAtlas([[2000, 10]]).width).toBe(2002);
   });
 });
