@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The hand-over film in the running app: changing the 3D cat between two built-in cats widens the
-# pet window, plays the film on it and gives the width back; a drag announced or a pause mid-film
+# pet window, plays the film on it (screens at three film times the app reports) and gives the
+# width back; a drag announced or a pause mid-film
 # ends it at once with the new cat shown; with the hand-over switched off the cat changes without
 # widening.
 set -euo pipefail
@@ -24,29 +25,82 @@ switch_cat() {
 width_now() { xwininfo -id "$PET" | awk '/Width:/{print $2}'; }
 wide() { [ "$(width_now)" -gt $((BASE_W + 80)) ]; }
 narrow() { [ "$(width_now)" -le $((BASE_W + 2)) ]; }
+# The 3D canvas carries the film time of the frame it drew: the page logs each with the clock time
+# it was drawn at, while the screen is copied with its clock time until the stage closes. A copy
+# shows film time T when it was taken after the first frame at T was drawn (plus a frame for the
+# screen to take it) and before the film got far past T.
+page "window.__filmLog = [];
+      const c = document.getElementById('pet-canvas-3d');
+      new MutationObserver(() => {
+        if (c.dataset.filmTime !== undefined) window.__filmLog.push([Date.now(), +c.dataset.filmTime]);
+      }).observe(c, { attributes: true, attributeFilter: ['data-film-time'] });
+      return 0" >/dev/null
 # black → siamese: the window widens to the right, the film moves, and the width comes back.
 switch_cat "catBreed: 'siamese'"
 wait_for "the window never widened for the film" wide
 wide_w=$(width_now)
-# Screens while the stage is open, until it closes: the film moves through several of them.
-n=0
-while wide && [ $n -lt 40 ]; do
-  n=$((n + 1))
-  cp "$FB" "$WORK/film$n.xwd"
-  sleep 0.3
-done
-[ $n -ge 3 ] || fail "the stage closed too soon to see the film ($n screens)"
-moves=0
-for i in $(seq 2 $n); do
-  d=$($XWD diff "$WORK/film$((i - 1)).xwd" "$WORK/film$i.xwd" "$X" "$Y" "$wide_w" "$H" 24)
-  python3 -c "import sys; sys.exit(0 if $d > 0.01 else 1)" && moves=$((moves + 1))
-done
-[ -z "${HANDOVER_SHOTS:-}" ] || for i in 1 $((n / 2)) $n; do
-  $XWD png "$WORK/film$i.xwd" "$HANDOVER_SHOTS/film$i.png" "$X" "$Y" "$wide_w" "$H"
-done
-[ $moves -ge 2 ] || fail "the film did not move ($moves changes in $n screens)"
-echo "ok - the window widened from $BASE_W to $wide_w and the film moved ($moves changes in $n screens)"
+(
+  for n in $(seq 1 200); do
+    cp "$FB" "$WORK/copy$n.xwd"
+    echo "$n $(date +%s%3N)" >>"$WORK/copies"
+    sleep 0.03
+  done
+) &
+COPIER=$!
+PIDS+=($COPIER)
 wait_for "the width never came back after the film" narrow
+kill "$COPIER" 2>/dev/null || true
+wait "$COPIER" 2>/dev/null || true
+page "return window.__filmLog" >"$WORK/film.json"
+# Three screens at fixed film times: the guest reaching for the seated black cat (0.6 s), the black
+# cat sliding off to the left while the guest watches from the right (2.6 s), and the guest in the
+# seat with the right of the stage empty (4.6 s). Each holds for a while after (the last to the
+# end): a screen up to that much later still shows it.
+declare -A AT
+for T in 0.6:0.8 2.6:0.6 4.6:0.4; do
+  pick=$(python3 - "$WORK/film.json" "$WORK/copies" "${T%:*}" "${T#*:}" <<'PY'
+import json, sys
+log = json.load(open(sys.argv[1]))
+copies = [tuple(map(int, l.split())) for l in open(sys.argv[2])]
+T, late = float(sys.argv[3]), float(sys.argv[4])
+first = next((w for w, t in log if t >= T), None)
+if first is None:
+    sys.exit(f"the film never reached {T} s (it drew {len(log)} frames)")
+for n, at in copies:
+    if at < first + 40:
+        continue
+    shown = max(t for w, t in log if w <= at)
+    if shown > T + late:
+        sys.exit(f"no screen copy between film time {T} s and {T + late} s (the next showed {shown} s)")
+    print(n, shown)
+    break
+else:
+    sys.exit(f"the stage closed before a copy at film time {T} s")
+PY
+) || fail "no screen at film time ${T%:*} s"
+  T=${T%:*}
+  cp "$WORK/copy${pick% *}.xwd" "$WORK/film$T.xwd"
+  AT[$T]=${pick#* }
+done
+rm -f "$WORK"/copy*.xwd
+[ -z "${HANDOVER_SHOTS:-}" ] || for T in 0.6 2.6 4.6; do
+  $XWD png "$WORK/film$T.xwd" "$HANDOVER_SHOTS/film$T.png" "$X" "$Y" "$wide_w" "$H"
+done
+# The seat (the middle of the cat's area) and the right of the stage, beyond the cat's area.
+seat() { $XWD diff "$WORK/film$1.xwd" "$WORK/film$2.xwd" $((X + BASE_W / 4)) $((Y + H / 4)) $((BASE_W / 2)) $((H / 2)) 24; }
+right() { $XWD diff "$WORK/film$1.xwd" "$WORK/film$2.xwd" $((X + BASE_W + 20)) "$Y" $((wide_w - BASE_W - 20)) "$H" 24; }
+over() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
+# The film's black cat (its art, not the 3D cat) in the middle of the seat.
+dark() { $XWD stats "$WORK/film$1.xwd" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 36 35 40 20; }
+over "$(dark 0.6)" 0.5 || fail "the black cat does not sit in the seat at 0.6 s (${AT[0.6]})"
+over "$(seat 0.6 2.6)" 0.15 || fail "the seat looks the same at 0.6 s and 2.6 s: the black cat did not leave"
+over 0.2 "$(dark 2.6)" || fail "the black cat is still in the seat at 2.6 s (${AT[2.6]})"
+over "$(seat 2.6 4.6)" 0.15 || fail "the seat looks the same at 2.6 s and 4.6 s: the siamese cat did not sit down"
+over 0.2 "$(dark 4.6)" || fail "a dark cat sits in the seat at 4.6 s (${AT[4.6]})"
+over "$(right 0.6 4.6)" 0.03 || fail "nothing came in from the right at 0.6 s"
+over "$(right 2.6 4.6)" 0.03 || fail "the siamese cat is not waiting on the right at 2.6 s"
+over "$(right 0.6 2.6)" 0.01 || fail "the arriving cat did not move between 0.6 s and 2.6 s"
+echo "ok - the window widened from $BASE_W to $wide_w; at 0.6 s (${AT[0.6]}) the black cat sits and the siamese comes in, at 2.6 s (${AT[2.6]}) the seat is empty, at 4.6 s (${AT[4.6]}) the siamese sits"
 pet_geometry
 light() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") < 0.3 else 1)"; }
 wait_screen light || fail "the siamese cat is not shown after the film"
