@@ -119,6 +119,17 @@ function pooled(role: string, w: number, h: number): { canvas: HTMLCanvasElement
   return { canvas, ctx };
 }
 
+/** Lets go of the pooled canvases of these roles. */
+function releaseRoles(...roles: string[]): void {
+  for (const role of roles) {
+    const c = pool.get(role);
+    if (!c) continue;
+    c.width = 1;
+    c.height = 1;
+    pool.delete(role);
+  }
+}
+
 function releasePool(): void {
   for (const c of pool.values()) {
     c.width = 1;
@@ -147,7 +158,7 @@ const TUCKED_AT: [number, number] = [422, 529];
 const RESIDENT_STRIPS = 24;
 const TUCKED_CELL = 57;
 
-async function prepareSeat(breed: string, slot: number): Promise<Seat> {
+async function prepareSeat(breed: string): Promise<Seat> {
   const layout = await artData<SeatLayout>('seats/layout.json');
   const region = layout.regions[0] as number[];
   const [sx, sy, w, h, dx, dy] = region as [number, number, number, number, number, number];
@@ -156,7 +167,7 @@ async function prepareSeat(breed: string, slot: number): Promise<Seat> {
     breed === 'ragdoll' ? Promise.resolve(null) : artImage('seats/coverage.webp'),
     artImage('seats/tucked.webp'),
   ]);
-  const body = pooled(`seat-body-${slot}`, w, h);
+  const body = pooled(`seat-body-${breed}`, w, h);
   if (coverage) {
     body.ctx.drawImage(coverage, sx, sy, w, h, 0, 0, w, h);
     for (const p of layout.patches[breed] ?? []) {
@@ -167,7 +178,7 @@ async function prepareSeat(breed: string, slot: number): Promise<Seat> {
   }
   body.ctx.drawImage(seatImage, 0, 0, w, h);
   body.ctx.globalCompositeOperation = 'source-over';
-  const rest = pooled(`seat-rest-${slot}`, w, h);
+  const rest = pooled(`seat-rest-${breed}`, w, h);
   rest.ctx.drawImage(body.canvas, 0, 0);
   const cell = CAST.indexOf(breed as (typeof CAST)[number]);
   let paw: Seat['paw'] = null;
@@ -1004,20 +1015,17 @@ function drawGear(ctx: Ctx, gear: Gear, p: PoseRecord, layer: 'back' | 'front'):
 
 // ---- caches and their flush -----------------------------------------------------------------
 
-// Each cached seat paints into its own pair of pooled canvases: a seat prepared for one breed
-// must not repaint the one a cached breed still shows.
-const seatSlots = new Map<string, number>();
-const seats = new BreedCache<Promise<Seat>>(2, (_, breed) => seatSlots.delete(breed));
-
-function seatSlot(breed: string): number {
-  const used = new Set(seatSlots.values());
-  let slot = 0;
-  while (used.has(slot)) slot++;
-  seatSlots.set(breed, slot);
-  return slot;
-}
-const residents = new BreedCache<Promise<Resident>>(1);
-const guests = new BreedCache<Promise<Guest>>(1);
+// Each breed's canvases are its own (a seat kept for one breed is never painted over by another's)
+// and go with its cache entry.
+const seats = new BreedCache<Promise<Seat>>(2, (_, breed) =>
+  releaseRoles(`seat-body-${breed}`, `seat-rest-${breed}`),
+);
+const residents = new BreedCache<Promise<Resident>>(1, (_, breed) =>
+  releaseRoles(`resident-${breed}`),
+);
+const guests = new BreedCache<Promise<Guest>>(1, (_, breed) =>
+  releaseRoles(`guest-coat-${breed}`, `guest-head-${breed}`, `guest-neck-${breed}`),
+);
 const serial = new Serial();
 let scenesInUse = 0;
 let flushTimer: ReturnType<typeof setTimeout> | null = null;
@@ -1098,9 +1106,11 @@ export function prepareActorScene(
       return cached(cache, key, make);
     };
     try {
-      const seat = (breed: string) => take(seats, breed, () => prepareSeat(breed, seatSlot(breed)));
-      const residentSeat = await seat(residentBreed);
-      const guestSeat = guestBreed === residentBreed ? residentSeat : await seat(guestBreed);
+      const residentSeat = await take(seats, residentBreed, () => prepareSeat(residentBreed));
+      const guestSeat =
+        guestBreed === residentBreed
+          ? residentSeat
+          : await take(seats, guestBreed, () => prepareSeat(guestBreed));
       check();
       const [resident, guest, gear] = await Promise.all([
         take(residents, residentBreed, () => prepareResident(residentBreed)),

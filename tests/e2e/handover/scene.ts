@@ -153,7 +153,11 @@ async function run() {
     return c;
   });
   out.atlas = { pumps, longest, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
-  const back = await prepareActorScene('calico', 'siamese', wear, () => false);
+  // The seated calico at the end of one film is the seated calico at the start of the next, also
+  // when that film brings another cat whose seat is prepared meanwhile.
+  const end = surface();
+  leave.drawGuest(end, 5);
+  const back = await prepareActorScene('calico', 'black', wear, () => false);
   for (const t of [0, 0.2, 0.72, 2.5, 4.6, 5]) {
     const r = surface();
     const rec = leave.drawResident(r, t);
@@ -162,9 +166,6 @@ async function run() {
     out[`resident@${t}`] = { pose: rec.pose, ...painted(r) };
     out[`guest@${t}`] = { pose: grec.pose, ...painted(g) };
   }
-  // The seated calico at the end of one film is the seated calico at the start of the other.
-  const end = surface();
-  leave.drawGuest(end, 5);
   const start = surface();
   back.drawResident(start, 0);
   out.sameSeat = same(end, start);
