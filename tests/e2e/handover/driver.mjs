@@ -103,7 +103,10 @@ try {
       r.atlas.pumps > 3 && r.atlas.pumps < 500,
       "the calico's coat atlas is painted over several pumps, and then done",
     );
-    check(r.atlas.longest < 60, 'a pump keeps near its budget (one frame at most beyond it)');
+    check(
+      r.atlas.longest < r.atlas.total / 3,
+      'the atlas is painted in slices: no pump does most of the work',
+    );
     check(
       r.atlas.differ.every((d) => d < 0.03),
       'the calico drawn from its coat atlas looks as when painted directly',

@@ -142,17 +142,19 @@ async function run() {
   });
   let pumps = 0;
   let longest = 0;
+  let total = 0;
   for (let more = true; more && pumps < 500; pumps++) {
     const t0 = performance.now();
     more = leave.pumpWarmup(4);
     longest = Math.max(longest, performance.now() - t0);
+    total += performance.now() - t0;
   }
   const fromAtlas = atlasTimes.map((t) => {
     const c = surface();
     leave.drawGuest(c, t);
     return c;
   });
-  out.atlas = { pumps, longest, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
+  out.atlas = { pumps, longest, total, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
   // The seated calico at the end of one film is the seated calico at the start of the next, also
   // when that film brings another cat whose seat is prepared meanwhile.
   const end = surface();
