@@ -189,26 +189,19 @@ describe('the film start', () => {
 });
 
 describe('interruptions', () => {
-  it('an interruption mid-film ends it with the new cat and gives the stage back', async () => {
+  it.each([
+    ['an interruption', { interrupted: true }],
+    ['a rotated view', { view: false }],
+  ])('%s mid-film ends it with the new cat and gives the stage back', async (_, set) => {
     const r = rig();
     r.d.transition(cat('ragdoll'));
     await r.run(1000);
-    r.flags.interrupted = true;
+    Object.assign(r.flags, set);
     await r.run(32);
     expect(r.d.active()).toBe(false);
     expect(r.skin()?.id).toBe('ragdoll');
     expect(r.log).toContain('finished false');
     expect(r.log).toContain('stage end');
-  });
-
-  it('a rotated view mid-film ends it', async () => {
-    const r = rig();
-    r.d.transition(cat('ragdoll'));
-    await r.run(1000);
-    r.flags.view = false;
-    await r.run(32);
-    expect(r.d.active()).toBe(false);
-    expect(r.log).toContain('finished false');
   });
 
   it('the native side cancelling this engine’s own stage ends the film; another id does not', async () => {
