@@ -7,7 +7,7 @@ import type { Cue, FishingGame } from './fishingGame';
 import { FishingScene, type FishingSceneHost, type FishingStage } from './fishingScene';
 import type { CatchId, FishingSnapshot } from './fishingState';
 import { bobberTarget, castArc, celebrationIsGold, showcasePosition } from './fishingLook';
-import { FishingWorld3D, POND_POSITION } from './fishingWorld3d';
+import { FishingWorld3D, POND_POSITION, waterRim } from './fishingWorld3d';
 import type { CafeEngine } from '../cafe/desktopCafe';
 import { HEAD_Y } from '../engine3d/catShape';
 
@@ -44,6 +44,7 @@ const WATER_Y = POND_POSITION.y - 0.14 + 0.02;
 const HOLD = new THREE.Vector3(0.02, 0.95, 0.9);
 /** The catch models are made life-size to a paw; held up they are shown larger. */
 const SHOWCASE_SCALE = 2.1;
+const RIM = waterRim(24);
 
 /** Where the bobber is for a phase: hanging at the tip, flying, floating, dipping or tugged. */
 export function bobberPlace(
@@ -311,6 +312,23 @@ class BoatStage implements FishingStage {
     return this.project(head, w, h);
   }
 
+  /** Across the water's rim and the cat, as far as they lie in front of the camera. */
+  sceneSpanScreen(w: number, _h: number): { left: number; right: number } | null {
+    const cam = this.engine.camera;
+    cam.updateMatrixWorld();
+    let left = Infinity;
+    let right = -Infinity;
+    const cat = this.engine.cat.root.getWorldPosition(new THREE.Vector3());
+    for (const p of [...RIM, cat]) {
+      const q = this.v.copy(p).project(cam);
+      if (!(q.z > -1 && q.z < 1)) continue;
+      const x = ((q.x + 1) / 2) * w;
+      left = Math.min(left, x);
+      right = Math.max(right, x);
+    }
+    return right > left ? { left, right } : null;
+  }
+
   pondFrontScreen(w: number, h: number): { x: number; y: number } {
     const front = new THREE.Vector3(POND_POSITION.x, WATER_Y, POND_POSITION.z - 0.36 + 1.12);
     return this.project(front, w, h);
@@ -337,8 +355,8 @@ export class DesktopFishingController extends FishingScene {
     this.boat = stage;
   }
 
-  dispose(): void {
-    this.stop();
+  override dispose(): void {
+    super.dispose();
     this.boat.world.dispose();
   }
 }

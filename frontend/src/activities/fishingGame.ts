@@ -378,11 +378,16 @@ export class FishingGame {
     this.enter('reeling');
   }
 
+  /** The hold ends without a cast: a charge goes back to idle (focus lost, a drag, sleep). */
+  cancelHold(): void {
+    this.holding = false;
+    if (this.phase === 'charging') this.enter('idle');
+  }
+
   step(dtIn: number): void {
     const dt = Math.min(0.05, Math.max(0.001, dtIn));
     if (this.paused) {
-      this.holding = false;
-      if (this.phase === 'charging') this.enter('idle');
+      this.cancelHold();
       return;
     }
     this.phaseTime += dt;

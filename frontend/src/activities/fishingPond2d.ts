@@ -29,6 +29,9 @@ interface Drop {
 }
 
 export const POND_RX = 136;
+/** The bucket's centre, left of the cat (further out beside the whale's float). */
+const BUCKET_OUT = 92;
+const BUCKET_OUT_WHALE = 122;
 export const POND_RY = 44;
 
 /** The pond's centre: 12 right of the cat, 104 below the pier, at least 84 above the bottom. */
@@ -105,12 +108,29 @@ export class Pond2D implements Fishing2DHook {
   tip = { x: 0, y: 0 };
   private pond = { x: 0, y: 0 };
   private head = { x: 0, y: 0 };
+  private catX: number | null = null;
 
   constructor(
     private readonly host: Pond2DHost,
-    whale: boolean,
+    private readonly whale: boolean,
   ) {
     this.catOffsetY = whale ? 0 : -42;
+  }
+
+  /**
+   * The drawn scene's extent in logical units, at the pond's height: the pier (or the whale's
+   * float and its bucket further out), the pond and the rod's tip. Nothing before the first frame.
+   */
+  span(): { left: number; right: number; y: number } | null {
+    if (this.catX === null) return null;
+    const x = this.catX;
+    const left = Math.min(
+      this.pond.x - POND_RX,
+      x - (this.whale ? BUCKET_OUT_WHALE : BUCKET_OUT) - 16,
+      x - 96,
+    );
+    const right = Math.max(this.pond.x + POND_RX, this.tip.x + 3, x + 96);
+    return { left, right, y: this.pond.y };
   }
 
   step(_dt: number): FishingPose | null {
@@ -140,6 +160,7 @@ export class Pond2D implements Fishing2DHook {
 
   private layout(info: FishingDrawContext): void {
     const g = this.host.game;
+    this.catX = info.catCenterX;
     this.pond = pondCentre(info.catCenterX, info.catBaseY, info.logicalH);
     this.head = { x: info.headX, y: info.headY };
     this.tip = { x: info.catCenterX + 74, y: info.catBaseY - 128 };
@@ -287,7 +308,7 @@ export class Pond2D implements Fishing2DHook {
     if (info.isFintoro) this.drawFloat(ctx, info, 0, Math.PI);
     this.drawBucket(
       ctx,
-      info.catCenterX - (info.isFintoro ? 122 : 92),
+      info.catCenterX - (info.isFintoro ? BUCKET_OUT_WHALE : BUCKET_OUT),
       info.catBaseY - (info.isFintoro ? 16 : 4),
       g.snap.caughtCount,
     );

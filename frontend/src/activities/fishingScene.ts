@@ -24,8 +24,17 @@ export interface FishingStage {
   bobberScreen(w: number, h: number): { x: number; y: number };
   headScreen(w: number, h: number): { x: number; y: number };
   pondFrontScreen(w: number, h: number): { x: number; y: number };
+  /** The scene's leftmost and rightmost drawn points, in the same pixels. */
+  sceneSpanScreen(w: number, h: number): { left: number; right: number } | null;
   setGoldRod(on: boolean): void;
   setWearCrown(on: boolean): void;
+}
+
+/** Where the game's sounds go: a sound object of the game's own (`FishingAudio` on the page). */
+export interface FishingSoundOut {
+  play(kind: FishingSound, value?: number): void;
+  setDisplaySleeping?(asleep: boolean): void;
+  close?(): void;
 }
 
 export interface FishingSceneHost {
@@ -33,7 +42,7 @@ export interface FishingSceneHost {
   topBar: HTMLElement;
   window: Window;
   translate(key: string, values?: Record<string, string | number>): string;
-  playSound(kind: FishingSound, value?: number): void;
+  sound: FishingSoundOut;
   /** The game changed the record (a cast, a catch, a refund). */
   onSnapshotChange(snapshot: FishingSnapshot): void;
   onExitRequested(): void;
@@ -77,6 +86,7 @@ interface Banner {
 }
 
 const CARD_SIZE = 62;
+const MIN_VISUAL_SPAN = 40;
 const FADE_S = 0.35;
 const STYLE_ID = 'purrlin-fishing-desktop-style';
 const STYLE = `
@@ -211,6 +221,47 @@ export class FishingScene {
     this.host.onSnapshotChange(this.game.snap);
   }
 
+  /**
+   * Where the scene is drawn across the page, in page pixels, so that the menu can open beside
+   * it; nothing when the game does not run or the scene is narrower than 40 px.
+   */
+  getVisualHorizontalBounds(): { left: number; right: number } | null {
+    if (!this.active) return null;
+    const { width, height } = this.size();
+    const span = this.host.stage ? this.host.stage.sceneSpanScreen(width, height) : this.span2d();
+    if (!span) return null;
+    const offset = this.host.canvas.getBoundingClientRect().left;
+    const left = Math.max(0, span.left);
+    const right = Math.min(width, span.right);
+    if (!(right - left >= MIN_VISUAL_SPAN)) return null;
+    return { left: Math.round(offset + left), right: Math.round(offset + right) };
+  }
+
+  /** The 2D scene's span in the HUD canvas's pixels: the pier, pond, bucket and rod. */
+  private span2d(): { left: number; right: number } | null {
+    if (!this.pond2d) {
+      const p = this.pond();
+      return { left: p.cx - p.rx, right: p.cx + p.rx };
+    }
+    const span = this.pond2d.span();
+    if (!span) return null;
+    const a = this.host.logicalToCss?.({ x: span.left, y: span.y });
+    const b = this.host.logicalToCss?.({ x: span.right, y: span.y });
+    return a && b ? { left: a.x, right: b.x } : null;
+  }
+
+  /** Stops the game and frees its sound. */
+  dispose(): void {
+    this.stop();
+    this.host.sound.close?.();
+  }
+
+  /** The display went to sleep (the hold ends, the sound is closed) or woke up. */
+  onDisplaySleep(asleep: boolean): void {
+    if (asleep) this.game.cancelHold();
+    this.host.sound.setDisplaySleeping?.(asleep);
+  }
+
   notifyEarnedCast(count: number): void {
     this.game.notifyEarnedCast(count);
     this.flushCues();
@@ -226,7 +277,7 @@ export class FishingScene {
 
   /** A treat was fed: lucky casts, a chime and, for an idle companion cat, a cast. */
   onTreatFeedingFinished(): void {
-    this.host.playSound('lucky');
+    this.sound('lucky');
     this.label(this.host.translate('fishing.toast_lucky_buff', { count: 3 }), '#ffd43b');
     const g = this.game;
     if (g.snap.playMode === 'companion' && g.phase === 'idle')
@@ -242,7 +293,7 @@ export class FishingScene {
     this.showCrownChoice(false);
     s.wearCrown = wear;
     if (wear) {
-      this.host.playSound('crownWorn');
+      this.sound('crownWorn');
       this.label(this.host.translate('fishing.toast_crown_worn'), '#ffd43b');
     } else this.label(this.host.translate('fishing.toast_crown_removed'), '#cbd5e1');
     this.host.stage?.setWearCrown(this.crownWorn());
@@ -311,7 +362,7 @@ export class FishingScene {
       this.game.release();
       this.flushCues();
     });
-    on('blur', () => this.game.release());
+    on('blur', () => this.game.cancelHold());
   }
 
   private frame(t: number): void {
@@ -388,7 +439,7 @@ export class FishingScene {
   }
 
   private sound(kind: FishingSound, value?: number): void {
-    this.host.playSound(kind, value);
+    this.host.sound.play(kind, value);
   }
 
   private later(ms: number, fn: () => void): void {

@@ -10,6 +10,19 @@ import { bucketSquash, bucketTails } from './fishingLook';
 export const POND_POSITION = new THREE.Vector3(0.08, 0, 1.12);
 const WATER_OFFSET = new THREE.Vector3(0, -0.14, -0.36);
 const WATER_STRETCH = { x: 1.58, z: 1.12 };
+
+/** Points on the water's rim in world space (the scene's widest part), `n` of them. */
+export function waterRim(n: number): THREE.Vector3[] {
+  const c = POND_POSITION.clone().add(WATER_OFFSET);
+  return Array.from({ length: n }, (_, i) => {
+    const a = (i / n) * Math.PI * 2;
+    return new THREE.Vector3(
+      c.x + Math.cos(a) * WATER_STRETCH.x,
+      c.y,
+      c.z + Math.sin(a) * WATER_STRETCH.z,
+    );
+  });
+}
 const MAX_RIPPLES = 4;
 const DROPS = 36;
 const STARS = 20;

@@ -1,19 +1,7 @@
 // The café's sounds, all synthesised: four one-shot effects and three looping ambient beds.
 
 import type { AmbientMode } from './catalogue';
-
-export type AudioContextFactory = () => AudioContext | null;
-
-const defaultFactory: AudioContextFactory = () => {
-  const Ctor =
-    (globalThis as { AudioContext?: typeof AudioContext }).AudioContext ??
-    (globalThis as { webkitAudioContext?: typeof AudioContext }).webkitAudioContext;
-  try {
-    return Ctor ? new Ctor() : null;
-  } catch {
-    return null;
-  }
-};
+import { type AudioContextFactory, newAudioContext } from '../sound/newContext';
 
 const FLOOR = 0.0001;
 const AMBIENT_LEVEL = 0.16;
@@ -69,7 +57,7 @@ export class CafeAudio {
   private stoppers: (() => void)[] = [];
 
   constructor(
-    private readonly factory: AudioContextFactory = defaultFactory,
+    private readonly factory: AudioContextFactory = newAudioContext,
     private readonly random: () => number = Math.random,
   ) {}
 

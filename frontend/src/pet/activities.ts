@@ -38,7 +38,11 @@ import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
 import { normalizeVolume } from '../sound/engine';
 import { type ImportedSkin, isImportedCharacter } from '../wardrobe/model';
 import { EVENTS } from '../shell/events';
-import { treatFlavor, type FishingSound } from '../sound';
+import { treatFlavor } from '../sound';
+import type { AudioContextFactory } from '../sound/newContext';
+import { FishingAudio } from '../activities/fishingAudio';
+import { acceptsSlot } from '../models/catModel';
+import { hasHeadTop } from './wornSet';
 import type { Activities } from './parts';
 import type { PetController } from './controller';
 import type { PetEngine } from './types';
@@ -81,7 +85,8 @@ export interface ActivityDeps {
   window: Window;
   storage: Storage | null;
   translate(key: string, values?: Record<string, string | number>): string;
-  playFishing(kind: FishingSound, value?: number): void;
+  /** Makes the fishing game's own audio contexts (the browser's, when not given). */
+  audioContext?: AudioContextFactory;
 }
 
 export class PetActivities implements Activities {
@@ -458,13 +463,19 @@ export class PetActivities implements Activities {
         topBar: bar,
         window: this.deps.window,
         translate: this.deps.translate,
-        playSound: (k, v) => this.deps.playFishing(k, v),
+        sound: new FishingAudio(
+          {
+            isSoundMuted: () => !page.soundAllowed(),
+            getSoundVolume: () => normalizeVolume(page.settings.soundVolume),
+          },
+          this.deps.audioContext,
+        ),
         onSnapshotChange: () => this.syncFishing(true),
         onExitRequested: () => this.stopFishing(),
         isPaused: () => this.page.privacy || this.treat,
         crownChoice: this.byId('fishing-crown-choice'),
         onWearCrownChange: (wear) => this.wearCrown(wear),
-        hasCustomHeadAccessory: () => this.page.wardrobe.activeAccessories?.headTop != null,
+        hasCustomHeadAccessory: () => this.wearsHeadPiece(),
         isSpecialBreed: () => this.special(),
         catBreed: () => String(this.page.settings.catBreed ?? ''),
         headPoint: () => this.headPoint2D(),
@@ -538,13 +549,29 @@ export class PetActivities implements Activities {
     return c ? this.logicalToCss2D(c) : null;
   }
 
-  /** The game put the crown on or took it off. */
+  /**
+   * A head-top piece this cat may wear is on (built in, an uploaded or painted picture, or a
+   * community piece): the fishing game leaves its straw hat off.
+   */
+  wearsHeadPiece(): boolean {
+    const page = this.page;
+    const set = page.wardrobe.activeAccessories;
+    return (
+      acceptsSlot(String(page.settings.catBreed ?? ''), 'headTop') &&
+      typeof set === 'object' &&
+      set !== null &&
+      hasHeadTop(set as Record<string, unknown>)
+    );
+  }
+
+  /** The game put the crown on or took it off: the hat makes way and the look is drawn anew. */
   private wearCrown(wear: boolean): void {
     const s = this.fishing;
     s.wearCrown = s.crownUnlocked && wear;
     if (s.wearCrown) this.takeHatOff();
     for (const e of this.page.bothEngines() as KnitEngine[]) e.setCrownVisible?.(s.wearCrown);
     this.showHats2D();
+    this.page.parts.engines.reapply?.();
     this.syncFishing(true);
   }
 
@@ -717,8 +744,12 @@ export class PetActivities implements Activities {
     this.syncFishing(true);
   }
 
+  fishingVisualBounds(): { left: number; right: number } | null {
+    return this.scene?.isActive() ? this.scene.getVisualHorizontalBounds() : null;
+  }
+
   onDisplaySleep(asleep: boolean): void {
-    if (asleep) this.scene?.game.release();
+    this.scene?.onDisplaySleep(asleep);
   }
 
   // ---- the café ----

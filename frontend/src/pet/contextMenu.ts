@@ -150,7 +150,11 @@ export class ContextMenu implements MenuPart {
     if (!page) return;
     page.parts.activities.endTreat();
     if (this.isOpen()) this.hideFallback();
-    void page.bridge.invoke('open_context_menu', {}).catch(() => this.showFallback(x, y));
+    // While fishing, the menu opens beside the scene rather than beside the whole window.
+    const bounds = page.parts.activities.fishingVisualBounds();
+    void page.bridge
+      .invoke('open_context_menu', bounds ? { visualBounds: bounds } : {})
+      .catch(() => this.showFallback(x, y));
   }
 
   close(): void {

@@ -38,7 +38,6 @@ const activities = new PetActivities({
   window,
   storage,
   translate: i18n.translateText,
-  playFishing: (kind, value) => soundEngine.playFishing(kind, value),
 });
 // The tail picker is a part of its own; the activities reach it through the same seam.
 Object.assign(activities, {

@@ -41,6 +41,8 @@ export interface Activities {
   countFishingClick(): void;
   isNeverCountingKey(vk: number): boolean;
   fishingCommand(payload: unknown): void;
+  /** Where the fishing scene is drawn across the page while it runs, else null. */
+  fishingVisualBounds(): { left: number; right: number } | null;
   onDisplaySleep(asleep: boolean): void;
   /** Start-up: the stored and the native activity states, merged and written back. */
   adoptStartState(fishing: unknown, knitting: unknown): { fishing: unknown; knitting: unknown };
@@ -140,6 +142,7 @@ export function idleActivities(): Activities {
     countFishingClick: noop,
     isNeverCountingKey: () => false,
     fishingCommand: noop,
+    fishingVisualBounds: () => null,
     onDisplaySleep: noop,
     adoptStartState: (fishing, knitting) => ({ fishing, knitting }),
     refreshKnittingBubble: noop,

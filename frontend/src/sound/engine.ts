@@ -8,8 +8,6 @@ import {
   agentNotice,
   boopSneeze,
   dizzy,
-  fishingSound,
-  type FishingSound,
   softLand,
   synthSquabble,
   synthTailYowl,
@@ -422,10 +420,6 @@ export class SoundEngine {
 
   playTreatFinish(): void {
     this.call(treatFinish);
-  }
-
-  playFishing(kind: FishingSound, value?: number): void {
-    this.call((kit, t) => fishingSound(kit, t, kind, value));
   }
 
   /** A flick of the tail; with `yowl` the cat yowls, and `onYowlStart` marks when it is heard. */

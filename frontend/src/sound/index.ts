@@ -1,6 +1,7 @@
 // The page's shared sound engine, with its samples from the front-end store.
 
 import { SoundEngine } from './engine';
+import { newAudioContext } from './newContext';
 import type { SampleKey } from './samples';
 import purrUrl from '../../assets/audio/purr.mp3?url';
 import tailYowlUrl from '../../assets/audio/tail_poke_yowl.mp3?url';
@@ -33,21 +34,8 @@ export function sampleUrl(key: SampleKey): string {
   return others[key] ?? typing[`../../assets/audio/typing/${key}.mp3`] ?? '';
 }
 
-type AudioContextClass = new () => AudioContext;
-
-function audioContextClass(): AudioContextClass | null {
-  const g = globalThis as typeof globalThis & {
-    AudioContext?: AudioContextClass;
-    webkitAudioContext?: AudioContextClass;
-  };
-  return g.AudioContext ?? g.webkitAudioContext ?? null;
-}
-
 export const soundEngine = new SoundEngine({
-  createContext: () => {
-    const Ctx = audioContextClass();
-    return Ctx ? new Ctx() : null;
-  },
+  createContext: newAudioContext,
   sampleUrl,
   fetch: (url) => fetch(url),
   now: () => performance.now(),

@@ -1,7 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { FishingScene, type FishingSceneHost } from '../../../frontend/src/activities/fishingScene';
 import { normalizeFishingSnapshot } from '../../../frontend/src/activities/fishingState';
-import { pondCentre } from '../../../frontend/src/activities/fishingPond2d';
+import { Pond2D, pondCentre } from '../../../frontend/src/activities/fishingPond2d';
+import { FishingGame, GAME_2D } from '../../../frontend/src/activities/fishingGame';
+import type { FishingDrawContext } from '../../../frontend/src/engine2d/engine';
 
 /** A scene on this page whose frames the test runs by hand. */
 function harness(snapshot = normalizeFishingSnapshot({ playMode: 'companion' })) {
@@ -17,13 +19,18 @@ function harness(snapshot = normalizeFishingSnapshot({ playMode: 'companion' }))
     removeEventListener: window.removeEventListener.bind(window),
   }) as Window;
   const sounds: string[] = [];
+  const sound = {
+    play: (k: string) => void sounds.push(k),
+    setDisplaySleeping: vi.fn(),
+    close: vi.fn(),
+  };
   const host: FishingSceneHost = {
     canvas: document.getElementById('hud') as HTMLCanvasElement,
     topBar: document.getElementById('bar')!,
     crownChoice: document.getElementById('choice'),
     window: win,
     translate: (k, v) => (v ? `${k} ${JSON.stringify(v)}` : k),
-    playSound: (k) => sounds.push(k),
+    sound,
     onSnapshotChange: vi.fn(),
     onExitRequested: vi.fn(),
     onWearCrownChange: vi.fn(),
@@ -46,6 +53,7 @@ function harness(snapshot = normalizeFishingSnapshot({ playMode: 'companion' }))
     host,
     run,
     sounds,
+    sound,
     data: () => host.canvas.dataset,
     drive: null as ((dt: number) => void) | null,
   };
@@ -136,6 +144,7 @@ describe('the tool bar over the 3D pond', () => {
       bobberScreen: point,
       headScreen: point,
       pondFrontScreen: point,
+      sceneSpanScreen: () => null,
       setGoldRod: () => {},
       setWearCrown: () => {},
     };
@@ -148,6 +157,73 @@ describe('the tool bar over the 3D pond', () => {
   });
 });
 
+describe('where the scene is drawn, for the menu', () => {
+  const stageWithSpan = (span: { left: number; right: number } | null) => ({
+    bind: () => {},
+    unbind: () => {},
+    update: () => {},
+    onCue: () => {},
+    bobberScreen: () => ({ x: 0, y: 0 }),
+    headScreen: () => ({ x: 0, y: 0 }),
+    pondFrontScreen: () => ({ x: 0, y: 0 }),
+    sceneSpanScreen: () => span,
+    setGoldRod: () => {},
+    setWearCrown: () => {},
+  });
+
+  it.each([
+    // the stage's span, the canvas's left edge on the page, the bounds
+    [{ left: 40, right: 260 }, 0, { left: 40, right: 260 }],
+    [{ left: -80.4, right: 500 }, 0, { left: 0, right: 300 }],
+    [{ left: 40.4, right: 260.6 }, 12, { left: 52, right: 273 }],
+    [{ left: 100, right: 139 }, 0, null],
+    [{ left: 280, right: 400 }, 0, null],
+    [null, 0, null],
+  ])('a scene across %o, canvas at %s, gives %o', (span, offset, want) => {
+    const h = harness();
+    Object.defineProperty(h.host.canvas, 'clientWidth', { value: 300 });
+    Object.defineProperty(h.host.canvas, 'clientHeight', { value: 300 });
+    h.host.canvas.getBoundingClientRect = () => ({ left: offset, top: 0 }) as DOMRect;
+    const scene = new FishingScene(
+      { ...h.host, stage: stageWithSpan(span) },
+      normalizeFishingSnapshot({}),
+    );
+    expect(scene.getVisualHorizontalBounds()).toBeNull();
+    scene.start();
+    expect(scene.getVisualHorizontalBounds()).toEqual(want);
+    scene.stop();
+    expect(scene.getVisualHorizontalBounds()).toBeNull();
+  });
+});
+
+describe('holding, sleeping and losing focus', () => {
+  it.each([
+    ['the display goes to sleep', (h: ReturnType<typeof harness>) => h.scene.onDisplaySleep(true)],
+    ['the window loses focus', () => window.dispatchEvent(new Event('blur'))],
+  ])('a charge ends without a cast when %s', (_what, interrupt) => {
+    const h = harness(normalizeFishingSnapshot({ playMode: 'manual' }));
+    h.scene.start();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ' }));
+    expect(h.scene.game.phase).toBe('charging');
+    interrupt(h);
+    expect([h.scene.game.phase, h.scene.game.holding]).toEqual(['idle', false]);
+    expect(h.sounds).not.toContain('cast');
+    h.scene.stop();
+  });
+
+  it('sleep and waking reach the sound; disposing frees it', () => {
+    const h = harness();
+    h.scene.start();
+    h.scene.onDisplaySleep(true);
+    h.scene.onDisplaySleep(false);
+    expect(h.sound.setDisplaySleeping.mock.calls).toEqual([[true], [false]]);
+    expect(h.sound.close).not.toHaveBeenCalled();
+    h.scene.dispose();
+    expect(h.scene.isActive()).toBe(false);
+    expect(h.sound.close).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('the 2D pond', () => {
   it.each([
     // cat centre x, pier y, stage height, centre
@@ -155,5 +231,37 @@ describe('the 2D pond', () => {
     [200, 300, 440, { x: 212, y: 356 }],
   ])('cat at %s on a pier at %s (height %s) puts the pond at %o', (cx, pier, h, want) => {
     expect(pondCentre(cx, pier, h)).toEqual(want);
+  });
+});
+
+describe('the 2D scene across the stage', () => {
+  /** A 2D context that takes every call and draws nothing. */
+  const nullCtx = () =>
+    new Proxy(
+      {},
+      { get: (_t, k) => (k === 'createRadialGradient' ? () => ({ addColorStop() {} }) : () => {}) },
+    ) as CanvasRenderingContext2D;
+
+  it.each([
+    // whale, cat centre x: the pond sets the right edge; the pier, or the whale's bucket, the left
+    [false, 200, { left: 76, right: 348 }],
+    [true, 200, { left: 62, right: 348 }],
+    [false, 60, { left: -64, right: 208 }],
+  ])('whale %s, cat at %s: %o', (whale, cx, want) => {
+    const game = new FishingGame(normalizeFishingSnapshot({}), () => 0.5, GAME_2D);
+    const pond = new Pond2D({ game, strawHat: () => false, paused: () => false }, whale);
+    expect(pond.span()).toBeNull();
+    const info = {
+      ctx: nullCtx(),
+      dt: 1 / 60,
+      catCenterX: cx,
+      catBaseY: 200,
+      logicalH: 440,
+      headX: cx,
+      headY: 120,
+      isFintoro: whale,
+    } as unknown as FishingDrawContext;
+    pond.drawBackground(info);
+    expect(pond.span()).toEqual({ ...want, y: 304 });
   });
 });

@@ -65,7 +65,6 @@ function setup(fishing: unknown = {}) {
     window,
     storage: null,
     translate: (k) => k,
-    playFishing: () => {},
   });
   acts.fishing = normalizeFishingSnapshot(fishing);
   const sent = (command: string) => calls.filter((c) => c.command === command);
@@ -301,5 +300,97 @@ describe('knitting on the page', () => {
         wearSantaHat: false,
       });
     }
+  });
+});
+
+describe('head wear while fishing', () => {
+  it.each([
+    ['black', { headTop: 'witch-hat' }, true],
+    ['black', { customSlotMeta: { headTop: { id: 'painted', imageHash: 'ab' } } }, true],
+    ['black', { communitySlotMeta: { headTop: { id: 'c-1', shortCode: 'PLA-1' } } }, true],
+    ['black', { headTop: null, neck: 'bow', customSlotMeta: { neck: { id: 'scarf' } } }, false],
+    ['black', null, false],
+    ['rivad', { headTop: 'witch-hat' }, true],
+    ['fintoro', { headTop: 'witch-hat' }, false],
+  ])('a %s cat wearing %o wears its own head piece: %s', (breed, worn, want) => {
+    const { acts, page } = setup();
+    page.settings.catBreed = breed;
+    (page as unknown as { wardrobe: unknown }).wardrobe = { activeAccessories: worn };
+    expect(acts.wearsHeadPiece()).toBe(want);
+  });
+});
+
+describe('fishing on the 2D cat, seen from the page', () => {
+  function start2D(fishing: unknown = {}) {
+    document.body.innerHTML =
+      '<canvas id="pet-canvas"></canvas><canvas id="fishing-hud-canvas" class="hidden"></canvas>' +
+      '<div id="fishing-top-bar" class="hidden"></div><div id="fishing-crown-choice" class="hidden"></div>';
+    const hud = document.getElementById('fishing-hud-canvas') as HTMLCanvasElement;
+    hud.getContext = (() => null) as typeof hud.getContext;
+    Object.defineProperty(hud, 'clientWidth', { value: 420 });
+    Object.defineProperty(hud, 'clientHeight', { value: 440 });
+    const t = setup(fishing);
+    const hooks: unknown[] = [];
+    const e2 = {
+      crowns: [] as boolean[],
+      setFishing2DHook: (h: unknown) => void hooks.push(h),
+      getLogicalViewportTransform: () => ({ scale: 1, offsetX: 0, offsetY: 0, dpr: 1 }),
+      setCrownVisible(on: boolean) {
+        this.crowns.push(on);
+      },
+      setSantaHatVisible() {},
+    };
+    const p = t.page as unknown as Record<string, unknown>;
+    Object.assign(t.page.settings, { renderMode: '2d' });
+    p.wardrobe = {};
+    p.soundAllowed = () => false;
+    p.is3DShown = () => false;
+    p.engine2d = () => e2;
+    p.engine3d = () => null;
+    p.bothEngines = () => [e2];
+    const parts = p.parts as Record<string, Record<string, unknown>>;
+    const reapply = vi.fn();
+    parts.engines = { reapply, isUnavailable: () => false, refresh: () => {} };
+    parts.activities!.cafeWants3D = () => false;
+    parts.activities!.tailPickerOpen = () => false;
+    t.acts.fishingCommand({ action: 'start' });
+    expect(t.acts.fishingActive()).toBe(true);
+    const pond = hooks[0] as { drawBackground(info: unknown): void } | undefined;
+    return { ...t, e2, reapply, pond, hud };
+  }
+
+  it('the crown put on or taken off in the game re-applies the look and syncs', () => {
+    const t = start2D({ crownUnlocked: true });
+    t.acts.fishingCommand({ action: 'toggle-crown', wear: true });
+    expect(t.reapply).toHaveBeenCalledTimes(1);
+    expect(t.e2.crowns.at(-1)).toBe(true);
+    expect(t.sent('sync_fishing_state').at(-1)!.args.snapshot).toMatchObject({ wearCrown: true });
+    t.acts.fishingCommand({ action: 'toggle-crown', wear: false });
+    expect(t.reapply).toHaveBeenCalledTimes(2);
+    expect(t.e2.crowns.at(-1)).toBe(false);
+    t.acts.stopFishing();
+  });
+
+  it('the menu opens beside the drawn pond while fishing, and anywhere after', () => {
+    const t = start2D();
+    // Nothing drawn yet: no bounds to give.
+    expect(t.acts.fishingVisualBounds()).toBeNull();
+    const ctx = new Proxy(
+      {},
+      { get: (_t, k) => (k === 'createRadialGradient' ? () => ({ addColorStop() {} }) : () => {}) },
+    );
+    t.pond!.drawBackground({
+      ctx,
+      dt: 1 / 60,
+      catCenterX: 200,
+      catBaseY: 200,
+      logicalH: 440,
+      headX: 200,
+      headY: 120,
+      isFintoro: false,
+    });
+    expect(t.acts.fishingVisualBounds()).toEqual({ left: 76, right: 348 });
+    t.acts.stopFishing();
+    expect(t.acts.fishingVisualBounds()).toBeNull();
   });
 });

@@ -1,59 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CafeAudio, fireSamples, rainSamples } from '../../../frontend/src/cafe/cafeAudio';
 import { normalizePattern } from '../../../frontend/src/cafe/latteArt';
-
-/** A small stand-in for the browser's audio graph: counts what is made and started. */
-function fakeAudio() {
-  const made = { contexts: 0, started: 0, stopped: 0, buffers: 0, closed: 0 };
-  const param = () => ({
-    value: 0,
-    setValueAtTime() {},
-    linearRampToValueAtTime() {},
-    exponentialRampToValueAtTime() {},
-    setTargetAtTime() {},
-  });
-  const node = () => ({
-    connect(n: unknown) {
-      return n;
-    },
-    disconnect() {},
-  });
-  const source = () => ({
-    ...node(),
-    frequency: param(),
-    type: 'sine',
-    buffer: null,
-    loop: false,
-    start() {
-      made.started++;
-    },
-    stop() {
-      made.stopped++;
-    },
-  });
-  const factory = () => {
-    made.contexts++;
-    return {
-      state: 'running',
-      currentTime: 0,
-      sampleRate: 8000,
-      destination: node(),
-      createGain: () => ({ ...node(), gain: param() }),
-      createOscillator: source,
-      createBufferSource: source,
-      createBiquadFilter: () => ({ ...node(), type: 'lowpass', frequency: param(), Q: param() }),
-      createBuffer: () => {
-        made.buffers++;
-        return { copyToChannel() {} };
-      },
-      resume: async () => {},
-      close: async () => {
-        made.closed++;
-      },
-    } as unknown as AudioContext;
-  };
-  return { made, factory };
-}
+import { fakeAudio } from '../sound/smallAudio';
 
 describe('café sounds', () => {
   it('makes no audio context while muted or silent, and remembers nothing it could not play', () => {

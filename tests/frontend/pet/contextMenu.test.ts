@@ -138,6 +138,18 @@ describe('opening the menu', () => {
     expect(document.getElementById('context-menu')).toBeNull();
   });
 
+  it.each([
+    [null, {}],
+    [{ left: 40, right: 300 }, { visualBounds: { left: 40, right: 300 } }],
+  ])('while the fishing scene spans %o the menu window is asked with %o', async (bounds, args) => {
+    const { p, menu } = await pageWithMenu();
+    p.bridge.answers.set('open_context_menu', null);
+    p.parts.activities.fishingVisualBounds = () => bounds;
+    menu.openAt(50, 60);
+    await settle();
+    expect(p.bridge.called('open_context_menu').map((c) => c.args)).toEqual([args]);
+  });
+
   it('falls back to the page menu, kept inside the window, and reports it', async () => {
     const { p, menu } = await pageWithMenu({ clickThroughLocked: true });
     menu.openAt(5000, 2);
