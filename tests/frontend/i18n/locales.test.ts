@@ -69,6 +69,16 @@ describe('locale documents', () => {
     },
   );
 
+  // The game's texts are cut to their boxes: a translation keeps the English one's signs (the
+  // emoji, the star and the close mark) so that a cut text still says what it is about.
+  const signs = (text: string) => (text.match(/[\p{Extended_Pictographic}★✕]/gu) ?? []).sort();
+  it.each(LOCALE_CODES)('%s keeps the signs of every fishing text', (code) => {
+    const table = flat(code);
+    for (const [key, text] of english)
+      if (key.startsWith('fishing.'))
+        expect([key, signs(table.get(key)!)]).toEqual([key, signs(text)]);
+  });
+
   it.each([
     ['zh-CN', '暂停监听并隐藏（游戏反作弊护航）'],
     ['zh-TW', '暫停監聽並隱藏（遊戲反作弊護航）'],
