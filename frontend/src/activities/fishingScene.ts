@@ -250,6 +250,12 @@ export class FishingScene {
     return a && b ? { left: a.x, right: b.x } : null;
   }
 
+  /** The texts of the bar and of an open crown choice, in the current language. */
+  refreshLocale(): void {
+    this.renderBar();
+    if (this.choiceShown) this.showCrownChoice(true);
+  }
+
   /** Stops the game and frees its sound. */
   dispose(): void {
     this.stop();

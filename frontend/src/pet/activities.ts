@@ -744,6 +744,10 @@ export class PetActivities implements Activities {
     this.syncFishing(true);
   }
 
+  refreshFishingTexts(): void {
+    if (this.scene?.isActive()) this.scene.refreshLocale();
+  }
+
   fishingVisualBounds(): { left: number; right: number } | null {
     return this.scene?.isActive() ? this.scene.getVisualHorizontalBounds() : null;
   }

@@ -190,6 +190,7 @@ export class PetController {
     this.i18n.applyLanguageSetting(this.settings.language, this.resolvedLocale);
     this.i18n.applyPageTranslations(this.env.document);
     this.parts.activities.refreshKnittingBubble();
+    this.parts.activities.refreshFishingTexts();
     for (const e of this.bothEngines()) e.syncPrivacyLabel?.();
     const mode = this.settings.hoverFadeMode;
     if (mode !== 'ctrl' && mode !== 'locked') this.input.endHoverFade(true);

@@ -47,6 +47,8 @@ export interface Activities {
   /** Start-up: the stored and the native activity states, merged and written back. */
   adoptStartState(fishing: unknown, knitting: unknown): { fishing: unknown; knitting: unknown };
   refreshKnittingBubble(): void;
+  /** The language may have changed: the fishing bar and crown choice are written again. */
+  refreshFishingTexts(): void;
   /** The new 3D engine takes the knitting record and reports its knitting back. */
   attachKnitting(engine: PetEngine): void;
   crownWorn(): boolean;
@@ -146,6 +148,7 @@ export function idleActivities(): Activities {
     onDisplaySleep: noop,
     adoptStartState: (fishing, knitting) => ({ fishing, knitting }),
     refreshKnittingBubble: noop,
+    refreshFishingTexts: noop,
     attachKnitting: noop,
     crownWorn: () => false,
     hatWorn: () => false,

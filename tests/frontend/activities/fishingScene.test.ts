@@ -77,6 +77,21 @@ describe('the fishing scene', () => {
     expect(h.sounds).toContain('crownWorn');
   });
 
+  it('a change of language rewrites the bar and an open crown choice', () => {
+    const h = harness();
+    h.scene.start();
+    h.scene.triggerBite('crown');
+    h.run(4.5 + 1.25 + 0.2);
+    const texts = () => [
+      h.host.topBar.querySelector('.pl-fish-exit-btn')!.textContent,
+      h.host.crownChoice!.querySelector('span')!.textContent,
+    ];
+    expect(texts()).toEqual(['fishing.bar_exit', 'fishing.crown_choice_first {"casts":20}']);
+    h.host.translate = (k) => `de:${k}`;
+    h.scene.refreshLocale();
+    expect(texts()).toEqual(['de:fishing.bar_exit', 'de:fishing.crown_choice_first']);
+  });
+
   it('the card lasts 3.5 s and is gone with the next bite', () => {
     const h = harness(normalizeFishingSnapshot({ playMode: 'manual' }));
     h.scene.start();
