@@ -61,6 +61,12 @@ Guarded<std::optional<json::Value>>& slot(App& app, Activity a) {
   return a == Activity::Fishing ? app.state.fishing_snapshot : app.state.knitting_snapshot;
 }
 
+bool running(const json::Value& snapshot) {
+  if (!snapshot.is_object()) return false;
+  auto it = snapshot.find("active");
+  return it != snapshot.end() && it->is_boolean() && it->get<bool>();
+}
+
 // Shows the pet when it is hidden; a menu action that starts something wants it in sight.
 void bring_pet_forward(App& app) {
   window::hide_menu_window(app.windows);
@@ -70,9 +76,13 @@ void bring_pet_forward(App& app) {
 void register_progress(App& app, Dispatcher& d, Activity a, std::string_view sync_name,
                        std::string_view get_name, std::string_view event) {
   d.set_body(sync_name, [&app, a, event](const Args& args) -> Outcome {
-    auto merged = app.state.progress.sync(a, args.value("snapshot"));
+    const json::Value& incoming = args.value("snapshot");
+    auto merged = app.state.progress.sync(a, incoming);
     // The last good snapshot stays in memory and nothing is announced.
     if (!merged) return std::unexpected(merged.error());
+    // The file always says the game is not running; the copy kept here and announced says
+    // whether the pet page runs it now, which is how the menu learns of it.
+    if (a == Activity::Fishing) (*merged)["active"] = running(incoming);
     slot(app, a).set(*merged);
     std::string text = json::write_compact(*merged);
     app.shell().emit("", event, text);

@@ -69,7 +69,11 @@ export class InteractTab {
   }
 
   private adopt(payload: unknown): void {
-    if (payload && typeof payload === 'object') this.fishing = normalizeFishingSnapshot(payload);
+    if (payload && typeof payload === 'object') {
+      this.fishing = normalizeFishingSnapshot(payload);
+      // Stored copies never run; the announced one says whether the pet page runs the game now.
+      this.fishing.active = (payload as { active?: unknown }).active === true;
+    }
     this.render();
   }
 

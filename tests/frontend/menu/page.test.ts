@@ -363,6 +363,31 @@ describe('menu page', { timeout: 30_000 }, () => {
     expect(bridge.called('fishing_command_from_menu')).toEqual([]);
   });
 
+  it('the fishing tile follows the game the pet page runs, and stops it when it runs', async () => {
+    const { bridge } = nativeLike(stored());
+    bridge.answers.set('get_fishing_state', { caughtCount: 2, active: false });
+    bridge.answers.set('fishing_command_from_menu', null);
+    await open(bridge);
+    const shown = () => [
+      $('#tile-fishing-title').textContent,
+      $('#btn-toggle-fishing-label').textContent,
+      !$('#tab-fishing-live-dot').classList.contains('hidden'),
+    ];
+    expect(shown()).toEqual(['Fishing', 'Start Fishing', false]);
+    for (const [active, want] of [
+      [true, ['Fishing…', 'Stop Fishing', true]],
+      ['true', ['Fishing', 'Start Fishing', false]],
+      [true, ['Fishing…', 'Stop Fishing', true]],
+    ] as const) {
+      bridge.emit('nilo-fishing-state', { caughtCount: 2, active });
+      expect(shown()).toEqual(want);
+    }
+    click('#btn-tile-fishing');
+    expect(bridge.called('fishing_command_from_menu').map((c) => c.args?.cmd)).toEqual([
+      { action: 'stop' },
+    ]);
+  });
+
   it.each([
     ['with a treat of the flavour, the tile feeds it', { chicken: 0, salmon: 1 }, true],
     ['without one, the button is off and the tile opens the treat card', { salmon: 0 }, false],

@@ -42,6 +42,31 @@ TEST_F(PetActivityCommands, StartUpLoadsTheFilesAndSyncsMergeSaveAndAnnounce) {
             false);
 }
 
+TEST_F(PetActivityCommands, TheRunningGameIsAnnouncedButNeverStored) {
+  struct Case {
+    const char* snapshot;
+    bool announced;
+  };
+  // Only a real true counts; the stored copy says false whatever the page sent.
+  const Case cases[] = {{R"({"caughtCount":1,"active":true})", true},
+                        {R"({"caughtCount":1,"active":"yes"})", false},
+                        {R"({"caughtCount":1})", false},
+                        {R"({"caughtCount":1,"active":true})", true},
+                        {R"({"caughtCount":1,"active":false})", false}};
+  for (const auto& c : cases) {
+    auto r = call("sync_fishing_state", std::string(R"({"snapshot":)") + c.snapshot + "}");
+    ASSERT_TRUE(r.ok) << r.body;
+    EXPECT_EQ(Value::parse(r.body)["active"], c.announced) << c.snapshot;
+    EXPECT_EQ(Value::parse(events_named("nilo-fishing-state").back().payload)["active"],
+              c.announced)
+        << c.snapshot;
+    EXPECT_EQ(Value::parse(call("get_fishing_state").body)["active"], c.announced) << c.snapshot;
+    EXPECT_EQ(Value::parse(*files::read_file(files::app_data_dir() / "fishing.json"))["active"],
+              false)
+        << c.snapshot;
+  }
+}
+
 TEST_F(PetActivityCommands, AFailedWriteKeepsTheLastGoodSnapshotAndAnnouncesNothing) {
   ASSERT_TRUE(call("sync_fishing_state", R"({"snapshot":{"caughtCount":9}})").ok);
   // A folder in the file's place: the next save cannot replace it.
