@@ -2,8 +2,9 @@
 # The activities in the real app: from the menu's interact tab a treat is fed (the 2D cat licks the
 # pouch held at its mouth and the count of treats fed grows in settings.json), fishing starts in
 # focus mode without casts, 500 typed keys earn a cast, the cat casts, the reel button takes the
-# bite over (an unanswered bite is landed by the cat), and the catch in fishing.json is still there
-# after a restart.
+# bite over (an unanswered bite is landed by the cat); the menu then shows the game running and,
+# opened from the pet, stands beside the drawn scene; the catch in fishing.json is still there after
+# a restart.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 source "$(dirname "$0")/lib/xsession.sh"
@@ -98,6 +99,30 @@ fi
 caught() { [ "$(json_of "$DATA/fishing.json" 'd["caughtCount"]')" = 1 ]; }
 wait_for "the catch never reached fishing.json" caught
 echo "ok - a catch in fishing.json: $(json_of "$DATA/fishing.json" 'd["dexCounts"]')"
+
+# ---- the menu while the game runs ----
+# The menu knows the game runs: its fishing tile and the tab's live dot say so.
+open_menu
+until_menu 'document.getElementById("tile-fishing-title").textContent === "Fishing…"'
+until_menu '!document.getElementById("tab-fishing-live-dot").classList.contains("hidden")'
+menu_x() { xwininfo -id "$MENU" | awk '/Absolute upper-left X:/{print $4}'; }
+PLAIN_X=$(menu_x)
+page 'await window.__purrlinIpc.invoke("close_context_menu", {}); return 0' >/dev/null
+wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+echo "ok - the menu shows the running game"
+
+# Opened from the pet while fishing, the menu stands beside the drawn pier and pond, which leave
+# the window's left edge empty, rather than beside the whole window.
+# The pointer rests on the game until the window takes its clicks.
+xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
+sleep 1
+xdotool click 3
+MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
+BESIDE_X=$(menu_x)
+[ $((BESIDE_X - PLAIN_X)) -ge 30 ] || fail "the menu did not move toward the scene (at $BESIDE_X, beside the window at $PLAIN_X, pet at $X+$W)"
+page 'await window.__purrlinIpc.invoke("close_context_menu", {}); return 0' >/dev/null
+wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+echo "ok - opened from the pet, the menu stands beside the fishing scene ($BESIDE_X, not $PLAIN_X)"
 
 # ---- the progress survives a restart ----
 kill "$APP"
