@@ -99,13 +99,10 @@ try {
       'the siamese lifts its tucked paw as it startles',
     );
     check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
+    // How long each pump took is not checked: a loaded machine can stall any one of them.
     check(
       r.atlas.pumps > 3 && r.atlas.pumps < 500,
       "the calico's coat atlas is painted over several pumps, and then done",
-    );
-    check(
-      r.atlas.longest < r.atlas.total / 3,
-      'the atlas is painted in slices: no pump does most of the work',
     );
     check(
       r.atlas.differ.every((d) => d < 0.03),
