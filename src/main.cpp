@@ -1,6 +1,7 @@
-// Entry: `purrlin --hook` answers an agent's hook in this small executable, which maps neither the
-// desktop nor the TLS, compression and image libraries, so a hook costs about what a C program's
-// post does. Every other mode runs the application executable beside it, with the same arguments.
+// Entry: `purrlin --hook` answers an agent's hook in this small executable, linked static-pie: it
+// maps no shared library (neither the desktop nor the TLS, compression and image ones) and runs no
+// dynamic loader, so a hook costs about what a C program's post does. Every other mode runs the
+// application executable beside it, with the same arguments.
 #include <unistd.h>
 
 #include <algorithm>
