@@ -1,6 +1,7 @@
 # Wall time of one `purrlin --hook` run, server up and down, beside a minimal C poster (the
-# anchor) and a minimal Node.js one.
-# Run: ./build/bench_hook_bridge [runs]
+# anchor) and a minimal Node.js one; prints the entry's ratio to the anchor. Other entries given
+# (an older build, say) are timed in the same rounds.
+# Run: ./build/bench_hook_bridge [runs] [entry...]
 add_executable(bench_hook_bridge ${CMAKE_CURRENT_LIST_DIR}/hook_bench.cpp)
 target_compile_options(bench_hook_bridge PRIVATE ${PURRLIN_WARNINGS})
 target_compile_definitions(bench_hook_bridge PRIVATE

@@ -1,13 +1,19 @@
-// Starts the hook server in this process, then times whole `purrlin --hook` processes (payload on
-// a pipe, reply read to its end) with the server up and down, and the same for a Node.js poster.
+// Starts the app's hook server in this process, then times whole `purrlin --hook` processes
+// (payload on a pipe, reply read to its end) beside the smallest C program doing the same post (the
+// anchor) and a Node.js one, with the server up and down. Each round runs every poster once in a
+// fresh random order, so neither a busy moment of the machine nor a warm cache favours one.
+// Usage: bench_hook_bridge [runs] [another entry to time...]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +25,15 @@ extern char** environ;
 
 namespace {
 
-const std::string PAYLOAD =
-    R"({"hook_event_name":"PreToolUse","tool_name":"Bash","session_id":"bench","transcript_path":"/home/u/.claude/p/t.jsonl","tool_input":{"command":"ls -la"}})";
+// The payload of one poster: its own session, so the server side can tell whose posts arrived.
+std::string payload_for(const std::string& session) {
+  return R"({"hook_event_name":"PreToolUse","tool_name":"Bash","session_id":")" + session +
+         R"(","transcript_path":"/home/u/.claude/p/t.jsonl","tool_input":{"command":"ls -la"}})";
+}
 
-// One run: spawn, feed the payload, read the reply, wait. Milliseconds of wall time.
-double run_once(const std::vector<std::string>& argv) {
+// One run: spawn, feed the payload, read the reply, wait. Milliseconds of wall time, or a negative
+// number when the poster could not run or did not exit cleanly.
+double run_once(const std::vector<std::string>& argv, const std::string& payload) {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) return -1;
   posix_spawn_file_actions_t fa;
@@ -36,54 +46,77 @@ double run_once(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   auto start = std::chrono::steady_clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) return -1;
+  int spawned = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   ::close(in[0]);
   ::close(out[1]);
-  purrlin::net::write_all(in[1], PAYLOAD);
+  if (spawned == 0) purrlin::net::write_all(in[1], payload);  // EPIPE if it left early: ignored
   ::close(in[1]);
   char buf[256];
-  while (::read(out[0], buf, sizeof buf) > 0) {
+  while (spawned == 0 && ::read(out[0], buf, sizeof buf) > 0) {
   }
   ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
 }
 
-struct Timed {
-  const char* name;
+struct Poster {
+  std::string name;
+  std::string session;
   std::vector<std::string> argv;
   std::vector<double> times;
-  double median() {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-  }
+  int failures = 0;
+  double at(double q) const { return times.empty() ? 0 : times[size_t(q * (times.size() - 1))]; }
 };
 
-// Runs the posters in turn, one run of each per round, so a busy moment of the machine touches
-// them alike; prints each one's times and its ratio to the first (the anchor).
-void compare(const char* title, std::vector<Timed> posters, int runs) {
-  for (int i = 0; i < runs; ++i)
-    for (auto& p : posters) p.times.push_back(run_once(p.argv));
+// Times every poster `runs` times and prints each one's spread and its ratio to the first.
+// Returns the posters with their times sorted.
+std::vector<Poster> compare(const char* title, std::vector<Poster> posters, int runs,
+                            std::mt19937& rng) {
+  std::vector<size_t> order(posters.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int r = 0; r < runs; ++r) {
+    std::shuffle(order.begin(), order.end(), rng);
+    for (size_t i : order) {
+      auto& p = posters[i];
+      double ms = run_once(p.argv, payload_for(p.session));
+      if (ms < 0)
+        p.failures++;
+      else
+        p.times.push_back(ms);
+    }
+  }
   std::printf("%s\n", title);
-  const double anchor = posters.front().median();
-  for (auto& p : posters) {
-    double m = p.median();
-    std::printf("  %-22s median %7.2f ms   p10 %7.2f   p90 %7.2f   %5.2f x anchor  (%d runs)\n",
-                p.name, m, p.times[p.times.size() / 10], p.times[p.times.size() * 9 / 10],
-                m / anchor, runs);
+  for (auto& p : posters) std::sort(p.times.begin(), p.times.end());
+  const double anchor = posters.front().at(0.5);
+  for (const auto& p : posters) {
+    std::printf("  %-26s median %7.2f ms   p10 %7.2f   p90 %7.2f   %5.2f x anchor  (%zu runs",
+                p.name.c_str(), p.at(0.5), p.at(0.1), p.at(0.9), p.at(0.5) / anchor,
+                p.times.size());
+    if (p.failures) std::printf(", %d failed", p.failures);
+    std::printf(")\n");
   }
   std::fflush(stdout);
+  return posters;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A poster that exits before reading its payload must not end the bench.
+  std::signal(SIGPIPE, SIG_IGN);
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  std::atomic<int> received{0};
+  std::mutex received_mutex;
+  std::map<std::string, int> received;  // events by session
   purrlin::mcp::ServerContext ctx;
-  ctx.sink = [&](purrlin::agent::AgentCompanionEvent) { received++; };
+  ctx.sink = [&](purrlin::agent::AgentCompanionEvent e) {
+    std::lock_guard lock(received_mutex);
+    received[e.session.value_or("")]++;
+  };
   auto server = purrlin::mcp::McpHttpServer::bind(0, ctx);
   if (!server) return 1;
   std::thread serving([&] { server->serve(); });
@@ -94,18 +127,43 @@ int main(int argc, char** argv) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
 
-  std::string bin = PURRLIN_BIN_PATH;
-  auto posters = [&] {
-    return std::vector<Timed>{
-        {"C poster (anchor)", {HOOK_C_POSTER, up}, {}},
-        {"purrlin --hook", {bin, "--hook", "--source", "Claude", "--port", up}, {}},
-        {"node poster", {"node", HOOK_NODE_SCRIPT, up}, {}},
+  auto posters = [&](const std::string& port) {
+    std::vector<Poster> list{
+        {"C poster (anchor)", "bench-c", {HOOK_C_POSTER, port}, {}},
+        {"purrlin --hook",
+         "bench-entry",
+         {PURRLIN_BIN_PATH, "--hook", "--source", "Claude", "--port", port},
+         {}},
     };
+    for (int i = 2; i < argc; ++i)
+      list.push_back({std::string(argv[i]) + " --hook",
+                      "bench-other-" + std::to_string(i),
+                      {argv[i], "--hook", "--source", "Claude", "--port", port},
+                      {}});
+    list.push_back({"node poster", "bench-node", {"node", HOOK_NODE_SCRIPT, port}, {}});
+    return list;
   };
-  compare("server up:", posters(), runs);
-  std::printf("events received: %d\n", received.load());
+  std::mt19937 rng{std::random_device{}()};
+  auto timed = compare("server up:", posters(up), runs, rng);
+
+  // Every poster's posts reached the app as events, else its times measured something else.
+  bool all_arrived = true;
+  {
+    std::lock_guard lock(received_mutex);
+    for (const auto& p : timed) {
+      int got = received[p.session];
+      if (got != int(p.times.size())) {
+        std::printf("  %s: %d events arrived for %zu runs\n", p.name.c_str(), got, p.times.size());
+        all_arrived = false;
+      }
+    }
+  }
+  std::printf("hook wall time, server up: purrlin --hook / C poster = %.2f x (goal <= 1.30)\n",
+              timed[1].at(0.5) / timed[0].at(0.5));
+  std::fflush(stdout);
   server->stop();
   serving.join();
   server.reset();
-  compare("server down:", posters(), runs);
+  compare("server down:", posters(up), runs, rng);
+  return all_arrived ? 0 : 1;
 }
