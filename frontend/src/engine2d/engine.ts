@@ -59,6 +59,7 @@ import {
   type LoopHost,
   type Scheduler,
   browserScheduler,
+  quantizedKey,
   springSwingWantsAction,
 } from './frameLoop';
 import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
@@ -140,6 +141,8 @@ export function setEngineTranslator(fn: Translator): void {
 }
 
 const STAGE_FALLBACK = { w: 420, h: 440 };
+/** Stage units the slow idle motion (breath, tail drift) moves before a frame is drawn again. */
+const IDLE_MOTION_STEP = 0.5;
 
 function detectMac(embedded: boolean): boolean {
   if (embedded || typeof navigator === 'undefined') return false;
@@ -408,6 +411,7 @@ export class PurrlinEngine {
       hasTransients: () => this.bubbles.length > 0 || this.badges.length > 0,
       cursorOverCat: () => this.cursorOverCat,
       update: (dt, t) => this.update(dt, t),
+      frameKey: () => this.frameKey(),
       render: () => this.render(),
       afterRender: () => this.onAfterRender?.(),
       onDeepSleep: () => this.onDeepSleep?.(),
@@ -1614,6 +1618,51 @@ export class PurrlinEngine {
 
   private ambientBusy(): boolean {
     return this.mood.ambientBusy();
+  }
+
+  /**
+   * What a slow-tier frame of the drawn cat shows: its pose, with the breath and the tail's drift
+   * told apart at half a stage unit (their whole swing is one to two units), the mouse and the
+   * canvas size, and the particles. Null where something runs on a clock of its own (sprite
+   * characters, headwear, themed or animated devices, privacy), which then draws every frame.
+   */
+  private frameKey(): string | null {
+    const p = this.pose;
+    if (
+      this.fintoro ||
+      this.puppet ||
+      this.spriteSkin ||
+      this.privacy ||
+      this.privacyFade > 0.01 ||
+      this.crownVisible ||
+      this.santaHatVisible ||
+      this.tabletActive ||
+      this.gamepadActive ||
+      this.trackpad ||
+      this.pickerActive ||
+      this.mouseStyle === 'critter' ||
+      this.theme.keyboard ||
+      this.theme.mouse ||
+      Math.max(p.headset, p.curiosity, p.stretch, p.dizzy) > 0.001
+    )
+      return null;
+    const { breath, driftPhase, elapsed: _e, hatPhase: _h, dizzyPhase: _d, ...rest } = p;
+    const drift = Math.sin(driftPhase) * (1.4 + 2.2 * p.typingEnergy) * (1 - 0.85 * p.sleep);
+    const parts: [number, number][] = [
+      [breath, IDLE_MOTION_STEP],
+      [drift, IDLE_MOTION_STEP],
+      [this.mouseOffset.x, 0.25],
+      [this.mouseOffset.y, 0.25],
+      [this.canvas.width, 1],
+      [this.canvas.height, 1],
+      [this.view.scale, 0.001],
+    ];
+    for (const v of Object.values(rest)) parts.push([v, 0.01]);
+    // Sleep "z"s drift slowly and fade with age.
+    const now = this.sched.now();
+    for (const q of this.mood.particles)
+      parts.push([q.x, IDLE_MOTION_STEP], [q.y, IDLE_MOTION_STEP], [(now - q.createdAt) / q.lifetime, 0.04]);
+    return quantizedKey(parts);
   }
 
   private update(dt: number, now: number): void {

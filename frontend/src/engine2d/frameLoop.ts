@@ -24,6 +24,11 @@ export interface LoopHost {
   /** True while the cursor is over the cat (the macOS ambient interval depends on it). */
   cursorOverCat(): boolean;
   update(dt: number, t: number): void;
+  /**
+   * A fingerprint of what the next frame would show, coarse enough that the slow idle motion
+   * changes it only when the drawing would visibly move; null when it cannot tell.
+   */
+  frameKey?(): string | null;
   render(): void;
   afterRender(): void;
   onDeepSleep(): void;
@@ -56,6 +61,16 @@ export function browserScheduler(): Scheduler {
   };
 }
 
+/**
+ * A frame fingerprint from numbers and the step each is told apart at: values within one step
+ * of each other draw the same picture to the eye.
+ */
+export function quantizedKey(parts: readonly (readonly [value: number, step: number])[]): string {
+  let key = '';
+  for (const [value, step] of parts) key += `${Math.round(value / step)},`;
+  return key;
+}
+
 export function normalizeFpsCap(value: unknown): 0 | 30 | 60 {
   return value === 30 || value === 60 ? value : 0;
 }
@@ -75,6 +90,8 @@ export class FrameLoop {
   gameActive = false;
   /** Frames drawn since construction (for tests and the benchmark). */
   framesDrawn = 0;
+  /** Idle or sleep frames left undrawn because nothing visible changed. */
+  framesSkipped = 0;
 
   private rafId: number | null = null;
   private timerId: number | null = null;
@@ -84,6 +101,8 @@ export class FrameLoop {
   /** Whether the pending (or last) callback was a direct animation frame rather than a timer's. */
   private directFrame = false;
   private deepSleepSignalled = false;
+  /** The fingerprint of the frame on the canvas, when it was drawn in a slow tier. */
+  private drawnKey: string | null = null;
 
   constructor(
     private readonly host: LoopHost,
@@ -246,6 +265,7 @@ export class FrameLoop {
   // --- the frame ------------------------------------------------------------
 
   private resetClock(): void {
+    this.drawnKey = null;
     this.lastUpdateAt = null;
     this.prevFrameTime = null;
     this.lastRenderAt = -Infinity;
@@ -324,9 +344,17 @@ export class FrameLoop {
     this.lastRenderAt = t;
     const drawStart = this.sched.now();
     this.host.update(dt, t);
-    this.host.render();
-    this.framesDrawn++;
-    this.host.afterRender();
+    // Every drawn frame makes the web view composite the window again, so the tiers below action
+    // leave the canvas alone while its picture would stay the same; the action tier always draws.
+    const key = this.tier === 'action' ? null : (this.host.frameKey?.() ?? null);
+    if (key !== null && key === this.drawnKey) {
+      this.framesSkipped++;
+    } else {
+      this.drawnKey = key;
+      this.host.render();
+      this.framesDrawn++;
+      this.host.afterRender();
+    }
     // A restart from inside the frame owns the loop now.
     if (this.pending || !this.running) return;
 

@@ -4,6 +4,7 @@ import {
   type LoopHost,
   type Scheduler,
   normalizeFpsCap,
+  quantizedKey,
   springSwingWantsAction,
 } from '../../../frontend/src/engine2d/frameLoop';
 
@@ -188,6 +189,74 @@ describe('slower tiers', () => {
     sched.runUntil(400_000);
     expect(meanInterval(since(host.renders, 310_000))).toBeCloseTo(500, -1);
     expect(loop.hibernated).toBe(false);
+  });
+});
+
+describe('frames whose picture would not change', () => {
+  // The fingerprint flips every `every` updates (null: the host cannot tell).
+  function keyed(every: number | null) {
+    const env = setup({ freeze: false });
+    let updates = 0;
+    env.host.update = (dt) => {
+      env.host.dts.push(dt);
+      updates++;
+    };
+    env.host.frameKey = () => (every === null ? null : String(Math.floor(updates / every)));
+    return env;
+  }
+
+  it.each([
+    // tier, key period in updates (null: no key), expected drawn share of updates
+    ['idle', 5, 0.2],
+    ['idle', null, 1],
+    ['sleep', 3, 1 / 3],
+    ['ambient', 4, 0.25],
+    ['action', 5, 1],
+  ] as const)('%s tier with a key changing every %s updates draws %f of them', (tier, every, share) => {
+    const { sched, host, loop } = keyed(every);
+    host.busy = tier === 'action';
+    host.ambient = tier === 'ambient';
+    host.sleep = tier === 'sleep' ? 1 : 0;
+    loop.start();
+    sched.runUntil(3000);
+    const [drawn0, updates0] = [host.renders.length, host.dts.length];
+    sched.runUntil(20_000);
+    const drawn = host.renders.length - drawn0,
+      updates = host.dts.length - updates0;
+    expect(loop.tier).toBe(tier);
+    expect(drawn / updates).toBeCloseTo(share, 1);
+    expect(loop.framesDrawn + loop.framesSkipped).toBe(host.dts.length);
+    if (share === 1) expect(loop.framesSkipped).toBe(0);
+  });
+
+  it('a still idle picture is drawn again after a wake, a restart or a resize of its key', () => {
+    const { sched, host, loop } = keyed(1e9);
+    loop.start();
+    sched.runUntil(5000);
+    const still = host.renders.length;
+    sched.runUntil(10_000);
+    expect(host.renders.length).toBe(still);
+    // A wake passes through the action tier, which always draws.
+    loop.wakeAction(sched.t);
+    sched.runUntil(10_100);
+    expect(host.renders.length).toBeGreaterThan(still);
+    // After a stop and start the canvas may hold anything: the first idle frame draws.
+    sched.runUntil(15_000);
+    loop.stop();
+    const before = host.renders.length;
+    loop.start();
+    sched.runUntil(15_050);
+    expect(host.renders.length).toBe(before + 1);
+  });
+
+  it.each([
+    // value, step, other value, same key
+    [0.74, 0.5, 0.76, false],
+    [0.6, 0.5, 0.74, true],
+    [-0.24, 0.5, 0.24, true],
+    [12.004, 0.01, 12.0, true],
+  ])('quantizedKey(%f at %f) equals that of %f: %s', (a, step, b, same) => {
+    expect(quantizedKey([[a, step]]) === quantizedKey([[b, step]])).toBe(same);
   });
 });
 
