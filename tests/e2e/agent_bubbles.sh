@@ -60,10 +60,9 @@ until_page 'document.getElementById("agent-bubble").getAnimations({ subtree: tru
 STACK=$(page 'const r = document.getElementById("agent-bubble").getBoundingClientRect();
   return [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.width), Math.ceil(r.height)]')
 read -r SX SY SW SH < <(tr -d '[]' <<<"$STACK" | tr ',' ' ')
-cp "$FB" "$WORK/bubbles.xwd"
 CROP=($((X + SX - 4)) $((Y + SY - 4)) $((SW + 8)) $((SH + 8)))
 [ "${UPDATE_GOLDEN:-}" = 1 ] || [ -f "$GOLDEN" ] || fail "no golden at $GOLDEN (UPDATE_GOLDEN=1 writes it)"
-match_golden "$GOLDEN" "$WORK/bubbles.xwd" "${CROP[@]}" 0.02
+match_screen "$GOLDEN" "$WORK/bubbles.xwd" "${CROP[@]}" 0.02
 
 # Markup in an agent's text is shown as it is written.
 hook --status working --session e2e-markup --text '<img src=x onerror="window.__xss=1">'

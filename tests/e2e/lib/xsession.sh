@@ -224,3 +224,20 @@ program_window() {
   xprop -id "$PROGRAM_WIN" -f _NET_WM_PID 32c -set _NET_WM_PID "$pid"
 }
 started_as() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
+
+# match_screen GOLDEN.png OUT X Y W H MAX-SHARE: match_golden on the live screen. The page can say a
+# frame is ready before the web view has painted it, so the screen is taken again (into OUT) until
+# its crop matches or E2E_SCREEN_LIMIT seconds pass. UPDATE_GOLDEN=1 takes it once, after a second,
+# for a person to look at.
+SCREEN_LIMIT=${E2E_SCREEN_LIMIT:-30}
+match_screen() {
+  local golden=$1 out=$2
+  shift 2
+  if [ "${UPDATE_GOLDEN:-}" = 1 ] || [ ! -f "$golden" ]; then
+    sleep 1
+    cp "$FB" "$out"
+  else
+    $XWD golden-until "$FB" "$out" "$SCREEN_LIMIT" "$1" "$2" "$3" "$4" "$golden" 40 "$5" >/dev/null || true
+  fi
+  match_golden "$golden" "$out" "$@"
+}

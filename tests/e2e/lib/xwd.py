@@ -13,6 +13,10 @@
                                       pixels are within TOL of the colour; copies that screen to
                                       OUT and prints the share (status 1 if SECONDS pass first).
                                       OUT.ready appears once the first screen has been read.
+  xwd.py golden-until DUMP OUT SECONDS X Y W H GOLDEN.png TOL SHARE
+                                      reads DUMP again and again until at most SHARE of the crop
+                                      differs from the golden; copies that screen (or the last one,
+                                      if SECONDS pass first: status 1) to OUT and prints the share.
 """
 import os
 import struct
@@ -23,7 +27,10 @@ import zlib
 
 def load(path):
     with open(path, "rb") as f:
-        data = f.read()
+        return load_bytes(f.read())
+
+
+def load_bytes(data):
     h = struct.unpack(">25I", data[:100])
     header_size, width, height = h[0], h[4], h[5]
     byte_order, bpp, bpl, ncolors = h[7], h[11], h[12], h[19]
@@ -162,7 +169,28 @@ def until(path, out, seconds, x, y, w, h, rgb, tol, share):
         time.sleep(0.005)
 
 
+def golden_until(path, out, seconds, x, y, w, h, golden, tol, share):
+    end = time.monotonic() + seconds
+    while True:
+        with open(path, "rb") as f:
+            data = f.read()
+        try:
+            got = diff_share(load_bytes(data), x, y, w, h, golden, tol)
+        except (struct.error, IndexError):  # caught while the server rewrote the file
+            got = 1.0
+        if got <= share or time.monotonic() > end:
+            with open(out, "wb") as f:
+                f.write(data)
+            print(f"{got:.4f}")
+            return got <= share
+        time.sleep(0.02)
+
+
 def main(argv):
+    if argv[1] == "golden-until":
+        x, y, w, h = (int(v) for v in argv[5:9])
+        ok = golden_until(argv[2], argv[3], float(argv[4]), x, y, w, h, read_png(argv[9]), int(argv[10]), float(argv[11]))
+        sys.exit(0 if ok else 1)
     if argv[1] == "until":
         x, y, w, h, r, g, b, tol = (int(v) for v in argv[5:13])
         sys.exit(0 if until(argv[2], argv[3], float(argv[4]), x, y, w, h, (r, g, b), tol, float(argv[13])) else 1)
