@@ -34,37 +34,53 @@ fishing_command '{ action: "start" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "2d"'
 phase_is idle
 wake
-sleep 1.5
-cp "$FB" "$WORK/pond.xwd"
-match_golden "$GOLDEN/fishing_2d_pond.png" "$WORK/pond.xwd" "$X" "$Y" "$W" "$H" 0.05
+match_screen "$GOLDEN/fishing_2d_pond.png" "$WORK/pond.xwd" "$X" "$Y" "$W" "$H" 0.05
 echo "ok - the pond and the straw hat show on the 2D cat"
 
-# Companion mode: a summoned salmon bite is landed by the cat, and its card pops in.
+# Companion mode: a summoned salmon bite is landed by the cat, and its card pops in. The page keeps
+# each card it shows: where, and how long on the scene's own clock (as the scene steps it: a
+# frame counts at most 0.05 s) it stayed.
+xdotool mousemove 0 0
+page 'const c = document.getElementById("fishing-hud-canvas"); window.__cards = [];
+  let last = 0;
+  const tick = (t) => {
+    const k = window.__cards.at(-1);
+    if (k && k.on && last) k.held += Math.min(0.05, Math.max(0.001, (t - last) / 1000));
+    last = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  new MutationObserver(() => {
+    const k = window.__cards.at(-1), on = c.dataset.card !== undefined;
+    if (on && !k?.on) {
+      const r = c.getBoundingClientRect(), [x, y] = c.dataset.cardAt.split(" ").map(Number);
+      window.__cards.push({ kind: c.dataset.card, at: [Math.round(r.left + x), Math.round(r.top + y)], on: true, held: 0 });
+    }
+    else if (!on && k?.on) k.on = false;
+  }).observe(c, { attributes: true, attributeFilter: ["data-card", "data-card-at"] });
+  return 0' >/dev/null
 fishing_command '{ action: "set-play-mode", mode: "companion" }'
-fishing_command '{ action: "summon-test", catchId: "salmon" }'
-phase_is bite
-phase_is caught
-# The pointer goes to the card as soon as it shows, which holds its countdown.
-card_at() {
-  page 'const c = document.getElementById("fishing-hud-canvas"), d = c.dataset, r = c.getBoundingClientRect();
-    if (d.card !== "salmon") return "";
-    const [x, y] = d.cardAt.split(" ").map(Number);
-    return Math.round(r.left + x) + " " + Math.round(r.top + y)' | tr -d '"'
+land_salmon() {
+  fishing_command '{ action: "summon-test", catchId: "salmon" }'
+  until_page "window.__cards.length === $1 && window.__cards.at(-1).kind === 'salmon'"
 }
-KX=
-for _ in $(seq 100); do
-  read -r KX KY < <(card_at) || true
-  [ -n "${KY:-}" ] && break
-  sleep 0.1
-done
-[ -n "${KY:-}" ] || fail "the salmon's card never showed"
+# Left alone, the card goes on its own after its few seconds.
+land_salmon 1
+until_page '!window.__cards[0].on'
+HELD=$(page 'return window.__cards[0].held.toFixed(2)' | tr -d '"')
+python3 -c "import sys; sys.exit(0 if 3 <= $HELD <= 4.5 else 1)" || fail "the card stayed $HELD s with no pointer on it"
+echo "ok - the cat lands the salmon; left alone its card goes after $HELD s"
+# The pointer waits where the card shows; the next card pops in under it and stays well past its
+# time, drawn as the golden has it.
+read -r KX KY < <(page 'return window.__cards[0].at.join(" ")' | tr -d '"')
+page 'window.__pointer = null; window.addEventListener("mousemove", (e) => { window.__pointer = [e.clientX, e.clientY]; }); return 0' >/dev/null
 xdotool mousemove $((X + KX)) $((Y + KY))
-sleep 0.6
-cp "$FB" "$WORK/card.xwd"
-page_true 'document.getElementById("fishing-hud-canvas").dataset.card === "salmon"' ||
-  fail "the card went away under the pointer"
-match_golden "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
-echo "ok - the cat lands the salmon and the result card shows it"
+until_page "JSON.stringify(window.__pointer) === '[$KX,$KY]'"
+land_salmon 2
+until_page '!window.__cards[1].on || window.__cards[1].held > 6'
+page_true 'window.__cards[1].on' || fail "the card went away under the pointer after $(page 'return window.__cards[1].held') s"
+match_screen "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
+echo "ok - under the pointer the card stays and shows the salmon"
 xdotool click 1
 until_page 'document.getElementById("fishing-hud-canvas").dataset.card === undefined'
 echo "ok - a click on the card dismisses it"
@@ -85,8 +101,6 @@ fishing_command '{ action: "start" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "2d"'
 phase_is idle
 [ "$(page 'return document.documentElement.dataset.petEngine')" = '"2d"' ] || fail "the whale left the 2D stage"
-sleep 1.5
-cp "$FB" "$WORK/whale.xwd"
 # The lower part: the float, the pond, the bucket and the sign (the whale above blinks and looks).
-match_golden "$GOLDEN/fishing_2d_whale.png" "$WORK/whale.xwd" "$X" $((Y + H * 3 / 5)) "$W" $((H * 2 / 5)) 0.05
+match_screen "$GOLDEN/fishing_2d_whale.png" "$WORK/whale.xwd" "$X" $((Y + H * 3 / 5)) "$W" $((H * 2 / 5)) 0.05
 echo "ok - the whale fishes from a float"

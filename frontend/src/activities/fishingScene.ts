@@ -87,6 +87,8 @@ interface Banner {
 
 const CARD_SIZE = 62;
 const MIN_VISUAL_SPAN = 40;
+/** How long the result card takes to pop in. */
+const CARD_POP_S = 0.24;
 const FADE_S = 0.35;
 const STYLE_ID = 'purrlin-fishing-desktop-style';
 const STYLE = `
@@ -597,7 +599,9 @@ export class FishingScene {
     const { width, height } = this.size();
     if (this.card) {
       const r = this.cardRect(width, height);
-      if (!this.hovered(r)) this.card.age += dt;
+      // The pointer holds the countdown only once the card has popped in: a pointer already
+      // resting where it shows must not keep it unseen.
+      if (!this.hovered(r) || this.card.age < CARD_POP_S) this.card.age += dt;
       if (this.card.age >= this.card.life) this.card = null;
     }
     if (this.banner) {
@@ -803,7 +807,7 @@ export class FishingScene {
     const c = this.card;
     if (!c) return;
     const r = this.cardRect(width, height);
-    const pop = Math.min(1, c.age / 0.24);
+    const pop = Math.min(1, c.age / CARD_POP_S);
     const grow = this.hovered(r) ? 1.06 : 1;
     const scale = (0.6 + 0.4 * (1 - (1 - pop) * (1 - pop))) * grow;
     ctx.save();
