@@ -67,44 +67,22 @@ echo "idle CPU (app and web processes, fpsCap $(stored fpsCap)): $(python3 -c "p
 # changed pixels is allowed (runs vary by up to 0.7 %); a paw left at rest changes 2.3 %.
 pet_geometry
 MAX_SHARE=${MAX_SHARE:-0.012}
-shot() { match_golden "$GOLDEN/app_$1.png" "$2" "$X" "$Y" "$W" "$H" "$MAX_SHARE"; }  # name, framebuffer copy
+shot() { match_screen "$GOLDEN/app_$1.png" "$WORK/$1.xwd" "$X" "$Y" "$W" "$H" "$MAX_SHARE"; }
 # The cat dozes off after a while without input (sooner at night), and a loaded machine gets there
-# first: wake it, then the nearest of screens over a second and a half counts.
+# first: wake it.
 page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
         { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
-for i in 1 2 3 4 5 6 7 8; do cp "$FB" "$WORK/idle$i.xwd"; sleep 0.2; done
-cp "$WORK/idle8.xwd" "$WORK/idle.xwd"
-if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
-  best=1
-  for f in "$WORK"/idle[1-8].xwd; do
-    share=$($XWD golden "$f" "$X" "$Y" "$W" "$H" "$GOLDEN/app_idle.png" 40)
-    python3 -c "import sys; sys.exit(0 if $share < $best else 1)" && { best=$share; cp "$f" "$WORK/idle.xwd"; }
-  done
-fi
-shot idle "$WORK/idle.xwd"
-# "A" held down: a paw goes onto its key, the key lights and its bubble pops up. The golden is the
-# screen a fixed time after the press, as the bubble and the lean move on; a busy machine draws
-# that moment late, so the screens of the next half second are read too and the nearest counts.
-rm -f "$WORK/eval/result.json"
-echo 'window.__niloDispatchInput({ kind: "keyDown", vk: 65 }); return 0' >"$WORK/eval/eval.js"
-eventually test -f "$WORK/eval/result.json" || fail "the press never reached the page"
-sleep 0.25
-cp "$FB" "$WORK/press.xwd"
-for i in 1 2 3 4 5; do sleep 0.1; cp "$FB" "$WORK/press$i.xwd"; done
+shot idle
+# "A" held down: a paw goes onto its key, the key lights and its bubble pops up. The page has drawn
+# two frames with the key down before the screen is read; the key stays down until it matches.
+page 'window.__niloDispatchInput({ kind: "keyDown", vk: 65 });
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 0' >/dev/null
+shot keystroke
 page 'window.__niloDispatchInput({ kind: "keyUp", vk: 65 }); return 0' >/dev/null
-if [ "${UPDATE_GOLDEN:-}" != 1 ]; then
-  best=1
-  for f in "$WORK"/press*.xwd; do
-    share=$($XWD golden "$f" "$X" "$Y" "$W" "$H" "$GOLDEN/app_keystroke.png" 40)
-    python3 -c "import sys; sys.exit(0 if $share < $best else 1)" && { best=$share; cp "$f" "$WORK/nearest.xwd"; }
-  done
-  cp "$WORK/nearest.xwd" "$WORK/press.xwd"
-fi
-shot keystroke "$WORK/press.xwd"
 # The two screens must differ, so a frozen drawing cannot pass both.
 [ "${UPDATE_GOLDEN:-}" = 1 ] || {
   $XWD png "$WORK/idle.xwd" "$WORK/idle.png" "$X" "$Y" "$W" "$H"
-  MOVED=$($XWD golden "$WORK/press.xwd" "$X" "$Y" "$W" "$H" "$WORK/idle.png" 40)
+  MOVED=$($XWD golden "$WORK/keystroke.xwd" "$X" "$Y" "$W" "$H" "$WORK/idle.png" 40)
   python3 -c "import sys; sys.exit(0 if $MOVED > 0.01 else 1)" || fail "the keystroke changed only $MOVED of the pixels"
 }
 echo "ok"
