@@ -67,5 +67,5 @@ japanese_shown() {
     [ "$($XWD diff "$WORK/english.xwd" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 24)" != 0.0000 ]
 }
 wait_for "the Japanese menu never held still on the screen" japanese_shown
-match_golden "$ROOT/tests/e2e/golden/app_menu_ja-JP.png" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 0.01
+match_screen "$ROOT/tests/e2e/golden/app_menu_ja-JP.png" "$WORK/menu.xwd" "$X" "$Y" "$W" "$H" 0.01
 echo "ok - the in-window menu in Japanese matches its golden"

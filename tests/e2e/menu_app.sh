@@ -179,17 +179,8 @@ shoot() {
   menu 'document.getElementById("menu-tab-body").scrollTop = 0; document.activeElement?.blur(); return 0' >/dev/null
   xdotool mousemove 0 0
   menu_geometry
-  # Two screens in a row alike: the switches' transitions have ended.
-  cp "$FB" "$WORK/menu.xwd"
-  settled() {
-    cp "$FB" "$WORK/next.xwd"
-    local d
-    d=$($XWD diff "$WORK/menu.xwd" "$WORK/next.xwd" "$MX" "$MY" "$MW" "$MH" 0)
-    mv "$WORK/next.xwd" "$WORK/menu.xwd"
-    [ "$d" = 0.0000 ]
-  }
-  wait_for "the menu never stopped changing" settled
-  match_golden "$ROOT/tests/e2e/golden/menu_app_$1.png" "$WORK/menu.xwd" "$MX" "$MY" "$MW" "$MH" 0.01
+  # Once the switches' transitions have ended and the web view has painted the tab.
+  match_screen "$ROOT/tests/e2e/golden/menu_app_$1.png" "$WORK/menu.xwd" "$MX" "$MY" "$MW" "$MH" 0.01
   echo "ok - $1 matches its golden"
 }
 for lang in en-US zh-CN; do
