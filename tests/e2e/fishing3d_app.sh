@@ -29,18 +29,10 @@ until_page '/∞/.test(document.querySelector(".pl-fish-casts-pill").textContent
 [ "$(page 'return document.documentElement.dataset.petEngine')" = '"3d"' ] || fail "fishing left the 3D cat"
 echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode"
 # The camera eases to the pond; then the boat, pond, bucket and rod fill the window. A busy machine
-# stretches the ease, so the band is shot again until it has come to rest (or the tries run out).
-sleep 2
-for _ in $(seq 40); do
-  cp "$FB" "$WORK/boat.xwd"
-  [ "${UPDATE_GOLDEN:-}" = 1 ] && break
-  share=$($XWD golden "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) "$GOLDEN/fishing_3d_boat.png" 40)
-  python3 -c "import sys; sys.exit(0 if $share <= 0.05 else 1)" && break
-  sleep 0.5
-done
+# stretches the ease, so the band is shot again until it has come to rest.
 # The boat, bucket and rod: the band between the cat above (it blinks, breathes and looks about)
 # and the pond below (its surface and rim ripple); the whole view is kept beside the diff shots.
-match_golden "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) 0.05
+match_screen "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) 0.05
 $XWD png "$WORK/boat.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_boat_full.png" "$X" "$Y" "$W" "$H"
 
 # Companion mode: the idle cat casts at once and the bobber lands.
@@ -55,14 +47,12 @@ until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "bit
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "auto_reeling"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "caught"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.card === "crown"'
+read -r KX KY < <(hud cardAt)
 until_page '!document.getElementById("fishing-crown-choice").classList.contains("hidden")'
 echo "ok - the cat lands the crown bite; the result card and the crown choice show"
-# The catch has flown to the paws, the stars and labels are gone, and the card still shows.
-sleep 2.2
-cp "$FB" "$WORK/caught.xwd"
-# The held crown turns and sparkles; the card beside the head holds still.
-read -r KX KY < <(hud cardAt)
-match_golden "$GOLDEN/fishing_3d_card.png" "$WORK/caught.xwd" $((X + KX - 32)) $((Y + KY - 32)) 64 64 0.05
+# The card beside the head, once the catch has flown to the paws and the stars and labels have
+# left it (the held crown turns and sparkles; the card holds still).
+match_screen "$GOLDEN/fishing_3d_card.png" "$WORK/caught.xwd" $((X + KX - 32)) $((Y + KY - 32)) 64 64 0.05
 $XWD png "$WORK/caught.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_caught.png" "$X" "$Y" "$W" "$H"
 crown_in_file() { [ "$(json_of "$DATA/fishing.json" '[d["dexCounts"]["crown"], d["crownUnlocked"], d["goldRodUnlocked"]]')" = '[1, true, true]' ]; }
 wait_for "the crown never reached fishing.json" crown_in_file
@@ -86,10 +76,8 @@ choose_breed rivad
 until_page 'window.__purrlinRivad5189Ready === true'
 fishing_command '{ action: "start" }'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.stage === "3d"'
-sleep 2
-cp "$FB" "$WORK/rivad.xwd"
 yellow() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H / 3)) $((W / 5)) $((H / 6)) 250 215 70 60; }
-python3 -c "import sys; sys.exit(0 if $(yellow "$WORK/rivad.xwd") > 0.3 else 1)" ||
-  fail "rivad is not fishing on the screen (yellow share $(yellow "$WORK/rivad.xwd"))"
+seated() { cp "$FB" "$WORK/rivad.xwd"; python3 -c "import sys; sys.exit(0 if $(yellow "$WORK/rivad.xwd") > 0.3 else 1)"; }
+eventually seated || fail "rivad is not fishing on the screen (yellow share $(yellow "$WORK/rivad.xwd"))"
 $XWD png "$WORK/rivad.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_rivad.png" "$X" "$Y" "$W" "$H"
 echo "ok - rivad fishes from the boat"

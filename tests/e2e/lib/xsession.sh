@@ -227,9 +227,8 @@ started_as() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ]; }
 
 # match_screen GOLDEN.png OUT X Y W H MAX-SHARE: match_golden on the live screen. The page can say a
 # frame is ready before the web view has painted it, so the screen is taken again (into OUT) until
-# its crop matches or E2E_SCREEN_LIMIT seconds pass. UPDATE_GOLDEN=1 takes it once, after a second,
-# for a person to look at.
-SCREEN_LIMIT=${E2E_SCREEN_LIMIT:-30}
+# its crop matches or the wait bound passes (a frame-driven animation can take long on a busy
+# machine). UPDATE_GOLDEN=1 takes it once, after a second, for a person to look at.
 match_screen() {
   local golden=$1 out=$2
   shift 2
@@ -237,7 +236,7 @@ match_screen() {
     sleep 1
     cp "$FB" "$out"
   else
-    $XWD golden-until "$FB" "$out" "$SCREEN_LIMIT" "$1" "$2" "$3" "$4" "$golden" 40 "$5" >/dev/null || true
+    $XWD golden-until "$FB" "$out" "$WAIT_LIMIT" "$1" "$2" "$3" "$4" "$golden" 40 "$5" >/dev/null || true
   fi
   match_golden "$golden" "$out" "$@"
 }
