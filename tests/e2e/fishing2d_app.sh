@@ -80,7 +80,12 @@ land_salmon 2
 until_page '!window.__cards[1].on || window.__cards[1].held > 6'
 page_true 'window.__cards[1].on' || fail "the card went away under the pointer after $(page 'return window.__cards[1].held') s"
 match_screen "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
-echo "ok - under the pointer the card stays and shows the salmon"
+# The card is drawn, not only held: its salmon's orange fills part of its square (a card left
+# unseen changes too little of the window for the golden alone).
+salmon() { $XWD stats "$WORK/card.xwd" $((X + KX - 31)) $((Y + KY - 31)) 62 62 250 130 90 30; }
+ORANGE=$(salmon)
+python3 -c "import sys; sys.exit(0 if $ORANGE > 0.03 else 1)" || fail "no salmon drawn on the card (orange share $ORANGE)"
+echo "ok - under the pointer the card stays past its time and shows the salmon (orange share $ORANGE)"
 xdotool click 1
 until_page 'document.getElementById("fishing-hud-canvas").dataset.card === undefined'
 echo "ok - a click on the card dismisses it"
