@@ -25,13 +25,23 @@ eventually file_has "$WORK/out" '^ready' || { echo "probe did not start"; cat "$
 xdotool type --delay 20 "cat 7"
 xdotool key Return F5 KP_Enter
 xdotool key shift+b  # Shift is released twice by xdotool: the second release is dropped
-xdotool mousemove_relative 40 30
-xdotool click 3
 want="keyDown 67 keyUp 67 keyDown 65 keyUp 65 keyDown 84 keyUp 84 keyDown 32 keyUp 32 "
 want+="keyDown 55 keyUp 55 keyDown 13 keyUp 13 keyDown 116 keyUp 116 keyDown 269 keyUp 269 "
 want+="keyDown 160 keyDown 66 keyUp 160 keyUp 66 "
+keys_in() { lines_at_least "$(($(wc -w <<<"$want") / 2))" "$WORK/out" '"kind":"key'; }
+eventually keys_in || true
+# Another client holds the keyboard, as an open menu or a game does: the keys still come.
+mkfifo "$WORK/grab"
+python3 "$(dirname "$0")/lib/xgrab.py" "$WORK/grab.held" <"$WORK/grab" & PIDS+=($!)
+exec 4>"$WORK/grab"
+wait_for "the keyboard grab was never held" test -e "$WORK/grab.held"
+xdotool type --delay 20 "dog"
+want+="keyDown 68 keyUp 68 keyDown 79 keyUp 79 keyDown 71 keyUp 71 "
 # Every record has reached the page stand-in: the key records, then the right button's two.
-eventually lines_at_least "$(($(wc -w <<<"$want") / 2))" "$WORK/out" '"kind":"key' || true
+eventually keys_in || true
+exec 4>&-
+xdotool mousemove_relative 40 30
+xdotool click 3
 eventually file_has "$WORK/out" '"kind":"mouseUp","button":"right"' || true
 exec 3>&-
 wait "$probe"
