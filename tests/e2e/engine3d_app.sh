@@ -13,23 +13,20 @@ PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 # Only what the test needs: everything else, the render mode included, keeps its default.
 start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":true,"mcpPort":%s,"keyboardLayout":"65"}' "$PORT")"
 wait_screen drawn || fail "no 3D cat on the screen"
-cp "$WORK/screen.xwd" "$WORK/idle.xwd"
 echo "ok - the default settings show the 3D cat"
 
-match_golden "$GOLDEN/app_3d_idle.png" "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" 0.03
+wait_golden "$GOLDEN/app_3d_idle.png" "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" 0.03
 
-# A key typed into the other window: a paw reaches down onto the keyboard.
-sleep 0.5
-cp "$FB" "$WORK/calm.xwd"
-IDLE=$($XWD diff "$WORK/idle.xwd" "$WORK/calm.xwd" "$X" "$Y" "$W" "$H" 24)
+# A key typed into the other window: a paw reaches down onto the keyboard, in the band of the keys
+# (the breathing body and the looking head above stay out of the measure, whose idle change is
+# taken just before the key).
+measure_idle $((X + W / 4)) $((Y + H * 3 / 5)) $((W / 2)) $((H / 7))
+cp "$FB" "$WORK/before.xwd"
 xdotool keydown j
-moved() {
-  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/calm.xwd" "$1" "$X" "$Y" "$W" "$H" 24) > max(0.01, 3 * $IDLE) else 1)"
-}
-wait_screen moved || { xdotool keyup j; fail "no paw moved for a typed key (idle change $IDLE)"; }
-HELD=$($XWD diff "$WORK/calm.xwd" "$WORK/screen.xwd" "$X" "$Y" "$W" "$H" 24)
+wait_screen changed || { xdotool keyup j; fail "no paw moved for a typed key (idle change $IDLE)"; }
+HELD=$($XWD diff "$WORK/before.xwd" "$WORK/screen.xwd" "$HX" "$HY" "$HW" "$HH" 24)
 xdotool keyup j
-echo "ok - a typed key moves a 3D paw (changed $HELD of the pet, idle $IDLE)"
+echo "ok - a typed key moves a 3D paw (changed $HELD of the keyboard band, idle $IDLE)"
 
 # 2D and back without a reload; the web process's memory returns to within 10 %.
 web_rss() {
@@ -48,10 +45,24 @@ set_mode() {
 }
 # One round first: the 2D module's code, once loaded, stays in the page's module cache for good;
 # what must come back is everything an engine swap allocates.
+# The 2D engine is freed a while after the 3D cat took over (its canvas shrinks to a pixel); the
+# memory is read once the web process has handed back what it gives back.
+two_d_freed() { page_true 'document.getElementById("pet-canvas").width === 1'; }
+rss_steady() {
+  local a
+  a=$(web_rss)
+  sleep 1
+  RSS=$(web_rss)
+  python3 -c "import sys; sys.exit(0 if abs($RSS - $a) <= 0.01 * $a else 1)"
+}
+settled_rss() {
+  wait_for "the 2D engine was never freed" two_d_freed
+  wait_for "the web process's memory never settled" rss_steady
+  echo "$RSS"
+}
 set_mode 2d
 set_mode 3d
-sleep 13  # the 2D engine is freed 12 s after the 3D cat took over; memory has settled
-RSS0=$(web_rss)
+RSS0=$(settled_rss)
 set_mode 2d
 page 'return !document.getElementById("pet-canvas").classList.contains("hidden") && document.getElementById("pet-canvas-3d").classList.contains("hidden")' |
   grep -q true || fail "the 2D canvas is not the one shown"
@@ -60,8 +71,7 @@ wait_screen two_d || fail "no 2D cat after the switch"
 set_mode 3d
 wait_screen drawn || fail "no 3D cat after switching back"
 [ "$(page 'return window.__sameLife === 1')" = true ] || fail "the page was reloaded"
-sleep 13  # the 2D engine is freed 12 s after the 3D cat took over
-RSS1=$(web_rss)
+RSS1=$(settled_rss)
 echo "web process memory: $RSS0 kB before, $RSS1 kB after a second 3D -> 2D -> 3D"
 python3 -c "import sys; sys.exit(0 if abs($RSS1 - $RSS0) <= 0.1 * $RSS0 else 1)" || fail "memory did not return within 10 %"
 echo "ok - 2D and back without a reload"

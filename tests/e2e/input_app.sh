@@ -59,10 +59,11 @@ pet_geometry
 BODY="$((X + W * 2 / 7)) $((Y + H / 4)) $((W / 2)) $((H * 5 / 11)) 250 250 250 12"
 # shellcheck disable=SC2086
 body() { $XWD stats "$1" $BODY; }
-# The last typed key's cap has gone, and its paw has had the time of its way back.
+# The last typed key's cap has gone, and its paw has had the time of its way back (the frames of
+# a second and a half, which a busy machine may draw late).
 cap_gone() { cp "$FB" "$WORK/now"; python3 -c "import sys; sys.exit(0 if $(body "$WORK/now") < 0.001 else 1)"; }
 wait_for "a key cap stays on the body" cap_gone
-sleep 1.5
+page_frames 90
 cp "$FB" "$WORK/idle1"
 for i in 2 3 4 5; do sleep 0.3; cp "$FB" "$WORK/idle$i"; done
 # The idle cat breathes, blinks and looks about: the calmest of four idle pairs is the baseline.
@@ -70,17 +71,26 @@ IDLE=$(python3 -c "print(min($(for i in 1 2 3 4; do
   printf '%s,' "$($XWD diff "$WORK/idle$i" "$WORK/idle$((i + 1))" "$X" "$Y" "$W" "$H" 24)"; done)))")
 # Idle, a white paw or bubble may cross the body now and then: the cleanest idle frame counts.
 CAP_IDLE=$(python3 -c "print(min($(for i in 1 2 3 4 5; do printf '%s,' "$(body "$WORK/idle$i")"; done)))")
-# Held: the screen is read from before the press on until the cap shows (or the bound passes);
-# the cap lives a short time, which a busy machine must not let pass unseen.
+# Held: the screen is read from before the press on until the cap shows (or the bound passes).
+# The cap lives a short time, which a starved page may draw in no frame and a busy sampler may
+# miss: once the page has taken the press and drawn its frames, k is released and held again.
 # shellcheck disable=SC2086
 $XWD until "$FB" "$WORK/held" "$WAIT_LIMIT" $BODY 0.003 >"$WORK/held.share" & SAMPLER=$!
 wait_for "the screen sampler never started" test -e "$WORK/held.ready"
-xdotool keydown k
+took() { [ "$(records | grep -c "^$1\$")" -ge "$2" ]; }
+presses=0
+while kill -0 "$SAMPLER" 2>/dev/null; do
+  presses=$((presses + 1))
+  xdotool keydown k
+  wait_for "the page never took press $presses of k" took "keyDown 75" "$presses"
+  page_frames 30
+  xdotool keyup k
+  wait_for "the page never took release $presses of k" took "keyUp 75" "$presses"
+done
 wait "$SAMPLER" || true
-xdotool keyup k
 CAP_HELD=$(cat "$WORK/held.share")
 HELD=$($XWD diff "$WORK/idle1" "$WORK/held" "$X" "$Y" "$W" "$H" 24)
-echo "pet pixels changed: idle $IDLE, key held $HELD; key cap on the body: idle $CAP_IDLE, held $CAP_HELD"
+echo "pet pixels changed: idle $IDLE, key held $HELD; key cap on the body: idle $CAP_IDLE, held $CAP_HELD ($presses presses)"
 python3 -c "import sys; sys.exit(0 if $HELD > $IDLE + 0.005 and $HELD > 0.005 else 1)" ||
   fail "the pet did not react to the held key"
 python3 -c "import sys; sys.exit(0 if $CAP_HELD > 0.003 and $CAP_IDLE < 0.001 else 1)" ||

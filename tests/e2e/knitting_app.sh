@@ -69,19 +69,10 @@ witch_on() { python3 -c "import sys; sys.exit(0 if $(share_of "$1" 86 80 110) > 
 santa_only() {
   python3 -c "import sys; sys.exit(0 if $(share_of "$1" 86 80 110) < 0.003 and $(share_of "$1" 222 70 85) > 0.005 else 1)"
 }
-# wait_hat_swap: the swap takes a frame or two; a few seconds of copies are plenty.
-wait_hat_swap() {
-  for _ in $(seq 30); do
-    cp "$FB" "$WORK/screen.xwd"
-    santa_only "$WORK/screen.xwd" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 wait_screen witch_on || fail "the witch hat never showed on the 3D cat"
 cp "$WORK/screen.xwd" "$WORK/witch.xwd"
 $XWD png "$WORK/witch.xwd" "$SHOTS/witch.png" "$X" "$Y" "$W" "$H"
 page 'new BroadcastChannel("purrlin-knitting-v1").postMessage({ type: "set-state", state: { ...JSON.parse(localStorage.getItem("purrlin_knitting_v1")), wearSantaHat: true } }); return 0' >/dev/null
-wait_hat_swap || fail "with the Santa hat back on, the witch hat still shows ($(share_of "$WORK/screen.xwd" 86 80 110))"
+wait_screen santa_only || fail "with the Santa hat back on, the witch hat still shows ($(share_of "$WORK/screen.xwd" 86 80 110))"
 $XWD png "$WORK/screen.xwd" "$SHOTS/hat-again.png" "$X" "$Y" "$W" "$H"
 echo "ok - the Santa hat put on again from another page hides the witch hat under it"

@@ -26,8 +26,7 @@ $XWD png "$WORK/screen.xwd" "${E2E_DIFF_DIR:-/tmp}/app_3d_rivad.png" "$X" "$Y" "
 
 # A typed "g": the keyboard hand comes in from its home keys onto the middle of the keyboard, in
 # the band of the keys (the breathing body above it stays out of the measure).
-HX=$((X + W / 4)) HY=$((Y + H * 3 / 5)) HW=$((W / 2)) HH=$((H / 7))
-measure_idle
+measure_idle $((X + W / 4)) $((Y + H * 3 / 5)) $((W / 2)) $((H / 7))
 cp "$FB" "$WORK/before.xwd"
 xdotool keydown g
 wait_screen changed || { xdotool keyup g; fail "no hand moved for a typed key (idle change $IDLE)"; }

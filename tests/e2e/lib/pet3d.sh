@@ -28,11 +28,16 @@ screen_passes() {
 body_share() { $XWD stats "$1" $((X + W * 2 / 5)) $((Y + H * 2 / 5)) $((W / 5)) $((H / 6)) 13 13 15 24; }
 drawn() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.8 else 1)"; }
 
-# measure_idle: sets HX HY HW HH to the pet's head and neck, where the props sit and the reactions
-# show (a smaller crop is also quicker to compare), and IDLE to how much of it changes by itself
-# (breathing, the gaze) between two copies 0.4 s apart: the middle of five, so a blink does not count.
+# measure_idle [X Y W H]: sets HX HY HW HH to that part of the screen, by default the pet's head and
+# neck, where the props sit and the reactions show (a smaller crop is also quicker to compare), and
+# IDLE to how much of it changes by itself (breathing, the gaze) between two copies 0.4 s apart: the
+# middle of five, so a blink does not count.
 measure_idle() {
-  HX=$((X + W / 4)) HY=$Y HW=$((W / 2)) HH=$((H / 2))
+  if [ $# -eq 4 ]; then
+    HX=$1 HY=$2 HW=$3 HH=$4
+  else
+    HX=$((X + W / 4)) HY=$Y HW=$((W / 2)) HH=$((H / 2))
+  fi
   local diffs=()
   cp "$FB" "$WORK/last.xwd"
   for _ in 1 2 3 4 5; do

@@ -132,6 +132,12 @@ page() {
     "$WORK/eval/result.json"
 }
 
+# page_frames N [WINDOW]: returns once the page has drawn N more animation frames: the time an
+# animation needs, as a busy machine stretches it.
+page_frames() {
+  page "await new Promise((r) => { let n = 0; const f = () => (++n >= $1 ? r() : requestAnimationFrame(f)); requestAnimationFrame(f); }); return 0" "" "${2:-}" >/dev/null
+}
+
 # Waits until a page expression is true.
 page_true() { [ "$(page "return !!($1)")" = true ]; }
 until_page() { wait_for "never true in the page: $1" page_true "$1"; }
@@ -195,6 +201,23 @@ match_golden() {
     $XWD png "$dump" "${E2E_DIFF_DIR:-/tmp}/$name" "$3" "$4" "$5" "$6"
     fail "${name%.png} differs from its golden (shot in ${E2E_DIFF_DIR:-/tmp}/$name)"
   }
+}
+
+# wait_golden GOLDEN.png DUMP X Y W H MAX-SHARE: as match_golden, with the screen copied into DUMP
+# until its crop matches (an animation or a camera ease, which a busy machine stretches, has come
+# to rest) or the wait's bound passes. With UPDATE_GOLDEN=1 it gives the scene two seconds.
+wait_golden() {
+  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    sleep 2
+    cp "$FB" "$2"
+  else
+    eventually golden_near "$@" || true
+  fi
+  match_golden "$@"
+}
+golden_near() {
+  cp "$FB" "$2"
+  python3 -c "import sys; sys.exit(0 if $($XWD golden "$2" "$3" "$4" "$5" "$6" "$1" 40) <= $7 else 1)"
 }
 
 # hook_cursor: the pet page keeps the cursor loop's last report in window.__cursor.
