@@ -72,18 +72,20 @@ kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true
 # Sixteen streams: fifteen read every event while the sixteenth never reads; a seventeenth is
 # refused.
 python3 - "$OBS" "$T" "$MCP" <<'PY' || fail "sixteen streams"
-import http.client, json, socket, sys, threading, time
+import http.client, json, os, socket, sys, threading, time
 obs, token, mcp = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+# The bound of each wait, as the scripts' own: a busy machine stretches them all.
+LIMIT = float(os.environ.get("E2E_WAIT_LIMIT", "120"))
 N = 400
 heads = {}
 def open_stream(rcvbuf=None):
     # The stream closed just before may hold its place for a moment: a refusal is tried again.
-    deadline = time.time() + 20
+    deadline = time.time() + LIMIT
     while True:
         s = socket.socket()
         if rcvbuf:
             s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
-        s.settimeout(20)
+        s.settimeout(LIMIT)
         s.connect(("127.0.0.1", obs))
         s.sendall(f"GET /obs/events?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{obs}\r\n\r\n".encode())
         head = s.recv(65536)
@@ -118,7 +120,7 @@ refused = extra.recv(200).decode()
 assert refused.startswith("HTTP/1.1 503"), refused
 pad = "x" * 2000
 for i in range(N):
-    c = http.client.HTTPConnection("127.0.0.1", mcp, timeout=5)
+    c = http.client.HTTPConnection("127.0.0.1", mcp, timeout=LIMIT)
     body = json.dumps({"kind": "bubble", "session": "e2e-many", "source": "claude", "text": f"{i} {pad}"})
     c.request("POST", "/agent/event", body, {"Content-Type": "application/json"})
     assert c.getresponse().status == 200
