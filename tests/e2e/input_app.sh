@@ -51,6 +51,8 @@ T0=$(date +%s%3N)
 eventually typed_at_least "$(wc -w <<<"$want" | awk '{print $1 / 2}')" || true
 echo "the page took the typed keys $(($(date +%s%3N) - T0)) ms after the last was sent"
 got=$(typed | tr '\n' ' ')
+threw=$(grep '^\[purrlin\] trace: input .*"error":' "$WORK/app.log" | head -3 || true)
+[ -z "$threw" ] || fail "the page threw on input calls: $threw"
 [ "$got" = "$want" ] || fail "page calls: got [$got], want [$want]"
 
 # A held key puts a paw on it: the paw reaches down to the keyboard and the key's white cap shows

@@ -49,8 +49,8 @@ void test_page_loaded(std::string_view label) {
       std::to_string(int64_t(unix_ms())));
 }
 
-// The pet page's input and gamepad calls report back when the page ran them, and when they were
-// handed over.
+// The pet page's input and gamepad calls report back when the page ran them, when they were
+// handed over, and what the call threw (a throwing call is reported too, not taken for a lost one).
 std::string test_page_script(std::string_view label, std::string script) {
   if (!input_trace || label != PET) return script;
   std::string global;
@@ -58,11 +58,11 @@ std::string test_page_script(std::string_view label, std::string script) {
     if (script.find(g) != std::string::npos) global = g;
   if (global.empty()) return script;
   std::string s = "(()=>{const at=Date.now(),posted=" + std::to_string(unix_ms()) + ";";
-  s += "const seen=typeof window." + global + "==='function';";
-  s += script;
-  s += ";if(seen)window.__purrlinIpc.invoke('plugin:event|emit',{event:'";
+  s += "const seen=typeof window." + global + "==='function';let error;";
+  s += "try{" + script + "}catch(e){error=String(e&&e.stack||e);}";
+  s += "if(seen)window.__purrlinIpc.invoke('plugin:event|emit',{event:'";
   s += TRACE_EVENT;
-  s += "',payload:{at,posted,call:" + nlohmann::json(script).dump() + "}});})()";
+  s += "',payload:{at,posted,call:" + nlohmann::json(script).dump() + ",error}});})()";
   return s;
 }
 
