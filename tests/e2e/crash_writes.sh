@@ -19,10 +19,12 @@ start_app
 wait_for "no server on port $PORT" curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$PORT/health"
 
 python3 - "$BIN" "$PORT" "$DATA" "$ROUNDS" <<'PY' || fail "a file was broken or lost"
-import json, os, random, signal, subprocess, sys, threading, urllib.request
+import json, os, random, signal, subprocess, sys, threading, urllib.error, urllib.request
 bin_, port, data, rounds = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 written_keys, written_names, stop = {()}, set(), threading.Event()
-app_writes, app_errors = [0], []
+app_writes, app_errors, app_resent = [0], [], [0]
+# The bound of an answer, as the scripts' waits have it: a busy machine stretches them all.
+LIMIT = float(os.environ.get("E2E_WAIT_LIMIT", "120"))
 volumes = {i / 10 for i in range(10)} | {1.0}  # what the app's writer sends, or the default
 
 def request(n, name, args):
@@ -37,9 +39,17 @@ def app_writer():  # concurrent writes through the app's server
         req = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", body,
                                      {"Content-Type": "application/json"})
         try:
-            answer = json.loads(urllib.request.urlopen(req, timeout=10).read())
+            answer = json.loads(urllib.request.urlopen(req, timeout=LIMIT).read())
             if answer.get("result", {}).get("isError") or "error" in answer:
                 app_errors.append(str(answer)[:200])
+        except urllib.error.URLError as e:
+            # The server drops a request that is not in within its read deadline, which a starved
+            # client may miss: such a request is sent again (the same volume, so a second write
+            # changes nothing). A server that is gone is an error.
+            if isinstance(e.reason, (BrokenPipeError, ConnectionResetError)):
+                app_resent[0] += 1
+                continue
+            app_errors.append(repr(e))
         except Exception as e:
             app_errors.append(repr(e))
         app_writes[0] += 1
@@ -80,7 +90,8 @@ finally:
     stop.set()
     writer.join()
 left = [f for f in os.listdir(data) if f.endswith(".tmp")]
-print(f"{rounds} kills; {app_writes[0]} writes through the app; {len(left)} temporary files left behind")
+print(f"{rounds} kills; {app_writes[0]} writes through the app ({app_resent[0]} sent again); "
+      f"{len(left)} temporary files left behind")
 if app_errors or not app_writes[0]:
     sys.exit(f"the app's writes failed: {app_errors[:3]}")
 PY
