@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "platform/main_thread.h"
 
@@ -18,6 +19,9 @@ using namespace std::chrono_literals;
 constexpr int CALL_TIMEOUT_MS = 80;
 // The whole question, with the trip to the main thread.
 constexpr auto ANSWER_WITHIN = 400ms;
+// A bus that did not answer in time is asked again after this long: on a busy machine the first
+// answer may be late, and the password guard must not stay off for the rest of the session.
+constexpr auto RETRY_AFTER = 2s;
 constexpr size_t MAX_TEXT_BYTES = 511;
 
 std::string take_text(gchar* s) {
@@ -47,9 +51,11 @@ class AtspiAccessibility final : public Accessibility {
  private:
   // Main thread.
   bool start() {
-    if (started_) return ok_;
-    started_ = true;
-    if (atspi_init() > 1) return ok_ = false;
+    if (ok_) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (tried_at_ && now - *tried_at_ < RETRY_AFTER) return false;
+    tried_at_ = now;
+    if (atspi_init() > 1) return false;
     atspi_set_timeout(CALL_TIMEOUT_MS, 15000);
     GError* err = nullptr;
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -59,9 +65,10 @@ class AtspiAccessibility final : public Accessibility {
     }
     if (!desktop || err) {
       if (err) g_error_free(err);
-      return ok_ = false;
+      return false;
     }
-    listener_ = atspi_event_listener_new(&AtspiAccessibility::on_focus, this, nullptr);
+    if (!listener_)
+      listener_ = atspi_event_listener_new(&AtspiAccessibility::on_focus, this, nullptr);
     ok_ = atspi_event_listener_register(listener_, "object:state-changed:focused", &err);
     if (err) g_error_free(err);
     return ok_;
@@ -120,7 +127,8 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   Shell& shell_;
-  bool started_ = false, ok_ = false;
+  bool ok_ = false;
+  std::optional<std::chrono::steady_clock::time_point> tried_at_;
   AtspiEventListener* listener_ = nullptr;
   AtspiAccessible* focus_ = nullptr;
 };
