@@ -203,23 +203,6 @@ match_golden() {
   }
 }
 
-# wait_golden GOLDEN.png DUMP X Y W H MAX-SHARE: as match_golden, with the screen copied into DUMP
-# until its crop matches (an animation or a camera ease, which a busy machine stretches, has come
-# to rest) or the wait's bound passes. With UPDATE_GOLDEN=1 it gives the scene two seconds.
-wait_golden() {
-  if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
-    sleep 2
-    cp "$FB" "$2"
-  else
-    eventually golden_near "$@" || true
-  fi
-  match_golden "$@"
-}
-golden_near() {
-  cp "$FB" "$2"
-  python3 -c "import sys; sys.exit(0 if $($XWD golden "$2" "$3" "$4" "$5" "$6" "$1" 40) <= $7 else 1)"
-}
-
 # hook_cursor: the pet page keeps the cursor loop's last report in window.__cursor.
 hook_cursor() {
   page 'const f = window.__niloDispatchCursor; window.__cursor = null;
