@@ -99,6 +99,11 @@ void register_progress(App& app, Dispatcher& d, Activity a, std::string_view syn
 
 }  // namespace
 
+void set_fishing_active(App& app, bool active) {
+  app.state.fishing_active = active;
+  window::set_pet_keyboard_on_click(app.windows, active);
+}
+
 void start_treat_feed(App& app, const std::optional<std::string>& flavor) {
   window::hide_menu_window(app.windows);
   if (cats::is_special_breed(app.state.settings.read([](const auto& s) { return s.catBreed; }))) {
@@ -151,8 +156,7 @@ void register_pet_activity_commands(App& app, Dispatcher& d) {
     window::abort_handover_stage(app.windows, app.stage);
     if (action == "start" || action == "feed-treat" || action == "summon-test")
       bring_pet_forward(app);
-    if (action == "start") app.state.fishing_active = true;
-    if (action == "stop") app.state.fishing_active = false;
+    if (action == "start" || action == "stop") set_fishing_active(app, action == "start");
     app.shell().emit("", events::FISHING_CMD, json::write_compact(cmd));
     return reply_null();
   });

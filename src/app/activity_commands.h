@@ -24,4 +24,8 @@ void register_pet_activity_commands(App& app, Dispatcher& dispatcher);
 // (the flavour, when given, is stored first).
 void start_treat_feed(App& app, const std::optional<std::string>& flavor);
 
+// Marks the fishing game as running or not; while it runs the pet window takes the keyboard when
+// the user clicks it, so the game's reel keys reach the page.
+void set_fishing_active(App& app, bool active);
+
 }  // namespace purrlin::app

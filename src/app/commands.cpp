@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "agent/hook_config.h"
+#include "app/activity_commands.h"
 #include "app/i18n.h"
 #include "app/idle_trim.h"
 #include "app/overlay_wiring.h"
@@ -229,8 +230,9 @@ void register_shell_commands(App& app, Dispatcher& d) {
     return reply_null();
   });
   d.set_body("set_fishing_active", [&](const Args& a) {
-    state.fishing_active = a.boolean("active");
-    if (state.fishing_active) window::abort_handover_stage(app.windows, app.stage);
+    bool active = a.boolean("active");
+    set_fishing_active(app, active);
+    if (active) window::abort_handover_stage(app.windows, app.stage);
     return reply_null();
   });
   d.set_body("set_update_banner_open", [&](const Args& a) {

@@ -42,8 +42,8 @@ void prepare_pet_window(App& app, const settings::AppSettings& s) {
   shell.set_min_size(label, {60, 60});
   auto [w, h] = window::size_for_scale(s.keyboardLayout, s.scale);
   shell.set_window_size(label, {double(w), double(h)});
-  shell.set_focusable(label, false);
   auto& win = app.windows;
+  window::set_pet_keyboard_on_click(win, false);
   window::cache_pet_window(win);
   window::watch_pet_window(win);
   window::watch_stage_scale(win, app.stage);

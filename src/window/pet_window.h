@@ -65,6 +65,10 @@ void raise_open_popups(Windows& w);
 void configure_popup_window(Windows& w, std::string_view label);
 void show_popup_window(Windows& w, std::string_view label);
 void set_pet_visibility(Windows& w, bool visible);
+// Whether the pet window takes the keyboard when the user clicks it, as a panel does (while the
+// pet's game runs); otherwise it never takes the keyboard from the user's work. It never takes
+// the keyboard by itself either way.
+void set_pet_keyboard_on_click(Windows& w, bool on);
 // Whether the overlay's or the live window's hide option hides the pet now: the option is on and
 // that output is really running.
 bool overlay_hides_pet(Windows& w);

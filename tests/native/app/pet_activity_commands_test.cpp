@@ -134,3 +134,34 @@ TEST_F(PetActivityCommands, ACharacterEatsNoTreat) {
   ASSERT_EQ(fed.size(), 1u);
   EXPECT_EQ(Value::parse(fed[0].payload), Value::parse(R"({"action":"start","flavor":"salmon"})"));
 }
+
+// The pet window takes the keyboard on a click only while the game runs, whichever side starts
+// or stops it, and never takes it by itself.
+TEST_F(PetActivityCommands, ThePetTakesTheKeyboardOnAClickOnlyWhileFishing) {
+  struct Step {
+    const char* command;
+    const char* args;
+    bool focusable;
+  };
+  const Step steps[] = {
+      {"fishing_command_from_menu", R"({"cmd":{"action":"start"}})", true},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"toggle-crown","wear":true}})", true},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"feed-treat","flavor":"salmon"}})", true},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"stop"}})", false},
+      {"set_fishing_active", R"({"active":true})", true},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"set-play-mode","mode":"manual"}})", true},
+      {"set_fishing_active", R"({"active":false})", false},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"summon-test"}})", false},
+      {"set_fishing_active", R"({"active":true})", true},
+      {"fishing_command_from_menu", R"({"cmd":{"action":"stop"}})", false},
+  };
+  auto pet = [&] { return shell_->window("main"); };
+  ASSERT_TRUE(pet());
+  EXPECT_FALSE(pet()->focusable);
+  const int focused = pet()->focused;
+  for (const auto& s : steps) {
+    ASSERT_TRUE(call(s.command, s.args).ok) << s.command << " " << s.args;
+    EXPECT_EQ(pet()->focusable, s.focusable) << s.command << " " << s.args;
+  }
+  EXPECT_EQ(pet()->focused, focused) << "the pet never takes the keyboard by itself";
+}
