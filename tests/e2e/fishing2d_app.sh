@@ -2,7 +2,9 @@
 # Fishing on the 2D cat in the real app: the pond under the pet and the straw hat on the cat's
 # head (screen golden), a summoned salmon bite landed by the cat in companion mode with its result
 # card (screen golden), a click on the card dismissing it, and an unanswered manual bite ending in
-# the escape banner; and the whale on its float (screen golden).
+# the escape banner; the reel keys once a click gives the game the keyboard (a catch with Space,
+# the game's keys not counted as typing, a focus loss dropping a held key, Escape ending the game);
+# and the whale on its float (screen golden).
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 ROOT=${PURRLIN_ROOT:?}
@@ -97,6 +99,93 @@ fishing_command '{ action: "summon-test", catchId: "drumstick" }'
 until_page '((d) => d.phase === "escaped" && /got away/.test(d.banner || ""))(
   document.getElementById("fishing-hud-canvas").dataset)'
 echo "ok - an unanswered manual bite escapes with the banner"
+
+# The reel keys. The pet window takes the keyboard only when clicked while the game runs: then a
+# bite is reeled in with Space alone, the game's keys are not counted as typing, focus moving to
+# another window drops a held key, and Escape ends the game and the window's claim to the keyboard.
+xmessage -name other -geometry 200x80+20+20 "other" >/dev/null 2>&1 & PIDS+=($!)
+OTHER=$(wait_window --name '^other$')
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+takes_focus() { xprop -id "$WIN" WM_HINTS | grep -q 'accepts input or input focus: True'; }
+typed() { page "return (await window.__purrlinIpc.invoke('get_fishing_state')).typingTotalKeys"; }
+fishing_command '{ action: "stop" }'
+activate "$OTHER"
+wait_for "the pet still takes the keyboard after fishing stopped" eval '! takes_focus'
+takes_focus && fail "the pet takes the keyboard before fishing"
+fishing_command '{ action: "set-rule-mode", mode: "focus" }'
+fishing_command '{ action: "start" }'
+phase_is idle
+wait_for "the running game does not let the pet take the keyboard" takes_focus
+page_true '!document.hasFocus()' || fail "starting the game took the keyboard"
+hook_cursor
+point_at $((X + W / 2)) $((Y + H / 2))
+xdotool click 1
+until_page 'document.hasFocus()'
+T0=$(typed)
+# Reel by key: hold Space while the bar's middle, a quarter second ahead at its present speed, is
+# below the fish, let go above it. The page answers as soon as that changes, so the key follows
+# within one round trip.
+reel() {
+  local want=let next
+  while :; do
+    next=$(page "const c = document.getElementById('fishing-hud-canvas');
+      let last = null;
+      for (;;) {
+        const r = c.dataset.reel, t = performance.now();
+        if (!r) return 'done';
+        const [bar, fish] = r.split(' ').map(Number);
+        const speed = last && t > last.t ? (bar - last.bar) / ((t - last.t) / 1000) : 0;
+        last = { bar, t };
+        const w = bar + speed * 0.25 < fish ? 'hold' : 'let';
+        if (w !== '$want') return w;
+        await new Promise((ok) => setTimeout(ok, 30));
+      }" | tr -d '"')
+    case $next in
+      hold) xdotool keydown space ;;
+      let) xdotool keyup space ;;
+      *) break ;;
+    esac
+    want=$next
+  done
+  [ "$want" = let ] || xdotool keyup space
+}
+CAUGHT=$(page "return (await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount")
+for _ in 1 2 3 4 5; do
+  fishing_command '{ action: "summon-test", catchId: "drumstick" }'
+  phase_is bite
+  xdotool key space
+  phase_is reeling
+  reel
+  [ "$(hud phase)" = caught ] && break
+done
+[ "$(hud phase)" = caught ] || fail "five bites reeled with Space all got away"
+until_page "(await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount === $CAUGHT + 1"
+echo "ok - after a click on the game a bite is reeled in with Space"
+sleep 0.3
+[ "$(typed)" = "$T0" ] || fail "the game's keys in the focused page were counted as typing: $T0 -> $(typed)"
+echo "ok - Space in the focused game is not counted as typing"
+
+# After the result's first second a held Space charges a cast; focus going elsewhere drops it.
+sleep 1.2
+xdotool keydown space
+phase_is charging
+activate "$OTHER"
+phase_is idle
+xdotool keyup space
+sleep 0.5
+[ "$(hud phase)" = idle ] || fail "the hold dropped by the focus loss still cast: $(hud phase)"
+echo "ok - another window taking the focus cancels a held reel key"
+xdotool key space
+until_page "(await window.__purrlinIpc.invoke('get_fishing_state')).typingTotalKeys === $T0 + 1"
+echo "ok - Space typed into another window counts"
+
+point_at $((X + W / 2)) $((Y + H / 2))
+xdotool click 1
+until_page 'document.hasFocus()'
+xdotool key Escape
+until_page '!document.getElementById("fishing-hud-canvas").dataset.phase'
+wait_for "the pet still takes the keyboard after fishing" eval '! takes_focus'
+echo "ok - Escape in the focused game ends it and the pet gives up the keyboard"
 
 # The whale fishes from a float, not raised; it wears no straw hat.
 fishing_command '{ action: "stop" }'

@@ -27,14 +27,23 @@ const broadcasts = (p: Page) =>
   p.bridge.called('broadcast_pet_interaction').map((c) => c.args!.payload);
 
 describe('key records', () => {
-  it.each([27, 32, 38, 87])(
-    'while fishing in the focused page, key %i is neither counted nor drawn',
-    async (vk) => {
+  it.each([
+    [27, true, 0],
+    [32, true, 0],
+    [38, true, 0],
+    [87, true, 0],
+    [32, false, 1],
+    [38, false, 1],
+    [87, false, 1],
+    [65, true, 1],
+  ])(
+    'while fishing, key %i with the page focused %s is counted %i times and never drawn',
+    async (vk, focused, counted) => {
       const p = await page();
       p.flags.fishing = true;
-      vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+      vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
       input(p, { kind: 'keyDown', vk });
-      expect(p.parts.activities.countFishingKey).not.toHaveBeenCalled();
+      expect(p.parts.activities.countFishingKey).toHaveBeenCalledTimes(counted);
       expect(p.engine.onKeyDown).not.toHaveBeenCalled();
     },
   );
