@@ -123,31 +123,45 @@ xdotool click 1
 until_page 'document.hasFocus()'
 T0=$(typed)
 # Reel by key: hold Space while the bar's middle, a quarter second ahead at its present speed, is
-# below the fish, let go above it. The page answers as soon as that changes, so the key follows
-# within one round trip.
+# below the fish, let go above it. The page answers as soon as that changes; one process drives
+# the loop so the key follows within a short round trip.
 reel() {
-  local want=let next
-  while :; do
-    next=$(page "const c = document.getElementById('fishing-hud-canvas');
-      let last = null;
-      for (;;) {
-        const r = c.dataset.reel, t = performance.now();
-        if (!r) return 'done';
-        const [bar, fish] = r.split(' ').map(Number);
-        const speed = last && t > last.t ? (bar - last.bar) / ((t - last.t) / 1000) : 0;
-        last = { bar, t };
-        const w = bar + speed * 0.25 < fish ? 'hold' : 'let';
-        if (w !== '$want') return w;
-        await new Promise((ok) => setTimeout(ok, 30));
-      }" | tr -d '"')
-    case $next in
-      hold) xdotool keydown space ;;
-      let) xdotool keyup space ;;
-      *) break ;;
-    esac
-    want=$next
-  done
-  [ "$want" = let ] || xdotool keyup space
+  python3 - "$WORK/eval" <<'PY'
+import json, os, subprocess, sys, time
+d, want = sys.argv[1], "let"
+script = """const c = document.getElementById('fishing-hud-canvas');
+let last = null;
+for (;;) {
+  const r = c.dataset.reel, t = performance.now();
+  if (!r) return 'done';
+  const [bar, fish] = r.split(' ').map(Number);
+  const speed = last && t > last.t ? (bar - last.bar) / ((t - last.t) / 1000) : 0;
+  last = { bar, t };
+  const w = bar + speed * 0.25 < fish ? 'hold' : 'let';
+  if (w !== 'WANT') return w;
+  await new Promise((ok) => setTimeout(ok, 15));
+}"""
+result = os.path.join(d, "result.json")
+while True:
+    if os.path.exists(result):
+        os.remove(result)
+    with open(os.path.join(d, "eval.js.part"), "w") as f:
+        f.write(script.replace("WANT", want))
+    os.rename(os.path.join(d, "eval.js.part"), os.path.join(d, "eval.js"))
+    end = time.time() + 30
+    while not os.path.exists(result):
+        if time.time() > end:
+            sys.exit("no answer from the page while reeling")
+        time.sleep(0.01)
+    time.sleep(0.005)
+    nxt = json.load(open(result)).get("value")
+    if nxt not in ("hold", "let"):
+        break
+    subprocess.run(["xdotool", "keydown" if nxt == "hold" else "keyup", "space"], check=True)
+    want = nxt
+if want == "hold":
+    subprocess.run(["xdotool", "keyup", "space"], check=True)
+PY
 }
 CAUGHT=$(page "return (await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount")
 for _ in 1 2 3 4 5; do
