@@ -229,7 +229,9 @@ void set_pet_visibility(Windows& w, bool visible) {
   shell.emit("", events::PET_VISIBILITY, visible ? "true" : "false");
 }
 
-void set_pet_keyboard_on_click(Windows& w, bool on) { w.shell.set_focusable(PET_LABEL, on); }
+void set_pet_keyboard_on_click(Windows& w, bool on) {
+  w.shell.set_focusable(PET_LABEL, on);
+}
 
 bool overlay_hides_pet(Windows& w) {
   auto [obs, live] = w.settings.read([](const settings::AppSettings& s) {

@@ -1661,7 +1661,11 @@ export class PurrlinEngine {
     // Sleep "z"s drift slowly and fade with age.
     const now = this.sched.now();
     for (const q of this.mood.particles)
-      parts.push([q.x, IDLE_MOTION_STEP], [q.y, IDLE_MOTION_STEP], [(now - q.createdAt) / q.lifetime, 0.04]);
+      parts.push(
+        [q.x, IDLE_MOTION_STEP],
+        [q.y, IDLE_MOTION_STEP],
+        [(now - q.createdAt) / q.lifetime, 0.04],
+      );
     return quantizedKey(parts);
   }
 

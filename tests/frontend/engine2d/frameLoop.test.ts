@@ -212,22 +212,25 @@ describe('frames whose picture would not change', () => {
     ['sleep', 3, 1 / 3],
     ['ambient', 4, 0.25],
     ['action', 5, 1],
-  ] as const)('%s tier with a key changing every %s updates draws %f of them', (tier, every, share) => {
-    const { sched, host, loop } = keyed(every);
-    host.busy = tier === 'action';
-    host.ambient = tier === 'ambient';
-    host.sleep = tier === 'sleep' ? 1 : 0;
-    loop.start();
-    sched.runUntil(3000);
-    const [drawn0, updates0] = [host.renders.length, host.dts.length];
-    sched.runUntil(20_000);
-    const drawn = host.renders.length - drawn0,
-      updates = host.dts.length - updates0;
-    expect(loop.tier).toBe(tier);
-    expect(drawn / updates).toBeCloseTo(share, 1);
-    expect(loop.framesDrawn + loop.framesSkipped).toBe(host.dts.length);
-    if (share === 1) expect(loop.framesSkipped).toBe(0);
-  });
+  ] as const)(
+    '%s tier with a key changing every %s updates draws %f of them',
+    (tier, every, share) => {
+      const { sched, host, loop } = keyed(every);
+      host.busy = tier === 'action';
+      host.ambient = tier === 'ambient';
+      host.sleep = tier === 'sleep' ? 1 : 0;
+      loop.start();
+      sched.runUntil(3000);
+      const [drawn0, updates0] = [host.renders.length, host.dts.length];
+      sched.runUntil(20_000);
+      const drawn = host.renders.length - drawn0,
+        updates = host.dts.length - updates0;
+      expect(loop.tier).toBe(tier);
+      expect(drawn / updates).toBeCloseTo(share, 1);
+      expect(loop.framesDrawn + loop.framesSkipped).toBe(host.dts.length);
+      if (share === 1) expect(loop.framesSkipped).toBe(0);
+    },
+  );
 
   it('a still idle picture is drawn again after a wake, a restart or a resize of its key', () => {
     const { sched, host, loop } = keyed(1e9);
