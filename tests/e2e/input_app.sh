@@ -30,15 +30,7 @@ records() {
 # Typed records: the Escapes of the warm-up are left out, whenever their traces come in.
 typed() { records | grep -v ' 27$' || true; }
 typed_at_least() { [ "$(typed | wc -l)" -ge "$1" ]; }
-page_took_one() { lines_at_least 1 "$WORK/app.log" '^\[purrlin\] trace: input '; }
-
-# Until the page has mounted its input entry, Escape presses reach nothing.
-warm_up() {
-  page_took_one && return 0
-  xdotool key Escape
-  return 1
-}
-eventually warm_up || { cat "$WORK/app.log"; fail "the page never took an input record"; }
+input_warm_up || { cat "$WORK/app.log"; fail "the page never took an input record"; }
 
 xdotool type --delay 20 "cat 7"
 xdotool key Return F5 KP_Enter

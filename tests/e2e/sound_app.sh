@@ -35,6 +35,7 @@ page 'window.__audio = { contexts: [], starts: [], errors: [] };
 
 # Nothing plays while typing sounds are off: checked once the page has taken the last release.
 took() { lines_at_least "$1" "$WORK/app.log" "trace: input .*keyUp.\{1,6\}vk.\{1,4\}$2,"; }
+input_warm_up || fail "the page never took an input record"
 xdotool type --delay 30 "abc"
 wait_for "the page never took the typed keys" took 1 67
 [ "$(page 'return window.__audio.starts.length')" = 0 ] || fail "a click played with typing sounds off"

@@ -246,3 +246,12 @@ match_screen() {
   fi
   match_golden "$golden" "$out" "$@"
 }
+
+# input_warm_up: presses Escape until the page has taken an input record (PURRLIN_INPUT_TRACE=1
+# traces each), as keys typed before the input road is up reach nothing; status 1 at the bound.
+input_warm_up() { eventually input_taken_or_escape; }
+input_taken_or_escape() {
+  lines_at_least 1 "$WORK/app.log" '^\[purrlin\] trace: input ' && return 0
+  xdotool key Escape
+  return 1
+}
