@@ -34,10 +34,50 @@ const MIN_CANVAS_PX = 4;
 const OFF_PAGE = -9999;
 
 const FOCUSED_FISHING_KEYS = new Set([27, 32, 38, 87]);
+const FISHING_KEY_CODES: Record<string, number> = { Escape: 27, Space: 32, ArrowUp: 38, KeyW: 87 };
+// How long a press seen by the page waits for its native record.
+const PRESS_PAIR_MS = 2000;
 const ESCAPE = 27;
 const BLOCKED_CTRL_KEYS = new Set(['r', 'p', 'f', 'g', '+', '-', '=', '0']);
 
 type Timer = ReturnType<typeof setTimeout>;
+
+/**
+ * A game key pressed in the focused page arrives twice: as the page's own key event and as the
+ * native record, which a busy machine can deliver after the focus has moved on. Pairing the two
+ * judges each press by where it was made, not by where the focus is when its record arrives.
+ */
+export class FocusedPresses {
+  // Per key, the times of page presses still waiting for their record, and of records judged
+  // focused whose page press has not come yet.
+  private readonly page = new Map<number, number[]>();
+  private readonly native = new Map<number, number[]>();
+
+  pagePress(vk: number, now: number): void {
+    if (!take(this.native, vk, now)) put(this.page, vk, now);
+  }
+
+  /** Whether the press behind a native record was made in the focused page. */
+  nativePress(vk: number, now: number, focusedNow: boolean): boolean {
+    if (take(this.page, vk, now)) return true;
+    if (focusedNow) put(this.native, vk, now);
+    return focusedNow;
+  }
+}
+
+function take(m: Map<number, number[]>, vk: number, now: number): boolean {
+  const times = m.get(vk)?.filter((t) => now - t <= PRESS_PAIR_MS) ?? [];
+  const found = times.shift() !== undefined;
+  if (times.length) m.set(vk, times);
+  else m.delete(vk);
+  return found;
+}
+
+function put(m: Map<number, number[]>, vk: number, now: number): void {
+  const times = m.get(vk) ?? [];
+  times.push(now);
+  m.set(vk, times);
+}
 
 interface PendingPress {
   cancel(): void;
@@ -73,6 +113,7 @@ export class InputPath {
   };
   private trackpadPoints: unknown = null;
   private installed = new WeakSet<HTMLCanvasElement>();
+  private readonly gamePresses = new FocusedPresses();
 
   constructor(private readonly page: PetController) {}
 
@@ -173,7 +214,11 @@ export class InputPath {
     const a = this.acts;
     const neverCounts = a.isNeverCountingKey(vk);
     const fishingFocusedKey =
-      a.fishingActive() && this.pageHasFocus() && FOCUSED_FISHING_KEYS.has(vk);
+      a.fishingActive() &&
+      FOCUSED_FISHING_KEYS.has(vk) &&
+      (repeat
+        ? this.pageHasFocus()
+        : this.gamePresses.nativePress(vk, this.now, this.pageHasFocus()));
     if (!repeat && !neverCounts && !fishingFocusedKey) a.countFishingKey(vk);
     if (a.fishingActive()) return;
     if (a.cafeActive()) {
@@ -617,6 +662,15 @@ export class InputPath {
     }
     const win = this.page.env.window;
     win.addEventListener('keydown', (e) => this.guardBrowserKeys(e), true);
+    win.addEventListener(
+      'keydown',
+      (e) => {
+        const vk = FISHING_KEY_CODES[e.code];
+        if (vk !== undefined && !e.repeat && this.acts.fishingActive())
+          this.gamePresses.pagePress(vk, this.now);
+      },
+      true,
+    );
     win.addEventListener('keydown', (e) => this.onWindowKey(e));
   }
 

@@ -48,6 +48,38 @@ describe('key records', () => {
     },
   );
 
+  // Steps: 'page' the page's own key event for Space, 'native' its record arriving with the page
+  // focused or not, 'wait' 2.5 s.
+  it.each([
+    [
+      'a record arriving after the focus left, for a press made in the page',
+      ['page', 'native-away'],
+      0,
+    ],
+    [
+      'a record arriving before the page event, then the focus leaving',
+      ['native-focused', 'page', 'native-away'],
+      1,
+    ],
+    ['a press in another window with no page event', ['native-away'], 1],
+    ['a page event left unpaired too long', ['page', 'wait', 'native-away'], 1],
+    ['two page presses, two late records', ['page', 'page', 'native-away', 'native-away'], 0],
+  ])('while fishing, %s is counted accordingly', async (_, steps, counted) => {
+    const p = await page();
+    p.flags.fishing = true;
+    const focus = vi.spyOn(document, 'hasFocus');
+    for (const step of steps) {
+      if (step === 'wait') vi.advanceTimersByTime(2500);
+      else if (step === 'page')
+        p.win.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+      else {
+        focus.mockReturnValue(step === 'native-focused');
+        input(p, { kind: 'keyDown', vk: 32 });
+      }
+    }
+    expect(p.parts.activities.countFishingKey).toHaveBeenCalledTimes(counted);
+  });
+
   it.each([
     ['a plain key', 65, false, 1],
     ['a repeat', 65, true, 0],
