@@ -212,6 +212,9 @@ function coatColour(breed, part, x, y, plain = false) {
 
 // The seated cat's head, in its frame: root (between the front paws on the ground) at 0, 0.
 const HEAD = { x: 2, y: -230, r: 140 };
+// The seated cat's front paws and hind haunches stand this far either side of its root.
+const PAW_X = 48;
+const HAUNCH_X = 108;
 
 /** The eye centres of a seated pose, in the cat's frame: where drawCat paints them. */
 function eyePoints(pose) {
@@ -255,8 +258,8 @@ function catParts(pose) {
       ty = ny;
     }
     add('body', ellipseSdf(0, -150 - arch * 30, 165, 150 + arch * 25), [-170, -330, 170, 5]);
-    add('body', ellipseSdf(-108, -72, 86, 74), [-200, -150, -18, 5]);
-    add('body', ellipseSdf(108, -72, 86, 74), [18, -150, 200, 5]);
+    add('body', ellipseSdf(-HAUNCH_X, -72, 86, 74), [-200, -150, -18, 5]);
+    add('body', ellipseSdf(HAUNCH_X, -72, 86, 74), [18, -150, 200, 5]);
     add('chest', ellipseSdf(0, -170 - arch * 20, 80, 95), [-85, -270, 85, -70]);
     for (const sx of [-1, 1]) {
       add('leg', capsuleSdf(sx * 46, -180, sx * 46, -18, 27), [
@@ -266,7 +269,7 @@ function catParts(pose) {
         10,
       ]);
       if (!(pose.liftPaw && sx === -1))
-        add('paw', ellipseSdf(sx * 48, -12, 36, 18), [sx * 48 - 40, -32, sx * 48 + 40, 8]);
+        add('paw', ellipseSdf(sx * PAW_X, -12, 36, 18), [sx * PAW_X - 40, -32, sx * PAW_X + 40, 8]);
     }
     const hx = HEAD.x + yawShift;
     // A startled cat stretches its neck: the whole head rises by headLift.
@@ -907,6 +910,41 @@ function tailFrames() {
 }
 const TAIL_BOX = { x: 80, y: -365, w: 390, h: 385 }; // in the cat's frame, with a margin
 
+/** The union of the boxes of the named parts over the poses, [x0, y0, x1, y1] in the scene. */
+function partsBox(poses, names) {
+  const b = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const p of poses) {
+    for (const [name, , box] of catParts({ ...p, liftPaw: true })) {
+      if (!names.includes(name)) continue;
+      b[0] = Math.min(b[0], box[0]);
+      b[1] = Math.min(b[1], box[1]);
+      b[2] = Math.max(b[2], box[2]);
+      b[3] = Math.max(b[3], box[3]);
+    }
+  }
+  const [rx, ry] = [SEAT_AT[0] + SEAT_ROOT[0], SEAT_AT[1] + SEAT_ROOT[1]];
+  return [b[0] + rx, b[1] + ry, b[2] + rx, b[3] + ry].map((v) => +v.toFixed(2));
+}
+
+// What the scene needs to move a derived resident, the same for every coat (one cat, repainted):
+// its four feet (hind left, front left, front right, hind right: the x of each in the seat), the
+// box of its front (head and chest, kept upright as it leans) and of its side (body, legs and tail,
+// which bend with the arch and the lean), and the poses it turns through: one per pose time as it
+// startles and turns its head away, then, as it retreats, the pose while its feet are planted and
+// the one while a pair swings (its back dips a little with each step).
+const RESIDENT_PARTS = (() => {
+  const poses = residentPoses(14);
+  const rx = SEAT_AT[0] + SEAT_ROOT[0];
+  const last = poses.length - 1;
+  return {
+    feet: [-HAUNCH_X, -PAW_X, PAW_X, HAUNCH_X].map((x) => +(rx + x).toFixed(2)),
+    head: [HEAD.x + 502.57, HEAD.y + 560, 281.47],
+    front: partsBox(poses, ['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose', 'chest']),
+    side: partsBox(poses, ['body', 'leg', 'paw', 'tail']),
+    turn: [poses.map((_, i) => i), [last, last - 1]],
+  };
+})();
+
 function resident() {
   const sheetR = new Sheet(1989, 671);
   const cells = gridCells(SIAMESE_POSES, 5, 397, 223);
@@ -1009,17 +1047,7 @@ function resident() {
       ]);
     });
     sheet(`cast-resident/${breed}.webp`, sh);
-    cast[breed] = {
-      feet: [-140, -60, 60, 140],
-      head: [HEAD.x + 502.57, HEAD.y + 560, 281.47],
-      front: [380, 200, 620, 560],
-      side: [300, 200, 720, 560],
-      regions,
-      turn: [
-        [0, 1, 2, 3, 4, 5, 6],
-        [7, 8, 9, 10, 11, 12, 13],
-      ],
-    };
+    cast[breed] = { ...RESIDENT_PARTS, regions };
   }
   // Each coat's own outline differs a little from the shared mask: the edits open its ears wider.
   for (const breed of residentBreeds.filter((b) => b !== 'black')) {

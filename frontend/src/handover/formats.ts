@@ -413,3 +413,123 @@ export function packAtlas(
   const needed = sizes.length ? y + row + 1 : 0;
   return { at, width, height: needed <= 1280 ? 1280 : Math.max(2432, needed) };
 }
+
+// ---- per-pixel warps ------------------------------------------------------------------------
+
+/** RGBA pixels row by row, not premultiplied (as canvas image data holds them). */
+export interface Pixels {
+  data: Uint8ClampedArray;
+  width: number;
+  height: number;
+}
+
+/**
+ * Fills `dst` by sampling `src` bilinearly at the point `map` writes into `at` for each
+ * destination pixel centre (both in pixels, centres at .5). The samples are mixed with their
+ * alpha as weight (premultiplied), so that the colour of transparent pixels never bleeds into an
+ * edge as a light or dark fringe; outside `src` is transparent. One continuous map leaves no seam.
+ */
+export function resample(
+  src: Pixels,
+  dst: Pixels,
+  map: (x: number, y: number, at: Float64Array) => void,
+): void {
+  const at = new Float64Array(2);
+  const { width: sw, height: sh, data: s } = src;
+  const d = dst.data;
+  let o = 0;
+  for (let y = 0; y < dst.height; y++) {
+    for (let x = 0; x < dst.width; x++, o += 4) {
+      map(x + 0.5, y + 0.5, at);
+      const fx = at[0]! - 0.5;
+      const fy = at[1]! - 0.5;
+      const x0 = Math.floor(fx);
+      const y0 = Math.floor(fy);
+      const ax = fx - x0;
+      const ay = fy - y0;
+      let r = 0;
+      let g = 0;
+      let b = 0;
+      let a = 0;
+      for (let j = 0; j < 2; j++) {
+        const yy = y0 + j;
+        if (yy < 0 || yy >= sh) continue;
+        const wy = j ? ay : 1 - ay;
+        for (let i = 0; i < 2; i++) {
+          const xx = x0 + i;
+          if (xx < 0 || xx >= sw) continue;
+          const k = (yy * sw + xx) * 4;
+          const pa = s[k + 3]! * wy * (i ? ax : 1 - ax);
+          if (pa <= 0) continue;
+          r += s[k]! * pa;
+          g += s[k + 1]! * pa;
+          b += s[k + 2]! * pa;
+          a += pa;
+        }
+      }
+      if (a <= 0.5) {
+        d[o] = d[o + 1] = d[o + 2] = d[o + 3] = 0;
+      } else {
+        d[o] = r / a;
+        d[o + 1] = g / a;
+        d[o + 2] = b / a;
+        d[o + 3] = a;
+      }
+    }
+  }
+}
+
+/**
+ * The inverse of a grid warp, for `resample`: the grid holds the warped places of the vertices of
+ * a cols × rows grid laid evenly over a source of sw × sh pixels (row by row), in some target
+ * frame; `toTarget` turns a destination pixel into that frame. For a destination pixel the map
+ * answers the source point that the warp carries there, found by fixed-point steps from the
+ * unwarped guess: the source point is the even layout's inverse of the target point less the
+ * warp's displacement at the current guess. The warps here move neighbouring vertices by well
+ * under a cell apart, where this converges in a few steps.
+ */
+export function gridSource(
+  grid: ReadonlyArray<readonly [number, number]>,
+  cols: number,
+  rows: number,
+  box: readonly [number, number, number, number],
+  src: readonly [number, number],
+  toTarget: (x: number, y: number) => [number, number],
+): (x: number, y: number, at: Float64Array) => void {
+  const [bx, by, bw, bh] = box;
+  const [sw, sh] = src;
+  // Each vertex's displacement from its even place, in target units.
+  const dx = new Float64Array(cols * rows);
+  const dy = new Float64Array(cols * rows);
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const v = grid[r * cols + c]!;
+      dx[r * cols + c] = v[0] - (bx + (bw * c) / (cols - 1));
+      dy[r * cols + c] = v[1] - (by + (bh * r) / (rows - 1));
+    }
+  }
+  const kx = sw / bw;
+  const ky = sh / bh;
+  return (x, y, at) => {
+    const [tx, ty] = toTarget(x, y);
+    let u = (tx - bx) * kx;
+    let v = (ty - by) * ky;
+    for (let step = 0; step < 4; step++) {
+      // The displacement at source point (u, v), bilinear between the vertices around it.
+      const gc = Math.min(cols - 1.000001, Math.max(0, (u / sw) * (cols - 1)));
+      const gr = Math.min(rows - 1.000001, Math.max(0, (v / sh) * (rows - 1)));
+      const c0 = Math.floor(gc);
+      const r0 = Math.floor(gr);
+      const fc = gc - c0;
+      const fr = gr - r0;
+      const i = r0 * cols + c0;
+      const mix = (d: Float64Array) =>
+        (d[i]! * (1 - fc) + d[i + 1]! * fc) * (1 - fr) +
+        (d[i + cols]! * (1 - fc) + d[i + cols + 1]! * fc) * fr;
+      u = (tx - mix(dx) - bx) * kx;
+      v = (ty - mix(dy) - by) * ky;
+    }
+    at[0] = u;
+    at[1] = v;
+  };
+}

@@ -10,6 +10,9 @@ import {
   decodePoseMap,
   decodeSeatWarp,
   flowedGrid,
+  gridSource,
+  resample,
+  type Pixels,
   liftedPaw,
   placeHeadView,
   packAtlas,
@@ -35,13 +38,16 @@ import {
   guestShadow,
   guestYaw,
   residentDistance,
-  residentLean,
+  residentFoot,
+  residentWarp,
+  RESIDENT_STEP,
   residentMood,
   residentPose,
   seatedFade,
   smooth,
   type GuestPose,
   type ResidentPose,
+  type ResidentBody,
 } from './timeline';
 
 export class HandoverCancelledError extends Error {
@@ -154,8 +160,6 @@ interface Seat {
 }
 
 const TUCKED_AT: [number, number] = [422, 529];
-// The leaning resident is drawn in this many strips over its height.
-const RESIDENT_STRIPS = 24;
 const TUCKED_CELL = 57;
 
 async function prepareSeat(breed: string): Promise<Seat> {
@@ -204,7 +208,17 @@ interface ResidentMotion {
 interface CastResident {
   times: number[];
   bands: number[];
-  cast: Record<string, { regions: Placed[]; head: [number, number, number] }>;
+  cast: Record<
+    string,
+    {
+      regions: Placed[];
+      head: [number, number, number];
+      feet?: number[];
+      front?: number[];
+      side?: number[];
+      turn?: number[][];
+    }
+  >;
   coverageEdits: Record<string, string>;
 }
 interface RuffData {
@@ -216,7 +230,12 @@ interface Resident {
   sheet: CanvasImageSource;
   times: number[];
   cells: Placed[];
-  bands: number[];
+  /** A derived resident's feet and front, which its retreat steps and keeps upright. */
+  body: ResidentBody | null;
+  /** The pose shown per pose time, then while its feet are planted and while a pair swings. */
+  turn: number[][] | null;
+  /** Each pose cell's pixels, read once when first warped (null when they cannot be read). */
+  pixels: Map<number, Pixels | null>;
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
   /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
@@ -238,7 +257,9 @@ async function prepareResident(breed: string): Promise<Resident> {
       sheet,
       times: m.start.map((s) => CUE + s),
       cells: m.poses.map((p) => p[0]),
-      bands: [0, 1],
+      body: null,
+      turn: null,
+      pixels: new Map(),
       ruff: null,
       marks: m.poses.map(([, eyes, mouth]) => ({ eyes, mouth })),
       tails: m.tails?.length ? { sheet, frames: m.tails } : null,
@@ -268,7 +289,6 @@ async function prepareResident(breed: string): Promise<Resident> {
     ctx.globalCompositeOperation = 'source-over';
     sheet = canvas;
   }
-  const last = data.bands[data.bands.length - 1] ?? 1;
   const ruffData = await artData<RuffData>('cast-resident/ruff.json');
   const picks = ruffData.cast[breed] ?? [];
   const ruff = picks.some((i) => i >= 0)
@@ -281,7 +301,11 @@ async function prepareResident(breed: string): Promise<Resident> {
     sheet,
     times: data.times,
     cells: mine.regions,
-    bands: data.bands.map((b) => b / last),
+    body: mine.feet?.length
+      ? { feet: [...mine.feet].sort((a, b) => a - b), front: mine.front ?? null }
+      : null,
+    turn: mine.turn?.length ? mine.turn : null,
+    pixels: new Map(),
     ruff,
     marks: null,
     tails: null,
@@ -294,7 +318,15 @@ function poseIndex(resident: Resident, t: number): number {
     0,
     resident.times.findLastIndex((start) => t >= start),
   );
-  return Math.min(i, resident.cells.length - 1);
+  let pose = resident.turn?.[0]?.[i] ?? i;
+  const d = residentDistance(t);
+  const retreat = resident.turn?.[1];
+  if (retreat?.length && d > 0) {
+    // While the leading feet swing, the back dips into the next pose of the retreat's list.
+    const swinging = residentFoot(d, 0) > residentFoot(d - 1, 0);
+    pose = retreat[swinging ? Math.min(1, retreat.length - 1) : 0] ?? pose;
+  }
+  return Math.max(0, Math.min(pose, resident.cells.length - 1));
 }
 
 // How far the top of the arched body rises, in scene units.
@@ -302,13 +334,77 @@ const ARCH_LIFT = 26;
 
 /**
  * Where a point of the seated resident (scene units) is drawn at film time t within a pose cell:
- * lifted with its band as the back arches, leaning into the retreat and slid off with it.
+ * lifted with its band as the back arches, and moved left by the retreat's warp.
  */
-function bent(cell: Placed | undefined, t: number, px: number, py: number): [number, number] {
+function bent(
+  resident: Resident,
+  cell: Placed | undefined,
+  t: number,
+  px: number,
+  py: number,
+): [number, number] {
+  if (!cell) return [px - residentDistance(t), py];
+  const h = cell[7] ?? cell[3];
+  const f = (py - cell[5]) / h;
+  const shift = residentWarp(resident.body, t, cell[5])(px, py);
+  return [px - shift, py - residentMood(t).arch * ARCH_LIFT * (1 - f)];
+}
+
+/**
+ * Draws the resident's pose cell at film time t: stretched up by the arch (the top most), and
+ * once it retreats resampled pixel by pixel through the retreat's warp (the slide, the lean and
+ * the feet's steps), one continuous map so that nothing tears. Cells whose pixels cannot be read
+ * slide as a whole.
+ */
+function drawResidentCell(
+  ctx: Ctx,
+  resident: Resident,
+  index: number,
+  cell: Placed,
+  t: number,
+  arch: number,
+): void {
+  const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
+  const lift = arch * ARCH_LIFT;
   const d = residentDistance(t);
-  if (!cell) return [px - d, py];
-  const f = (py - cell[5]) / (cell[7] ?? cell[3]);
-  return [px - d - residentLean(t) * (1 - f), py - residentMood(t).arch * ARCH_LIFT * (1 - f)];
+  let pixels = resident.pixels.get(index);
+  if (d > 0 && pixels === undefined) {
+    pixels = cellPixels([resident.sheet, cx, cy, cw, ch], 'resident-cell');
+    resident.pixels.set(index, pixels);
+  }
+  if (d <= 0 || !pixels) {
+    ctx.drawImage(resident.sheet, cx, cy, cw, ch, dx - d, dy - lift, dw, dh + lift);
+    return;
+  }
+  const kx = pixels.width / dw;
+  // Room either side for the lean and the feet's lag, in cell pixels.
+  const margin = Math.ceil(RESIDENT_STEP * 2 * kx);
+  const out = pooled('resident-warp', pixels.width + 2 * margin, pixels.height);
+  const image = out.ctx.createImageData(pixels.width + 2 * margin, pixels.height);
+  const shift = residentWarp(resident.body, t, dy);
+  const left = dx - d - margin / kx;
+  const ky = dh / pixels.height;
+  resample(pixels, image, (x, y, at) => {
+    // The seat point whose shifted place is this pixel: a few fixed-point steps from the slide.
+    const px = left + x / kx;
+    const py = dy + y * ky;
+    let sx = px + d;
+    for (let k = 0; k < 3; k++) sx = px + shift(sx, py);
+    at[0] = (sx - dx) * kx;
+    at[1] = y;
+  });
+  out.ctx.putImageData(image, 0, 0);
+  ctx.drawImage(
+    out.canvas,
+    0,
+    0,
+    image.width,
+    image.height,
+    left,
+    dy - lift,
+    image.width / kx,
+    dh + lift,
+  );
 }
 
 /**
@@ -329,10 +425,13 @@ function markResident(rec: PoseRecord, resident: Resident, t: number): void {
     ];
     const [, ey] = mid(marks.eyes);
     const [, ey0] = mid(rest.eyes);
-    const [hx, hy] = bent(cell, t, SEAT.headX, ey!);
+    const [hx, hy] = bent(resident, cell, t, SEAT.headX, ey!);
     rec.head.x = hx;
     rec.head.y = hy - (ey0! - SEAT.headTop);
-    rec.mouthAnchor = bent(cell, t, marks.mouth[0] ?? 0, marks.mouth[1] ?? 0);
+    rec.mouthAnchor = bent(resident, cell, t, marks.mouth[0] ?? 0, marks.mouth[1] ?? 0);
+  } else if (cell) {
+    // A derived resident's head goes with its front.
+    rec.head.x = bent(resident, cell, t, SEAT.headX, SEAT.headTop + SEAT.headWidth / 2)[0];
   }
   const tail = resident.tails && tailAt(resident.tails.frames, t - CUE);
   if (tail) rec.tail = [tail[2][0] - residentDistance(t), tail[2][1]];
@@ -635,7 +734,20 @@ function tintedNeck(
   return out.canvas;
 }
 
-/** Draws a cell onto a box, through the seat warp's grid when one is given. */
+/** A cell's pixels, read through a pooled canvas; null when they cannot be read. */
+function cellPixels(cell: Cell, role: string): Pixels | null {
+  const [img, sx, sy, sw, sh] = cell;
+  const [w, h] = [Math.max(1, Math.round(sw)), Math.max(1, Math.round(sh))];
+  const src = pooled(role, w, h);
+  src.ctx.drawImage(img, sx, sy, sw, sh, 0, 0, w, h);
+  try {
+    return src.ctx.getImageData(0, 0, w, h);
+  } catch {
+    return null;
+  }
+}
+
+/** Draws a cell onto a box, through a warp grid (the seat warp's or a skin flow's) when given. */
 function drawWarped(
   ctx: Ctx,
   cell: Cell,
@@ -645,47 +757,29 @@ function drawWarped(
   role = 'guest-warp',
 ) {
   const [img, sx, sy, sw, sh] = cell;
-  if (!grid) {
+  const pixels = grid && cols >= 2 ? cellPixels(cell, `${role}-src`) : null;
+  if (!grid || !pixels) {
     ctx.drawImage(img, sx, sy, sw, sh, ...box);
     return;
   }
-  // The cells are put together at the tile's own resolution on a scratch canvas first, where
-  // their overlaps are opaque, and the whole is laid on the film once.
-  const k = sw / box[2];
+  // The warped picture is resampled pixel by pixel at the tile's own resolution on a scratch
+  // canvas, one continuous map with no seams between grid cells, and laid on the film once.
+  const k = pixels.width / box[2];
   const xs = grid.map((v) => v[0]);
   const ys = grid.map((v) => v[1]);
   const x0 = Math.floor(Math.min(...xs));
   const y0 = Math.floor(Math.min(...ys));
-  const x1 = Math.ceil(Math.max(...xs));
-  const y1 = Math.ceil(Math.max(...ys));
-  const pw = Math.max(1, Math.ceil((x1 - x0) * k) + 2);
-  const ph = Math.max(1, Math.ceil((y1 - y0) * k) + 2);
+  const pw = Math.max(1, Math.ceil((Math.ceil(Math.max(...xs)) - x0) * k) + 2);
+  const ph = Math.max(1, Math.ceil((Math.ceil(Math.max(...ys)) - y0) * k) + 2);
   const scratch = pooled(role, pw, ph);
+  const out = scratch.ctx.createImageData(pw, ph);
   const rows = grid.length / cols;
-  const cw = sw / (cols - 1);
-  const ch = sh / (rows - 1);
-  const at = (v: [number, number]): [number, number] => [(v[0] - x0) * k, (v[1] - y0) * k];
-  for (let r = 0; r + 1 < rows; r++) {
-    for (let c = 0; c + 1 < cols; c++) {
-      const p = at(grid[r * cols + c]!);
-      const q = at(grid[r * cols + c + 1]!);
-      const u = at(grid[(r + 1) * cols + c]!);
-      // Each cell is mapped onto the parallelogram of its top-left, top-right and bottom-left
-      // vertices, one pixel wider and taller so that neighbours overlap.
-      scratch.ctx.setTransform(
-        (q[0] - p[0]) / cw,
-        (q[1] - p[1]) / cw,
-        (u[0] - p[0]) / ch,
-        (u[1] - p[1]) / ch,
-        p[0],
-        p[1],
-      );
-      const ew = Math.min(cw + 1, sw - c * cw);
-      const eh = Math.min(ch + 1, sh - r * ch);
-      scratch.ctx.drawImage(img, sx + c * cw, sy + r * ch, ew, eh, 0, 0, ew, eh);
-    }
-  }
-  scratch.ctx.setTransform(1, 0, 0, 1, 0, 0);
+  const map = gridSource(grid, cols, rows, box, [pixels.width, pixels.height], (x, y) => [
+    x0 + x / k,
+    y0 + y / k,
+  ]);
+  resample(pixels, out, map);
+  scratch.ctx.putImageData(out, 0, 0);
   ctx.drawImage(scratch.canvas, 0, 0, pw, ph, x0, y0, pw / k, ph / k);
 }
 
@@ -1181,52 +1275,13 @@ function makeScene(
       drawTail(ctx, resident, t, d);
       const i = poseIndex(resident, t);
       const cell = resident.cells[i];
-      const lean = residentLean(t);
-      if (cell) {
-        const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
-        // The body rises in bands as it arches, each band stretched from its top's lift to its
-        // bottom's so that they stay joined; the retreat slides it off to the left, the head
-        // leading: the bands are cut in thin strips sheared by the lean, the top most.
-        const bands = resident.bands;
-        const top = (f: number) => dy + dh * f - mood.arch * ARCH_LIFT * (1 - f);
-        for (let b = 0; b + 1 < bands.length; b++) {
-          const f0 = bands[b] ?? 0;
-          const f1 = bands[b + 1] ?? 1;
-          const strips = lean > 0 ? Math.max(1, Math.ceil((f1 - f0) * RESIDENT_STRIPS)) : 1;
-          for (let s = 0; s < strips; s++) {
-            const a = f0 + ((f1 - f0) * s) / strips;
-            const z = f0 + ((f1 - f0) * (s + 1)) / strips;
-            ctx.drawImage(
-              resident.sheet,
-              cx,
-              cy + ch * a,
-              cw,
-              ch * (z - a),
-              dx - d - lean * (1 - (a + z) / 2),
-              top(a),
-              dw,
-              top(z) - top(a) + 0.5,
-            );
-          }
-        }
-      }
+      if (cell) drawResidentCell(ctx, resident, i, cell, t, mood.arch);
       const ruff = resident.ruff?.cells[Math.min(i, resident.ruff.cells.length - 1)];
       if (resident.ruff && ruff) {
-        // The ruff sits on the chest band: it lifts and leans as that band does.
+        // The ruff sits on the chest: it lifts and leans as the chest does.
         const [rx, ry, rw, rh, dx, dy, dw = rw, dh = rh] = ruff;
-        const chest = cell ? (dy + dh / 2 - cell[5]) / (cell[7] ?? cell[3]) : 0.5;
-        const lift = mood.arch * ARCH_LIFT * (1 - chest);
-        ctx.drawImage(
-          resident.ruff.sheet,
-          rx,
-          ry,
-          rw,
-          rh,
-          dx - d - lean * (1 - chest),
-          dy - lift,
-          dw,
-          dh,
-        );
+        const [mx, my] = bent(resident, cell, t, dx + dw / 2, dy + dh / 2);
+        ctx.drawImage(resident.ruff.sheet, rx, ry, rw, rh, mx - dw / 2, my - dh / 2, dw, dh);
       }
       drawLiftingPaw(ctx, residentSeat, mood.paw, d);
     }

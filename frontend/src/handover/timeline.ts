@@ -61,6 +61,88 @@ export function residentLean(t: number): number {
   return Math.min(36, Math.max(0, speed * 0.1));
 }
 
+// The retreating resident steps sideways: each foot stays planted, then swings a step of this
+// length to the left in the last SWING share of its cycle.
+export const RESIDENT_STEP = 72;
+const SWING = 0.4;
+
+/**
+ * How far a foot of the retreating resident has moved left when its body has slid d units: a
+ * staircase of planted stretches and eased swings of a step each, trailing the body by up to
+ * 1 - SWING of a step. `phase` (0 to 1 - SWING) sets where in its cycle the foot starts (the feet
+ * of one side share a phase, the other side's is half a cycle later); its first swing is shorter
+ * by that share, so that it starts planted at 0. Never moves back.
+ */
+export function residentFoot(d: number, phase: number): number {
+  const s = Math.max(0, d) / RESIDENT_STEP + phase;
+  const k = Math.floor(s);
+  const swing = smooth(clamp01((s - k - (1 - SWING)) / SWING));
+  return k === 0 ? RESIDENT_STEP * (1 - phase) * swing : RESIDENT_STEP * (k + swing - phase);
+}
+
+/** What moves a derived resident: its feet's x in the seat (ascending) and its front's box. */
+export interface ResidentBody {
+  feet: readonly number[];
+  /** [x0, y0, x1, y1] of the head and chest, kept upright as the body leans. */
+  front: readonly number[] | null;
+}
+
+// The feet of the left side step first, the right side's half a cycle later.
+const FOOT_PHASES = [0, 0, 0.5, 0.5];
+// The feet's steps reach this far up the legs; the front's box fades out over this margin.
+const KNEE = 70;
+const FRONT_FEATHER = 48;
+
+/**
+ * Where the leaving cat's pixels go at film time t, as a leftward shift of a point (x, y) of the
+ * seated cat (scene units) in a pose cell whose top is at `top`: the slide; the lean, most at the
+ * top and none on the ground, the front (when given) shifted as a whole by the lean at its middle
+ * so it stays upright; and near the ground the feet's own steps, each planted foot's column held
+ * where it stands and eased between feet, so that the soles never slide and nothing tears.
+ */
+export function residentWarp(
+  body: ResidentBody | null,
+  t: number,
+  top: number,
+): (x: number, y: number) => number {
+  const d = residentDistance(t);
+  const lean = residentLean(t);
+  const feet = body?.feet ?? [];
+  const moved = feet.map((_, i) => residentFoot(d, FOOT_PHASES[i] ?? 0) - d);
+  const front = body?.front ?? null;
+  const ground = SEAT.root[1];
+  const frontLean = front
+    ? lean * clamp01((ground - (front[1]! + front[3]!) / 2) / (ground - top))
+    : 0;
+  const ramp = (v: number) => smooth(clamp01(v / FRONT_FEATHER));
+  return (x, y) => {
+    let shift = d + lean * clamp01((ground - y) / (ground - top));
+    if (front) {
+      const w =
+        ramp(x - front[0]!) * ramp(front[2]! - x) * ramp(y - front[1]!) * ramp(front[3]! - y);
+      shift += w * (d + frontLean - shift);
+    }
+    if (feet.length && y > ground - KNEE) {
+      let step = moved[0]!;
+      const last = feet.length - 1;
+      if (x >= feet[last]!) step = moved[last]!;
+      else {
+        for (let i = 0; i < last; i++) {
+          if (x < feet[i + 1]!) {
+            if (x > feet[i]!) {
+              const u = smooth((x - feet[i]!) / (feet[i + 1]! - feet[i]!));
+              step = moved[i]! + (moved[i + 1]! - moved[i]!) * u;
+            } else step = moved[i]!;
+            break;
+          }
+        }
+      }
+      shift += smooth(clamp01((y - (ground - KNEE)) / KNEE)) * step;
+    }
+    return shift;
+  };
+}
+
 export type ResidentPose = 'seated' | 'startle' | 'arch' | 'retreat' | 'offstage';
 
 export function residentPose(t: number): ResidentPose {

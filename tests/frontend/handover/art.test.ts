@@ -135,6 +135,40 @@ describe('the generated data files', () => {
 const within = (r: number[], w: number, h: number) =>
   r[0]! >= 0 && r[1]! >= 0 && r[0]! + r[2]! <= w && r[1]! + r[3]! <= h;
 
+describe('the derived residents’ bodies', () => {
+  const poses = data('cast-resident/poses.json');
+  const RESIDENTS = ['black', 'calico', 'orange-tabby', 'tuxedo', 'ragdoll'];
+
+  it.each(RESIDENTS)(
+    '%s: four feet under its body, its front inside its side, a pose per turn step',
+    (b) => {
+      const { feet, front, side, turn, regions } = poses.cast[b];
+      expect(feet).toHaveLength(4);
+      expect([...feet].sort((x: number, y: number) => x - y)).toEqual(feet);
+      const [sx0, sy0, sx1, sy1] = side;
+      for (const x of feet) {
+        expect(x).toBeGreaterThan(sx0);
+        expect(x).toBeLessThan(sx1);
+      }
+      // The feet stand either side of the seat's root; the front holds the head's box.
+      expect(feet[1]).toBeLessThan(502.57);
+      expect(feet[2]).toBeGreaterThan(502.57);
+      const [fx0, fy0, fx1, fy1] = front;
+      expect(fx0).toBeLessThan(504.54 - 281.47 / 2);
+      expect(fx1).toBeGreaterThan(504.54 + 281.47 / 2);
+      expect(fy0).toBeLessThanOrEqual(190.37);
+      expect(fy1).toBeLessThan(sy1);
+      expect(sy0).toBeGreaterThan(fy0);
+      expect(sy1).toBeGreaterThanOrEqual(560);
+      // One pose per pose time as it startles, then the retreat's planted and swinging poses.
+      expect(turn).toHaveLength(2);
+      expect(turn[0]).toHaveLength(poses.times.length);
+      expect(turn[1]).toHaveLength(2);
+      for (const i of turn.flat()) expect(regions[i]).toBeDefined();
+    },
+  );
+});
+
 describe('the derived guests’ heads and faces', () => {
   const layout = data('cast-guest/head-layout.json');
 

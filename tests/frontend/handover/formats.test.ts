@@ -12,9 +12,11 @@ import {
   encodeCoverageEdits,
   encodeStrokeSteps,
   flowedGrid,
+  gridSource,
   liftedPaw,
   placeHeadView,
   repaintWeight,
+  resample,
   smoothClosedOutline,
   strokePoints,
   tailAt,
@@ -453,5 +455,83 @@ describe('the coat atlas packing', () => {
 
   it('widens rows for a cell wider than the row', () => {
     expect(packAtlas([[2000, 10]]).width).toBe(2002);
+  });
+});
+
+describe('per-pixel warps', () => {
+  const image = (w: number, h: number, px: (x: number, y: number) => number[]) => {
+    const data = new Uint8ClampedArray(w * h * 4);
+    for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) data.set(px(x, y), (y * w + x) * 4);
+    return { data, width: w, height: h };
+  };
+
+  it('the identity map gives the picture back', () => {
+    const src = image(5, 4, (x, y) => [x * 40, y * 60, 7, 255 - x * 30]);
+    const dst = image(5, 4, () => [0, 0, 0, 0]);
+    resample(src, dst, (x, y, at) => ((at[0] = x), (at[1] = y)));
+    expect([...dst.data]).toEqual([...src.data]);
+  });
+
+  it('mixes with alpha as weight: the colour of clear pixels never tints an edge', () => {
+    // A dark opaque pixel beside a clear white one: halfway between, half as opaque and as dark.
+    const src = image(2, 1, (x) => (x ? [255, 255, 255, 0] : [20, 30, 40, 255]));
+    const dst = image(1, 1, () => [0, 0, 0, 0]);
+    resample(src, dst, (_, __, at) => ((at[0] = 1), (at[1] = 0.5)));
+    expect([...dst.data]).toEqual([20, 30, 40, 128]);
+  });
+
+  it('outside the source is clear', () => {
+    const src = image(2, 2, () => [9, 9, 9, 255]);
+    const dst = image(1, 1, () => [1, 1, 1, 1]);
+    resample(src, dst, (_, __, at) => ((at[0] = -3), (at[1] = 1)));
+    expect([...dst.data]).toEqual([0, 0, 0, 0]);
+  });
+
+  it('a grid warp is inverted: each warped vertex maps back to its source vertex', () => {
+    const box = [10, 20, 120, 90] as const;
+    const [cols, rows] = [4, 3];
+    const bump = (c: number, r: number): [number, number] => [
+      5 * Math.sin(c + r),
+      4 * Math.cos(c * r),
+    ];
+    const grid: Array<[number, number]> = [];
+    for (let r = 0; r < rows; r++)
+      for (let c = 0; c < cols; c++) {
+        const [dx, dy] = bump(c, r);
+        grid.push([
+          box[0] + (box[2] * c) / (cols - 1) + dx,
+          box[1] + (box[3] * r) / (rows - 1) + dy,
+        ]);
+      }
+    // The source is 60 x 45 pixels; destination pixels are the target's units.
+    const map = gridSource(grid, cols, rows, box, [60, 45], (x, y) => [x, y]);
+    const at = new Float64Array(2);
+    for (let r = 0; r < rows; r++)
+      for (let c = 0; c < cols; c++) {
+        const [x, y] = grid[r * cols + c]!;
+        map(x, y, at);
+        expect(at[0]).toBeCloseTo((60 * c) / (cols - 1), 1);
+        expect(at[1]).toBeCloseTo((45 * r) / (rows - 1), 1);
+      }
+  });
+
+  it('a warped picture has no seams: neighbouring pixels come from neighbouring source points', () => {
+    const box = [0, 0, 100, 80] as const;
+    const grid: Array<[number, number]> = [];
+    for (let r = 0; r < 6; r++)
+      for (let c = 0; c < 8; c++)
+        grid.push([(100 * c) / 7 + 3 * Math.sin(c * 1.3 + r), (80 * r) / 5 + 2 * Math.cos(c + r)]);
+    const map = gridSource(grid, 8, 6, box, [100, 80], (x, y) => [x, y]);
+    const at = new Float64Array(2);
+    for (let y = 4.5; y < 76; y += 1) {
+      map(4.5, y, at);
+      let last = at[0]!;
+      for (let x = 5.5; x < 96; x += 1) {
+        map(x, y, at);
+        expect(at[0]! - last).toBeGreaterThan(0.3);
+        expect(at[0]! - last).toBeLessThan(2);
+        last = at[0]!;
+      }
+    }
   });
 });

@@ -6,7 +6,11 @@ import {
   residentDistance,
   residentLean,
   residentMood,
+  residentFoot,
   residentPose,
+  residentWarp,
+  RESIDENT_STEP,
+  SEAT,
   stepPhase,
 } from '../../../frontend/src/handover/timeline';
 
@@ -125,5 +129,90 @@ describe('the retreating resident leans', () => {
     const lean = residentLean(t);
     expect(lean).toBeGreaterThanOrEqual(lo);
     expect(lean).toBeLessThanOrEqual(hi);
+  });
+});
+
+describe('the retreating resident’s steps', () => {
+  const body = { feet: [394.57, 454.57, 550.57, 610.57], front: [319, 180, 650, 490] };
+  const ground = SEAT.root[1];
+
+  it.each([0, 0.5])(
+    'a foot of phase %s starts planted, never moves back, keeps near the body',
+    (phase) => {
+      expect(residentFoot(0, phase)).toBe(0);
+      let last = 0;
+      let planted = 0;
+      for (let d = 0; d <= 814; d += 0.5) {
+        const f = residentFoot(d, phase);
+        expect(f).toBeGreaterThanOrEqual(last - 1e-9);
+        expect(Math.abs(f - d)).toBeLessThanOrEqual(RESIDENT_STEP);
+        if (f === last) planted++;
+        last = f;
+      }
+      // Most of the way each foot stands still.
+      expect(planted / (814 / 0.5)).toBeGreaterThan(0.5);
+    },
+  );
+
+  it('nothing moves before the retreat: the cell draws as it is', () => {
+    for (const t of [0, 0.72, 1.2, 1.46]) {
+      const shift = residentWarp(body, t, 180);
+      for (const [x, y] of [
+        [400, 560],
+        [504, 200],
+        [700, 400],
+      ])
+        expect(shift(x!, y!)).toBe(0);
+    }
+  });
+
+  it('the soles stay where they stand while their feet are planted, and step left', () => {
+    for (const [i, x] of body.feet.entries()) {
+      const phase = i < 2 ? 0 : 0.5;
+      let stood = 0;
+      for (let t = 1.47; t < 4.4; t += 0.01) {
+        const sole = residentWarp(body, t, 180)(x, ground);
+        const d = (tt: number) => residentWarp(null, tt, 180)(0, ground);
+        // The sole is exactly where its foot is.
+        expect(sole).toBeCloseTo(residentFoot(d(t), phase), 6);
+        const before = residentWarp(body, t - 0.01, 180)(x, ground);
+        expect(sole).toBeGreaterThanOrEqual(before - 1e-9);
+        if (sole === before) stood++;
+      }
+      expect(stood).toBeGreaterThan(50);
+    }
+  });
+
+  it('the warp neither tears nor folds: neighbouring points stay less than a unit apart', () => {
+    for (let t = 1.5; t < 4.42; t += 0.071) {
+      const shift = residentWarp(body, t, 180);
+      for (let y = 180; y <= 576; y += 9) {
+        let last = shift(280, y);
+        for (let x = 281; x <= 860; x++) {
+          const s = shift(x, y);
+          expect(Math.abs(s - last)).toBeLessThan(0.7);
+          last = s;
+        }
+      }
+      // Up the legs as well.
+      for (const x of body.feet) {
+        let last = shift(x, 400);
+        for (let y = 401; y <= 576; y++) {
+          const s = shift(x, y);
+          expect(Math.abs(s - last)).toBeLessThan(2);
+          last = s;
+        }
+      }
+    }
+  });
+
+  it('leans its head ahead of its feet and keeps its front upright', () => {
+    const t = 2.3;
+    const shift = residentWarp(body, t, 180);
+    const plain = residentWarp(null, t, 180);
+    expect(plain(504, 200)).toBeGreaterThan(plain(504, 550) + 10);
+    // Inside the front, every row moves alike.
+    expect(shift(504, 230)).toBeCloseTo(shift(504, 440), 6);
+    expect(shift(504, 230)).toBeGreaterThan(residentWarp(null, t, 180)(0, ground));
   });
 });
