@@ -479,6 +479,89 @@ export function resample(
   }
 }
 
+/** The smallest part of a picture that holds all its visible pixels, and where it starts. */
+export function cropToContent(p: Pixels): { pixels: Pixels; x: number; y: number } {
+  let [x0, y0, x1, y1] = [p.width, p.height, -1, -1];
+  for (let y = 0; y < p.height; y++) {
+    for (let x = 0; x < p.width; x++) {
+      if (p.data[(y * p.width + x) * 4 + 3] === 0) continue;
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      y1 = y;
+    }
+  }
+  if (x1 < 0)
+    return { pixels: { data: new Uint8ClampedArray(0), width: 0, height: 0 }, x: 0, y: 0 };
+  const [w, h] = [x1 - x0 + 1, y1 - y0 + 1];
+  const data = new Uint8ClampedArray(w * h * 4);
+  for (let y = 0; y < h; y++) {
+    const from = ((y0 + y) * p.width + x0) * 4;
+    data.set(p.data.subarray(from, from + w * 4), y * w * 4);
+  }
+  return { pixels: { data, width: w, height: h }, x: x0, y: y0 };
+}
+
+/**
+ * Fills `dst` from `src` row by row, each row moved sideways: `place(y, pos)` writes where (in
+ * destination pixels) the centre of each source pixel of row y lands, in increasing order; between
+ * those places the row is stretched linearly, mixed with alpha as weight. A smooth placement thus
+ * leaves no gap, and each destination pixel costs one look-up instead of solving for its source.
+ */
+export function shiftRows(
+  src: Pixels,
+  dst: Pixels,
+  place: (y: number, pos: Float64Array) => void,
+): void {
+  const { width: sw, data: s } = src;
+  const d = dst.data;
+  const pos = new Float64Array(sw);
+  const last = sw - 1;
+  for (let y = 0; y < dst.height; y++) {
+    const row = y * dst.width * 4;
+    if (y >= src.height || sw < 2) {
+      d.fill(0, row, row + dst.width * 4);
+      continue;
+    }
+    place(y, pos);
+    let i = 0;
+    for (let x = 0; x < dst.width; x++) {
+      const cx = x + 0.5;
+      while (i < last - 1 && pos[i + 1]! <= cx) i++;
+      let u: number;
+      if (cx <= pos[0]!) u = cx - pos[0]!;
+      else if (cx >= pos[last]!) u = last + cx - pos[last]!;
+      else u = i + (cx - pos[i]!) / Math.max(1e-9, pos[i + 1]! - pos[i]!);
+      const x0 = Math.floor(u);
+      const ax = u - x0;
+      let r = 0;
+      let g = 0;
+      let b = 0;
+      let a = 0;
+      for (let k = 0; k < 2; k++) {
+        const xx = x0 + k;
+        if (xx < 0 || xx > last) continue;
+        const o = (y * sw + xx) * 4;
+        const pa = s[o + 3]! * (k ? ax : 1 - ax);
+        if (pa <= 0) continue;
+        r += s[o]! * pa;
+        g += s[o + 1]! * pa;
+        b += s[o + 2]! * pa;
+        a += pa;
+      }
+      const o = row + x * 4;
+      if (a <= 0.5) {
+        d[o] = d[o + 1] = d[o + 2] = d[o + 3] = 0;
+      } else {
+        d[o] = r / a;
+        d[o + 1] = g / a;
+        d[o + 2] = b / a;
+        d[o + 3] = a;
+      }
+    }
+  }
+}
+
 /**
  * The inverse of a grid warp, for `resample`: the grid holds the warped places of the vertices of
  * a cols × rows grid laid evenly over a source of sw × sh pixels (row by row), in some target

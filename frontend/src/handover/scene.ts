@@ -4,6 +4,7 @@ import { artData, artImage, CAST, isTransientSourceImage, releaseImages, dropArt
 import { BreedCache, Serial } from './cache';
 import {
   applyCoverageEdits,
+  cropToContent,
   channelMask,
   decodeCoatFlows,
   decodeCoverageEdits,
@@ -12,6 +13,7 @@ import {
   flowedGrid,
   gridSource,
   resample,
+  shiftRows,
   type Pixels,
   liftedPaw,
   placeHeadView,
@@ -235,7 +237,7 @@ interface Resident {
   /** The pose shown per pose time, then while its feet are planted and while a pair swings. */
   turn: number[][] | null;
   /** Each pose cell's pixels, read once when first warped (null when they cannot be read). */
-  pixels: Map<number, Pixels | null>;
+  pixels: Map<number, { pixels: Pixels; x: number; y: number } | null>;
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
   /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
@@ -367,32 +369,39 @@ function drawResidentCell(
   const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
   const lift = arch * ARCH_LIFT;
   const d = residentDistance(t);
-  let pixels = resident.pixels.get(index);
-  if (d > 0 && pixels === undefined) {
-    pixels = cellPixels([resident.sheet, cx, cy, cw, ch], 'resident-cell');
-    resident.pixels.set(index, pixels);
+  let content = resident.pixels.get(index);
+  if (d > 0 && content === undefined) {
+    const read = cellPixels([resident.sheet, cx, cy, cw, ch], 'resident-cell');
+    content = read && cropToContent(read);
+    resident.pixels.set(index, content);
   }
-  if (d <= 0 || !pixels) {
+  if (d <= 0 || !content || !content.pixels.width) {
     ctx.drawImage(resident.sheet, cx, cy, cw, ch, dx - d, dy - lift, dw, dh + lift);
     return;
   }
-  const kx = pixels.width / dw;
+  // Only the part of the cell the cat fills is warped, the rest being clear.
+  const { pixels } = content;
+  const kx = cw / dw;
+  const ky = dh / ch;
+  const [ox, oy] = [dx + content.x / kx, dy + content.y * ky];
   // Room either side for the lean and the feet's lag, in cell pixels.
   const margin = Math.ceil(RESIDENT_STEP * 2 * kx);
   const out = pooled('resident-warp', pixels.width + 2 * margin, pixels.height);
   const image = out.ctx.createImageData(pixels.width + 2 * margin, pixels.height);
   const shift = residentWarp(resident.body, t, dy);
-  const left = dx - d - margin / kx;
-  const ky = dh / pixels.height;
-  resample(pixels, image, (x, y, at) => {
-    // The seat point whose shifted place is this pixel: a few fixed-point steps from the slide.
-    const px = left + x / kx;
-    const py = dy + y * ky;
-    let sx = px + d;
-    for (let k = 0; k < 3; k++) sx = px + shift(sx, py);
-    at[0] = (sx - dx) * kx;
-    at[1] = y;
+  const left = ox - d - margin / kx;
+  shiftRows(pixels, image, (y, pos) => {
+    // Where each pixel of the seated row lands, moved left by the warp.
+    const py = oy + (y + 0.5) * ky;
+    for (let i = 0; i < pos.length; i++) {
+      const px = ox + (i + 0.5) / kx;
+      pos[i] = (px - shift(px, py) - left) * kx;
+    }
   });
+  // The arch stretches the cell up from its bottom, the top most.
+  const lifted = (f: number) => dy + dh * f - lift * (1 - f);
+  const top = lifted(content.y / ch);
+  const bottom = lifted((content.y + pixels.height) / ch);
   out.ctx.putImageData(image, 0, 0);
   ctx.drawImage(
     out.canvas,
@@ -401,9 +410,9 @@ function drawResidentCell(
     image.width,
     image.height,
     left,
-    dy - lift,
+    top,
     image.width / kx,
-    dh + lift,
+    bottom - top,
   );
 }
 

@@ -115,14 +115,24 @@ export function residentWarp(
     ? lean * clamp01((ground - (front[1]! + front[3]!) / 2) / (ground - top))
     : 0;
   const ramp = (v: number) => smooth(clamp01(v / FRONT_FEATHER));
+  // What depends on the row only is worked out once per row.
+  let rowY = NaN;
+  let base = 0;
+  let frontY = 0;
+  let footY = 0;
   return (x, y) => {
-    let shift = d + lean * clamp01((ground - y) / (ground - top));
-    if (front) {
-      const w =
-        ramp(x - front[0]!) * ramp(front[2]! - x) * ramp(y - front[1]!) * ramp(front[3]! - y);
+    if (y !== rowY) {
+      rowY = y;
+      base = d + lean * clamp01((ground - y) / (ground - top));
+      frontY = front ? ramp(y - front[1]!) * ramp(front[3]! - y) : 0;
+      footY = feet.length ? smooth(clamp01((y - (ground - KNEE)) / KNEE)) : 0;
+    }
+    let shift = base;
+    if (frontY > 0) {
+      const w = frontY * ramp(x - front![0]!) * ramp(front![2]! - x);
       shift += w * (d + frontLean - shift);
     }
-    if (feet.length && y > ground - KNEE) {
+    if (footY > 0) {
       let step = moved[0]!;
       const last = feet.length - 1;
       if (x >= feet[last]!) step = moved[last]!;
@@ -137,7 +147,7 @@ export function residentWarp(
           }
         }
       }
-      shift += smooth(clamp01((y - (ground - KNEE)) / KNEE)) * step;
+      shift += footY * step;
     }
     return shift;
   };

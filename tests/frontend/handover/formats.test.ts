@@ -16,7 +16,9 @@ import {
   liftedPaw,
   placeHeadView,
   repaintWeight,
+  cropToContent,
   resample,
+  shiftRows,
   smoothClosedOutline,
   strokePoints,
   tailAt,
@@ -478,6 +480,34 @@ describe('per-pixel warps', () => {
     const dst = image(1, 1, () => [0, 0, 0, 0]);
     resample(src, dst, (_, __, at) => ((at[0] = 1), (at[1] = 0.5)));
     expect([...dst.data]).toEqual([20, 30, 40, 128]);
+  });
+
+  it('rows moved sideways: a whole shift copies, a stretch fills between, nothing is left out', () => {
+    const src = image(4, 2, (x, y) => [x * 60, y * 100, 50, 255]);
+    const dst = image(8, 2, () => [7, 7, 7, 7]);
+    // Row 0 moves two pixels right; row 1 is stretched to twice its width from its left edge.
+    shiftRows(src, dst, (y, pos) => pos.forEach((_, i) => (pos[i] = y ? 2 * i + 1 : i + 2.5)));
+    const px = (x: number, y: number) => [
+      ...dst.data.subarray((y * 8 + x) * 4, (y * 8 + x) * 4 + 4),
+    ];
+    expect([0, 1, 6, 7].map((x) => px(x, 0)[3])).toEqual([0, 0, 0, 0]);
+    expect([2, 3, 4, 5].map((x) => px(x, 0))).toEqual(
+      [0, 1, 2, 3].map((x) => [x * 60, 0, 50, 255]),
+    );
+    // Every stretched pixel between the first and last source centres is opaque, red rising.
+    const reds = [1, 2, 3, 4, 5, 6, 7].map((x) => px(x, 1));
+    for (const p of reds.slice(0, 6)) expect(p[3]).toBe(255);
+    for (let i = 1; i < 6; i++) expect(reds[i]![0]).toBeGreaterThanOrEqual(reds[i - 1]![0]!);
+  });
+
+  it('crops a picture to the box of its visible pixels', () => {
+    const src = image(6, 5, (x, y) =>
+      x >= 2 && x <= 3 && y >= 1 && y <= 3 ? [x, y, 0, 9] : [5, 5, 5, 0],
+    );
+    const { pixels, x, y } = cropToContent(src);
+    expect([x, y, pixels.width, pixels.height]).toEqual([2, 1, 2, 3]);
+    expect([...pixels.data.subarray(0, 4)]).toEqual([2, 1, 0, 9]);
+    expect(cropToContent(image(3, 3, () => [0, 0, 0, 0])).pixels.width).toBe(0);
   });
 
   it('outside the source is clear', () => {
