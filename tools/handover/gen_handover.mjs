@@ -199,7 +199,8 @@ function coatColour(breed, part, x, y, plain = false) {
     const s = 0.5 + 0.5 * Math.sin((x * 0.9 + y * 0.35) / 17);
     if (s > 0.72) col = mix(col, c.stripes, (s - 0.72) / 0.28);
   }
-  if (c.patches && part !== 'muzzle') {
+  // The calico's patches lie on its body and crown; its muzzle and ears are of its white.
+  if (c.patches && part !== 'muzzle' && part !== 'ear') {
     const p1 = Math.sin(x / 61 + 1.3) + Math.cos(y / 47 - 0.4);
     const p2 = Math.sin(x / 43 - 2.1) + Math.cos(y / 71 + 1.7);
     if (p1 > 1.35) col = c.patches[0];
@@ -556,6 +557,8 @@ function varintEdits(edits) {
 const SEAT_AT = [160, 118];
 const SEAT_ROOT = [502.57 - SEAT_AT[0], 560 - SEAT_AT[1]];
 const SEAT_SIZE = [727, 474];
+// Where the scene lays the ragdoll's own seat picture: its x and width in scene units.
+const RAGDOLL_SEAT = { x: 302, w: 520 };
 
 function seatCat(sheet, breed, pose = {}, at = { x: SEAT_ROOT[0], y: SEAT_ROOT[1], s: 1 }) {
   drawCat(sheet, breed, { liftPaw: true, ...pose }, at);
@@ -677,7 +680,15 @@ function seats() {
   const coverage = new Sheet(727, 666);
   for (const breed of CAST) {
     const s = new Sheet(...SEAT_SIZE);
-    seatCat(s, breed);
+    if (breed === 'ragdoll') {
+      // The scene lays the ragdoll's picture RAGDOLL_SEAT.w units wide at x RAGDOLL_SEAT.x of the
+      // scene, the picture's full height from the seat area's top: the cat is drawn into it
+      // squeezed to fit, so that it stands on the same root as the others, tail tip and all.
+      const kx = SEAT_SIZE[0] / RAGDOLL_SEAT.w;
+      // It has no tucked paw to lay on its seat: both its paws are in the picture.
+      const at = { x: (502.57 - RAGDOLL_SEAT.x) * kx, y: SEAT_ROOT[1], s: kx, sy: 1 };
+      seatCat(s, breed, { liftPaw: false }, at);
+    } else seatCat(s, breed);
     sheet(`seats/${breed}.webp`, s);
     if (breed !== 'ragdoll') coverage.blit(s, 0, 0, ...SEAT_SIZE, 0, 0, true);
   }
@@ -757,10 +768,15 @@ function maskShapes(f) {
   if (f.k % 2 === 0) shapes.push(ellipseSdf(-120, bodyY + 20, 70, 60));
   return shapes;
 }
-const inMask = (f) => {
+/** Whether a point is inside a frame's mask, at least `depth` units in from its outline. */
+const inMask = (f, depth = 0) => {
   const shapes = maskShapes(f);
-  return (x, y) => shapes.some((sdf) => sdf(x, y) <= 0);
+  return (x, y) => shapes.some((sdf) => sdf(x, y) <= -depth);
 };
+// The film clips a key to the outline as its strokes draw it, which strays a little from the
+// shapes here: a tile keeps its markings this far inside the outline, under the key's own, so
+// that no sliver of the plain coat shows along the outline.
+const KEY_OVERLAP = 10;
 
 function guest() {
   const frames = motionFrames();
@@ -1245,7 +1261,7 @@ function castGuests() {
     bodyTiles(breed, coat, cells, firstFrames, (f) => {
       const w = keyed ? repaintWeight(f) : 0;
       if (w <= 0) return null;
-      const inside = inMask(f);
+      const inside = inMask(f, KEY_OVERLAP);
       return {
         colour: (part, x, y) =>
           inside(x, y) ? mix(marked(part, x, y), plain(part, x, y), w) : marked(part, x, y),

@@ -162,6 +162,8 @@ interface Seat {
 }
 
 const TUCKED_AT: [number, number] = [422, 529];
+const RAGDOLL_SEAT_X = 302;
+const RAGDOLL_SEAT_W = 520;
 const TUCKED_CELL = 57;
 
 async function prepareSeat(breed: string): Promise<Seat> {
@@ -173,7 +175,12 @@ async function prepareSeat(breed: string): Promise<Seat> {
     breed === 'ragdoll' ? Promise.resolve(null) : artImage('seats/coverage.webp'),
     artImage('seats/tucked.webp'),
   ]);
-  const body = pooled(`seat-body-${breed}`, w, h);
+  // The ragdoll's seat picture is its own, laid 520 units wide at x 302 of a canvas that starts at
+  // the scene's left edge; every other seat is the coverage's seat area with the breed's patches,
+  // keeping only the breed's picture where they cover.
+  const at: [number, number] = coverage ? [dx, dy] : [0, dy];
+  const width = coverage ? w : Math.max(w, RAGDOLL_SEAT_X + RAGDOLL_SEAT_W);
+  const body = pooled(`seat-body-${breed}`, width, h);
   if (coverage) {
     body.ctx.drawImage(coverage, sx, sy, w, h, 0, 0, w, h);
     for (const p of layout.patches[breed] ?? []) {
@@ -181,10 +188,12 @@ async function prepareSeat(breed: string): Promise<Seat> {
       body.ctx.drawImage(coverage, px, py, pw, ph, pdx, pdy, pw, ph);
     }
     body.ctx.globalCompositeOperation = 'source-in';
+    body.ctx.drawImage(seatImage, 0, 0, w, h);
+    body.ctx.globalCompositeOperation = 'source-over';
+  } else {
+    body.ctx.drawImage(seatImage, RAGDOLL_SEAT_X, 0, RAGDOLL_SEAT_W, h);
   }
-  body.ctx.drawImage(seatImage, 0, 0, w, h);
-  body.ctx.globalCompositeOperation = 'source-over';
-  const rest = pooled(`seat-rest-${breed}`, w, h);
+  const rest = pooled(`seat-rest-${breed}`, width, h);
   rest.ctx.drawImage(body.canvas, 0, 0);
   const cell = CAST.indexOf(breed as (typeof CAST)[number]);
   let paw: Seat['paw'] = null;
@@ -197,7 +206,7 @@ async function prepareSeat(breed: string): Promise<Seat> {
     };
     rest.ctx.drawImage(tucked, ...paw.cell, TUCKED_AT[0] - dx, TUCKED_AT[1] - dy, TUCKED_CELL, h);
   }
-  return { body: body.canvas, rest: rest.canvas, at: [dx, dy], paw };
+  return { body: body.canvas, rest: rest.canvas, at, paw };
 }
 
 // ---- the resident ---------------------------------------------------------------------------

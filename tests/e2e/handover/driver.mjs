@@ -98,6 +98,14 @@ try {
       s.paw.lifting > 60 && s.paw.lifting > 3 * s.paw.lifted,
       'the siamese lifts its tucked paw as it startles',
     );
+    {
+      const { ragdoll, calico } = r.ragdollSeat;
+      const near = (a, b) => Math.abs(a - b) <= 6;
+      check(
+        near(ragdoll.x0, calico.x0) && near(ragdoll.x1, calico.x1) && near(ragdoll.y0, calico.y0),
+        'the ragdoll sits in its own seat picture where the others sit, not cut',
+      );
+    }
     check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
     // How long each pump took is not checked: a loaded machine can stall any one of them.
     check(

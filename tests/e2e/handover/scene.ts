@@ -261,6 +261,17 @@ async function run() {
   };
   out.ruff = { seated: ruffAt(0), bristled: ruffAt(1.2) };
   tabby.dispose();
+  // The ragdoll's own seat picture, laid at its place of the scene, sits where the others do,
+  // whole from its ears to its tail tip.
+  {
+    const rag = await prepareActorScene('ragdoll', 'calico', wear, () => false);
+    const c = surface();
+    rag.drawResident(c, 0);
+    const calicoSeat = surface();
+    rag.drawGuest(calicoSeat, 5);
+    out.ragdollSeat = { ragdoll: painted(c), calico: painted(calicoSeat) };
+    rag.dispose();
+  }
   // The seat the leaving siamese started from is still its own after other breeds were seated.
   const seatedLater = surface();
   leave.drawResident(seatedLater, 0);
