@@ -743,11 +743,32 @@ function tilePlacement(c) {
   };
 }
 
+// The parts of the head, drawn apart from the body tiles in the face views.
+const HEAD_PARTS = new Set(['ear', 'head', 'mask', 'muzzle', 'eye', 'pupil', 'nose', 'mouth']);
+
+// The guest sits: over the seat clip its side view turns into the seated cat facing us, whole this
+// many frames in, before the seated picture fades in over it.
+const SEATED_BY = 10;
+
+/** How far a motion frame has turned into the seated cat facing us (0 side view, 1 seated). */
+function seatedShare({ clip, i }) {
+  return clip === 'seat' ? smoothstep(Math.min(1, i / SEATED_BY)) : 0;
+}
+
 /** Body tiles of motion frames (heads are drawn apart), into cells. */
 function bodyTiles(breed, target, cells, frames, look = () => null) {
   frames.forEach((f, k) => {
     const c = cells[k];
-    drawCat(target, breed, guestPoseOf(f), tilePlacement(c), (n) => n !== 'head', look(f, k));
+    const at = tilePlacement(c);
+    const m = seatedShare(f);
+    const seen = look(f, k);
+    const fade = (share) =>
+      share >= 1
+        ? seen
+        : { ...seen, keep: (part, x, y) => (seen?.keep?.(part, x, y) ?? 1) * share };
+    if (m < 1) drawCat(target, breed, guestPoseOf(f), at, (n) => n !== 'head', fade(1 - m));
+    // The seated body, both paws down as in the seated picture, its head drawn apart.
+    if (m > 0) drawCat(target, breed, {}, at, (n) => !HEAD_PARTS.has(n), fade(m));
   });
 }
 
@@ -778,6 +799,39 @@ const inMask = (f, depth = 0) => {
 // that no sliver of the plain coat shows along the outline.
 const KEY_OVERLAP = 10;
 
+// The guest's head in its side view: centred ahead of and above its body, smaller than when it
+// sits (as a cat further off); as it sits it turns to us and its head comes to the seated head's
+// place and size, the box of skull and ears (SKULL) that the face views' head boxes mark.
+const WALK_HEAD = 186;
+const SKULL = { top: -140, bottom: 136, half: 140 };
+const SEATED_HEAD = [HEAD.x, HEAD.y + (SKULL.top + SKULL.bottom) / 2, 2 * SKULL.half];
+// The seated guest's paw and nose as the scene reports them, from its root.
+const SEATED_PAW = [346 - 502.57, 538 - 560];
+const SEATED_NOSE = [501.81 - 502.57, 265.71 - 560];
+const mixed = (a, b, u) => a.map((v, i) => +(v + (b[i] - v) * u).toFixed(2));
+
+/** How far a frame's head and marks have come from the side view to the seated cat's. */
+function sittingUp(f) {
+  if (f.clip === 'lower') return 0.3 * smoothstep(f.i / (f.n - 1));
+  if (f.clip === 'seat') return 0.3 + 0.7 * seatedShare(f);
+  return 0;
+}
+
+/** A motion frame's head [x, y, width]: its head box's centre and width, from the root. */
+function guestHead(f, bodyY) {
+  return mixed([-200, bodyY - 43, WALK_HEAD], SEATED_HEAD, sittingUp(f));
+}
+
+/**
+ * The head box of a face view of w × h drawn by drawHead: the box of its skull and ears facing
+ * us, in the view's pixels, which the scene lays over a frame's head.
+ */
+function skullBox(w, h, size = 1) {
+  const { s, cx, cy } = headPlacement({ x: 0, y: 0, w, h }, size);
+  const box = [cx - SKULL.half * s, cy + SKULL.top * s, cx + SKULL.half * s, cy + SKULL.bottom * s];
+  return box.map((v) => +v.toFixed(2));
+}
+
 function guest() {
   const frames = motionFrames();
   const geometry = {};
@@ -787,9 +841,10 @@ function guest() {
     const { w, h } = FRAME_BOX;
     const bodyY = -178 + (pose.crouch ?? 0) * 50 - (pose.arch ?? 0) * 40;
     const reach = pose.reach ?? 0;
-    const paw = [-120 - 120 * reach - 8, -10 - 70 * reach];
-    const head = [-200, bodyY - 55, 250];
-    const nose = [head[0] - 92, head[1] + 30];
+    const head = guestHead(f, bodyY);
+    const sat = sittingUp(f);
+    const paw = mixed([-120 - 120 * reach - 8, -10 - 70 * reach], SEATED_PAW, sat);
+    const nose = mixed([head[0] - 92, head[1] + 30], SEATED_NOSE, sat);
     const shadows = [
       [-110, 0.8, 0.35],
       [120, 0.8, 0.35],
@@ -831,7 +886,7 @@ function guest() {
     +(50 * faceEyes.s).toFixed(2),
     side,
   ]);
-  json('guest-part/motion.json', { geometry, strokes, views, lids });
+  json('guest-part/motion.json', { geometry, strokes, views, lids, headBox: skullBox(248, 217) });
 
   const face = new Sheet(744, 651);
   BLACK_VIEWS.forEach((c, i) => drawHead(face, 'black', viewYaw(i), c));
@@ -1155,21 +1210,6 @@ function skinFlows(phases, cols, rows) {
 // The ragdoll's head in its face views, against the others'.
 const RAGDOLL_HEAD = 0.8;
 
-/**
- * The part of a ragdoll face view (in its pixels) that stands where another guest's whole view
- * does: the view shrunk by the head's size around the head's centre. The ruff spills out of it.
- */
-function ragdollHeadBox([w, h]) {
-  const { cx, cy } = headPlacement({ x: 0, y: 0, w, h });
-  const box = [
-    cx - cx * RAGDOLL_HEAD,
-    cy - cy * RAGDOLL_HEAD,
-    cx + (w - cx) * RAGDOLL_HEAD,
-    cy + (h - cy) * RAGDOLL_HEAD,
-  ];
-  return box.map((v) => +v.toFixed(2));
-}
-
 function castGuests() {
   const frames = motionFrames();
   const headCells = gridCells(9, 3, 273, 239);
@@ -1225,9 +1265,13 @@ function castGuests() {
   // The sitting-down warp: from frame 98 on, the grid folds down towards the seat.
   const first = 98;
   const warped = FRAMES - first;
+  const seatFirst = motionFrames().find((f) => f.clip === 'seat').k;
+  const unfolded = seatFirst + SEATED_BY - first;
   const delta = Buffer.alloc(warped * 132 * 4);
   for (let f = 0; f < warped; f++) {
-    const u = f / (warped - 1);
+    // It folds in and back out by the time the guest has turned into the seated cat, which is
+    // then drawn as it is.
+    const u = f < unfolded ? Math.sin((Math.PI * f) / unfolded) : 0;
     for (let r = 0; r < 11; r++) {
       for (let c = 0; c < 12; c++) {
         const o = (f * 132 + r * 12 + c) * 4;
@@ -1357,7 +1401,9 @@ function castGuests() {
         +at.y.toFixed(2),
       ]),
       texture: [tw, th],
-      ...(big ? { headBox: ragdollHeadBox(faceCell), skipNeckMask: true } : {}),
+      // The ragdoll's head is smaller in its views: the rest of the view is its ruff.
+      ...(breed === 'tuxedo' ? {} : { headBox: skullBox(...faceCell, size) }),
+      ...(big ? { skipNeckMask: true } : {}),
     });
   });
 }

@@ -494,6 +494,8 @@ interface GuestMotion {
   strokes: string[];
   views: number[][];
   lids: number[][];
+  /** The part of a face view that a frame's head stands for (x0, y0, x1, y1). */
+  headBox?: number[];
 }
 interface CoatData {
   rects: Rect4[];
@@ -559,8 +561,11 @@ const BLINKS: ReadonlyArray<readonly [number, number]> = [
   [1.62, 1.74],
   [3.3, 3.42],
 ];
-// Eye states and lids are drawn for the view looking left, which the guest keeps until it sits.
-const EYES_UNTIL = 4.61;
+// Eye states and lids are drawn for the view looking left (45 degrees); for a view turned less
+// their offsets from the view's centre shrink with its turn.
+const EYES_YAW = 45;
+// The neck fades out over the last degrees of the head's turn to the front.
+const NECK_FADE_YAW = 15;
 
 async function prepareGuest(breed: string): Promise<Guest> {
   if (!CAST.includes(breed as (typeof CAST)[number])) throw new Error('Unknown guest cat ' + breed);
@@ -575,7 +580,7 @@ async function prepareGuest(breed: string): Promise<Guest> {
   let neck: Guest['neck'] = null;
   let flows: CoatFlows | null = null;
   let heads: Guest['headAtlas'] = null;
-  let headBox: number[] | null = null;
+  let headBox: number[] | null = motion.headBox ?? null;
   let texture: [number, number] = [...DEFAULT_TEXTURE];
   if (breed === 'black') {
     const [lighting, faceImg, lidImg, neckImg] = await Promise.all([
@@ -604,7 +609,8 @@ async function prepareGuest(breed: string): Promise<Guest> {
     face = faceImg;
     if (own) views = layout.views;
     eyes = { sheet: eyeImg, states: faceData.eyeStates };
-    headBox = faceData.headBox ?? null;
+    // The tuxedo wears the black guest's views, and their head box.
+    headBox = faceData.headBox ?? headBox;
     texture = faceData.texture ?? texture;
     heads = cutHeadAtlas(breed, faceImg, views, layout, coverage);
     if (!faceData.skipNeckMask) {
@@ -1016,12 +1022,21 @@ function guestFrame(guest: Guest, pose: GuestPose, g: number): Shown | null {
 }
 
 /** The guest's eyes over its face view: its eye state, or its lids while it blinks. */
-function drawEyes(ctx: Ctx, guest: Guest, g: number, cx: number, cy: number, k: number): void {
+function drawEyes(
+  ctx: Ctx,
+  guest: Guest,
+  g: number,
+  cx: number,
+  cy: number,
+  k: number,
+  turn: number,
+): void {
   // A cell [x, y, w, h, ox, oy, dw?, dh?] centred at (ox, oy) from the view's centre, in the
-  // face sheet's pixels, and drawn at dw × dh (its own size when not given).
+  // face sheet's pixels (ox for the view looking left, scaled by the view's turn), and drawn at
+  // dw × dh (its own size when not given).
   const place = (sheet: CanvasImageSource, cell: readonly number[]) => {
     const [x = 0, y = 0, w = 1, h = 1, ox = 0, oy = 0, dw = w, dh = h] = cell;
-    const [px, py] = [cx + ox * k - (dw * k) / 2, cy + oy * k - (dh * k) / 2];
+    const [px, py] = [cx + ox * turn * k - (dw * k) / 2, cy + oy * k - (dh * k) / 2];
     ctx.drawImage(sheet, x, y, w, h, px, py, dw * k, dh * k);
   };
   if (guest.eyes) {
@@ -1319,7 +1334,9 @@ function makeScene(
         const [, , , , , px, py, nx, ny, shadows, head] = frame.data;
         const alpha = guestShadow(g);
         ctx.save();
-        ctx.globalAlpha = 1 - fade;
+        // The seated picture fades in over the guest, who stays nearly whole under it (it sits
+        // just as the picture shows), so the two never thin out together.
+        ctx.globalAlpha = 1 - fade ** 3;
         for (const [sxo, scale, opacity] of shadows) {
           ctx.fillStyle = `rgba(40,43,53,${(opacity ?? 0) * alpha})`;
           ctx.beginPath();
@@ -1350,6 +1367,9 @@ function makeScene(
           // quarter of the head's width towards the body (a positive yaw looks along the walk).
           const [nw, nh] = guest.neck.cell;
           const back = (Math.sign(rec.head.yaw) * hw) / 4;
+          // Facing us, the seated body has its own chest: the neck fades as the head turns.
+          ctx.save();
+          ctx.globalAlpha *= Math.min(1, Math.abs(rec.head.yaw) / NECK_FADE_YAW);
           ctx.drawImage(
             guest.neck.sheet,
             (view % 3) * nw,
@@ -1361,6 +1381,7 @@ function makeScene(
             nw * k,
             nh * k,
           );
+          ctx.restore();
         }
         if (v) {
           // A derived guest's head comes cut out of its atlas; the black guest's view is clean.
@@ -1371,7 +1392,8 @@ function makeScene(
             ctx.drawImage(guest.face, vx, vy, vw, vh, place.x, place.y, vw * k, vh * k);
           }
           const [cx, cy] = [place.x + (vw * k) / 2, place.y + (vh * k) / 2];
-          if (g < EYES_UNTIL) drawEyes(ctx, guest, g, cx, cy, k);
+          const turn = (-45 + (90 * view) / Math.max(1, views.length - 1)) / EYES_YAW;
+          drawEyes(ctx, guest, g, cx, cy, k, turn);
         }
         ctx.restore();
       }

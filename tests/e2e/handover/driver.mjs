@@ -74,7 +74,7 @@ try {
       Math.abs(r.flank.a.dx - r.flank.b.dx) > 8,
       'the flank spot rides the skin as the calico walks',
     );
-    check(r.neck > 2000, 'the arriving calico has a neck under the back of its head');
+    check(r.neck > 0.5, 'the arriving calico has a neck under the back of its head');
     check(
       r.lean.retreating < r.lean.arched - 5,
       'the retreating tabby leans its head ahead of its feet',

@@ -197,7 +197,9 @@ async function run() {
     const c = surface();
     const rec = scene.drawGuest(c, t);
     const { x, y, width } = rec.head;
-    return near(c, [x + width * 0.1, y + width * 0.62, width * 0.3, width * 0.2], rgb, 40).n;
+    // The share of the patch under the back of the head in the neck's colour.
+    const n = near(c, [x + width * 0.1, y + width * 0.62, width * 0.3, width * 0.2], rgb, 40).n;
+    return n / (width * 0.3 * width * 0.2);
   };
   out.neck = neckAt(leave, 0.5, [236, 234, 228]);
   // The calico's head is cut out of its face view (which is fur to the edges): the view's top

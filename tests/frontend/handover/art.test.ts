@@ -218,18 +218,59 @@ describe('the derived guests’ heads and faces', () => {
     },
   );
 
-  it('only the ragdoll has a head box, inside its view, and goes without a neck', () => {
+  it('each guest’s head box marks its skull in its views, the ragdoll’s smaller in its ruff', () => {
+    // The tuxedo wears the black guest's views and their head box.
+    const black = data('guest-part/motion.json').headBox;
+    const boxes = Object.fromEntries(
+      DERIVED.map((b) => [b, data(`cast-guest/${b}/face.json`).headBox ?? black]),
+    );
+    expect(data('cast-guest/tuxedo/face.json').headBox).toBeUndefined();
     for (const b of DERIVED) {
       const face = data(`cast-guest/${b}/face.json`);
-      expect(face.headBox !== undefined).toBe(b === 'ragdoll');
       expect(face.skipNeckMask === true).toBe(b === 'ragdoll');
+      const [x0, y0, x1, y1] = boxes[b];
+      const [, , , vw, vh] = b === 'tuxedo' ? [0, 0, 0, 248, 217] : layout.views[0];
+      expect(x0).toBeGreaterThan(0);
+      expect(y0).toBeGreaterThanOrEqual(0);
+      expect(x1).toBeLessThan(vw);
+      expect(y1).toBeLessThanOrEqual(vh);
+      // Skull and ears: about as tall as wide, centred across the view.
+      expect((y1 - y0) / (x1 - x0)).toBeCloseTo(276 / 280, 2);
+      expect((x0 + x1) / 2).toBeCloseTo(vw / 2, 0);
     }
-    const [x0, y0, x1, y1] = data('cast-guest/ragdoll/face.json').headBox;
-    const [, , , vw, vh] = layout.views[0];
-    expect(x0).toBeGreaterThan(0);
-    expect(y0).toBeGreaterThan(0);
-    expect(x1).toBeLessThan(vw);
-    expect(y1).toBeLessThan(vh);
+    const width = (b: string) => boxes[b][2] - boxes[b][0];
+    expect(width('ragdoll')).toBeLessThan(width('calico') * 0.9);
+  });
+});
+
+describe('the arriving cat sitting down', () => {
+  const m = data('guest-part/motion.json');
+  const seat = m.geometry.seat as number[][];
+
+  it('ends with its head where the seated picture has it, skull and ears the seat’s width', () => {
+    const [x, y, w] = seat[seat.length - 1]![10] as unknown as number[];
+    // The head box's centre and width from the root: the seated head box is 281.47 wide, its top
+    // at 190.37 and its centre at x 504.54 (the root at 502.57, 560).
+    expect(502.57 + x!).toBeCloseTo(504.54, 0);
+    expect(w! / 281.47).toBeCloseTo(1, 1);
+    expect(560 + y! - (w! * 276) / 280 / 2).toBeCloseTo(190.37, 0);
+  });
+
+  it('its head comes up smoothly from the walk to the seat', () => {
+    const frames = [...(m.geometry.lower as number[][][]), ...(seat as unknown as number[][][])];
+    for (let i = 1; i < frames.length; i++) {
+      const [a, b] = [frames[i - 1]![10]!, frames[i]![10]!];
+      expect(Math.abs(b[0]! - a[0]!)).toBeLessThan(40);
+      expect(Math.abs(b[1]! - a[1]!)).toBeLessThan(30);
+      expect(Math.abs(b[2]! - a[2]!)).toBeLessThan(25);
+    }
+  });
+
+  it('the seat warp leaves the seated frames as drawn', () => {
+    const warp = decodeSeatWarp(data('cast-guest/seat-warp.json'));
+    const last = warp.frames - 1;
+    for (let r = 0; r < warp.rows; r++)
+      for (let c = 0; c < warp.cols; c++) expect(warp.at(last, c, r)).toEqual([0, 0]);
   });
 });
 
