@@ -390,6 +390,13 @@ function drawCat(sheet, breed, pose, at, only = () => true, look = null) {
     const toCat = (x, y) => [((x - ox) / s) * flip, (y - oy) / sy];
     const bx = [ox + box[0] * s * flip, ox + box[2] * s * flip];
     const sheetBox = [Math.min(...bx), oy + box[1] * sy, Math.max(...bx), oy + box[3] * sy];
+    if (at.clip) {
+      // Nothing spills out of the cell, where it would bleed into a neighbour when sampled.
+      sheetBox[0] = Math.max(sheetBox[0], at.clip[0]);
+      sheetBox[1] = Math.max(sheetBox[1], at.clip[1]);
+      sheetBox[2] = Math.min(sheetBox[2], at.clip[2]);
+      sheetBox[3] = Math.min(sheetBox[3], at.clip[3]);
+    }
     const cov = (x, y) => {
       const [cx, cy] = toCat(x, y);
       const keep = look?.keep ? look.keep(name, cx, cy) : 1;
@@ -759,7 +766,7 @@ function seatedShare({ clip, i }) {
 function bodyTiles(breed, target, cells, frames, look = () => null) {
   frames.forEach((f, k) => {
     const c = cells[k];
-    const at = tilePlacement(c);
+    const at = { ...tilePlacement(c), clip: [c.x, c.y, c.x + c.w, c.y + c.h] };
     const m = seatedShare(f);
     const seen = look(f, k);
     const fade = (share) =>
