@@ -184,13 +184,15 @@ describe('the retreating resident’s steps', () => {
   });
 
   it('the warp neither tears nor folds: neighbouring points stay less than a unit apart', () => {
+    let across = 0;
+    let up = 0;
     for (let t = 1.5; t < 4.42; t += 0.071) {
       const shift = residentWarp(body, t, 180);
       for (let y = 180; y <= 576; y += 9) {
         let last = shift(280, y);
         for (let x = 281; x <= 860; x++) {
           const s = shift(x, y);
-          expect(Math.abs(s - last)).toBeLessThan(0.7);
+          across = Math.max(across, Math.abs(s - last));
           last = s;
         }
       }
@@ -199,11 +201,13 @@ describe('the retreating resident’s steps', () => {
         let last = shift(x, 400);
         for (let y = 401; y <= 576; y++) {
           const s = shift(x, y);
-          expect(Math.abs(s - last)).toBeLessThan(2);
+          up = Math.max(up, Math.abs(s - last));
           last = s;
         }
       }
     }
+    expect(across).toBeLessThan(0.7);
+    expect(up).toBeLessThan(2);
   });
 
   it('leans its head ahead of its feet and keeps its front upright', () => {
