@@ -435,47 +435,52 @@ export function resample(
   map: (x: number, y: number, at: Float64Array) => void,
 ): void {
   const at = new Float64Array(2);
-  const { width: sw, height: sh, data: s } = src;
-  const d = dst.data;
   let o = 0;
   for (let y = 0; y < dst.height; y++) {
     for (let x = 0; x < dst.width; x++, o += 4) {
       map(x + 0.5, y + 0.5, at);
-      const fx = at[0]! - 0.5;
-      const fy = at[1]! - 0.5;
-      const x0 = Math.floor(fx);
-      const y0 = Math.floor(fy);
-      const ax = fx - x0;
-      const ay = fy - y0;
-      let r = 0;
-      let g = 0;
-      let b = 0;
-      let a = 0;
-      for (let j = 0; j < 2; j++) {
-        const yy = y0 + j;
-        if (yy < 0 || yy >= sh) continue;
-        const wy = j ? ay : 1 - ay;
-        for (let i = 0; i < 2; i++) {
-          const xx = x0 + i;
-          if (xx < 0 || xx >= sw) continue;
-          const k = (yy * sw + xx) * 4;
-          const pa = s[k + 3]! * wy * (i ? ax : 1 - ax);
-          if (pa <= 0) continue;
-          r += s[k]! * pa;
-          g += s[k + 1]! * pa;
-          b += s[k + 2]! * pa;
-          a += pa;
-        }
-      }
-      if (a <= 0.5) {
-        d[o] = d[o + 1] = d[o + 2] = d[o + 3] = 0;
-      } else {
-        d[o] = r / a;
-        d[o + 1] = g / a;
-        d[o + 2] = b / a;
-        d[o + 3] = a;
-      }
+      sampleInto(src, at[0]! - 0.5, at[1]! - 0.5, dst.data, o);
     }
+  }
+}
+
+/**
+ * Writes into d at o the source's colour at (fx, fy) in pixel units (a pixel's own values at
+ * whole numbers), bilinear between the four pixels around it with alpha as weight, clear outside.
+ */
+function sampleInto(src: Pixels, fx: number, fy: number, d: Uint8ClampedArray, o: number): void {
+  const { width: sw, height: sh, data: s } = src;
+  const x0 = Math.floor(fx);
+  const y0 = Math.floor(fy);
+  const ax = fx - x0;
+  const ay = fy - y0;
+  let r = 0;
+  let g = 0;
+  let b = 0;
+  let a = 0;
+  for (let j = 0; j < 2; j++) {
+    const yy = y0 + j;
+    const wy = j ? ay : 1 - ay;
+    if (yy < 0 || yy >= sh || wy <= 0) continue;
+    for (let i = 0; i < 2; i++) {
+      const xx = x0 + i;
+      if (xx < 0 || xx >= sw) continue;
+      const k = (yy * sw + xx) * 4;
+      const pa = s[k + 3]! * wy * (i ? ax : 1 - ax);
+      if (pa <= 0) continue;
+      r += s[k]! * pa;
+      g += s[k + 1]! * pa;
+      b += s[k + 2]! * pa;
+      a += pa;
+    }
+  }
+  if (a <= 0.5) {
+    d[o] = d[o + 1] = d[o + 2] = d[o + 3] = 0;
+  } else {
+    d[o] = r / a;
+    d[o + 1] = g / a;
+    d[o + 2] = b / a;
+    d[o + 3] = a;
   }
 }
 
@@ -513,14 +518,13 @@ export function shiftRows(
   dst: Pixels,
   place: (y: number, pos: Float64Array) => void,
 ): void {
-  const { width: sw, data: s } = src;
-  const d = dst.data;
+  const sw = src.width;
   const pos = new Float64Array(sw);
   const last = sw - 1;
   for (let y = 0; y < dst.height; y++) {
     const row = y * dst.width * 4;
     if (y >= src.height || sw < 2) {
-      d.fill(0, row, row + dst.width * 4);
+      dst.data.fill(0, row, row + dst.width * 4);
       continue;
     }
     place(y, pos);
@@ -532,32 +536,7 @@ export function shiftRows(
       if (cx <= pos[0]!) u = cx - pos[0]!;
       else if (cx >= pos[last]!) u = last + cx - pos[last]!;
       else u = i + (cx - pos[i]!) / Math.max(1e-9, pos[i + 1]! - pos[i]!);
-      const x0 = Math.floor(u);
-      const ax = u - x0;
-      let r = 0;
-      let g = 0;
-      let b = 0;
-      let a = 0;
-      for (let k = 0; k < 2; k++) {
-        const xx = x0 + k;
-        if (xx < 0 || xx > last) continue;
-        const o = (y * sw + xx) * 4;
-        const pa = s[o + 3]! * (k ? ax : 1 - ax);
-        if (pa <= 0) continue;
-        r += s[o]! * pa;
-        g += s[o + 1]! * pa;
-        b += s[o + 2]! * pa;
-        a += pa;
-      }
-      const o = row + x * 4;
-      if (a <= 0.5) {
-        d[o] = d[o + 1] = d[o + 2] = d[o + 3] = 0;
-      } else {
-        d[o] = r / a;
-        d[o + 1] = g / a;
-        d[o + 2] = b / a;
-        d[o + 3] = a;
-      }
+      sampleInto(src, u, y, dst.data, row + x * 4);
     }
   }
 }

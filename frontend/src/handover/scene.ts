@@ -42,7 +42,7 @@ import {
   residentDistance,
   residentFoot,
   residentWarp,
-  RESIDENT_STEP,
+  RESIDENT_WARP_REACH,
   residentMood,
   residentPose,
   seatedFade,
@@ -394,7 +394,7 @@ function drawResidentCell(
   const ky = dh / ch;
   const [ox, oy] = [dx + content.x / kx, dy + content.y * ky];
   // Room either side for the lean and the feet's lag, in cell pixels.
-  const margin = Math.ceil(RESIDENT_STEP * 2 * kx);
+  const margin = Math.ceil((RESIDENT_WARP_REACH + 2) * kx);
   const out = pooled('resident-warp', pixels.width + 2 * margin, pixels.height);
   const image = out.ctx.createImageData(pixels.width + 2 * margin, pixels.height);
   const shift = residentWarp(resident.body, t, dy);

@@ -51,6 +51,8 @@ export function residentDistance(t: number): number {
   return RETREAT[RETREAT.length - 1]!.b;
 }
 
+const LEAN_MAX = 36;
+
 /**
  * How far the retreating resident's top leans ahead of its feet, in scene units: a tenth of its
  * speed to the left, at most 36; none while it sits, startles or arches.
@@ -58,13 +60,17 @@ export function residentDistance(t: number): number {
 export function residentLean(t: number): number {
   if (t <= RETREAT[0]!.t0 || t >= RETREAT[RETREAT.length - 1]!.t1) return 0;
   const speed = (residentDistance(t + 0.005) - residentDistance(t - 0.005)) / 0.01;
-  return Math.min(36, Math.max(0, speed * 0.1));
+  return Math.min(LEAN_MAX, Math.max(0, speed * 0.1));
 }
 
 // The retreating resident steps sideways: each foot stays planted, then swings a step of this
 // length to the left in the last SWING share of its cycle.
 export const RESIDENT_STEP = 72;
 const SWING = 0.4;
+// How far the warp may move a point of the retreating resident from where the slide puts it:
+// the lean ahead or the feet's lag behind, whichever is more. A foot trails by the planted share
+// of its step, and as its eased swing sets off by up to a tenth of the swing more.
+export const RESIDENT_WARP_REACH = Math.max(LEAN_MAX, (1 - 0.9 * SWING) * RESIDENT_STEP);
 
 /**
  * How far a foot of the retreating resident has moved left when its body has slid d units: a

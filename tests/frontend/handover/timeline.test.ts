@@ -10,6 +10,7 @@ import {
   residentPose,
   residentWarp,
   RESIDENT_STEP,
+  RESIDENT_WARP_REACH,
   SEAT,
   stepPhase,
 } from '../../../frontend/src/handover/timeline';
@@ -145,7 +146,7 @@ describe('the retreating resident’s steps', () => {
       for (let d = 0; d <= 814; d += 0.5) {
         const f = residentFoot(d, phase);
         expect(f).toBeGreaterThanOrEqual(last - 1e-9);
-        expect(Math.abs(f - d)).toBeLessThanOrEqual(RESIDENT_STEP);
+        expect(Math.abs(f - d)).toBeLessThanOrEqual(RESIDENT_WARP_REACH);
         if (f === last) planted++;
         last = f;
       }
@@ -186,13 +187,16 @@ describe('the retreating resident’s steps', () => {
   it('the warp neither tears nor folds: neighbouring points stay less than a unit apart', () => {
     let across = 0;
     let up = 0;
+    let reach = 0;
     for (let t = 1.5; t < 4.42; t += 0.071) {
       const shift = residentWarp(body, t, 180);
+      const slide = residentWarp(null, t, 180)(0, ground);
       for (let y = 180; y <= 576; y += 9) {
         let last = shift(280, y);
         for (let x = 281; x <= 860; x++) {
           const s = shift(x, y);
           across = Math.max(across, Math.abs(s - last));
+          reach = Math.max(reach, Math.abs(s - slide));
           last = s;
         }
       }
@@ -208,6 +212,8 @@ describe('the retreating resident’s steps', () => {
     }
     expect(across).toBeLessThan(0.7);
     expect(up).toBeLessThan(2);
+    // The scene leaves this much room around the slid cell.
+    expect(reach).toBeLessThanOrEqual(RESIDENT_WARP_REACH);
   });
 
   it('leans its head ahead of its feet and keeps its front upright', () => {
