@@ -65,8 +65,8 @@ export function residentLean(t: number): number {
 
 // The retreating resident steps sideways: each foot stays planted, then swings a step of this
 // length to the left in the last SWING share of its cycle.
-export const RESIDENT_STEP = 72;
-const SWING = 0.4;
+export const RESIDENT_STEP = 84;
+const SWING = 0.45;
 // How far the warp may move a point of the retreating resident from where the slide puts it:
 // the lean ahead or the feet's lag behind, whichever is more. A foot trails by the planted share
 // of its step, and as its eased swing sets off by up to a tenth of the swing more.
