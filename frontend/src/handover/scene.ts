@@ -237,6 +237,13 @@ interface RuffData {
   regions: Placed[];
 }
 
+/** The part of a pose cell the cat fills, and where it starts in the cell. */
+interface ResidentCellPixels {
+  pixels: Pixels;
+  x: number;
+  y: number;
+}
+
 interface Resident {
   sheet: CanvasImageSource;
   times: number[];
@@ -246,7 +253,7 @@ interface Resident {
   /** The pose shown per pose time, then while its feet are planted and while a pair swings. */
   turn: number[][] | null;
   /** Each pose cell's pixels, read once when first warped (null when they cannot be read). */
-  pixels: Map<number, { pixels: Pixels; x: number; y: number } | null>;
+  pixels: Map<number, ResidentCellPixels | null>;
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
   /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
@@ -361,6 +368,33 @@ function bent(
   return [px - shift, py - residentMood(t).arch * ARCH_LIFT * (1 - f)];
 }
 
+/** The visible part of a pose cell's pixels, read once (null when they cannot be read). */
+function cellContent(resident: Resident, index: number): ResidentCellPixels | null {
+  let content = resident.pixels.get(index);
+  const cell = resident.cells[index];
+  if (content === undefined && cell) {
+    const [cx, cy, cw, ch] = cell;
+    const read = cellPixels([resident.sheet, cx, cy, cw, ch], 'resident-cell');
+    content = read && cropToContent(read);
+    resident.pixels.set(index, content);
+  }
+  return content ?? null;
+}
+
+/** A pose the resident shows while it retreats whose pixels are still to be read, if any. */
+function unreadRetreatPose(resident: Resident): number | undefined {
+  const poses = resident.turn?.[1] ?? [resident.cells.length - 1];
+  return poses.find((i) => !resident.pixels.has(i) && resident.cells[i]);
+}
+
+/** Reads the next retreating pose's pixels ahead of the retreat; false when none is left. */
+function warmResident(resident: Resident): boolean {
+  const next = unreadRetreatPose(resident);
+  if (next === undefined) return false;
+  cellContent(resident, next);
+  return true;
+}
+
 /**
  * Draws the resident's pose cell at film time t: stretched up by the arch (the top most), and
  * once it retreats resampled pixel by pixel through the retreat's warp (the slide, the lean and
@@ -378,12 +412,7 @@ function drawResidentCell(
   const [cx, cy, cw, ch, dx, dy, dw = cw, dh = ch] = cell;
   const lift = arch * ARCH_LIFT;
   const d = residentDistance(t);
-  let content = resident.pixels.get(index);
-  if (d > 0 && content === undefined) {
-    const read = cellPixels([resident.sheet, cx, cy, cw, ch], 'resident-cell');
-    content = read && cropToContent(read);
-    resident.pixels.set(index, content);
-  }
+  const content = d > 0 ? cellContent(resident, index) : null;
   if (d <= 0 || !content || !content.pixels.width) {
     ctx.drawImage(resident.sheet, cx, cy, cw, ch, dx - d, dy - lift, dw, dh + lift);
     return;
@@ -1427,11 +1456,13 @@ function makeScene(
       }
     },
     pumpWarmup(budgetMs) {
-      // The leaving cat's sheets are whole when the scene is ready; the arriving cat's coat atlas
+      // The leaving cat reads the pixels its retreat warps first; the arriving cat's coat atlas
       // takes what time is left beyond 0.4 ms.
       const end = performance.now() + budgetMs;
+      while (!disposed && end - performance.now() > 0 && warmResident(resident));
       while (!disposed && end - performance.now() > 0.4) if (!paintAtlasFrame(guest)) break;
-      return !disposed && !!guest.coatAtlas?.queue.length;
+      const residentLeft = unreadRetreatPose(resident) !== undefined;
+      return !disposed && (residentLeft || !!guest.coatAtlas?.queue.length);
     },
     dispose() {
       if (disposed) return;
