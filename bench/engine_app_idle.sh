@@ -6,7 +6,9 @@
 # (numbered workers such as llvmpipe-0..7 summed under one name), and the X server's and
 # compositor's own CPU, which the figure leaves out. Last, "bare canvas": the 2D page with its
 # frame loop stopped and one plain rectangle moved on the canvas at the idle rate (66 ms), the
-# cost of a frame to the web view's compositing alone, whatever the cat draws.
+# cost of a frame to the web view's compositing alone, whatever the cat draws; and "uncomposited":
+# the same without WebKit's accelerated compositing (WEBKIT_DISABLE_COMPOSITING_MODE), the mode
+# the app cannot use on its transparent windows with this WebKitGTK (docs/ARCHITECTURE.md).
 # Usage: bench/engine_app_idle.sh [build-dir]
 set -euo pipefail
 BUILD=${1:-build}
@@ -78,15 +80,18 @@ measure "blank window"
 ANCHOR_CPU=$CPU ANCHOR_PSS=$PSS
 kill -TERM "$APP"; wait "$APP" || true
 
-for mode in 3d 2d bare; do
+for mode in 3d 2d bare uncomposited; do
   rm -rf "$WORK/data"
   mkdir -p "$WORK/data/purrlin-pet"
-  printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":false,"renderMode":"%s"}' "${mode/bare/2d}" \
+  render=2d
+  [ "$mode" = 3d ] && render=3d
+  printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":false,"renderMode":"%s"}' "$render" \
     >"$WORK/data/purrlin-pet/settings.json"
-  [ "$mode" = bare ] && enable_page_eval
+  [ "$mode" = uncomposited ] && export WEBKIT_DISABLE_COMPOSITING_MODE=1
+  case $mode in bare | uncomposited) enable_page_eval ;; esac
   start_app
   wait_page_loaded
-  if [ "$mode" = bare ]; then
+  if [ "$mode" = bare ] || [ "$mode" = uncomposited ]; then
     until_page 'document.getElementById("pet-canvas")'
     page 'window.requestAnimationFrame = () => 0;
       const cv = document.getElementById("pet-canvas"), c = cv.getContext("2d");
@@ -94,7 +99,7 @@ for mode in 3d 2d bare; do
       setInterval(() => { c.clearRect(0, 0, cv.width, cv.height); c.fillStyle = "#c84";
         c.fillRect(100 + (i++ % 50), 100, 200, 200); }, 66);
       return 0' >/dev/null
-    measure "bare canvas"
+    measure "${mode/bare/bare canvas}"
   else
     measure "$mode cat"
   fi
