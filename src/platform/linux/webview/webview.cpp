@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -47,6 +48,30 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
+
+// Without a GPU render node to open, the GL that WebKit composites with is a software rasterizer.
+bool software_gl() {
+  static const bool software = [] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+      if (e.path().filename().string().starts_with("renderD")) return false;
+    }
+    return true;
+  }();
+  return software;
+}
+
+// On a software GL an opaque page is painted on the CPU without accelerated compositing, at a
+// fraction of the cost of a composited frame (a transparent one keeps compositing: without it
+// WebKitGTK 2.50 lays each update over the last, so its semi-transparent pixels build up). Set
+// once a page has loaded: set on a new view that shares the web process with a composited one,
+// WebKitGTK 2.50 leaves both views blank.
+void paint_on_cpu(WebKitWebView* view, WebKitLoadEvent e, gpointer) {
+  if (e != WEBKIT_LOAD_FINISHED) return;
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 constexpr const char* HANDLER = "purrlin";
 constexpr const char* WIN_KEY = "purrlin-label";
 
@@ -97,6 +122,9 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
   // 2D canvases are drawn on the CPU: a small canvas costs a few milliseconds there, while the
   // GL path of a software renderer spends several times that on the same paths.
   webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(w.view), FALSE);
+  if (!c.transparent && software_gl()) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(paint_on_cpu), nullptr);
+  }
   if (c.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);
