@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "core/clock.h"
@@ -17,13 +19,25 @@ constexpr auto PASS = std::chrono::milliseconds(140);
 
 }  // namespace
 
+input::PrivacyGuard make_privacy_guard(platform::Accessibility* tree,
+                                       std::function<uint64_t()> clock_ms) {
+  // The time spent waiting, which the guard's clock leaves out.
+  auto waited = std::make_shared<uint64_t>(0);
+  return input::PrivacyGuard(
+      [tree, clock_ms, waited]() -> std::optional<input::FocusedElement> {
+        if (!tree) return std::nullopt;
+        uint64_t t0 = clock_ms();
+        auto focus = tree->focused();
+        uint64_t total = clock_ms() - t0;
+        *waited += total - std::min(total, tree->asking_ms());
+        return focus;
+      },
+      [clock_ms, waited] { return clock_ms() - *waited; });
+}
+
 void run_privacy_watch(App& app) {
   auto* tree = app.platform.accessibility.get();
-  input::PrivacyGuard guard(
-      [tree]() -> std::optional<input::FocusedElement> {
-        return tree ? tree->focused() : std::nullopt;
-      },
-      [] { return clock::clock_ms(); });
+  auto guard = make_privacy_guard(tree, [] { return clock::clock_ms(); });
   auto& f = app.state.input_flags;
   while (!app.state.quit_requested.load()) {
     std::this_thread::sleep_for(PASS);

@@ -59,6 +59,9 @@ class Accessibility {
   virtual bool reachable() = 0;
   // The focused element; nothing when none is known or it did not answer in time (80 ms).
   virtual std::optional<AccessibleFocus> focused() = 0;
+  // How long the last `focused` spent asking the application, without any wait before it; called
+  // on the thread that called `focused`.
+  virtual uint64_t asking_ms() const = 0;
 };
 
 class Desktop {

@@ -42,11 +42,19 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   std::optional<AccessibleFocus> focused() override {
-    using Answer = std::optional<AccessibleFocus>;
-    auto r = run_on_main_and_wait<Answer>(
-        shell_, std::function<Answer()>([this] { return describe_focus(); }), ANSWER_WITHIN);
-    return r ? *r : std::nullopt;
+    using Answer = std::pair<std::optional<AccessibleFocus>, uint64_t>;
+    auto r = run_on_main_and_wait<Answer>(shell_, std::function<Answer()>([this] {
+                                            auto t0 = std::chrono::steady_clock::now();
+                                            auto focus = describe_focus();
+                                            auto took = std::chrono::steady_clock::now() - t0;
+                                            return Answer{focus, uint64_t(took / 1ms)};
+                                          }),
+                                          ANSWER_WITHIN);
+    asking_ms_ = r ? r->second : 0;
+    return r ? r->first : std::nullopt;
   }
+
+  uint64_t asking_ms() const override { return asking_ms_; }
 
  private:
   // Main thread.
@@ -131,6 +139,7 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<std::chrono::steady_clock::time_point> tried_at_;
   AtspiEventListener* listener_ = nullptr;
   AtspiAccessible* focus_ = nullptr;
+  uint64_t asking_ms_ = 0;  // the calling thread's
 };
 
 }  // namespace
