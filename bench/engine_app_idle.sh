@@ -45,7 +45,7 @@ for pid in sys.argv[1:]:
         print(proc, name, int(f[11]) + int(f[12]))
 PY
 }
-mem_mb() {  # $1: Rss or Pss
+mem_mb() {  # $1: a field of smaps_rollup (Rss, Pss, Private_Dirty...)
   local t=0 p
   for p in $APP $(pgrep -P "$APP"); do t=$((t + $(awk -v k="^$1:" '$0 ~ k {s+=$2} END{print s+0}' /proc/"$p"/smaps_rollup 2>/dev/null || echo 0))); done
   echo $((t / 1024))
@@ -61,7 +61,8 @@ breakdown() {
           for (k in after) { d = after[k] - before[k]; if (d > 0) printf "%8.2f %s\n", d / hz / secs * 100, k } }' "$1" "$2" |
     sort -rn | head -8 | awk '{printf "               %7s %%  %s %s\n", $1, $2, $3}'
 }
-# Waits 20 s, measures over the next 20 s and prints one line; sets CPU and PSS.
+# Waits 20 s, measures over the next 20 s and prints one line; sets CPU, PSS and USS (the private
+# memory: unlike PSS it does not move with what other programs on the machine share the libraries).
 measure() {
   sleep 20
   local t0 t1
@@ -70,14 +71,15 @@ measure() {
   thread_ticks >"$WORK/threads1"
   CPU=$(python3 -c "print(f'{($t1 - $t0) / $HZ / 20 * 100:.2f}')")
   PSS=$(mem_mb Pss)
-  printf '%-14s idle CPU %6s %% of one core, RSS %4d MB, PSS %4d MB\n' "$1" "$CPU" "$(mem_mb Rss)" "$PSS"
+  USS=$(($(mem_mb Private_Clean) + $(mem_mb Private_Dirty)))
+  printf '%-14s idle CPU %6s %% of one core, RSS %4d MB, PSS %4d MB, USS %4d MB\n' "$1" "$CPU" "$(mem_mb Rss)" "$PSS" "$USS"
   breakdown "$WORK/threads0" "$WORK/threads1"
 }
 
 "$BUILD/bench_blank_webview" >"$WORK/blank.log" 2>&1 & APP=$!
 wait_for "the blank window never loaded" grep -q loaded "$WORK/blank.log"
 measure "blank window"
-ANCHOR_CPU=$CPU ANCHOR_PSS=$PSS
+ANCHOR_CPU=$CPU ANCHOR_PSS=$PSS ANCHOR_USS=$USS
 kill -TERM "$APP"; wait "$APP" || true
 
 for mode in 3d 2d bare uncomposited; do
@@ -103,6 +105,6 @@ for mode in 3d 2d bare uncomposited; do
   else
     measure "$mode cat"
   fi
-  echo "               against the blank window: CPU +$(python3 -c "print(f'{$CPU - $ANCHOR_CPU:.2f}')") points, PSS +$((PSS - ANCHOR_PSS)) MB"
+  echo "               against the blank window: CPU +$(python3 -c "print(f'{$CPU - $ANCHOR_CPU:.2f}')") points, PSS +$((PSS - ANCHOR_PSS)) MB, USS +$((USS - ANCHOR_USS)) MB"
   kill -TERM "$APP"; wait "$APP" || true
 done
