@@ -16,11 +16,16 @@ BIN=$BUILD/test-build/purrlin
 source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session
 now_ms() { date +%s%3N; }
-# loaded_at LOG PATTERN: the unix-ms the log gives after PATTERN, once it is there (all 13
-# digits: a loaded machine may be read half-way through writing the line).
+# loaded_at LOG PATTERN T0: the first unix-ms not before T0 that the log gives after PATTERN, once
+# it is there (all 13 digits: a loaded machine may be read half-way through writing the line; a
+# line older than T0 belongs to an earlier round).
+loaded_ms() {
+  sed -n "s/.*$2.*unix-ms \([0-9]\{13\}\).*/\1/p" "$1" 2>/dev/null | awk -v t="$3" '$1 >= t {print; exit}'
+}
+has_loaded() { [ -n "$(loaded_ms "$@")" ]; }
 loaded_at() {
-  wait_for "nothing loaded (see $1)" grep -q "$2.*unix-ms [0-9]\{13\}" "$1"
-  sed -n "s/.*$2.*unix-ms \([0-9]*\).*/\1/p" "$1" | head -1
+  wait_for "nothing loaded (see $1)" has_loaded "$@"
+  loaded_ms "$@"
 }
 end() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
@@ -38,7 +43,7 @@ blank=() app=() frame=()
 for ((i = 0; i < ROUNDS; i++)); do
   t0=$(now_ms)
   "$BUILD/bench_blank_webview" >"$WORK/blank.log" 2>&1 & pid=$!
-  blank+=($(($(loaded_at "$WORK/blank.log" "loaded") - t0)))
+  blank+=($(($(loaded_at "$WORK/blank.log" "loaded" "$t0") - t0)))
   end $pid
 
   rm -rf "$WORK/data"
@@ -47,7 +52,7 @@ for ((i = 0; i < ROUNDS; i++)); do
     "$mode_field" >"$WORK/data/purrlin-pet/settings.json"
   t0=$(now_ms)
   start_app
-  app+=($(($(loaded_at "$WORK/app.log" "page main loaded") - t0)))
+  app+=($(($(loaded_at "$WORK/app.log" "page main loaded" "$t0") - t0)))
   [ "$MODE" = 3d ] && frame+=($(($(page "$FIRST_3D") - t0)))
   end $APP
 done
