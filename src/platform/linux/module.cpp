@@ -11,6 +11,10 @@
 extern "C" __attribute__((visibility("default"))) purrlin::platform::Platform*
 purrlin_create_platform(std::string* why) {
   using namespace purrlin::platform;
+  // The web processes paint page layers on the CPU: the GL painting path keeps a GPU resource
+  // cache of its own (over 10 MB on a software GL) for pages this small, where the CPU is as
+  // quick. The web processes inherit it; a user's value wins. Set before GTK starts any thread.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   XInitThreads();
   if (!gtk_init_check(nullptr, nullptr)) {
     if (why) *why = "cannot open the display";

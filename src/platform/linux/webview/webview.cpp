@@ -78,10 +78,6 @@ constexpr const char* WIN_KEY = "purrlin-label";
 }  // namespace
 
 LinuxShell::LinuxShell() : main_(std::this_thread::get_id()) {
-  // The web process paints page layers on the CPU: painting them through the GL path keeps a GPU
-  // resource cache of its own (over 10 MB on a software GL) for pages this small, where the CPU is
-  // as quick. Set before the first web process starts, which inherits it; a user's value wins.
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   context_ = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context_, SCHEME, &LinuxShell::on_scheme, this, nullptr);
   auto* sm = webkit_web_context_get_security_manager(context_);
