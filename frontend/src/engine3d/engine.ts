@@ -246,6 +246,8 @@ export class PurrlinEngine3D {
   private contextLost = false;
   private readonly onContextRestored = () => {
     this.contextLost = false;
+    // The restored canvas is blank.
+    this.drawn.reset();
     this.applyChroma();
     this.wakeRendering();
   };
