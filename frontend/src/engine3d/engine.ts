@@ -546,8 +546,6 @@ export class PurrlinEngine3D {
 
   renderSnapshot(): void {
     if (this.disposed || this.isContextLost()) return;
-    // Drawn outside the loop (a capture, a resize): the loop's next frame draws again.
-    this.drawn.reset();
     this.scene.updateMatrixWorld();
     this.renderer.render(this.scene, this.camera);
   }
@@ -2115,7 +2113,7 @@ export class PurrlinEngine3D {
     this.scene.updateMatrixWorld();
     if (this.externalHook || this.handover.active()) this.drawn.reset();
     else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
-    this.renderer.render(this.scene, this.camera);
+    this.renderSnapshot();
     return true;
   }
 
