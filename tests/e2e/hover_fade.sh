@@ -23,6 +23,7 @@ printf '{"scale":1.0,"showKeyBubbles":true,"alwaysOnTop":true,"clickThroughLocke
   >"$WORK/data/purrlin-pet/settings.json"
 stored() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(sys.argv[2]))' "$XDG_DATA_HOME/purrlin-pet/settings.json" "$1"; }
 enable_page_eval
+export PURRLIN_INPUT_TRACE=1
 start_app
 wait_page_loaded
 until_page "typeof window.__niloDispatchCursor === 'function'"
@@ -33,6 +34,8 @@ page 'window.__downs = 0; window.__taps = []; window.__drags = [];
       await window.__purrlinIpc.listen("nilo-native-drag", (e) => window.__drags.push(e.payload));
       return 0' >/dev/null
 pet_geometry
+# Control is read from the key records: held before the input road is up, it reaches nothing.
+input_warm_up || fail "the page never took an input record"
 presses_beneath() { lines_at_least "$1" "$WORK/beneath.log" '^ButtonPress'; }
 FADED='[...document.querySelectorAll("canvas")].some((c) => c.style.opacity !== "" && Number(c.style.opacity) < 0.5)'
 
