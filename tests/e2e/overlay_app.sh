@@ -61,8 +61,13 @@ eventually sh -c '! xdotool search --onlyvisible --name "^Purrlin\$" >/dev/null'
 # One stream: the state first, then a typed key and an agent hook.
 curl -sN "$BASE/obs/events?token=$T" >"$WORK/stream.txt" & PIDS+=($!)
 wait_for "no state frame" file_has "$WORK/stream.txt" '^event: state'
-xdotool key a
-wait_for "the key never reached the stream" grep -q '^data: {"kind":"keyDown","vk":65' "$WORK/stream.txt"
+# A key typed before the input road is up reaches nothing: typed again until one arrives.
+key_in_stream() {
+  grep -q '^data: {"kind":"keyDown","vk":65' "$WORK/stream.txt" && return 0
+  xdotool key a
+  return 1
+}
+wait_for "the key never reached the stream" key_in_stream
 echo '{"hook_event_name":"PreToolUse","session_id":"e2e-1","tool_name":"Bash"}' |
   XDG_DATA_HOME=$WORK/hook "$BIN" --hook --source claude --port "$MCP" >/dev/null
 wait_for "the agent event never reached the stream" grep -q '^event: agentEvent' "$WORK/stream.txt"
