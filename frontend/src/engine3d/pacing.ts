@@ -2,12 +2,7 @@
 // economy rate while a game is in front, slow idle frames, slower ones in deep sleep, and a freeze
 // after ten minutes of it. The frame-rate cap and the scheduler are those of the 2D engine.
 
-import {
-  IDLE_SHOWN_STEP_MS,
-  SLEEP_SHOWN_STEP_MS,
-  type Scheduler,
-  normalizeFpsCap,
-} from '../engine2d/frameLoop';
+import { type Scheduler, normalizeFpsCap } from '../engine2d/frameLoop';
 
 export { normalizeFpsCap };
 
@@ -66,12 +61,7 @@ export function idleDelayMs(periodMs: number, workMs: number, refreshMs: number)
 
 /** What the loop asks of the engine. */
 export interface Loop3DHost {
-  /**
-   * Updates and draws one frame; false when the picture was kept. `shownStepMs`, when not 0, is
-   * the slow clock an idle frame's slow motion is shown on: within a tick already drawn the
-   * frame may keep the picture.
-   */
-  frame(dt: number, t: number, shownStepMs: number): boolean;
+  frame(dt: number, t: number): void;
   isActive(t: number): boolean;
   sleepAmount(): number;
   /** A knitting session's pacing, or null without one. */
@@ -91,7 +81,6 @@ export class FrameLoop3D {
   frozen = false;
   refreshMs = 1000 / 60;
   framesRendered = 0;
-  framesSkipped = 0;
   deepSleepStart = 0;
   private rafId: number | null = null;
   private timerId: number | null = null;
@@ -100,8 +89,6 @@ export class FrameLoop3D {
   private prevCallbackAt: number | null = null;
   private nextPaced: number | null = null;
   private deepSleepSignalled = false;
-  /** The pending frame was asked for by the idle timer (not by a wake or the active pace). */
-  private idleFrame = false;
 
   constructor(
     private readonly host: Loop3DHost,
@@ -182,8 +169,7 @@ export class FrameLoop3D {
     this.timerKind = null;
   }
 
-  private request(idleFrame = false): void {
-    this.idleFrame = idleFrame;
+  private request(): void {
     const id = this.sched.requestFrame((t) => this.onFrame(t, id));
     this.rafId = id;
   }
@@ -193,14 +179,8 @@ export class FrameLoop3D {
     this.timerId = this.sched.setTimer(() => {
       this.timerId = null;
       this.timerKind = null;
-      if (this.running && !this.displaySleeping) this.request(kind === 'idle');
+      if (this.running && !this.displaySleeping) this.request();
     }, ms);
-  }
-
-  /** The slow clock of an idle frame: knitting keeps its own pace, active frames draw all. */
-  private shownStepMs(): number {
-    if (!this.idleFrame || this.host.knitting?.()) return 0;
-    return this.host.sleepAmount() > 0.96 ? SLEEP_SHOWN_STEP_MS : IDLE_SHOWN_STEP_MS;
   }
 
   private onFrame(t: number, id: number): void {
@@ -223,8 +203,8 @@ export class FrameLoop3D {
         : Math.min(0.05, Math.max(0.001, (t - this.prevFrameAt) / 1000));
     this.prevFrameAt = t;
     const work0 = this.sched.now();
-    if (this.host.frame(dt, t, this.shownStepMs())) this.framesRendered++;
-    else this.framesSkipped++;
+    this.host.frame(dt, t);
+    this.framesRendered++;
     if (this.pending || !this.running) return;
     const work = this.sched.now() - work0;
 
