@@ -33,8 +33,9 @@ const GAZE_ZONE_RADIUS = 0.9;
 const MIN_CANVAS_PX = 4;
 const OFF_PAGE = -9999;
 
-const FOCUSED_FISHING_KEYS = new Set([27, 32, 38, 87]);
+// The game's keys, by the page's key codes and as native virtual keys.
 const FISHING_KEY_CODES: Record<string, number> = { Escape: 27, Space: 32, ArrowUp: 38, KeyW: 87 };
+const FOCUSED_FISHING_KEYS = new Set(Object.values(FISHING_KEY_CODES));
 // How long a press seen by the page waits for its native record.
 const PRESS_PAIR_MS = 2000;
 const ESCAPE = 27;
