@@ -1157,6 +1157,19 @@ export class CatBehaviour {
 
   /** Whether anything here still animates (keeps the loop in its action tier). */
   actionBusy(now: number): boolean {
+    return this.sleepFading() || this.busyBesidesSleep(now);
+  }
+
+  /** Only the fade into or out of sleep holds the action tier: a settle of slow, even motion. */
+  settling(now: number): boolean {
+    return this.sleepFading() && !this.busyBesidesSleep(now);
+  }
+
+  private sleepFading(): boolean {
+    return this.sleepAmount > 0.02 && this.sleepAmount < 0.98;
+  }
+
+  private busyBesidesSleep(now: number): boolean {
     return (
       this.petEnergy > 0.12 ||
       this.cross > 0.02 ||
@@ -1170,7 +1183,6 @@ export class CatBehaviour {
       this.glance > 0.02 ||
       this.yowl > 0.02 ||
       (this.peek > 0.002 && Math.abs(this.s.peek.v) > 0.01) ||
-      (this.sleepAmount > 0.02 && this.sleepAmount < 0.98) ||
       now - this.wakeAt < 650 ||
       Math.abs(this.s.deskHop.x) > 0.05 ||
       this.thinkAmt > 0.01 ||

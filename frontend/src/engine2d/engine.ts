@@ -412,6 +412,7 @@ export class PurrlinEngine {
       cursorOverCat: () => this.cursorOverCat,
       update: (dt, t) => this.update(dt, t),
       frameKey: () => this.frameKey(),
+      settling: (now) => this.settling(now),
       render: () => this.render(),
       afterRender: () => this.onAfterRender?.(),
       onDeepSleep: () => this.onDeepSleep?.(),
@@ -1582,6 +1583,14 @@ export class PurrlinEngine {
   }
 
   private actionBusy(now: number): boolean {
+    return this.mood.actionBusy(now) || this.busyBesidesMood(now);
+  }
+
+  private settling(now: number): boolean {
+    return this.mood.settling(now) && !this.busyBesidesMood(now);
+  }
+
+  private busyBesidesMood(now: number): boolean {
     // A fishing scene animates every frame.
     if (this.fishingHook) return true;
     if (
@@ -1602,7 +1611,6 @@ export class PurrlinEngine {
       })
     )
       return true;
-    if (this.mood.actionBusy(now)) return true;
     if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002)
       return true;
     if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;

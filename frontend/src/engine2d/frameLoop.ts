@@ -29,6 +29,11 @@ export interface LoopHost {
    * changes it only when the drawing would visibly move; null when it cannot tell.
    */
   frameKey?(): string | null;
+  /**
+   * True while only a slow settle (the fade into sleep) holds the action tier, whose frames the
+   * fingerprint follows: those keep their rate but an unchanged picture is not drawn again.
+   */
+  settling?(now: number): boolean;
   render(): void;
   afterRender(): void;
   onDeepSleep(): void;
@@ -71,6 +76,31 @@ export function quantizedKey(parts: readonly (readonly [value: number, step: num
   return key;
 }
 
+/**
+ * The idle and sleeping cat moves slowly enough to be shown on a slow clock, 10 and 5 pictures a
+ * second, the low ends of their tiers' ranges, whatever the loop's own rate.
+ */
+export const IDLE_SHOWN_STEP_MS = 100;
+export const SLEEP_SHOWN_STEP_MS = 200;
+
+/** The tick of a slow clock in which a picture was last drawn. */
+export class ShownTick {
+  private drawnAt = -Infinity;
+
+  /** Whether a frame at t falls in a later tick of the step than the last drawn picture. */
+  due(t: number, stepMs: number): boolean {
+    return Math.floor(t / stepMs) !== Math.floor(this.drawnAt / stepMs);
+  }
+
+  drew(t: number): void {
+    this.drawnAt = t;
+  }
+
+  reset(): void {
+    this.drawnAt = -Infinity;
+  }
+}
+
 export function normalizeFpsCap(value: unknown): 0 | 30 | 60 {
   return value === 30 || value === 60 ? value : 0;
 }
@@ -103,6 +133,7 @@ export class FrameLoop {
   private deepSleepSignalled = false;
   /** The fingerprint of the frame on the canvas, when it was drawn in a slow tier. */
   private drawnKey: string | null = null;
+  private readonly shown = new ShownTick();
 
   constructor(
     private readonly host: LoopHost,
@@ -266,6 +297,7 @@ export class FrameLoop {
 
   private resetClock(): void {
     this.drawnKey = null;
+    this.shown.reset();
     this.lastUpdateAt = null;
     this.prevFrameTime = null;
     this.lastRenderAt = -Infinity;
@@ -345,12 +377,24 @@ export class FrameLoop {
     const drawStart = this.sched.now();
     this.host.update(dt, t);
     // Every drawn frame makes the web view composite the window again, so the tiers below action
-    // leave the canvas alone while its picture would stay the same; the action tier always draws.
-    const key = this.tier === 'action' ? null : (this.host.frameKey?.() ?? null);
-    if (key !== null && key === this.drawnKey) {
+    // leave the canvas alone while its picture would stay the same, and the idle and sleeping cat
+    // whose motion the fingerprint follows is shown on a slow clock; the action tier draws every
+    // frame that changed while only settling into sleep, and every frame otherwise.
+    const keyed =
+      this.tier !== 'action' ||
+      (t - this.lastActionAt >= ACTION_HOLD_MS && (this.host.settling?.(t) ?? false));
+    const key = keyed ? (this.host.frameKey?.() ?? null) : null;
+    const step =
+      key === null || this.tier === 'ambient' || this.tier === 'action'
+        ? 0
+        : this.tier === 'idle'
+          ? IDLE_SHOWN_STEP_MS
+          : SLEEP_SHOWN_STEP_MS;
+    if (key !== null && (key === this.drawnKey || (step > 0 && !this.shown.due(t, step)))) {
       this.framesSkipped++;
     } else {
       this.drawnKey = key;
+      this.shown.drew(t);
       this.host.render();
       this.framesDrawn++;
       this.host.afterRender();

@@ -192,6 +192,13 @@ export class Effects {
     return this.live.length;
   }
 
+  /** Live effects of any other picture than `kind`. */
+  countBesides(kind: EffectPicture): number {
+    let n = 0;
+    for (const e of this.live) if (e.kind !== kind) n++;
+    return n;
+  }
+
   update(dt: number): void {
     for (const e of this.live) {
       e.age += dt;

@@ -5,7 +5,7 @@ import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
-import { type Scheduler, browserScheduler } from '../engine2d/frameLoop';
+import { type Scheduler, ShownTick, browserScheduler } from '../engine2d/frameLoop';
 import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
@@ -24,6 +24,7 @@ import {
 } from './eyes';
 import { Accessories } from './accessories';
 import { Behaviour, type Cue, type EffectKind } from './behaviour';
+import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
 import { Knit3D, stitchPoint } from './knit3d';
@@ -245,6 +246,8 @@ export class PurrlinEngine3D {
   private contextLost = false;
   private readonly onContextRestored = () => {
     this.contextLost = false;
+    // The restored canvas is blank.
+    this.drawn.reset();
     this.applyChroma();
     this.wakeRendering();
   };
@@ -269,6 +272,9 @@ export class PurrlinEngine3D {
   readonly behaviour: Behaviour;
   private readonly random: () => number;
   private readonly effects: Effects;
+  /** What the canvas shows, as far as the frame loop drew it. */
+  private readonly drawn = new SceneSummary();
+  private readonly shown = new ShownTick();
   private readonly keyBubbles = new KeyBubbles3D();
   private readonly treat: Treat3D;
   private readonly pouch = new Pouch3D();
@@ -416,7 +422,7 @@ export class PurrlinEngine3D {
     } as Record<Side, PawState>;
     this.loop = new FrameLoop3D(
       {
-        frame: (dt, t) => this.frame(dt, t),
+        frame: (dt, t, shownStepMs) => this.frame(dt, t, shownStepMs),
         isActive: (t) => this.isActive(t),
         sleepAmount: () => this.behaviour.sleep,
         knitting: () =>
@@ -449,6 +455,11 @@ export class PurrlinEngine3D {
   /** Frames drawn since construction. */
   get framesRendered(): number {
     return this.loop.framesRendered;
+  }
+
+  /** Frames the loop left undrawn because the picture would not have changed. */
+  get framesSkipped(): number {
+    return this.loop.framesSkipped;
   }
 
   // --- life cycle -------------------------------------------------------------------------------
@@ -2001,7 +2012,7 @@ export class PurrlinEngine3D {
     if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
-    if (this.effects.count > 0 || this.keyBubbles.count > 0) return true;
+    if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
     if (this.treat.visible || this.pad.isAnimating() || this.padTail.reach > 0.002) return true;
     if (this.tabletProp.group.visible && this.tabletProp.isAnimating()) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
@@ -2075,7 +2086,8 @@ export class PurrlinEngine3D {
     this.camera.updateProjectionMatrix();
   }
 
-  private frame(dt: number, t: number): void {
+  /** One frame of the loop; true when it drew. */
+  private frame(dt: number, t: number, shownStepMs: number): boolean {
     if (this.filmFrame()) {
       this.time += dt;
       this.updateCamera(dt);
@@ -2085,7 +2097,24 @@ export class PurrlinEngine3D {
       this.update(dt, t);
     }
     this.externalHook?.(t);
+    // Slow idle motion is shown on the slow clock; a blink is too quick for it.
+    if (shownStepMs > 0 && this.blink === 0 && !this.shown.due(t, shownStepMs)) return false;
+    if (!this.renderIfChanged()) return false;
+    this.shown.drew(t);
+    return true;
+  }
+
+  /**
+   * Renders unless the picture would equal the one on the canvas. A foreign scene and a hand-over
+   * film run on clocks of their own and draw every frame.
+   */
+  private renderIfChanged(): boolean {
+    if (this.disposed || this.isContextLost()) return false;
+    this.scene.updateMatrixWorld();
+    if (this.externalHook || this.handover.active()) this.drawn.reset();
+    else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
     this.renderSnapshot();
+    return true;
   }
 
   private update(dt: number, tMs: number): void {

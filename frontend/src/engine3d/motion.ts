@@ -69,6 +69,9 @@ export class Tube {
     this.pts = Array.from({ length: rings + 1 }, () => new THREE.Vector3());
     this.pos = new THREE.BufferAttribute(new Float32Array(count * 3), 3);
     this.nrm = new THREE.BufferAttribute(new Float32Array(count * 3), 3);
+    // Rewritten every frame.
+    this.pos.setUsage(THREE.DynamicDrawUsage);
+    this.nrm.setUsage(THREE.DynamicDrawUsage);
     const along = new Float32Array(count);
     const idx: number[] = [];
     for (let i = 0; i < rings; i++) {

@@ -2,7 +2,12 @@
 // economy rate while a game is in front, slow idle frames, slower ones in deep sleep, and a freeze
 // after ten minutes of it. The frame-rate cap and the scheduler are those of the 2D engine.
 
-import { type Scheduler, normalizeFpsCap } from '../engine2d/frameLoop';
+import {
+  IDLE_SHOWN_STEP_MS,
+  SLEEP_SHOWN_STEP_MS,
+  type Scheduler,
+  normalizeFpsCap,
+} from '../engine2d/frameLoop';
 
 export { normalizeFpsCap };
 
@@ -61,7 +66,12 @@ export function idleDelayMs(periodMs: number, workMs: number, refreshMs: number)
 
 /** What the loop asks of the engine. */
 export interface Loop3DHost {
-  frame(dt: number, t: number): void;
+  /**
+   * Updates and draws one frame; false when the picture was kept. `shownStepMs`, when not 0, is
+   * the slow clock an idle frame's slow motion is shown on: within a tick already drawn the
+   * frame may keep the picture.
+   */
+  frame(dt: number, t: number, shownStepMs: number): boolean;
   isActive(t: number): boolean;
   sleepAmount(): number;
   /** A knitting session's pacing, or null without one. */
@@ -81,6 +91,7 @@ export class FrameLoop3D {
   frozen = false;
   refreshMs = 1000 / 60;
   framesRendered = 0;
+  framesSkipped = 0;
   deepSleepStart = 0;
   private rafId: number | null = null;
   private timerId: number | null = null;
@@ -89,6 +100,8 @@ export class FrameLoop3D {
   private prevCallbackAt: number | null = null;
   private nextPaced: number | null = null;
   private deepSleepSignalled = false;
+  /** The pending frame was asked for by the idle timer (not by a wake or the active pace). */
+  private idleFrame = false;
 
   constructor(
     private readonly host: Loop3DHost,
@@ -169,7 +182,8 @@ export class FrameLoop3D {
     this.timerKind = null;
   }
 
-  private request(): void {
+  private request(idleFrame = false): void {
+    this.idleFrame = idleFrame;
     const id = this.sched.requestFrame((t) => this.onFrame(t, id));
     this.rafId = id;
   }
@@ -179,8 +193,14 @@ export class FrameLoop3D {
     this.timerId = this.sched.setTimer(() => {
       this.timerId = null;
       this.timerKind = null;
-      if (this.running && !this.displaySleeping) this.request();
+      if (this.running && !this.displaySleeping) this.request(kind === 'idle');
     }, ms);
+  }
+
+  /** The slow clock of an idle frame: knitting keeps its own pace, active frames draw all. */
+  private shownStepMs(): number {
+    if (!this.idleFrame || this.host.knitting?.()) return 0;
+    return this.host.sleepAmount() > 0.96 ? SLEEP_SHOWN_STEP_MS : IDLE_SHOWN_STEP_MS;
   }
 
   private onFrame(t: number, id: number): void {
@@ -203,8 +223,8 @@ export class FrameLoop3D {
         : Math.min(0.05, Math.max(0.001, (t - this.prevFrameAt) / 1000));
     this.prevFrameAt = t;
     const work0 = this.sched.now();
-    this.host.frame(dt, t);
-    this.framesRendered++;
+    if (this.host.frame(dt, t, this.shownStepMs())) this.framesRendered++;
+    else this.framesSkipped++;
     if (this.pending || !this.running) return;
     const work = this.sched.now() - work0;
 

@@ -147,6 +147,26 @@ describe('sleep and waking', () => {
     expect(h.cat.asleep).toBe(false);
   });
 
+  it('only the fade into sleep counts as settling: not before or after it, nor with a reaction on top', () => {
+    const h = harness();
+    const seen = { before: true, fading: false, petted: true, asleep: true };
+    h.run(2000);
+    seen.before = h.cat.settling(h.now());
+    h.cat.triggerSleep(h.now());
+    h.run(900, (now) => {
+      if (h.cat.sleepAmount > 0.05 && h.cat.sleepAmount < 0.9) {
+        seen.fading ||= h.cat.settling(now) && h.cat.actionBusy(now);
+      }
+    });
+    h.cat.petEnergy = 0.5;
+    seen.petted = h.cat.settling(h.now());
+    expect(h.cat.actionBusy(h.now())).toBe(true);
+    h.cat.petEnergy = 0;
+    h.run(4000);
+    seen.asleep = h.cat.settling(h.now()) || h.cat.actionBusy(h.now());
+    expect(seen).toEqual({ before: false, fading: true, petted: false, asleep: false });
+  });
+
   it('sleeping, it sends up a "z" and its amount reaches 1', () => {
     const h = harness();
     h.cat.triggerSleep(h.now());

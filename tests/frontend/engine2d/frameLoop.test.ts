@@ -212,10 +212,23 @@ describe('frames whose picture would not change', () => {
     ['sleep', 3, 1 / 3],
     ['ambient', 4, 0.25],
     ['action', 5, 1],
+    // A picture that changes every frame: idle frames come every 66 ms and are shown ten times
+    // a second, sleep frames every 100 ms five times a second; ambient and action draw them all.
+    ['idle', 1, 2 / 3],
+    ['sleep', 1, 0.5],
+    ['sleep', null, 1],
+    ['ambient', 1, 1],
+    ['action', 1, 1],
+    // Settling into sleep keeps the action rate but draws only the frames that changed.
+    ['settling', 5, 0.2],
+    ['settling', 1, 1],
+    ['settling', null, 1],
   ] as const)(
     '%s tier with a key changing every %s updates draws %f of them',
-    (tier, every, share) => {
+    (name, every, share) => {
       const { sched, host, loop } = keyed(every);
+      const tier = name === 'settling' ? 'action' : name;
+      host.settling = () => name === 'settling';
       host.busy = tier === 'action';
       host.ambient = tier === 'ambient';
       host.sleep = tier === 'sleep' ? 1 : 0;
@@ -231,6 +244,24 @@ describe('frames whose picture would not change', () => {
       if (share === 1) expect(loop.framesSkipped).toBe(0);
     },
   );
+
+  it('settling draws every frame again while a recent action holds the tier', () => {
+    const { sched, host, loop } = keyed(1e9);
+    host.busy = true;
+    host.settling = () => true;
+    loop.start();
+    sched.runUntil(3000);
+    const settled = host.renders.length;
+    sched.runUntil(4000);
+    expect(host.renders.length).toBe(settled);
+    loop.wakeAction(sched.t);
+    sched.runUntil(4000 + 2000);
+    // About 60 frames a second for the two seconds of the action's hold.
+    expect(host.renders.length - settled).toBeGreaterThan(100);
+    const held = host.renders.length;
+    sched.runUntil(8000);
+    expect(host.renders.length - held).toBeLessThan(15);
+  });
 
   it('a still idle picture is drawn again after a wake, a restart or a resize of its key', () => {
     const { sched, host, loop } = keyed(1e9);

@@ -73,6 +73,7 @@ function host(over: Partial<Loop3DHost> = {}): TestHost {
     frame(_dt: number, t: number) {
       h.frames.push(t);
       if (h.clock) h.clock.t += 2;
+      return true;
     },
     isActive: (): boolean => h.active,
     sleepAmount: () => h.sleep,
@@ -202,5 +203,54 @@ describe('the 3D frame loop', () => {
     l.setDisplaySleeping(false);
     clock.run(100);
     expect(h.frames.length).toBeGreaterThan(0);
+  });
+});
+
+describe('the slow clock of idle frames', () => {
+  it.each([
+    // active, sleep, knitting, step the frames carry
+    [true, 0, false, 0],
+    [false, 0, false, 100],
+    [false, 0.5, false, 100],
+    [false, 1, false, 200],
+    [false, 0, true, 0],
+  ] as const)('active %s, sleep %s, knitting %s: step %s', (active, sleep, knitting, step) => {
+    const steps: number[] = [];
+    const { clock, h, l } = loop({
+      knitting: () => (knitting ? { amount: 1, fast: false, sessionMs: 0 } : null),
+    });
+    h.frame = (_dt, _t, s) => {
+      steps.push(s);
+      return true;
+    };
+    h.active = active;
+    h.sleep = sleep;
+    l.start();
+    clock.run(300);
+    steps.length = 0;
+    clock.run(2000);
+    expect(steps.length).toBeGreaterThan(0);
+    expect(new Set(steps)).toEqual(new Set([step]));
+  });
+
+  it('a frame asked for by a wake is not an idle frame, and kept pictures are counted', () => {
+    const steps: number[] = [];
+    const { clock, h, l } = loop();
+    h.frame = (_dt, _t, s) => {
+      steps.push(s);
+      return s === 0;
+    };
+    h.active = false;
+    l.start();
+    clock.run(1000);
+    const kept = l.framesSkipped;
+    expect(kept).toBeGreaterThan(5);
+    expect(l.framesRendered).toBe(1);
+    steps.length = 0;
+    l.wake();
+    clock.run(20);
+    expect(steps).toEqual([0]);
+    expect(l.framesRendered).toBe(2);
+    expect(l.framesSkipped).toBe(kept);
   });
 });
