@@ -53,8 +53,15 @@ page 'const c = document.getElementById("pet-canvas");
       }
       return false;
     },
-    mark() { this.before = head(); return 0; },
-    changed() { return differ(this.before, head()) > Math.max(0.02, 3 * this.idle); },
+    // A reaction can be over before the next look from outside (each one a round trip through the
+    // app), so the page itself watches the head from the mark on and keeps the largest change.
+    mark() {
+      clearInterval(this.watch);
+      this.before = head(); this.most = 0;
+      this.watch = setInterval(() => { this.most = Math.max(this.most, differ(this.before, head())); }, 100);
+      return 0;
+    },
+    changed() { return this.most > Math.max(0.02, 3 * this.idle); },
   };
   return 0' >/dev/null
 page 'return window.__head.measure()' >/dev/null
@@ -64,16 +71,19 @@ settled || settled || fail "the 2D cat never settled"
 # takes that long: the wake hotkey, a key like any other, gives the sleep hotkey an awake cat.
 xdotool key --clearmodifiers alt+shift+0
 settled || settled || fail "the 2D cat never settled after waking"
-# Once more now that it is calm: the first look may have caught the greeting after the start.
-IDLE=$(page 'return window.__head.measure()')
+# Once more now that it is calm: the first look may have caught the greeting after the start. The
+# smaller of two looks, as a groom or a glance during one would raise the bar for every reaction.
+IDLE=$(page 'const h = window.__head; h.idle = Math.min(await h.measure(), await h.measure()); return h.idle')
+echo "# idle change $IDLE"
 
 # Sleep first so that the wake hotkey has something to change; the others start from a calm cat.
 for pair in 6:sleep 0:wake 1:happy 2:angry 3:boop 4:chin 5:dizzy; do
   digit=${pair%%:*} name=${pair#*:}
   page 'return window.__head.mark()' >/dev/null
   xdotool key --clearmodifiers alt+shift+"$digit"
-  wait_for "Alt+Shift+$digit ($name) did not change the 2D cat (idle change $IDLE)" page_true 'window.__head.changed()'
-  echo "ok - Alt+Shift+$digit ($name) changes the 2D cat"
+  eventually page_true 'window.__head.changed()' ||
+    fail "Alt+Shift+$digit ($name) did not change the 2D cat (idle change $IDLE, largest change $(page 'return window.__head.most'))"
+  echo "ok - Alt+Shift+$digit ($name) changes the 2D cat (largest change $(page 'return window.__head.most'))"
   if [ "$name" != sleep ]; then
     xdotool key --clearmodifiers alt+shift+0
     # A second try: on a busy machine one look can come back without a value.
