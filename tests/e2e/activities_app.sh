@@ -23,10 +23,17 @@ printf '{"ruleMode":"focus","fishingCasts":0,"playMode":"companion","caughtCount
   >"$DATA/fishing.json"
 json_of() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {"d": d})))' "$@"; }
 
+xmessage -name other -geometry 300x100+50+50 "type here" >/dev/null 2>&1 & PIDS+=($!)
+OTHER=$(wait_window --name '^other$')
+other_focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER" ]; }
+xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
+
 enable_page_eval
+export PURRLIN_INPUT_TRACE=1
 start_app
 wait_page_loaded
 pet_geometry
+input_warm_up || fail "the page never took an input record"
 source "$(dirname "$0")/lib/menu_window.sh"
 
 # ---- a treat from the interact tab ----
@@ -53,9 +60,13 @@ until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "idl
 until_page '/×0/.test(document.querySelector(".pl-fish-casts-pill").textContent)'
 echo "ok - fishing starts from the menu, idle without casts"
 
-# 500 counted keys (typed into nothing in particular: the app counts them desktop-wide).
+# 500 counted keys (the app counts them desktop-wide), typed into the other application's window
+# once the menu is gone, so that every run types into the same place.
 type_500() {
+  wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
   xdotool mousemove $((X + W + 200)) $((Y + 20))
+  xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
+  wait_for "the other window never took the focus" other_focused
   for _ in 1 2 3 4 5; do xdotool type --delay 4 "$(printf 'asdfghjkl%.0s' $(seq 1 11))z"; done
 }
 game_phase() { page 'return document.getElementById("fishing-hud-canvas").dataset.phase || ""' | tr -d '"'; }
@@ -67,7 +78,8 @@ bit() { [ "$(game_phase)" = bite ]; }
 # keyboard focus, which it does not take from the user's work).
 reel() { xdotool "mouse$1" 1; }
 type_500
-wait_for "500 keys did not earn a cast ($(json_of "$DATA/fishing.json" 'd.get("typingTotalKeys")') counted)" cast_made
+eventually cast_made ||
+  fail "500 keys did not earn a cast ($(json_of "$DATA/fishing.json" 'd.get("typingTotalKeys")') counted)"
 echo "ok - 500 typed keys earned a cast and the cat cast"
 # The pointer rests on the game, where the window takes its clicks, before the bite.
 xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
