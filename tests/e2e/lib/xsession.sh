@@ -122,14 +122,24 @@ enable_page_eval() {
 # page SCRIPT [SECONDS] [WINDOW]: runs SCRIPT (an async function body) in the pet page, or in
 # WINDOW's page, and prints its JSON value. SECONDS is no longer used: every wait has the same
 # bound.
+# WebKit now and then cannot hand a script's value back ("Unsupported result type", even for a
+# string that it returns the next time): the script is run again, a few times at most.
 page() {
-  local file=eval.js
+  local file=eval.js try out
   [ -z "${3:-}" ] || file=$3.eval.js
-  rm -f "$WORK/eval/result.json"
-  printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
-  eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
-  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
-    "$WORK/eval/result.json"
+  for try in 1 2 3 4; do
+    rm -f "$WORK/eval/result.json"
+    printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
+    eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
+    if out=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
+      "$WORK/eval/result.json" 2>&1); then
+      printf '%s\n' "$out"
+      return 0
+    fi
+    [ "$out" = "page error: Unsupported result type" ] || break
+  done
+  echo "$out" >&2
+  return 1
 }
 
 # page_frames N [WINDOW]: returns once the page has drawn N more animation frames: the time an
