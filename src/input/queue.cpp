@@ -42,6 +42,7 @@ InputSender InputQueue::sender() {
 void InputQueue::add_sender() {
   std::lock_guard lock(mu_);
   ++senders_;
+  had_sender_ = true;
 }
 
 void InputQueue::drop_sender() {
@@ -60,9 +61,11 @@ bool InputQueue::push(const RawInput& r) {
 
 Received InputQueue::recv_for(std::chrono::steady_clock::duration timeout) {
   std::unique_lock lock(mu_);
-  not_empty_.wait_for(lock, timeout, [&] { return !items_.empty() || senders_ == 0; });
-  if (items_.empty())
-    return {senders_ == 0 ? RecvStatus::Disconnected : RecvStatus::Timeout, RawInput{}};
+  // A consumer may start before its sources have taken their sending ends: only the last of
+  // those that were made going closes the queue.
+  auto closed = [&] { return had_sender_ && senders_ == 0; };
+  not_empty_.wait_for(lock, timeout, [&] { return !items_.empty() || closed(); });
+  if (items_.empty()) return {closed() ? RecvStatus::Disconnected : RecvStatus::Timeout, RawInput{}};
   Received out{RecvStatus::Record, items_.front()};
   items_.pop_front();
   not_full_.notify_one();

@@ -1,5 +1,6 @@
 // The input queue: many sources, one consumer, 512 records at most. Sending blocks while it is
-// full; receiving waits with a time-out and reports when every sending end is gone.
+// full; receiving waits with a time-out and reports when every sending end made so far is gone
+// (a queue that has had none yet is not closed).
 #pragma once
 
 #include <chrono>
@@ -69,6 +70,7 @@ class InputQueue : public std::enable_shared_from_this<InputQueue> {
   std::condition_variable not_full_;
   std::deque<RawInput> items_;
   size_t senders_ = 0;
+  bool had_sender_ = false;
   bool receiver_gone_ = false;
 };
 

@@ -43,6 +43,30 @@ TEST(InputQueue, TimeoutThenDisconnectWhenTheLastSenderGoes) {
   EXPECT_EQ(q->recv_for(1s).status, RecvStatus::Disconnected);
 }
 
+// The app starts its consumer thread before the sources take their sending ends; a consumer that
+// looked first took the queue for closed and ended, and no key reached the page for the whole run.
+TEST(InputQueue, AConsumerThatStartsBeforeTheSendersWaitsForThem) {
+  auto q = InputQueue::create();
+  std::atomic<int> got{-1};
+  std::atomic<bool> ended{false};
+  std::thread consumer([&] {
+    for (;;) {
+      auto r = q->recv_for(20ms);
+      if (r.status == RecvStatus::Disconnected) break;
+      if (r.status == RecvStatus::Record) got = std::get<raw::Wheel>(r.record).delta;
+    }
+    ended = true;
+  });
+  std::this_thread::sleep_for(60ms);  // several receives with no sending end yet
+  {
+    auto s = q->sender();
+    s.send(raw::Wheel{7});
+    while (got.load() < 0 && !ended.load()) std::this_thread::sleep_for(1ms);
+  }
+  consumer.join();  // ends once the sender made above is gone
+  EXPECT_EQ(got.load(), 7);
+}
+
 TEST(InputQueue, ClosedReceiverReleasesABlockedSender) {
   auto q = InputQueue::create(1);
   auto s = q->sender();
