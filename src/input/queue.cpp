@@ -65,7 +65,8 @@ Received InputQueue::recv_for(std::chrono::steady_clock::duration timeout) {
   // those that were made going closes the queue.
   auto closed = [&] { return had_sender_ && senders_ == 0; };
   not_empty_.wait_for(lock, timeout, [&] { return !items_.empty() || closed(); });
-  if (items_.empty()) return {closed() ? RecvStatus::Disconnected : RecvStatus::Timeout, RawInput{}};
+  if (items_.empty())
+    return {closed() ? RecvStatus::Disconnected : RecvStatus::Timeout, RawInput{}};
   Received out{RecvStatus::Record, items_.front()};
   items_.pop_front();
   not_full_.notify_one();
