@@ -63,7 +63,7 @@ echo "ok - fishing starts from the menu, idle without casts"
 # 500 counted keys (the app counts them desktop-wide), typed into the other application's window
 # once the menu is gone, so that every run types into the same place.
 type_500() {
-  wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+  wait_menu_closed
   xdotool mousemove $((X + W + 200)) $((Y + 20))
   xdotool windowactivate --sync "$OTHER" >/dev/null 2>&1 || true
   wait_for "the other window never took the focus" other_focused
@@ -120,7 +120,7 @@ until_menu '!document.getElementById("tab-fishing-live-dot").classList.contains(
 menu_x() { xwininfo -id "$MENU" | awk '/Absolute upper-left X:/{print $4}'; }
 PLAIN_X=$(menu_x)
 page 'await window.__purrlinIpc.invoke("close_context_menu", {}); return 0' >/dev/null
-wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+wait_menu_closed
 echo "ok - the menu shows the running game"
 
 # Opened from the pet while fishing, the menu stands beside the drawn pier and pond, which leave
@@ -133,7 +133,7 @@ MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
 BESIDE_X=$(menu_x)
 [ $((BESIDE_X - PLAIN_X)) -ge 30 ] || fail "the menu did not move toward the scene (at $BESIDE_X, beside the window at $PLAIN_X, pet at $X+$W)"
 page 'await window.__purrlinIpc.invoke("close_context_menu", {}); return 0' >/dev/null
-wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+wait_menu_closed
 echo "ok - opened from the pet, the menu stands beside the fishing scene ($BESIDE_X, not $PLAIN_X)"
 
 # ---- the progress survives a restart ----

@@ -33,3 +33,8 @@ menu_tab() {
   menu_click ".menu-tab[data-tab=\"$1\"]"
   until_menu "!document.querySelector('[data-tab-panel=$1]').classList.contains('hidden')"
 }
+
+# wait_menu_closed: waits until no menu window is shown.
+wait_menu_closed() {
+  wait_for "the menu did not close" bash -c "! xdotool search --onlyvisible --name '^Purrlin Menu\$' >/dev/null"
+}
