@@ -14,6 +14,7 @@ import { fishPlatePath, paintTagTexture } from '../models/nameTagPaint';
 import { COLLAR_Y, DEPTH_RATIO, sinkWeight, spineWeight } from './catShape';
 import type { CatModel } from './catModel3d';
 import { Spring, Tube, clamp, lerp, smoothstep } from './motion';
+import { setMipChain } from './mipChain';
 
 export const COLLAR_COLOURS: Readonly<Record<string, string>> = {
   red: '#d9483b',
@@ -460,6 +461,7 @@ export class Accessories {
     const canvas = this.tagTexture.image as HTMLCanvasElement;
     const g = canvas.getContext('2d');
     if (g) paintTagTexture(g, t, canvas.width, canvas.height);
+    setMipChain(this.tagTexture);
     this.tagTexture.needsUpdate = true;
     const faceGeo = new THREE.ShapeGeometry(shape, 28);
     const pos = faceGeo.attributes.position as THREE.BufferAttribute;

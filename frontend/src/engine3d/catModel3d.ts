@@ -33,6 +33,7 @@ import {
 import { createEyeMaterial } from './eyes';
 import { FurSystem } from './furShader';
 import { Tube, clamp, lerp, smoothstep } from './motion';
+import { setMipChain } from './mipChain';
 
 export type Side = -1 | 1;
 
@@ -47,7 +48,9 @@ export function radialTexture(stops: [number, number][]): THREE.CanvasTexture | 
   for (const [at, a] of stops) grad.addColorStop(at, `rgba(255,255,255,${a})`);
   g.fillStyle = grad;
   g.fillRect(0, 0, 64, 64);
-  return new THREE.CanvasTexture(c);
+  const t = new THREE.CanvasTexture(c);
+  setMipChain(t);
+  return t;
 }
 
 /** A revolved ear surface closed at its axis. */

@@ -19,6 +19,7 @@ import {
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
 import { clamp, ease, Spring, Tube } from './motion';
+import { setMipChain } from './mipChain';
 
 export type Orientation = 'cat' | 'viewer';
 
@@ -370,7 +371,7 @@ export class Desk {
     if (!mac) {
       tex.generateMipmaps = false;
       tex.minFilter = THREE.LinearFilter;
-    }
+    } else setMipChain(tex);
     return tex;
   }
 

@@ -3,6 +3,7 @@
 
 import * as THREE from 'three';
 import { clamp, smoothstep } from './motion';
+import { setMipChain } from './mipChain';
 
 export type EffectPicture =
   'heart' | 'sparkle' | 'z' | 'think' | 'sneeze' | 'bang' | 'dust' | 'anger' | 'dizzyStar';
@@ -146,6 +147,7 @@ export class Effects {
       if (g) paint(g, kind);
       t = new THREE.CanvasTexture(c);
       t.colorSpace = THREE.SRGBColorSpace;
+      setMipChain(t);
       this.textures.set(kind, t);
     }
     return t;

@@ -7,6 +7,7 @@ import { GamepadButton as B } from '../models/inputModels';
 import { type GamepadState, clampGamepad } from '../engine2d/devices';
 import { disposeTree, propMaterial } from './accessories';
 import { clamp, ease, smoothstep } from './motion';
+import { setMipChain } from './mipChain';
 
 type V3 = readonly [number, number, number];
 
@@ -315,6 +316,7 @@ export class Gamepad3D {
     }
     const map = new THREE.CanvasTexture(c);
     map.colorSpace = THREE.SRGBColorSpace;
+    setMipChain(map);
     const sprite = new THREE.Sprite(
       new THREE.SpriteMaterial({ map, transparent: true, depthTest: false, opacity: 0 }),
     );

@@ -3,6 +3,7 @@
 
 import * as THREE from 'three';
 import { clamp, smoothstep } from './motion';
+import { setMipChain } from './mipChain';
 
 export const MAX_KEY_BUBBLES = 5;
 const MAX_TEXTURES = 20;
@@ -98,6 +99,7 @@ export class KeyBubbles3D {
     const canvas = paintLabel(label);
     const texture = new THREE.CanvasTexture(canvas);
     texture.colorSpace = THREE.SRGBColorSpace;
+    setMipChain(texture);
     const made = { texture, aspect: canvas.width / canvas.height };
     this.textures.set(label, made);
     return made;

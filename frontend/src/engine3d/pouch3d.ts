@@ -5,6 +5,7 @@ import * as THREE from 'three';
 import type { TreatFlavor } from '../sound/flavors';
 import { disposeTree, propMaterial } from './accessories';
 import { clamp } from './motion';
+import { setMipChain } from './mipChain';
 
 /** The purée specks' generator: the same flavour always scatters the same specks. */
 export function pureeSpecks(
@@ -154,6 +155,7 @@ function canvasTexture(size: number, paint: (g: CanvasRenderingContext2D) => voi
   const t = new THREE.CanvasTexture(c);
   t.colorSpace = THREE.SRGBColorSpace;
   t.anisotropy = 4;
+  setMipChain(t);
   return t;
 }
 
