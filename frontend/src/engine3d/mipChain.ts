@@ -83,7 +83,9 @@ export function halve(
           );
         }
       }
-      out[o + 3] = Math.round(src[a + 3]! * wa + src[b + 3]! * wb + src[c + 3]! * wc + src[d + 3]! * wd);
+      out[o + 3] = Math.round(
+        src[a + 3]! * wa + src[b + 3]! * wb + src[c + 3]! * wc + src[d + 3]! * wd,
+      );
     }
   }
   return { data: out, width: dw, height: dh };

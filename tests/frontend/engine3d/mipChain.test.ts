@@ -10,9 +10,23 @@ describe('the next mip level', () => {
     // its alpha as stored.
     ['bytes', false, px([0, 0, 0, 0], [255, 255, 255, 255]), 2, 1, [128, 128, 128, 128]],
     ['sRGB', true, px([0, 0, 0, 0], [255, 255, 255, 255]), 2, 1, [188, 188, 188, 128]],
-    ['sRGB grey stays', true, px([120, 60, 200, 255], [120, 60, 200, 255]), 2, 1, [120, 60, 200, 255]],
+    [
+      'sRGB grey stays',
+      true,
+      px([120, 60, 200, 255], [120, 60, 200, 255]),
+      2,
+      1,
+      [120, 60, 200, 255],
+    ],
     // An odd size samples at the texel centres: 3 -> 1 reads the middle texel alone.
-    ['odd width', false, px([0, 0, 0, 255], [90, 30, 60, 255], [255, 0, 0, 255]), 3, 1, [90, 30, 60, 255]],
+    [
+      'odd width',
+      false,
+      px([0, 0, 0, 255], [90, 30, 60, 255], [255, 0, 0, 255]),
+      3,
+      1,
+      [90, 30, 60, 255],
+    ],
   ])('%s', (_name, srgb, src, w, h, want) => {
     const next = halve(src, w, h, srgb);
     expect([next.width, next.height]).toEqual([1, 1]);
@@ -21,7 +35,12 @@ describe('the next mip level', () => {
 
   it('halves each side down to one texel, a 2x2 block to each texel', () => {
     // 4x2: left half dark red, right half bright green, rows alike.
-    const row = [[40, 0, 0, 255], [40, 0, 0, 255], [0, 200, 0, 255], [0, 200, 0, 255]];
+    const row = [
+      [40, 0, 0, 255],
+      [40, 0, 0, 255],
+      [0, 200, 0, 255],
+      [0, 200, 0, 255],
+    ];
     const next = halve(px(...row, ...row), 4, 2, false);
     expect([next.width, next.height]).toEqual([2, 1]);
     expect([...next.data]).toEqual([40, 0, 0, 255, 0, 200, 0, 255]);
