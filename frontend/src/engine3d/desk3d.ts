@@ -23,6 +23,13 @@ import { setMipChain } from './mipChain';
 
 export type Orientation = 'cat' | 'viewer';
 
+/** A keyboard as the settings give it: unchecked values fall back as `rebuildBoard` says. */
+export interface BoardConfig {
+  layout: unknown;
+  orientation: unknown;
+  white: unknown;
+}
+
 /** Key pitch and heights of a board. */
 export function boardMetrics(layout: LayoutId) {
   const l = getLayout(layout);
@@ -168,7 +175,10 @@ export class Desk {
   private readonly shadowTex: THREE.Texture | null;
   readonly shadows: THREE.Mesh[] = [];
 
-  constructor(shadowTexture: THREE.Texture | null) {
+  constructor(
+    shadowTexture: THREE.Texture | null,
+    board: BoardConfig = { layout: '65', orientation: 'cat', white: false },
+  ) {
     this.shadowTex = shadowTexture;
     this.board.position.set(0.24, 0.015, 1.08);
     this.board.rotation.set(0.06, -0.042, 0);
@@ -176,7 +186,7 @@ export class Desk {
     this.board.add(this.trackpad);
     this.buildMouse();
     this.buildTrackpad();
-    this.rebuildBoard('65', 'cat', false);
+    this.rebuildBoard(board.layout, board.orientation, board.white);
   }
 
   metrics() {

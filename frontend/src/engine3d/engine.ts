@@ -13,7 +13,7 @@ import { Gamepad3D } from './gamepad3d';
 import { Pouch3D } from './pouch3d';
 import { Tablet3D } from './tablet3d';
 import { SWAT_TIME, Treat3D, type TreatStatus } from './treat3d';
-import { Desk } from './desk3d';
+import { type BoardConfig, Desk } from './desk3d';
 import {
   CATCHLIGHT_CODES,
   PUPIL_CODES,
@@ -111,6 +111,8 @@ export interface Engine3DOptions {
   scheduler?: Scheduler;
   /** The random source of blinks, vignettes, kick sides and effects (Math.random unless given). */
   random?: () => number;
+  /** The keyboard the page will set first: the desk is built with it, not built and rebuilt. */
+  keyboard?: BoardConfig;
 }
 
 export interface InteractionSync {
@@ -398,7 +400,10 @@ export class PurrlinEngine3D {
     fill.position.set(0.751, 0.3108, 0.5827).multiplyScalar(10);
     this.scene.add(fill);
 
-    this.desk = new Desk((this.cat.shadow.material as THREE.MeshBasicMaterial).map);
+    this.desk = new Desk(
+      (this.cat.shadow.material as THREE.MeshBasicMaterial).map,
+      options.keyboard,
+    );
     this.scene.add(
       this.cat.root,
       this.cat.shadow,

@@ -7,6 +7,7 @@ import {
   applyTo3DEngine,
   type Engine2DSettingsTarget,
   type Engine3DSettingsTarget,
+  keyboardBoard,
   load3DStages,
 } from './look';
 
@@ -21,12 +22,13 @@ export function engineFactories(
       m.setEngineTranslator((key: string) => translate(key));
       return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
     },
-    create3D: async (canvas) => {
+    create3D: async (canvas, page) => {
       const [m] = await Promise.all([import('../engine3d'), load3DStages()]);
       return new m.PurrlinEngine3D(canvas, {
         embedded: false,
         sound,
         stageHost,
+        keyboard: keyboardBoard(page.settings),
       }) as unknown as ManagedEngine;
     },
     apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),

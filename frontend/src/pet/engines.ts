@@ -25,8 +25,11 @@ export type ManagedEngine = PetEngine & {
 export interface EngineFactories {
   /** Builds the 2D engine on its canvas (loads its module first). */
   create2D(canvas: HTMLCanvasElement): Promise<ManagedEngine>;
-  /** Builds the 3D engine on its canvas (loads its module first); throws when WebGL is unavailable. */
-  create3D(canvas: HTMLCanvasElement): Promise<ManagedEngine>;
+  /**
+   * Builds the 3D engine on its canvas (loads its module first) for the page's look, applied
+   * next; throws when WebGL is unavailable.
+   */
+  create3D(canvas: HTMLCanvasElement, page: PetController): Promise<ManagedEngine>;
   apply2D(engine: ManagedEngine, page: PetController): void;
   apply3D(engine: ManagedEngine, page: PetController): void;
 }
@@ -241,7 +244,7 @@ export class PetEngines implements EngineHost {
         canvas.width = parent?.clientWidth || canvas.clientWidth || view?.innerWidth || 420;
         canvas.height = parent?.clientHeight || canvas.clientHeight || view?.innerHeight || 440;
       }
-      const engine = await this.factories.create3D(canvas);
+      const engine = await this.factories.create3D(canvas, this.page);
       if (engine.isContextLost?.()) {
         engine.dispose?.();
         this.replaceCanvas();

@@ -66,6 +66,12 @@ export function keyboardSettings(s: PetController['settings']) {
   };
 }
 
+/** The keyboard on the desk, as the engines are given it. */
+export function keyboardBoard(s: PetController['settings']) {
+  const kb = keyboardSettings(s);
+  return { layout: kb.layout, orientation: kb.orientation, white: s.whiteKeyboard };
+}
+
 /** Input devices, keyboard, privacy, gaze, frame cap and peek: the same for both engines. */
 function applyModes(engine: EngineModesTarget, page: PetController): void {
   const s = page.settings;
@@ -76,7 +82,8 @@ function applyModes(engine: EngineModesTarget, page: PetController): void {
   if (s.trackpadEnabled !== true) page.input.forgetTrackpadPoints();
   engine.setTrackpad(s.trackpadEnabled === true);
   engine.onTrackpad?.(page.input.lastTrackpadPoints());
-  engine.setKeyboardConfig(kb.layout, kb.orientation, s.whiteKeyboard);
+  const board = keyboardBoard(s);
+  engine.setKeyboardConfig(board.layout, board.orientation, board.white);
   engine.setTailKeyConfig(kb.tailMode, kb.tailIds);
   engine.setPrivacyMode(page.privacy);
   engine.setEyeGazeMode(s.eyeGazeMode === 'window' ? 'window' : 'screen');
