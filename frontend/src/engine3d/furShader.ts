@@ -138,6 +138,8 @@ export const FUR_FRAGMENT = /* glsl */ `
 uniform vec3 u_fur, u_light, u_dark, u_patchA, u_patchB, u_point, u_earOuter, u_earTip, u_tailBase, u_tailTip, u_armColor, u_inner, u_paw;
 uniform float u_earOuterAmt, u_earTipAmt, u_tailBaseAmt, u_tailTipAmt, u_armAmt, u_tailStripes, u_tailGradient;
 uniform float u_stripes, u_muzzle, u_bib, u_calico, u_tuxedo, u_points, u_innerAmt, u_shade, u_darkFur, u_innerStyle, u_spotCount;
+// 1 on the cat's left ear and arm: a uniform, not a define, so both sides share one program.
+uniform float u_left;
 uniform vec4 u_spotPos[${MAX_SPOTS}];
 uniform vec4 u_spotCol[${MAX_SPOTS}];
 uniform vec4 u_spotMeta[${MAX_SPOTS}];
@@ -256,11 +258,7 @@ void main() {
   col = u_fur;
   col = mix(col, u_earOuter, u_earOuterAmt * smoothstep(0.01, 0.18, ay));
   col = mix(col, u_earTip, u_earTipAmt * smoothstep(0.16, 0.38, ay));
-#ifdef LEFT
-  col = mix(col, u_patchA, u_calico);
-#else
-  col = mix(col, u_patchB, u_calico);
-#endif
+  col = mix(col, u_left > 0.5 ? u_patchA : u_patchB, u_calico);
   col = mix(col, u_point, u_points * smoothstep(0.02, 0.18, ay));
   float inner = 0.0;
   float frontFace = smoothstep(0.0, 0.02, p.z);
@@ -274,15 +272,14 @@ void main() {
 #elif defined(ARM)
   col = mix(u_fur, u_armColor, u_armAmt * smoothstep(0.16, 0.44, vAlong));
   col = mix(col, u_dark, rings(vAlong, 3.0, 0.34) * smoothstep(0.26, 0.36, vAlong) * u_stripes);
-#ifdef LEFT
-  col = mix(col, u_patchA, u_calico * (1.0 - smoothstep(0.7, 0.78 - 0.08 * max(0.0, vNormalW.x), vAlong)));
-#else
-  col = mix(col, u_patchB, u_calico * (1.0 - smoothstep(0.18, 0.26, abs(vAlong - 0.4))) * smoothstep(0.0, 0.3, vNormalW.x));
-#endif
+  // Chosen, not mixed: the other side's term may be undefined here.
+  if (u_left > 0.5)
+    col = mix(col, u_patchA, u_calico * (1.0 - smoothstep(0.7, 0.78 - 0.08 * max(0.0, vNormalW.x), vAlong)));
+  else
+    col = mix(col, u_patchB, u_calico * (1.0 - smoothstep(0.18, 0.26, abs(vAlong - 0.4))) * smoothstep(0.0, 0.3, vNormalW.x));
   col = mix(col, u_point, u_points * (1.0 - u_tuxedo) * smoothstep(0.36, 0.86, vAlong));
-#ifndef LEFT
-  col = mix(col, u_point, 0.82 * u_points * u_tuxedo * (1.0 - smoothstep(0.10, 0.16, abs(vAlong - 0.62))) * smoothstep(0.0, 0.4, vNormalW.z));
-#endif
+  if (u_left < 0.5)
+    col = mix(col, u_point, 0.82 * u_points * u_tuxedo * (1.0 - smoothstep(0.10, 0.16, abs(vAlong - 0.62))) * smoothstep(0.0, 0.4, vNormalW.z));
   col = spots(col, p, 2.0);
   alpha = smoothstep(0.02, 0.24, vAlong);
   if (alpha < 0.01) discard;
@@ -335,6 +332,14 @@ void main() {
 }
 `;
 
+/** The system's own uniform objects, and the side of the part that takes them. */
+export function sided(
+  uniforms: Record<string, THREE.IUniform>,
+  left: boolean,
+): Record<string, THREE.IUniform> {
+  return { ...uniforms, u_left: { value: left ? 1 : 0 } };
+}
+
 export class FurSystem {
   readonly uniforms = makeUniforms();
   private readonly materials: THREE.ShaderMaterial[] = [];
@@ -345,10 +350,9 @@ export class FurSystem {
    */
   createMaterial(kind: FurKind, side = 1, mounted = false): THREE.ShaderMaterial {
     const defines: Record<string, string> = { [kind]: '' };
-    if (side < 0) defines.LEFT = '';
     if (mounted) defines.MOUNTED = '';
     const m = new THREE.ShaderMaterial({
-      uniforms: this.uniforms,
+      uniforms: sided(this.uniforms, side < 0),
       vertexShader: FUR_VERTEX,
       fragmentShader: FUR_FRAGMENT,
       defines,

@@ -4,7 +4,7 @@
 // deformation and shading. The meshes get their own materials back when the parts go.
 
 import * as THREE from 'three';
-import { FUR_FRAGMENT, FUR_VERTEX, type FurSystem } from '../engine3d/furShader';
+import { FUR_FRAGMENT, FUR_VERTEX, type FurSystem, sided } from '../engine3d/furShader';
 import {
   PART_NAMES,
   PART_TEMPLATES,
@@ -424,11 +424,10 @@ export class CustomParts3DStage {
       const fur = this.engine.cat.fur;
       const defines: Record<string, string> = { [kind === 'HIND' ? 'PAW' : kind]: '' };
       if (kind === 'HIND') defines.HIND = '';
-      if (left) defines.LEFT = '';
       m = new THREE.ShaderMaterial({
         // The fur's own uniform objects: palette, spots, bend and head turn follow the engine.
         uniforms: {
-          ...fur.uniforms,
+          ...sided(fur.uniforms, left),
           u_tex: { value: this.blank },
           u_tex2: { value: this.blank },
           u_has: { value: new THREE.Vector2() },
