@@ -133,6 +133,23 @@ function shadeByHeight(
   return geo;
 }
 
+/**
+ * A one-colour standard material drawn by the vertex-coloured parts' program: its geometry gets
+ * white vertex colours, which leave the colour as it is, and the first frame compiles one program
+ * fewer.
+ */
+function plainStandard(
+  geometry: THREE.BufferGeometry,
+  params: THREE.MeshStandardMaterialParameters,
+): THREE.MeshStandardMaterial {
+  const n = geometry.attributes.position!.count;
+  geometry.setAttribute(
+    'color',
+    new THREE.Float32BufferAttribute(new Float32Array(n * 3).fill(1), 3),
+  );
+  return new THREE.MeshStandardMaterial({ ...params, vertexColors: true });
+}
+
 export class Desk {
   readonly group = new THREE.Group();
   readonly board = new THREE.Group();
@@ -233,7 +250,7 @@ export class Desk {
       );
       const mesh = new THREE.Mesh(
         geo,
-        new THREE.MeshStandardMaterial({ color: colours[i], roughness: 0.7, metalness: 0.05 }),
+        plainStandard(geo, { color: colours[i], roughness: 0.7, metalness: 0.05 }),
       );
       mesh.position.y = y + h / 2;
       this.board.add(mesh);
@@ -580,16 +597,15 @@ export class Desk {
       new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.45 }),
     );
     body.scale.set(0.165, 0.098, 0.228);
+    const ringGeo = new THREE.CylinderGeometry(1, 1, 1, 24);
     const ring = new THREE.Mesh(
-      new THREE.CylinderGeometry(1, 1, 1, 24),
-      new THREE.MeshStandardMaterial({ color: '#b7b5ac', roughness: 0.6 }),
+      ringGeo,
+      plainStandard(ringGeo, { color: '#b7b5ac', roughness: 0.6 }),
     );
     ring.scale.set(0.168, 0.012, 0.231);
     ring.position.y = 0.004;
-    const wheel = new THREE.Mesh(
-      new THREE.CylinderGeometry(0.018, 0.018, 0.014, 12),
-      new THREE.MeshStandardMaterial({ color: '#555966' }),
-    );
+    const wheelGeo = new THREE.CylinderGeometry(0.018, 0.018, 0.014, 12);
+    const wheel = new THREE.Mesh(wheelGeo, plainStandard(wheelGeo, { color: '#555966' }));
     wheel.rotation.z = Math.PI / 2;
     wheel.position.set(0, 0.094, -0.07);
     const button = (sideX: number) => {

@@ -62,4 +62,21 @@ describe('the 3D desk', () => {
     expect(at(mid + 0.004 * Math.sign(g.x - f.x), f.z)?.id).toBe('g');
     expect(at(mid - 0.004 * Math.sign(g.x - f.x), f.z)?.id).toBe('f');
   });
+
+  it.each(['65', 'macbook'])(
+    'the %s board and the mouse draw with one standard program besides the key caps, all coloured',
+    (layout) => {
+      const desk = new Desk(null, { layout, orientation: 'cat', white: false });
+      const kinds = new Set<string>();
+      desk.group.traverseVisible((o) => {
+        const mesh = o as THREE.Mesh;
+        if (!(mesh.material instanceof THREE.MeshStandardMaterial)) return;
+        const m = mesh.material;
+        // Vertex colours without the attribute would draw the part black.
+        if (m.vertexColors) expect(mesh.geometry.attributes.color, mesh.name).toBeDefined();
+        kinds.add(`${m.vertexColors}|${(mesh as THREE.InstancedMesh).isInstancedMesh === true}`);
+      });
+      expect([...kinds].sort()).toEqual(['false|true', 'true|false']);
+    },
+  );
 });
