@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the test build of the app under a private Xvfb with its input trace on and measures press-to-page
 # latency, beside its anchor in the same session: one evaluate_javascript round trip in a blank
-# WebKitGTK window (bench_blank_webview --eval), run first so the two do not share the CPU.
-# Usage: bench/input_latency_app.sh [build-dir] [keys]
+# WebKitGTK window (bench_blank_webview --eval), run first so the two do not share the CPU. MODE
+# (2d or 3d, default: the settings' default, 3d) picks the cat, whose drawing the keys wait behind.
+# Usage: bench/input_latency_app.sh [build-dir] [keys] [mode]
 set -euo pipefail
 build=${1:-build}
 BIN=$build/test-build/purrlin  # the test build traces the page's input calls
@@ -10,6 +11,10 @@ source "$(dirname "$0")/../tests/e2e/lib/xsession.sh"
 start_x_session --no-wm --no-compositor
 anchor=$(timeout 120 "$build/bench_blank_webview" --eval 500 | sed -n 's/^eval median \([0-9.]*\) p99 \([0-9.]*\)$/\1 \2/p')
 [ -n "$anchor" ] || { echo "the anchor measured nothing" >&2; exit 1; }
+if [ -n "${3:-}" ]; then
+  mkdir -p "$WORK/data/purrlin-pet"
+  printf '{"renderMode":"%s"}' "$3" >"$WORK/data/purrlin-pet/settings.json"
+fi
 PURRLIN_INPUT_TRACE=1 start_app
 wait_page_loaded
 # Until the page has its input entry nothing is traced.
