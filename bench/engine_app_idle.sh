@@ -61,8 +61,10 @@ breakdown() {
           for (k in after) { d = after[k] - before[k]; if (d > 0) printf "%8.2f %s\n", d / hz / secs * 100, k } }' "$1" "$2" |
     sort -rn | head -8 | awk '{printf "               %7s %%  %s %s\n", $1, $2, $3}'
 }
-# Waits 20 s, measures over the next 20 s and prints one line; sets CPU, PSS and USS (the private
-# memory: unlike PSS it does not move with what other programs on the machine share the libraries).
+# Waits 20 s, measures over the next 20 s and prints one line; sets CPU, PSS, USS and ANON. USS (the
+# private memory) and PSS both move with the library pages that other programs on the machine
+# happen to touch too (another web process's code pages make ours shared), by tens of MB between
+# runs on a busy machine; ANON (the anonymous memory: heaps, JIT code, buffers) does not.
 measure() {
   sleep 20
   local t0 t1
@@ -72,14 +74,15 @@ measure() {
   CPU=$(python3 -c "print(f'{($t1 - $t0) / $HZ / 20 * 100:.2f}')")
   PSS=$(mem_mb Pss)
   USS=$(($(mem_mb Private_Clean) + $(mem_mb Private_Dirty)))
-  printf '%-14s idle CPU %6s %% of one core, RSS %4d MB, PSS %4d MB, USS %4d MB\n' "$1" "$CPU" "$(mem_mb Rss)" "$PSS" "$USS"
+  ANON=$(mem_mb Anonymous)
+  printf '%-14s idle CPU %6s %% of one core, RSS %4d MB, PSS %4d MB, USS %4d MB, anon %4d MB\n' "$1" "$CPU" "$(mem_mb Rss)" "$PSS" "$USS" "$ANON"
   breakdown "$WORK/threads0" "$WORK/threads1"
 }
 
 "$BUILD/bench_blank_webview" >"$WORK/blank.log" 2>&1 & APP=$!
 wait_for "the blank window never loaded" grep -q loaded "$WORK/blank.log"
 measure "blank window"
-ANCHOR_CPU=$CPU ANCHOR_PSS=$PSS ANCHOR_USS=$USS
+ANCHOR_CPU=$CPU ANCHOR_PSS=$PSS ANCHOR_USS=$USS ANCHOR_ANON=$ANON
 kill -TERM "$APP"; wait "$APP" || true
 
 for mode in 3d 2d bare uncomposited; do
@@ -105,6 +108,6 @@ for mode in 3d 2d bare uncomposited; do
   else
     measure "$mode cat"
   fi
-  echo "               against the blank window: CPU +$(python3 -c "print(f'{$CPU - $ANCHOR_CPU:.2f}')") points, PSS +$((PSS - ANCHOR_PSS)) MB, USS +$((USS - ANCHOR_USS)) MB"
+  echo "               against the blank window: CPU +$(python3 -c "print(f'{$CPU - $ANCHOR_CPU:.2f}')") points, PSS +$((PSS - ANCHOR_PSS)) MB, USS +$((USS - ANCHOR_USS)) MB, anon +$((ANON - ANCHOR_ANON)) MB"
   kill -TERM "$APP"; wait "$APP" || true
 done
