@@ -113,6 +113,11 @@ export interface Engine3DOptions {
   random?: () => number;
   /** The keyboard the page will set first: the desk is built with it, not built and rebuilt. */
   keyboard?: BoardConfig;
+  /**
+   * The cat the page will set first: its shape is built once, and no hand-over film plays from a
+   * cat that was never shown. The built-in black cat unless given.
+   */
+  skin?: CatSkinConfig;
 }
 
 export interface InteractionSync {
@@ -446,7 +451,9 @@ export class PurrlinEngine3D {
       this.sched,
     );
     this.lastInputAt = this.sched.now();
-    this.setCatSkin({ id: 'black', name: 'black', builtin: true, furColor: '#141314' });
+    this.setCatSkin(
+      options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
+    );
     this.applyChroma();
     this.resize();
   }

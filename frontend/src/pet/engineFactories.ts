@@ -1,6 +1,7 @@
 // How a page builds and configures the two cat engines; shared by the pet page and the overlay.
 
 import type { ReactionSounds, StageHost } from '../engine3d/engine';
+import type { CatSkinConfig } from '../models/catModel';
 import type { EngineFactories, ManagedEngine } from './engines';
 import {
   applyTo2DEngine,
@@ -9,6 +10,7 @@ import {
   type Engine3DSettingsTarget,
   keyboardBoard,
   load3DStages,
+  pageCat,
 } from './look';
 
 export function engineFactories(
@@ -29,6 +31,7 @@ export function engineFactories(
         sound,
         stageHost,
         keyboard: keyboardBoard(page.settings),
+        skin: (pageCat(page) as CatSkinConfig | null) ?? undefined,
       }) as unknown as ManagedEngine;
     },
     apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),

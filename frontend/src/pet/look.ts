@@ -57,6 +57,11 @@ export function currentCat(catBreed: string, cats: readonly CatRecord[]): CatRec
   return cats.find((c) => c.id === catBreed) ?? cats[0] ?? null;
 }
 
+/** The cat the page shows: the 3D engine is made with it and then set to it. */
+export function pageCat(page: PetController): CatRecord | null {
+  return currentCat(page.settings.catBreed, page.cats);
+}
+
 export function keyboardSettings(s: PetController['settings']) {
   return {
     layout: LAYOUTS.has(s.keyboardLayout) ? s.keyboardLayout : '65',
@@ -173,7 +178,7 @@ export function collarState(page: PetController, cat: CatRecord | null): TagStat
 
 export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetController): void {
   const s = page.settings;
-  const cat = currentCat(s.catBreed, page.cats);
+  const cat = pageCat(page);
   const catId = cat?.id ?? s.catBreed;
   const plaza = SPECIAL.has(catId) ? null : page.plaza.current(catId, page.wardrobe.importedSkins);
   // A plaza character stands in for the cat: it wears no collar, tag or headset.
