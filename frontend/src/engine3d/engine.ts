@@ -1367,7 +1367,7 @@ export class PurrlinEngine3D {
   /** The controller replaces the board and the mouse; the trackpad shows only without either. */
   private applyDevices(): void {
     this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
-    this.pad.group.visible = this.gamepad;
+    this.pad.setShown(this.gamepad);
     this.tabletProp.group.visible = this.tablet && !this.gamepad;
     this.desk.board.visible = !this.gamepad;
     if (this.gamepad || this.tablet) this.desk.mouse.visible = false;

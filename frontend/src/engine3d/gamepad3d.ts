@@ -109,7 +109,7 @@ export class Gamepad3D {
   private readonly shoulders: { bit: number; trigger: boolean; mesh: THREE.Mesh }[] = [];
   /** Pop-up names over the bumpers and triggers, and the triggers' gauges; made on first draw. */
   private badges: { sprite: THREE.Sprite; gauge: THREE.Mesh | null }[] | null = null;
-  private readonly homeLight: THREE.ShaderMaterial;
+  private homeLight: THREE.ShaderMaterial | null = null;
   private readonly hit = new THREE.Color('#d4f044');
   /** Tap envelopes of the viewer-left and viewer-right paws, and the body's bounce. */
   readonly taps = { left: 0, right: 0 };
@@ -117,6 +117,19 @@ export class Gamepad3D {
   lastInput = -Infinity;
 
   constructor() {
+    this.controller.scale.setScalar(1.3);
+    this.controller.rotation.set(0.14, Math.PI, 0);
+    this.group.add(this.controller);
+    this.group.visible = false;
+  }
+
+  /** Shows or hides the pad; its meshes are made the first time it shows (not at start-up). */
+  setShown(on: boolean): void {
+    if (on && !this.homeLight) this.build();
+    this.group.visible = on;
+  }
+
+  private build(): void {
     const shellMat = propMaterial('#222631', { specular: 0.35, rim: 0.2, power: 26 });
     const plateMat = propMaterial('#f3f2eb', { specular: 0.2, rim: 0.15, power: 20 });
     const gripMat = propMaterial('#2d3240', { specular: 0.2, rim: 0.15, power: 20 });
@@ -180,10 +193,6 @@ export class Gamepad3D {
     home.rotation.x = -Math.PI / 2;
     home.position.set(0, TOP + 0.014, 0.07);
     this.controller.add(home);
-    this.controller.scale.setScalar(1.3);
-    this.controller.rotation.set(0.14, Math.PI, 0);
-    this.group.add(this.controller);
-    this.group.visible = false;
   }
 
   private addButton(bit: number, x: number, z: number, colour: string, r: number, sink: number) {
@@ -286,7 +295,7 @@ export class Gamepad3D {
       sh.mesh.position.y = TOP + (sh.trigger ? 0.03 - 0.02 * v : -0.01 * v);
     });
     const pulse = 0.72 + 0.16 * Math.sin(3.4 * time) + 0.28 * strongest;
-    (this.homeLight.uniforms.colour!.value as THREE.Color).setRGB(
+    (this.homeLight!.uniforms.colour!.value as THREE.Color).setRGB(
       0.13 * pulse,
       0.83 * pulse,
       0.93 * pulse,

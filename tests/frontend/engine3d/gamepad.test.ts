@@ -54,6 +54,21 @@ describe('gamepad paws and tail', () => {
     expect(g.bounce).toBeLessThanOrEqual(1);
     g.dispose();
   });
+
+  it('makes its meshes the first time it shows, and only once', () => {
+    const g = new Gamepad3D();
+    g.update(0.016, 0);
+    expect(g.controller.children).toHaveLength(0);
+    g.setShown(true);
+    const made = g.controller.children.length;
+    expect(made).toBeGreaterThan(10);
+    g.setShown(false);
+    expect(g.group.visible).toBe(false);
+    g.setShown(true);
+    expect(g.controller.children).toHaveLength(made);
+    expect(g.group.visible).toBe(true);
+    g.dispose();
+  });
 });
 
 describe('tablet strokes', () => {
