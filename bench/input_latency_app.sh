@@ -13,10 +13,13 @@ anchor=$(timeout 120 "$build/bench_blank_webview" --eval 500 | sed -n 's/^eval m
 [ -n "$anchor" ] || { echo "the anchor measured nothing" >&2; exit 1; }
 if [ -n "${3:-}" ]; then
   mkdir -p "$WORK/data/purrlin-pet"
-  printf '{"renderMode":"%s"}' "$3" >"$WORK/data/purrlin-pet/settings.json"
+  printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","mcpEnabled":false,"renderMode":"%s"}' \
+    "$3" >"$WORK/data/purrlin-pet/settings.json"
 fi
 PURRLIN_INPUT_TRACE=1 start_app
 wait_page_loaded
+# A file the app cannot read is set aside for the defaults, which would measure the other cat.
+if grep -q "unreadable settings.json" "$WORK/app.log"; then echo "the app refused the settings" >&2; exit 1; fi
 # Until the page has its input entry nothing is traced.
 for _ in $(seq 100); do
   grep -q "trace: input" "$WORK/app.log" && break
