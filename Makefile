@@ -20,16 +20,11 @@ build: configure
 run: build
 	./$(BUILD_DIR)/purrlin $(ARGS)
 
-# The app, its tools and every test but the native ones here; the native tests are built and run
-# once, with the sanitizers (in a checkout that built them, they are left out here by their label,
-# else by the name ctest gives a suite not built).
+# Every suite, each run even when one before it failed (scripts/run_tests.sh): the app, its tools
+# and every test but the native ones in $(BUILD_DIR); the native tests once, with the sanitizers,
+# in $(SANITIZE_DIR). All failures are listed at the end.
 test: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@cd $(BUILD_DIR) && ctest -LE native -E '_NOT_BUILT$$' --output-on-failure -j $(JOBS) --timeout 600
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_SANITIZE=ON \
-	  -DPURRLIN_FRONTEND_FROM=$(abspath $(BUILD_DIR)) >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target native_tests
-	@cd $(SANITIZE_DIR) && ctest -L native --output-on-failure -j $(JOBS) --timeout 600
+	@bash scripts/run_tests.sh $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
 
 tsan: setup
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_TSAN=ON >/dev/null

@@ -463,40 +463,45 @@ fs::path sibling_scratch_path(const fs::path& path, std::string_view label,
   return dir / (stem + "-x" + ext);
 }
 
-CleanResult clean_agent_hook_file(const fs::path& home, const fs::path& path, HookAgent agent) {
-  if (!hook_file_is_safe(home, path)) return CleanResult::Skipped;
+std::expected<HookCleanup, CleanResult> plan_hook_cleanup(const fs::path& home,
+                                                          const fs::path& path, HookAgent agent) {
+  if (!hook_file_is_safe(home, path)) return std::unexpected(CleanResult::Skipped);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return CleanResult::Skipped;
+  if (::lstat(path.c_str(), &st) != 0) return std::unexpected(CleanResult::Skipped);
   auto read = files::read_file(path);
-  if (!read) return CleanResult::Skipped;
+  if (!read) return std::unexpected(CleanResult::Skipped);
   const std::string old_bytes = std::move(*read);
   std::string_view text = old_bytes;
   const bool bom = text.starts_with(BOM);
   if (bom) text.remove_prefix(BOM.size());
-  if (!files::is_valid_utf8(text)) return CleanResult::Skipped;
+  if (!files::is_valid_utf8(text)) return std::unexpected(CleanResult::Skipped);
 
   // The strict reader and ours must agree on an object before anything is cut.
   auto strict = json::parse_strict(text);
-  if (!strict || !strict->is_object()) return CleanResult::Skipped;
+  if (!strict || !strict->is_object()) return std::unexpected(CleanResult::Skipped);
   auto root = SpanReader(text).read();
   if (!root || !root->is_object() || root->value != json::to_value(*strict))
-    return CleanResult::Skipped;
+    return std::unexpected(CleanResult::Skipped);
 
   const AgentRules& rules = rules_of(agent);
   json::Value doc = root->value;
   std::vector<Cut> cuts;
   bool changed = agent == HookAgent::Antigravity ? clean_grouped(*root, doc, rules, cuts)
                                                  : clean_flat(*root, doc, rules, cuts);
-  if (!changed) return CleanResult::Unchanged;
+  if (!changed) return std::unexpected(CleanResult::Unchanged);
 
   const std::string new_text = apply_cuts(text, std::move(cuts));
   auto reread = json::Value::parse(new_text, nullptr, false);
-  if (reread.is_discarded() || reread != doc) return CleanResult::Skipped;
-  const std::string new_bytes = (bom ? std::string(BOM) : std::string()) + new_text;
+  if (reread.is_discarded() || reread != doc) return std::unexpected(CleanResult::Skipped);
+  return HookCleanup{old_bytes, (bom ? std::string(BOM) : std::string()) + new_text,
+                     st.st_mode & 0777};
+}
 
-  const mode_t mode = st.st_mode & 0777;
+CleanResult commit_hook_cleanup(const fs::path& path, const HookCleanup& plan) {
+  const std::string& old_bytes = plan.old_bytes;
+  const mode_t mode = plan.mode;
   const fs::path scratch = sibling_scratch_path(path, "fix", "tmp");
-  if (!write_new_file(scratch, new_bytes, mode)) return CleanResult::Skipped;
+  if (!write_new_file(scratch, plan.new_bytes, mode)) return CleanResult::Skipped;
   if (!reads_back(path, old_bytes)) {  // changed meanwhile: theirs wins
     ::unlink(scratch.c_str());
     return CleanResult::Skipped;
@@ -512,6 +517,11 @@ CleanResult clean_agent_hook_file(const fs::path& home, const fs::path& path, Ho
     return CleanResult::Skipped;
   }
   return CleanResult::Cleaned;
+}
+
+CleanResult clean_agent_hook_file(const fs::path& home, const fs::path& path, HookAgent agent) {
+  auto plan = plan_hook_cleanup(home, path, agent);
+  return plan ? commit_hook_cleanup(path, *plan) : plan.error();
 }
 
 void cleanup_stale_agent_hooks(const fs::path& home) {

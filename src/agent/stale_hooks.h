@@ -4,8 +4,10 @@
 // replaced after a verified backup beside it.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/json.h"
@@ -34,6 +36,19 @@ enum class CleanResult { Skipped, Unchanged, Cleaned };
 // a backup "<name>.purrlin-backup-...bak" written and verified, the file replaced atomically
 // with its old permissions. Any doubt skips the file untouched.
 CleanResult clean_agent_hook_file(const fs::path& home, const fs::path& path, HookAgent agent);
+
+// The two halves of clean_agent_hook_file. Reading and deciding is apart from writing, since the
+// user may change the file in between: the write then leaves their version in place.
+struct HookCleanup {
+  std::string old_bytes;
+  std::string new_bytes;
+  unsigned mode = 0644;
+};
+// What the cleaned file would hold, or Skipped/Unchanged.
+std::expected<HookCleanup, CleanResult> plan_hook_cleanup(const fs::path& home,
+                                                          const fs::path& path, HookAgent agent);
+// Writes the planned bytes unless the file no longer holds `old_bytes`.
+CleanResult commit_hook_cleanup(const fs::path& path, const HookCleanup& plan);
 
 // The three agents' files below `home`: ~/.gemini/config/hooks.json, ~/.cursor/hooks.json and
 // up to 32 *.json files in ~/.copilot/hooks.

@@ -10,6 +10,7 @@ BIN=${PURRLIN_TEST_BIN:?} # the test build runs scripts in the pages
 source "$(dirname "$0")/lib/xsession.sh"
 need_tools xdotool xwininfo python3
 source "$(dirname "$0")/lib/treat.sh"
+source "$(dirname "$0")/lib/fishing.sh"
 
 start_x_session --no-compositor
 export HOME="$WORK" LANG=C.UTF-8
@@ -77,19 +78,32 @@ bit() { [ "$(game_phase)" = bite ]; }
 # The reel button: the left button on the game (Space works only while the pet window has the
 # keyboard focus, which it does not take from the user's work).
 reel() { xdotool "mouse$1" 1; }
+record_hud
 type_500
 eventually cast_made ||
   fail "500 keys did not earn a cast ($(json_of "$DATA/fishing.json" 'd.get("typingTotalKeys")') counted)"
 echo "ok - 500 typed keys earned a cast and the cat cast"
-# The pointer rests on the game, where the window takes its clicks, before the bite.
-xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
-wait_for "no bite came" bit
-reel down
-until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
-case $(game_phase) in
-  reeling | caught | escaped) ;; # the player's reel, and its end when it was quick
-  *) fail "the reel button did not take the bite over ($(game_phase))" ;;
-esac
+# The pointer rests on the game before the bite, and the cursor loop has seen it there, so that
+# the window takes its clicks.
+hook_cursor
+point_at $((X + W / 2)) $((Y + H * 3 / 4))
+# A bite lasts two seconds of the game's clock, which a busy machine can spend between the bite and
+# the press reaching the page: the page keeps the phases it went through (record_hud, from before
+# the cast), and a bite gone before the press is followed by a summoned one, until a press lands
+# inside a bite.
+took=false
+mark=0
+for _ in 1 2 3 4 5; do
+  until_seen "$mark" 'h.phase === "bite"'
+  reel down
+  until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
+  if seen_since "$mark" 'h.phase === "reeling"'; then took=true; break; fi
+  reel up
+  echo "# the press came after the bite had gone ($(game_phase)); another bite"
+  mark=$(hud_mark)
+  fishing_command '{ action: "summon-test", catchId: "salmon" }'
+done
+$took || fail "the reel button did not take any of five bites over ($(page 'return JSON.stringify(window.__hud)'))"
 # Hold the button while the fish is above the bar's middle, until the fish is landed or gone.
 while :; do
   read -r ph bar fish < <(page 'const d = document.getElementById("fishing-hud-canvas").dataset;
@@ -102,11 +116,11 @@ echo "ok - the reel button took the bite over and reeled ($ph)"
 
 # ---- an unanswered bite: the cat lands it ----
 if [ "$ph" != caught ]; then
+  mark=$(hud_mark)
   type_500
-  xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
-  wait_for "the second earned cast was not made" cast_made
-  landed() { [ "$(game_phase)" = caught ]; }
-  wait_for "the cat did not land the unanswered bite ($(game_phase))" landed
+  point_at $((X + W / 2)) $((Y + H * 3 / 4))
+  until_seen "$mark" 'h.phase !== "idle"'
+  until_seen "$mark" 'h.phase === "caught"'
 fi
 caught() { [ "$(json_of "$DATA/fishing.json" 'd["caughtCount"]')" = 1 ]; }
 wait_for "the catch never reached fishing.json" caught
@@ -126,8 +140,7 @@ echo "ok - the menu shows the running game"
 # Opened from the pet while fishing, the menu stands beside the drawn pier and pond, which leave
 # the window's left edge empty, rather than beside the whole window.
 # The pointer rests on the game until the window takes its clicks.
-xdotool mousemove $((X + W / 2)) $((Y + H * 3 / 4))
-sleep 1
+point_at $((X + W / 2)) $((Y + H * 3 / 4))
 xdotool click 3
 MENU=$(wait_window --onlyvisible --name '^Purrlin Menu$')
 BESIDE_X=$(menu_x)

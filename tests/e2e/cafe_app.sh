@@ -29,7 +29,8 @@ until_page 'document.documentElement.dataset.petEngine === "3d"'
 until_page '!document.getElementById("cafe-top-bar").classList.contains("hidden")'
 until_page 'localStorage.getItem("purrlin_cafe_active_v1") === "1"'
 until_page 'window.__cafeEvents.some((e) => e.active === true && typeof e.todayCups === "number")'
-until_page '/磨豆中/.test(document.querySelector(".cafe-status-text").textContent)'
+# The first drink brews from the start: which of its steps shows depends on how long the café has run.
+until_page '/磨豆中|手冲中|打奶泡|拉花中|出品啦/.test(document.querySelector(".cafe-status-text").textContent)'
 echo "ok - the café opens on the 3D cat from the menu's command, with its flag and event"
 
 # Keys typed anywhere count for the café (the pet window has no focus).

@@ -92,12 +92,13 @@ xdotool click 1
 until_page 'document.getElementById("fishing-hud-canvas").dataset.card === undefined'
 echo "ok - a click on the card dismisses it"
 
-# Manual mode: an unanswered bite escapes with the banner.
+# Manual mode: an unanswered bite escapes with the banner. Both last about 2 s of the game's clock,
+# less than a look from outside may take on a busy machine: the page keeps what it showed.
+record_hud
 fishing_command '{ action: "set-play-mode", mode: "manual" }'
+mark=$(hud_mark)
 fishing_command '{ action: "summon-test", catchId: "drumstick" }'
-# The banner shows with the escape; both last about 2 s.
-until_page '((d) => d.phase === "escaped" && /got away/.test(d.banner || ""))(
-  document.getElementById("fishing-hud-canvas").dataset)'
+until_seen "$mark" 'h.phase === "escaped" && /got away/.test(h.banner)'
 echo "ok - an unanswered manual bite escapes with the banner"
 
 # The reel keys. The pet window takes the keyboard only when clicked while the game runs: then a
@@ -164,34 +165,41 @@ if want == "hold":
 PY
 }
 CAUGHT=$(page "return (await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount")
-for _ in 1 2 3 4 5; do
+# A bite or a reel can be lost to a busy machine: another bite is summoned, a few times at most.
+for _ in 1 2 3 4 5 6 7 8; do
+  mark=$(hud_mark)
   fishing_command '{ action: "summon-test", catchId: "drumstick" }'
-  phase_is bite
+  until_seen "$mark" 'h.phase === "bite"'
   xdotool key space
-  phase_is reeling
-  reel
-  [ "$(hud phase)" = caught ] && break
+  until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
+  if seen_since "$mark" 'h.phase === "reeling"'; then
+    reel
+    [ "$(hud phase)" = caught ] && break
+  else
+    echo "# Space came after the bite had gone; another bite"
+  fi
+  phase_is idle
 done
-[ "$(hud phase)" = caught ] || fail "five bites reeled with Space all got away"
+[ "$(hud phase)" = caught ] || fail "eight bites reeled with Space all got away"
 until_page "(await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount === $CAUGHT + 1"
 echo "ok - after a click on the game a bite is reeled in with Space"
-sleep 0.3
-[ "$(typed)" = "$T0" ] || fail "the game's keys in the focused page were counted as typing: $T0 -> $(typed)"
-echo "ok - Space in the focused game is not counted as typing"
+# Whether the game's keys were counted as typing shows below, once a Space typed into another
+# window has been counted: the count must then be exactly one more.
 
-# After the result's first second a held Space charges a cast; focus going elsewhere drops it.
-sleep 1.2
+# Once the result is over, a held Space charges a cast; focus going elsewhere drops it.
+phase_is idle
 xdotool keydown space
 phase_is charging
 activate "$OTHER"
 phase_is idle
 xdotool keyup space
-sleep 0.5
+page_frames 5
 [ "$(hud phase)" = idle ] || fail "the hold dropped by the focus loss still cast: $(hud phase)"
 echo "ok - another window taking the focus cancels a held reel key"
 xdotool key space
-until_page "(await window.__purrlinIpc.invoke('get_fishing_state')).typingTotalKeys === $T0 + 1"
-echo "ok - Space typed into another window counts"
+until_page "(await window.__purrlinIpc.invoke('get_fishing_state')).typingTotalKeys >= $T0 + 1"
+[ "$(typed)" = $((T0 + 1)) ] || fail "the game's keys in the focused page were counted as typing: $T0 -> $(typed)"
+echo "ok - Space typed into another window counts, and the game's keys did not"
 
 point_at $((X + W / 2)) $((Y + H / 2))
 xdotool click 1

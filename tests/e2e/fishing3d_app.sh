@@ -35,23 +35,37 @@ echo "ok - fishing starts on the 3D cat with the boat stage, idle in manual mode
 match_screen "$GOLDEN/fishing_3d_boat.png" "$WORK/boat.xwd" "$X" $((Y + H / 2)) "$W" $((H / 5)) 0.05
 $XWD png "$WORK/boat.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_boat_full.png" "$X" "$Y" "$W" "$H"
 
-# Companion mode: the idle cat casts at once and the bobber lands.
+# Companion mode: the idle cat casts at once and the bobber lands. The page keeps the phases it
+# went through: some last less than a look from outside takes on a busy machine.
+record_hud
+mark=$(hud_mark)
 fishing_command '{ action: "set-play-mode", mode: "companion" }'
-until_page '["casting", "waiting"].includes(document.getElementById("fishing-hud-canvas").dataset.phase)'
-until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "waiting"'
+until_seen "$mark" 'h.phase === "casting"'
+until_seen "$mark" 'h.phase === "waiting"'
 echo "ok - in companion mode the cat casts and the bobber lands"
 
-# A crown bite, left to the cat: it reels it in and holds it up.
+# A crown bite, left to the cat: it reels it in and holds it up. Its card shows for a few seconds
+# of the scene's clock, fewer than a busy machine may take to copy the screen, so the page puts
+# the pointer on the card as it pops in, which holds it there (drawn a little larger).
+xdotool mousemove 0 0
+page 'const c = document.getElementById("fishing-hud-canvas");
+  new MutationObserver(() => {
+    if (c.dataset.card !== "crown" || c.dataset.cardAt === undefined) return;
+    const r = c.getBoundingClientRect(), [x, y] = c.dataset.cardAt.split(" ").map(Number);
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: r.left + x, clientY: r.top + y }));
+  }).observe(c, { attributes: true, attributeFilter: ["data-card", "data-card-at"] });
+  return 0' >/dev/null
+mark=$(hud_mark)
 fishing_command '{ action: "summon-test", catchId: "crown" }'
-until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "bite"'
-until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "auto_reeling"'
-until_page 'document.getElementById("fishing-hud-canvas").dataset.phase === "caught"'
+until_seen "$mark" 'h.phase === "bite"'
+until_seen "$mark" 'h.phase === "auto_reeling"'
+until_seen "$mark" 'h.phase === "caught"'
 until_page 'document.getElementById("fishing-hud-canvas").dataset.card === "crown"'
 read -r KX KY < <(hud cardAt)
 until_page '!document.getElementById("fishing-crown-choice").classList.contains("hidden")'
 echo "ok - the cat lands the crown bite; the result card and the crown choice show"
 # The card beside the head, once the catch has flown to the paws and the stars and labels have
-# left it (the held crown turns and sparkles; the card holds still).
+# left it (the held crown turns and sparkles; the card holds still under the pointer).
 match_screen "$GOLDEN/fishing_3d_card.png" "$WORK/caught.xwd" $((X + KX - 32)) $((Y + KY - 32)) 64 64 0.05
 $XWD png "$WORK/caught.xwd" "${E2E_DIFF_DIR:-/tmp}/fishing_3d_caught.png" "$X" "$Y" "$W" "$H"
 crown_in_file() { [ "$(json_of "$DATA/fishing.json" '[d["dexCounts"]["crown"], d["crownUnlocked"], d["goldRodUnlocked"]]')" = '[1, true, true]' ]; }

@@ -9,6 +9,7 @@ BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
+source "$(dirname "$0")/lib/page_clock.sh"
 
 # Placed near the left of the screen, so that the stage has room to the right.
 start_pet_3d '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":false,"showKeyBubbles":true,"soundEnabled":true,"language":"en-US","keyboardLayout":"65","catBreed":"black","x":120,"y":160}'
@@ -25,64 +26,47 @@ switch_cat() {
 width_now() { xwininfo -id "$PET" | awk '/Width:/{print $2}'; }
 wide() { [ "$(width_now)" -gt $((BASE_W + 80)) ]; }
 narrow() { [ "$(width_now)" -le $((BASE_W + 2)) ]; }
-# The 3D canvas carries the film time of the frame it drew: the page logs each with the clock time
-# it was drawn at, while the screen is copied with its clock time until the stage closes. A copy
-# shows film time T when it was taken after the first frame at T was drawn (plus a frame for the
-# screen to take it) and before the film got far past T.
-page "window.__filmLog = [];
-      const c = document.getElementById('pet-canvas-3d');
+# The film runs on the page's clock, which a busy machine can outrun: the script holds the clock
+# the moment the film draws its first frame and moves it on to each film time it photographs.
+# The 3D canvas carries the film time of the frame it drew.
+install_page_clock
+page "const c = document.getElementById('pet-canvas-3d');
+      window.__filmTimes = [];
       new MutationObserver(() => {
-        if (c.dataset.filmTime !== undefined) window.__filmLog.push([Date.now(), +c.dataset.filmTime]);
+        if (c.dataset.filmTime === undefined) return;
+        if (window.__filmTimes.length === 0) window.__testClock.hold();
+        window.__filmTimes.push(+c.dataset.filmTime);
       }).observe(c, { attributes: true, attributeFilter: ['data-film-time'] });
       return 0" >/dev/null
+film_time() { page "return +document.getElementById('pet-canvas-3d').dataset.filmTime" | tr -d '"'; }
+# shoot_film_at T: moves the held clock on until the film has drawn time T, then copies the screen
+# once two copies a few page frames apart agree (the film's picture stands still with the clock).
+shoot_film_at() {
+  page "const f = +document.getElementById('pet-canvas-3d').dataset.filmTime;
+        if (f < $1) window.__testClock.held += ($1 - f) * 1000 + 5; return 0" >/dev/null
+  until_page "+document.getElementById('pet-canvas-3d').dataset.filmTime >= $1"
+  eventually film_shown || fail "the screen never came to rest on film time $1 s"
+  cp "$WORK/now.xwd" "$WORK/film$1.xwd"
+  AT[$1]=$(film_time)
+}
+film_shown() {
+  cp "$FB" "$WORK/was.xwd"
+  page_frames 3
+  cp "$FB" "$WORK/now.xwd"
+  python3 -c "import sys; sys.exit(0 if $($XWD diff "$WORK/was.xwd" "$WORK/now.xwd" "$X" "$Y" "$wide_w" "$H" 24) <= 0.002 else 1)"
+}
 # black → siamese: the window widens to the right, the film moves, and the width comes back.
 switch_cat "catBreed: 'siamese'"
 wait_for "the window never widened for the film" wide
 wide_w=$(width_now)
-(
-  for n in $(seq 1 200); do
-    cp "$FB" "$WORK/copy$n.xwd"
-    echo "$n $(date +%s%3N)" >>"$WORK/copies"
-    sleep 0.03
-  done
-) &
-COPIER=$!
-PIDS+=($COPIER)
-wait_for "the width never came back after the film" narrow
-kill "$COPIER" 2>/dev/null || true
-wait "$COPIER" 2>/dev/null || true
-page "return window.__filmLog" >"$WORK/film.json"
+until_page 'window.__filmTimes.length > 0'
 # Three screens at fixed film times: the guest reaching for the seated black cat (0.6 s), the black
 # cat sliding off to the left while the guest watches from the right (2.6 s), and the guest in the
-# seat with the right of the stage empty (4.6 s). Each holds for a while after (the last to the
-# end): a screen up to that much later still shows it.
+# seat with the right of the stage empty (4.6 s).
 declare -A AT
-for T in 0.6:0.8 2.6:0.6 4.6:0.4; do
-  pick=$(python3 - "$WORK/film.json" "$WORK/copies" "${T%:*}" "${T#*:}" <<'PY'
-import json, sys
-log = json.load(open(sys.argv[1]))
-copies = [tuple(map(int, l.split())) for l in open(sys.argv[2])]
-T, late = float(sys.argv[3]), float(sys.argv[4])
-first = next((w for w, t in log if t >= T), None)
-if first is None:
-    sys.exit(f"the film never reached {T} s (it drew {len(log)} frames)")
-for n, at in copies:
-    if at < first + 40:
-        continue
-    shown = max(t for w, t in log if w <= at)
-    if shown > T + late:
-        sys.exit(f"no screen copy between film time {T} s and {T + late} s (the next showed {shown} s)")
-    print(n, shown)
-    break
-else:
-    sys.exit(f"the stage closed before a copy at film time {T} s")
-PY
-) || fail "no screen at film time ${T%:*} s"
-  T=${T%:*}
-  cp "$WORK/copy${pick% *}.xwd" "$WORK/film$T.xwd"
-  AT[$T]=${pick#* }
-done
-rm -f "$WORK"/copy*.xwd
+for T in 0.6 2.6 4.6; do shoot_film_at $T; done
+release_page_clock
+wait_for "the width never came back after the film" narrow
 [ -z "${HANDOVER_SHOTS:-}" ] || for T in 0.6 2.6 4.6; do
   $XWD png "$WORK/film$T.xwd" "$HANDOVER_SHOTS/film$T.png" "$X" "$Y" "$wide_w" "$H"
 done

@@ -9,3 +9,20 @@ choose_breed() {
   page "const s = await window.__purrlinIpc.invoke('get_settings');
     return (await window.__purrlinIpc.invoke('update_settings', { patch: { ...s, catBreed: '$1' } })).catBreed" >/dev/null
 }
+# record_hud: the page keeps each change of the scene's phase and banner in window.__hud
+# ({ phase, banner }), so that a state shorter than a look from outside is still seen.
+record_hud() {
+  page 'const c = document.getElementById("fishing-hud-canvas"); window.__hud = [];
+    const note = () => {
+      const h = { phase: c.dataset.phase || "", banner: c.dataset.banner || "" }, l = window.__hud.at(-1);
+      if (!l || l.phase !== h.phase || l.banner !== h.banner) window.__hud.push(h);
+    };
+    note();
+    new MutationObserver(note).observe(c, { attributes: true, attributeFilter: ["data-phase", "data-banner"] });
+    return 0' >/dev/null
+}
+# hud_mark: how many changes the page has kept, to look at those after it.
+hud_mark() { page 'return window.__hud.length'; }
+# seen_since MARK EXPR / until_seen MARK EXPR: a change after MARK had EXPR true of it (h).
+seen_since() { page_true "window.__hud.slice($1).some((h) => $2)"; }
+until_seen() { wait_for "never seen in the game since change $1: $2" seen_since "$1" "$2"; }

@@ -83,6 +83,11 @@ wait_window() {
 # its output in $WORK/app.log; APP is its pid.
 start_app() {
   export XDG_DATA_HOME=$WORK/data
+  # Left alone for ten seconds the 3D cat takes up its knitting, however far the script has got
+  # on a busy machine; a script that wants it writes its own knitting.json first.
+  mkdir -p "$XDG_DATA_HOME/purrlin-pet"
+  [ -e "$XDG_DATA_HOME/purrlin-pet/knitting.json" ] ||
+    printf '{"enabled":false}' >"$XDG_DATA_HOME/purrlin-pet/knitting.json"
   "$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
 }
 

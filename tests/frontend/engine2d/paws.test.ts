@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   type KeyDef,
   type LayoutId,
+  LAYOUT_IDS,
   getLayout,
   keyForCode,
 } from '../../../frontend/src/models/keyboardLayouts';
@@ -20,6 +21,7 @@ import {
 import {
   type Orientation,
   deriveStage,
+  keyAtLocal,
   keyWorldCenter,
   worldToLocal,
 } from '../../../frontend/src/engine2d/stage';
@@ -251,6 +253,27 @@ describe('typing rig', () => {
     expect(Math.hypot(paw.pos.x - res.target!.x, paw.pos.y - res.target!.y)).toBeLessThan(2);
     // The other paw curls while the cat types.
     expect(rig.paws.left.mode).toBe('curled');
+  });
+
+  it('every key of every board, either way round, sends a paw onto that key', () => {
+    // The MacBook's half-height down arrow lies beyond the surface the paws reach, at its near
+    // edge: the paw stops on the edge, over the up arrow.
+    const beyondReach: Record<string, string[]> = { 'macbook viewer': ['down->up'] };
+    for (const layoutId of LAYOUT_IDS)
+      for (const orientation of ['viewer', 'cat'] as const) {
+        const c = ctx({ tailMode: 'off' }, layoutId, orientation);
+        const missed: string[] = [];
+        for (const k of c.layout.keys) {
+          const rig = new TypingRig();
+          rig.reset(c);
+          const res = rig.keyDown(c, 65, k, false, false);
+          const local = worldToLocal(c.stage, res.target!.x, res.target!.y);
+          const hit = keyAtLocal(c.stage, c.layout, orientation, local.x, local.y);
+          if (hit?.id !== k.id) missed.push(`${k.id}->${hit?.id ?? 'none'}`);
+        }
+        const where = `${layoutId} ${orientation}`;
+        expect(missed, where).toEqual(beyondReach[where] ?? []);
+      }
   });
 
   it('auto-repeat never moves a paw, adds energy or spawns a target', () => {

@@ -145,6 +145,25 @@ TEST(StaleHooks, CursorEntriesCutOutAndTheRestKept) {
   EXPECT_TRUE(agent_test::stamp(file) == before);
 }
 
+// The user saves the file between our read and our write: their version stays, and nothing of
+// ours is left beside it.
+TEST(StaleHooks, UsersEditBetweenReadAndWriteWins) {
+  TempDir home;
+  const auto file = home.path() / ".cursor" / "hooks.json";
+  write_bytes(
+      file,
+      R"({"hooks": {"preToolUse": [{"command": "/usr/bin/purrlin --hook --source Cursor"}]}})");
+  auto plan = plan_hook_cleanup(home.path(), file, HookAgent::Cursor);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->new_bytes, R"({"hooks": {}})");
+
+  const std::string theirs = R"({"hooks": {"preToolUse": [{"command": "./mine.sh"}]}})";
+  write_bytes(file, theirs);
+  EXPECT_EQ(commit_hook_cleanup(file, *plan), CleanResult::Skipped);
+  EXPECT_EQ(read_bytes(file), theirs);
+  EXPECT_EQ(names_in(file.parent_path()), std::set<std::string>{"hooks.json"});
+}
+
 TEST(StaleHooks, CursorHooksEmptiedLeaveAnEmptyObject) {
   TempDir home;
   const auto file = home.path() / ".cursor" / "hooks.json";
