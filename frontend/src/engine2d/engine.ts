@@ -26,9 +26,7 @@ import {
 import { drawCrown, drawSantaHat } from './headwear';
 import {
   type CritterTail,
-  type GamepadState,
   type TabletPen,
-  clampGamepad,
   drawCritterMouse,
   drawGamepad,
   drawMilkteaMouse,
@@ -54,15 +52,15 @@ import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
 import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
+import { type Scheduler, browserScheduler } from '../models/frameClock';
 import {
-  FrameLoop,
-  type LoopHost,
-  type Scheduler,
-  browserScheduler,
-  quantizedKey,
-  springSwingWantsAction,
-} from './frameLoop';
-import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
+  GamepadButton,
+  type GamepadState,
+  type PadPoint,
+  TrackpadModel,
+  clampGamepad,
+} from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,

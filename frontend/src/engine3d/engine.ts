@@ -5,7 +5,7 @@ import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
-import { type Scheduler, ShownTick, browserScheduler } from '../engine2d/frameLoop';
+import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
 import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
