@@ -8,7 +8,7 @@ import { FishingScene, type FishingSceneHost, type FishingStage } from './fishin
 import type { CatchId, FishingSnapshot } from './fishingState';
 import { bobberTarget, castArc, celebrationIsGold, showcasePosition } from './fishingLook';
 import { FishingWorld3D, POND_POSITION, waterRim } from './fishingWorld3d';
-import type { CafeEngine } from '../cafe/desktopCafe';
+import type { ActivityStage3D } from '../engine3d/activityStage';
 import { HEAD_Y } from '../engine3d/catShape';
 
 /** What a character adapter is told each frame while it fishes. */
@@ -25,9 +25,9 @@ export interface FishingPoseState {
   look: { x: number; y: number; z: number };
 }
 
-/** What the 3D fishing needs of the 3D cat engine: the café's needs, the arms and a character. */
-export interface FishingEngine3D extends Omit<CafeEngine, 'cat'> {
-  readonly cat: CafeEngine['cat'] & {
+/** What the 3D fishing needs of the 3D cat engine: its activity stage, the arms and a character. */
+export interface FishingEngine3D extends Omit<ActivityStage3D, 'cat'> {
+  readonly cat: ActivityStage3D['cat'] & {
     arms: { side: -1 | 1; hand: THREE.Vector3 }[];
     updateArms(): void;
   };

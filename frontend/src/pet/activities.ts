@@ -34,7 +34,8 @@ import { FishingScene, type FishingSceneHost } from '../activities/fishingScene'
 import type { FishingEngine3D } from '../activities/fishing3d';
 import type { Fishing2DHook } from '../engine2d/engine';
 import { wants3D } from './engines';
-import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
+import type { DesktopCafeController } from '../cafe/desktopCafe';
+import type { ActivityStage3D } from '../engine3d/activityStage';
 import { normalizeVolume } from '../sound/engine';
 import { type ImportedSkin, isImportedCharacter } from '../wardrobe/model';
 import { EVENTS } from '../shell/events';
@@ -817,7 +818,7 @@ export class PetActivities implements Activities {
         const bar = this.byId('cafe-top-bar');
         if (engine && canvas && bar && page.engine3d() === engine)
           cafe = new DesktopCafeController(
-            engine as unknown as CafeEngine,
+            engine as unknown as ActivityStage3D,
             canvas,
             bar,
             {
