@@ -29,7 +29,7 @@ import {
   mergeKnitting,
   normalizeKnitting,
   saveKnitting,
-} from '../activities/knittingState';
+} from '../models/knittingState';
 import { FishingScene, type FishingSceneHost } from '../activities/fishingScene';
 import type { FishingEngine3D } from '../activities/fishing3d';
 import type { Fishing2DHook } from '../engine2d/engine';
