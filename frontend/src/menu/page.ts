@@ -2,7 +2,7 @@
 // from it and sends each change to the native side, naming the keys it changed.
 
 import { WardrobeStrip } from './wardrobeStrip';
-import { resolve as resolveEyeAnchor } from '../obs/eyeAnchor';
+import { resolve as resolveEyeAnchor } from '../models/eyeAnchor';
 import { deepCopy, FALLBACK_CATS, filterCats, isSpecialCharacter } from '../models/catModel';
 import { normalizeTagMaterial, sanitizeTagName, tagEntry } from '../models/nameTag';
 import { DEFAULT_SETTINGS, type AppSettings } from '../models/records.gen';

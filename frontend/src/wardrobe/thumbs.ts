@@ -6,7 +6,7 @@ import type * as THREE from 'three';
 import type { CatSkinConfig } from '../models/catModel';
 import type { ThumbJob, ThumbRenderer } from './page';
 import { hasAnyCustomParts, partImage, PART_NAMES } from './partTemplates';
-import { plazaCharacterOf } from '../pet/spriteSkin';
+import { plazaCharacterOf } from './plazaSkin';
 
 type Json = Record<string, unknown>;
 type Listener = (url: string | null) => void;
