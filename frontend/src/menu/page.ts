@@ -13,13 +13,9 @@ import { hotkeyFromKeyPress, hotkeyLabel } from './hotkey';
 import { ICONS } from './icons';
 import { InteractTab } from './interact';
 import { SkillsArea } from './skills';
+import type { MenuBridge } from './bridge';
 import type { Translator } from '../pet/controller';
 import type { CatRecord } from '../pet/types';
-
-export interface MenuBridge {
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen(event: EventName, handler: (payload: unknown) => void): Promise<unknown>;
-}
 
 export interface MenuTranslator extends Translator {
   breedLabel(id: string, name: string, builtin?: boolean): string;

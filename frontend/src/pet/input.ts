@@ -1,13 +1,17 @@
 // The pet page's end of every native input record and of the mouse on the page itself: which
 // engine or activity gets it, typing sounds, taps versus drags, hover fade and broadcasts.
 
-import type { PetController } from './controller';
+import type { AppSettings } from '../models/records.gen';
+import type { Bridge } from './bridge';
+import type { PageParts } from './parts';
 import type {
   DrawnKey,
+  Edge,
   GamepadSnapshot,
   InputEvent,
   Interaction,
   MouseButtonName,
+  PetEngine,
   WindowCursorInfo,
 } from './types';
 
@@ -32,6 +36,29 @@ const CURSOR_GAZE_IDLE_MS = 1500;
 const GAZE_ZONE_RADIUS = 0.9;
 const MIN_CANVAS_PX = 4;
 const OFF_PAGE = -9999;
+
+/** What the input path reads and moves of the page. */
+export interface InputHost {
+  readonly env: { readonly window: Window; readonly document: Document };
+  readonly parts: Pick<
+    PageParts,
+    'activities' | 'bubbles' | 'keyboard' | 'menu' | 'notices' | 'sound'
+  >;
+  readonly settings: AppSettings;
+  readonly bridge: Bridge;
+  readonly privacy: boolean;
+  gamepadActive: boolean;
+  peekEdge: Edge;
+  peekPreview: Edge;
+  engine2d(): PetEngine | null;
+  engine3d(): PetEngine | null;
+  activeEngine(): PetEngine | null;
+  bothEngines(): PetEngine[];
+  is3DShown(): boolean;
+  effectiveGamepad(): boolean;
+  markGamepadEvent(): void;
+  applyGamepadMode(): void;
+}
 
 // The game's keys, by the page's key codes and as native virtual keys.
 const FISHING_KEY_CODES: Record<string, number> = { Escape: 27, Space: 32, ArrowUp: 38, KeyW: 87 };
@@ -116,7 +143,7 @@ export class InputPath {
   private installed = new WeakSet<HTMLCanvasElement>();
   private readonly gamePresses = new FocusedPresses();
 
-  constructor(private readonly page: PetController) {}
+  constructor(private readonly page: InputHost) {}
 
   private get now(): number {
     return Date.now();
