@@ -25,16 +25,6 @@ export interface FishingPoseState {
   look: { x: number; y: number; z: number };
 }
 
-/** What the 3D fishing needs of the 3D cat engine: its activity stage, the arms and a character. */
-export interface FishingEngine3D extends Omit<ActivityStage3D, 'cat'> {
-  readonly cat: ActivityStage3D['cat'] & {
-    arms: { side: -1 | 1; hand: THREE.Vector3 }[];
-    updateArms(): void;
-  };
-  /** A character that replaces the seated cat and may pose for fishing itself. */
-  getActiveCharacter?(): { updateFishingPose?(state: FishingPoseState): void } | null;
-}
-
 export const FISHING_CAMERA = { x: 0.02, y: 0.73, z: 0.36 };
 const CAMERA_ELEVATION = 24;
 const SCALE_FACTOR = 0.98;
@@ -108,7 +98,7 @@ class BoatStage implements FishingStage {
   private crank = 0;
 
   constructor(
-    private readonly engine: FishingEngine3D,
+    private readonly engine: ActivityStage3D,
     doc: Document,
     private readonly hat: () => boolean,
     private readonly rivad: () => boolean,
@@ -343,7 +333,7 @@ export interface Fishing3DHost extends Omit<FishingSceneHost, 'stage'> {
 export class DesktopFishingController extends FishingScene {
   private readonly boat: BoatStage;
 
-  constructor(engine: FishingEngine3D, host: Fishing3DHost, snapshot: FishingSnapshot) {
+  constructor(engine: ActivityStage3D, host: Fishing3DHost, snapshot: FishingSnapshot) {
     const stage = new BoatStage(
       engine,
       host.document,

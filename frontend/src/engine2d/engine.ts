@@ -1,6 +1,7 @@
 // The 2D canvas cat engine: the cat at its keyboard on a small desk, typing
 // with its paws. The pet page mounts it with one call and feeds it input.
 
+import type { CatEngine, TailKeyHover, TailPickerView } from '../models/catEngine';
 import { type CatSkinConfig, resolveSkin } from '../models/catModel';
 import {
   DEFAULT_TAIL_KEY_IDS,
@@ -256,7 +257,7 @@ export interface Fishing2DHook {
   drawHeadOverlay?(info: FishingDrawContext): void;
 }
 
-export class PurrlinEngine {
+export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
   onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;

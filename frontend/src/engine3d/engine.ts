@@ -1,6 +1,14 @@
 // The 3D cat engine: a WebGL canvas with the seated procedural cat behind its keyboard desk,
 // reacting to every input record. Same operations as the 2D engine; durations are in seconds.
 
+import type {
+  CatEngine,
+  GpuResources,
+  HandoverPlayer,
+  NameTagHover,
+  PointerPetting,
+} from '../models/catEngine';
+import type { ActivityStage3D } from './activityStage';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
@@ -232,7 +240,9 @@ interface PawState {
 
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
 
-export class PurrlinEngine3D {
+export class PurrlinEngine3D
+  implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
+{
   showKeyBubbles = true;
   privacyMode = false;
   onDeepSleep: (() => void) | null = null;
