@@ -8,7 +8,7 @@ fix=
 
 mapfile -t cxx < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.cc' 'tests/*.cpp' 'tests/*.h' 'tests/*.cc' \
   'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
-mapfile -t ts < <(git ls-files -- 'frontend/*.ts' 'tests/frontend/*.ts' 'tools/*.mjs' 'bench/*.mjs')
+mapfile -t ts < <(git ls-files -- 'frontend/*.ts' 'tests/frontend/*.ts' 'tools/*.mjs' 'bench/*.mjs' 'cmake/*.mjs')
 prettier=frontend/node_modules/.bin/prettier
 [ -x "$prettier" ] || { echo "format: $prettier is missing (run scripts/setup.sh)" >&2; exit 1; }
 

@@ -8,7 +8,7 @@ import { FishingScene, type FishingSceneHost, type FishingStage } from './fishin
 import type { CatchId, FishingSnapshot } from './fishingState';
 import { bobberTarget, castArc, celebrationIsGold, showcasePosition } from './fishingLook';
 import { FishingWorld3D, POND_POSITION, waterRim } from './fishingWorld3d';
-import type { CafeEngine } from '../cafe/desktopCafe';
+import type { ActivityStage3D } from '../engine3d/activityStage';
 import { HEAD_Y } from '../engine3d/catShape';
 
 /** What a character adapter is told each frame while it fishes. */
@@ -23,16 +23,6 @@ export interface FishingPoseState {
   /** The rod grip and the bobber, in world space. */
   hand: { x: number; y: number; z: number };
   look: { x: number; y: number; z: number };
-}
-
-/** What the 3D fishing needs of the 3D cat engine: the café's needs, the arms and a character. */
-export interface FishingEngine3D extends Omit<CafeEngine, 'cat'> {
-  readonly cat: CafeEngine['cat'] & {
-    arms: { side: -1 | 1; hand: THREE.Vector3 }[];
-    updateArms(): void;
-  };
-  /** A character that replaces the seated cat and may pose for fishing itself. */
-  getActiveCharacter?(): { updateFishingPose?(state: FishingPoseState): void } | null;
 }
 
 export const FISHING_CAMERA = { x: 0.02, y: 0.73, z: 0.36 };
@@ -108,7 +98,7 @@ class BoatStage implements FishingStage {
   private crank = 0;
 
   constructor(
-    private readonly engine: FishingEngine3D,
+    private readonly engine: ActivityStage3D,
     doc: Document,
     private readonly hat: () => boolean,
     private readonly rivad: () => boolean,
@@ -343,7 +333,7 @@ export interface Fishing3DHost extends Omit<FishingSceneHost, 'stage'> {
 export class DesktopFishingController extends FishingScene {
   private readonly boat: BoatStage;
 
-  constructor(engine: FishingEngine3D, host: Fishing3DHost, snapshot: FishingSnapshot) {
+  constructor(engine: ActivityStage3D, host: Fishing3DHost, snapshot: FishingSnapshot) {
     const stage = new BoatStage(
       engine,
       host.document,

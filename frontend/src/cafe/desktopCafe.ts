@@ -20,23 +20,7 @@ import { drawLatteArt } from './latteArt';
 import { LatteStudio } from './latteStudio';
 import { CafeScene } from './cafeScene';
 import { CROWN_Y, HEAD_Y } from '../engine3d/catShape';
-
-/** What the café needs of the 3D cat engine. */
-export interface CafeEngine {
-  readonly scene: THREE.Scene;
-  readonly camera: THREE.PerspectiveCamera;
-  readonly cat: { root: THREE.Object3D; headMount: THREE.Object3D };
-  readonly desk: { group: THREE.Object3D };
-  readonly behaviour: { triggerHappy(duration: number): void; wake(kind?: 'gentle'): void };
-  setExternalRenderHook(fn: ((t: number) => void) | null): void;
-  getRenderScale(): number;
-  setRenderScale(s: number): void;
-  setCameraAnchor(p: { x: number; y: number; z: number } | null): void;
-  setOrbitTarget(az: number, el: number): void;
-  resetOrbit(): void;
-  wakeRendering(): void;
-  onExternalResourcesDisposed?(): void;
-}
+import type { ActivityStage3D } from '../engine3d/activityStage';
 
 export interface CafeHost {
   onExitRequested(): void;
@@ -109,7 +93,7 @@ export class DesktopCafeController {
   };
 
   constructor(
-    private readonly engine: CafeEngine,
+    private readonly engine: ActivityStage3D,
     private readonly canvas: HTMLCanvasElement,
     private readonly topBar: HTMLElement,
     private readonly host: CafeHost,

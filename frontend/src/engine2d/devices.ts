@@ -2,7 +2,12 @@
 // "milktea_rgb" mice, the trackpad, the drawing tablet with its pen and strokes,
 // and the gamepad that stands in for keyboard and mouse.
 
-import { GamepadButton, type PadPoint, drawClickRing } from '../models/inputModels';
+import {
+  GamepadButton,
+  type GamepadState,
+  type PadPoint,
+  drawClickRing,
+} from '../models/inputModels';
 import { withAlpha } from './colour';
 import type { KeyboardLayout } from '../models/keyboardLayouts';
 import { type Stage, deskScale, localToWorld, trackpadGeometry } from './stage';
@@ -459,31 +464,6 @@ export function drawStylus(
 }
 
 // --- gamepad ----------------------------------------------------------------------------
-
-export interface GamepadState {
-  lx: number;
-  ly: number;
-  rx: number;
-  ry: number;
-  lt: number;
-  rt: number;
-  buttons: number;
-}
-
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
-
-/** A snapshot as the native side sends it, clamped: sticks -1 ... 1, triggers 0 ... 1, 16 button bits. */
-export function clampGamepad(raw: Record<string, unknown>): GamepadState {
-  return {
-    lx: clamp(num(raw.lx ?? raw.leftX), -1, 1),
-    ly: clamp(num(raw.ly ?? raw.leftY), -1, 1),
-    rx: clamp(num(raw.rx ?? raw.rightX), -1, 1),
-    ry: clamp(num(raw.ry ?? raw.rightY), -1, 1),
-    lt: clamp(num(raw.lt ?? raw.leftTrigger), 0, 1),
-    rt: clamp(num(raw.rt ?? raw.rightTrigger), 0, 1),
-    buttons: Math.trunc(num(raw.buttons)) & 0xffff,
-  };
-}
 
 export function gamepadLive(g: GamepadState): boolean {
   return (

@@ -1,6 +1,7 @@
 // The 2D canvas cat engine: the cat at its keyboard on a small desk, typing
 // with its paws. The pet page mounts it with one call and feeds it input.
 
+import type { CatEngine, TailKeyHover, TailPickerView } from '../models/catEngine';
 import { type CatSkinConfig, resolveSkin } from '../models/catModel';
 import {
   DEFAULT_TAIL_KEY_IDS,
@@ -26,9 +27,7 @@ import {
 import { drawCrown, drawSantaHat } from './headwear';
 import {
   type CritterTail,
-  type GamepadState,
   type TabletPen,
-  clampGamepad,
   drawCritterMouse,
   drawGamepad,
   drawMilkteaMouse,
@@ -54,15 +53,15 @@ import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
 import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
+import { type Scheduler, browserScheduler } from '../models/frameClock';
 import {
-  FrameLoop,
-  type LoopHost,
-  type Scheduler,
-  browserScheduler,
-  quantizedKey,
-  springSwingWantsAction,
-} from './frameLoop';
-import { GamepadButton, type PadPoint, TrackpadModel } from '../models/inputModels';
+  GamepadButton,
+  type GamepadState,
+  type PadPoint,
+  TrackpadModel,
+  clampGamepad,
+} from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
@@ -258,7 +257,7 @@ export interface Fishing2DHook {
   drawHeadOverlay?(info: FishingDrawContext): void;
 }
 
-export class PurrlinEngine {
+export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
   onInteractionSync: ((event: InteractionSyncEvent) => void) | null = null;

@@ -2,15 +2,15 @@
 // display refresh period, the fps cap and game throttle, and a deep-sleep freeze.
 // Only one animation-frame request or one timer is pending at any time.
 
-export type Tier = 'action' | 'ambient' | 'idle' | 'sleep';
+import {
+  IDLE_SHOWN_STEP_MS,
+  SLEEP_SHOWN_STEP_MS,
+  type Scheduler,
+  ShownTick,
+  normalizeFpsCap,
+} from '../models/frameClock';
 
-export interface Scheduler {
-  now(): number;
-  requestFrame(cb: (t: number) => void): number;
-  cancelFrame(id: number): void;
-  setTimer(cb: () => void, ms: number): number;
-  clearTimer(id: number): void;
-}
+export type Tier = 'action' | 'ambient' | 'idle' | 'sleep';
 
 /** What the loop asks of the engine it drives. */
 export interface LoopHost {
@@ -56,16 +56,6 @@ export function springSwingWantsAction(s: {
 }
 export const AMBIENT_HOLD_MS = 1800;
 
-export function browserScheduler(): Scheduler {
-  return {
-    now: () => performance.now(),
-    requestFrame: (cb) => requestAnimationFrame(cb),
-    cancelFrame: (id) => cancelAnimationFrame(id),
-    setTimer: (cb, ms) => window.setTimeout(cb, ms),
-    clearTimer: (id) => window.clearTimeout(id),
-  };
-}
-
 /**
  * A frame fingerprint from numbers and the step each is told apart at: values within one step
  * of each other draw the same picture to the eye.
@@ -74,35 +64,6 @@ export function quantizedKey(parts: readonly (readonly [value: number, step: num
   let key = '';
   for (const [value, step] of parts) key += `${Math.round(value / step)},`;
   return key;
-}
-
-/**
- * The idle and sleeping cat moves slowly enough to be shown on a slow clock, 10 and 5 pictures a
- * second, the low ends of their tiers' ranges, whatever the loop's own rate.
- */
-export const IDLE_SHOWN_STEP_MS = 100;
-export const SLEEP_SHOWN_STEP_MS = 200;
-
-/** The tick of a slow clock in which a picture was last drawn. */
-export class ShownTick {
-  private drawnAt = -Infinity;
-
-  /** Whether a frame at t falls in a later tick of the step than the last drawn picture. */
-  due(t: number, stepMs: number): boolean {
-    return Math.floor(t / stepMs) !== Math.floor(this.drawnAt / stepMs);
-  }
-
-  drew(t: number): void {
-    this.drawnAt = t;
-  }
-
-  reset(): void {
-    this.drawnAt = -Infinity;
-  }
-}
-
-export function normalizeFpsCap(value: unknown): 0 | 30 | 60 {
-  return value === 30 || value === 60 ? value : 0;
 }
 
 export class FrameLoop {

@@ -1,11 +1,19 @@
 // The 3D cat engine: a WebGL canvas with the seated procedural cat behind its keyboard desk,
 // reacting to every input record. Same operations as the 2D engine; durations are in seconds.
 
+import type {
+  CatEngine,
+  GpuResources,
+  HandoverPlayer,
+  NameTagHover,
+  PointerPetting,
+} from '../models/catEngine';
+import type { ActivityStage3D } from './activityStage';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
-import { type Scheduler, ShownTick, browserScheduler } from '../engine2d/frameLoop';
+import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
 import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
@@ -232,7 +240,9 @@ interface PawState {
 
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
 
-export class PurrlinEngine3D {
+export class PurrlinEngine3D
+  implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
+{
   showKeyBubbles = true;
   privacyMode = false;
   onDeepSleep: (() => void) | null = null;

@@ -4,7 +4,7 @@
 
 import * as THREE from 'three';
 import { GamepadButton as B } from '../models/inputModels';
-import { type GamepadState, clampGamepad } from '../engine2d/devices';
+import { type GamepadState, clampGamepad } from '../models/inputModels';
 import { disposeTree, propMaterial } from './accessories';
 import { clamp, ease, smoothstep } from './motion';
 import { setMipChain } from './mipChain';

@@ -1,7 +1,7 @@
 // When the cat changes between two built-in cats, the hand-over film plays instead of a swap: this
 // decides whether it may, coalesces rapid changes into one film, drives the player frame by frame
 // and ends it (completed, failed, interrupted or cancelled by the native side) with the new cat.
-import type { Scheduler } from '../engine2d/frameLoop';
+import type { Scheduler } from '../models/frameClock';
 import type { CatSkinConfig } from '../models/catModel';
 import {
   FilmPlayer,

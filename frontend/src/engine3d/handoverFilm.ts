@@ -1,6 +1,6 @@
 // The hand-over film's player and the widened stage it plays on: the clock, preparation with its
 // time-out, painting at a frame rate, and the negotiation of the stage with the page's host.
-import type { Scheduler } from '../engine2d/frameLoop';
+import type { Scheduler } from '../models/frameClock';
 
 export const FILM_LENGTH = 5;
 export const NARROW_START = 0.36;

@@ -9,7 +9,7 @@ import {
   type KnittingView,
   knittingView,
   normalizeKnitting,
-} from '../activities/knittingState';
+} from '../models/knittingState';
 import { ease } from './motion';
 
 export type KnitReason = 'start' | 'stop' | 'progress' | 'hat' | 'unlocked';

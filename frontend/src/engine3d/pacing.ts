@@ -1,13 +1,13 @@
 // Demand-driven frame pacing of the 3D engine: paced 30 or 60 fps while the cat is active, an
 // economy rate while a game is in front, slow idle frames, slower ones in deep sleep, and a freeze
-// after ten minutes of it. The frame-rate cap and the scheduler are those of the 2D engine.
+// after ten minutes of it. The frame-rate cap and the scheduler are those both engines share.
 
 import {
   IDLE_SHOWN_STEP_MS,
   SLEEP_SHOWN_STEP_MS,
   type Scheduler,
   normalizeFpsCap,
-} from '../engine2d/frameLoop';
+} from '../models/frameClock';
 
 export { normalizeFpsCap };
 

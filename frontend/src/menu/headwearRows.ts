@@ -10,7 +10,7 @@ import {
   loadKnitting,
   mergeKnitting,
   saveKnitting,
-} from '../activities/knittingState';
+} from '../models/knittingState';
 import type { FishingSnapshot } from '../activities/fishingState';
 
 export interface HeadwearHost {

@@ -11,7 +11,7 @@ import {
 } from '../activities/fishingState';
 import { EVENTS } from '../shell/events';
 import type { AppSettings } from '../models/records.gen';
-import type { MenuBridge } from './page';
+import type { MenuBridge } from './bridge';
 import { HeadwearRows } from './headwearRows';
 
 const SPECIAL = new Set(['fintoro', 'rivad']);

@@ -2,7 +2,7 @@
 // from it and sends each change to the native side, naming the keys it changed.
 
 import { WardrobeStrip } from './wardrobeStrip';
-import { resolve as resolveEyeAnchor } from '../obs/eyeAnchor';
+import { resolve as resolveEyeAnchor } from '../models/eyeAnchor';
 import { deepCopy, FALLBACK_CATS, filterCats, isSpecialCharacter } from '../models/catModel';
 import { normalizeTagMaterial, sanitizeTagName, tagEntry } from '../models/nameTag';
 import { DEFAULT_SETTINGS, type AppSettings } from '../models/records.gen';
@@ -13,13 +13,9 @@ import { hotkeyFromKeyPress, hotkeyLabel } from './hotkey';
 import { ICONS } from './icons';
 import { InteractTab } from './interact';
 import { SkillsArea } from './skills';
+import type { MenuBridge } from './bridge';
 import type { Translator } from '../pet/controller';
 import type { CatRecord } from '../pet/types';
-
-export interface MenuBridge {
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen(event: EventName, handler: (payload: unknown) => void): Promise<unknown>;
-}
 
 export interface MenuTranslator extends Translator {
   breedLabel(id: string, name: string, builtin?: boolean): string;

@@ -3,7 +3,7 @@
 // `skills_list`, follows "nilo-skills-updated" and changes only through the skill commands.
 
 import { EVENTS } from '../shell/events';
-import type { MenuBridge } from './page';
+import type { MenuBridge } from './bridge';
 
 export const WORKFLOW_KEY = 'purrlin_skill_workflow_at';
 const WORKFLOW_MS = 90_000;

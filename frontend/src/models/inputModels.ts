@@ -1,4 +1,4 @@
-// Page-side vocabulary for the native input records: gamepad button bits, the
+// Page-side vocabulary for the native input records: the gamepad snapshot and its button bits, the
 // trackpad model that decides where the paw points on the drawn pad, the laptop
 // keyboard colour sets and the painter of one key's legend.
 
@@ -16,6 +16,31 @@ export const GamepadButton = {
   START: 1024,
   BACK: 2048,
 } as const;
+
+export interface GamepadState {
+  lx: number;
+  ly: number;
+  rx: number;
+  ry: number;
+  lt: number;
+  rt: number;
+  buttons: number;
+}
+
+const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+/** A snapshot as the native side sends it, clamped: sticks -1 ... 1, triggers 0 ... 1, 16 button bits. */
+export function clampGamepad(raw: Record<string, unknown>): GamepadState {
+  return {
+    lx: clamp(num(raw.lx ?? raw.leftX), -1, 1),
+    ly: clamp(num(raw.ly ?? raw.leftY), -1, 1),
+    rx: clamp(num(raw.rx ?? raw.rightX), -1, 1),
+    ry: clamp(num(raw.ry ?? raw.rightY), -1, 1),
+    lt: clamp(num(raw.lt ?? raw.leftTrigger), 0, 1),
+    rt: clamp(num(raw.rt ?? raw.rightTrigger), 0, 1),
+    buttons: Math.trunc(num(raw.buttons)) & 0xffff,
+  };
+}
 
 export interface KeyboardColors {
   top: string;

@@ -9,7 +9,7 @@ import {
   loadKnitting,
   mergeKnitting,
   type KnittingRecord,
-} from '../activities/knittingState';
+} from '../models/knittingState';
 
 export type ChannelLike = Pick<BroadcastChannel, 'addEventListener'>;
 

@@ -13,7 +13,7 @@ import { PetEngines, type EngineFactories } from '../pet/engines';
 import { bubbleLayoutInput } from '../pet/pageNotices';
 import { closedMenu, idleActivities, silentSound, type Notices } from '../pet/parts';
 import { isNative } from '../shell/core';
-import { point, resolve as resolveAnchor } from './eyeAnchor';
+import { point, resolve as resolveAnchor } from '../models/eyeAnchor';
 import { OverlayHat, openKnittingChannel } from './hat';
 import { applyBackground, wireLiveToolbar } from './liveMode';
 import { readParams } from './params';

@@ -4,7 +4,7 @@
 import { isLayoutId } from '../models/keyboardLayouts';
 import { normalizeTagMaterial, sanitizeTagName } from '../models/nameTag';
 import type { AppSettings } from '../models/records.gen';
-import { normalize as normalizeAnchor, type EyeAnchor } from './eyeAnchor';
+import { normalize as normalizeAnchor, type EyeAnchor } from '../models/eyeAnchor';
 
 export type Chroma = 'blue' | 'green' | 'magenta';
 export const CHROMA_COLOURS: Record<Chroma, string> = {

@@ -6,7 +6,7 @@ import { agentBubbleLayout, type BubbleLayoutInput } from '../agent';
 import type { AppSettings } from '../models/records.gen';
 import type { Bridge } from '../pet/bridge';
 import { EVENTS } from '../shell/events';
-import { point, relativeCursor } from './eyeAnchor';
+import { point, relativeCursor } from '../models/eyeAnchor';
 import { effectiveSettings, type ObsParams } from './params';
 import { OVERLAY_EVENTS } from './streamBridge';
 

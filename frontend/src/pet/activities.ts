@@ -1,6 +1,7 @@
 // The pet page's activities: treat feeding on the shown engine and the fishing game, kept
 // exclusive, their progress in local storage and on the native side, and the treat pill.
 
+import { hasHandover } from '../models/catEngine';
 import {
   type CatchId,
   type FishingSnapshot,
@@ -29,12 +30,12 @@ import {
   mergeKnitting,
   normalizeKnitting,
   saveKnitting,
-} from '../activities/knittingState';
+} from '../models/knittingState';
 import { FishingScene, type FishingSceneHost } from '../activities/fishingScene';
-import type { FishingEngine3D } from '../activities/fishing3d';
 import type { Fishing2DHook } from '../engine2d/engine';
 import { wants3D } from './engines';
-import type { CafeEngine, DesktopCafeController } from '../cafe/desktopCafe';
+import type { DesktopCafeController } from '../cafe/desktopCafe';
+import { isActivityStage3D } from '../engine3d/activityStage';
 import { normalizeVolume } from '../sound/engine';
 import { type ImportedSkin, isImportedCharacter } from '../wardrobe/model';
 import { EVENTS } from '../shell/events';
@@ -45,7 +46,7 @@ import { acceptsSlot } from '../models/catModel';
 import { hasHeadTop } from './wornSet';
 import type { Activities } from './parts';
 import type { PetController } from './controller';
-import type { PetEngine } from './types';
+import type { CatEngine } from './types';
 
 const SPECIAL_CATS = new Set(['fintoro', 'rivad']);
 const CAFE_ACTIVE_KEY = 'purrlin_cafe_active_v1';
@@ -56,7 +57,7 @@ const SECOND_TRIM_MS = 1800;
 const NARROW_PILL_PX = 250;
 const KNIT_SYNC_MS = 15000;
 
-interface KnitEngine extends PetEngine {
+interface KnitEngine extends CatEngine {
   setKnittingState?(state: unknown): void;
   setSantaHatVisible?(on: boolean, animate?: boolean): void;
   setCrownVisible?(on: boolean): void;
@@ -72,7 +73,7 @@ interface TreatStatus {
   autoDemo?: boolean;
 }
 
-interface TreatEngine extends PetEngine {
+interface TreatEngine extends CatEngine {
   startTreatMode?(flavor: string): void;
   stopTreatMode?(): void;
   getTreatStatus?(): TreatStatus;
@@ -200,7 +201,7 @@ export class PetActivities implements Activities {
   }
 
   /** The 3D engine was made: it takes the record and reports its knitting back. */
-  attachKnitting(engine: PetEngine): void {
+  attachKnitting(engine: CatEngine): void {
     const e = engine as KnitEngine;
     e.onKnittingChange = (state, reason) => this.onKnittingChange(state, reason);
     e.setKnittingState?.(this.knitting);
@@ -433,7 +434,8 @@ export class PetActivities implements Activities {
     if (this.cafeActive()) this.stopCafe();
     if (page.parts.menu.isOpen()) page.parts.menu.close();
     page.parts.activities.closeTailPicker();
-    page.engine3d()?.cancelHandover?.();
+    const e3 = page.engine3d();
+    if (hasHandover(e3)) e3.cancelHandover();
     if (page.peekEdge !== 'none') this.invoke('set_peek_edge', { edge: 'none' });
     const want3d = wants3D(page, page.parts.engines.isUnavailable?.() === true, false);
     if (want3d && !page.is3DShown()) {
@@ -483,18 +485,18 @@ export class PetActivities implements Activities {
       try {
         if (in3d) {
           const { DesktopFishingController } = await import('../activities/fishing3d');
-          if (!engine || page.engine3d() !== engine) {
+          if (!isActivityStage3D(engine) || page.engine3d() !== engine) {
             this.invoke('set_fishing_active', { active: false });
             return;
           }
           this.scene = new DesktopFishingController(
-            engine as unknown as FishingEngine3D,
+            engine,
             { ...host, document: this.deps.document },
             this.fishing,
           );
         } else {
           const e2 = engine as
-            (PetEngine & { setFishing2DHook?(h: Fishing2DHook | null): void }) | null;
+            (CatEngine & { setFishing2DHook?(h: Fishing2DHook | null): void }) | null;
           this.scene = new FishingScene(
             {
               ...host,
@@ -527,7 +529,7 @@ export class PetActivities implements Activities {
   /** A point of the 2D stage in the HUD canvas's CSS pixels. */
   private logicalToCss2D(p: { x: number; y: number }): { x: number; y: number } | null {
     const e = this.page.engine2d() as
-      | (PetEngine & {
+      | (CatEngine & {
           getLogicalViewportTransform?(): {
             scale: number;
             offsetX: number;
@@ -544,7 +546,7 @@ export class PetActivities implements Activities {
   /** The 2D cat's crown point in the HUD canvas's CSS pixels. */
   private headPoint2D(): { x: number; y: number } | null {
     const e = this.page.engine2d() as
-      (PetEngine & { getCrownPoint?(): { x: number; y: number } | null }) | null;
+      (CatEngine & { getCrownPoint?(): { x: number; y: number } | null }) | null;
     const c = e?.getCrownPoint?.();
     return c ? this.logicalToCss2D(c) : null;
   }
@@ -793,7 +795,8 @@ export class PetActivities implements Activities {
     this.stopFishing();
     if (page.parts.menu.isOpen()) page.parts.menu.close();
     page.parts.activities.closeTailPicker();
-    page.engine3d()?.cancelHandover?.();
+    const e3 = page.engine3d();
+    if (hasHandover(e3)) e3.cancelHandover();
     if (page.peekEdge !== 'none') this.invoke('set_peek_edge', { edge: 'none' });
     if (!page.is3DShown()) {
       this.cafeWait = true;
@@ -815,9 +818,9 @@ export class PetActivities implements Activities {
         const { DesktopCafeController } = await import('../cafe/desktopCafe');
         const canvas = this.byId('cafe-hud-canvas') as HTMLCanvasElement | null;
         const bar = this.byId('cafe-top-bar');
-        if (engine && canvas && bar && page.engine3d() === engine)
+        if (isActivityStage3D(engine) && canvas && bar && page.engine3d() === engine)
           cafe = new DesktopCafeController(
-            engine as unknown as CafeEngine,
+            engine,
             canvas,
             bar,
             {

@@ -1,6 +1,7 @@
 // The pet page controller: the settings mirror and page-wide state, start-up, settings changes
 // and the native events. The input path lives in input.ts and shares this state.
 
+import { hasHandover } from '../models/catEngine';
 import { applyPetInteraction } from '../agent';
 import type { Bridge } from './bridge';
 import { InputPath } from './input';
@@ -19,7 +20,7 @@ import type {
   Edge,
   GamepadSnapshot,
   InputEvent,
-  PetEngine,
+  CatEngine,
   WardrobeState,
   WindowCursorInfo,
 } from './types';
@@ -126,20 +127,20 @@ export class PetController {
 
   // ---- engines and effective modes ----
 
-  engine2d(): PetEngine | null {
+  engine2d(): CatEngine | null {
     return this.parts.engines.engine2d();
   }
-  engine3d(): PetEngine | null {
+  engine3d(): CatEngine | null {
     return this.parts.engines.engine3d();
   }
   is3DShown(): boolean {
     return this.parts.engines.is3DShown() && this.engine3d() !== null;
   }
-  activeEngine(): PetEngine | null {
+  activeEngine(): CatEngine | null {
     return this.is3DShown() ? this.engine3d() : this.engine2d();
   }
-  bothEngines(): PetEngine[] {
-    return [this.engine2d(), this.engine3d()].filter((e): e is PetEngine => e !== null);
+  bothEngines(): CatEngine[] {
+    return [this.engine2d(), this.engine3d()].filter((e): e is CatEngine => e !== null);
   }
   private specialCat(): boolean {
     return SPECIAL_CATS.has(this.settings.catBreed);
@@ -329,7 +330,8 @@ export class PetController {
     this.input.install();
     this.env.window.addEventListener('pagehide', () => {
       this.parts.activities.stopCafe();
-      this.engine3d()?.cancelHandover?.();
+      const e3 = this.engine3d();
+      if (hasHandover(e3)) e3.cancelHandover();
     });
 
     void bridge.invoke('is_win7_ulw_mode').catch(() => {});
@@ -424,9 +426,9 @@ export class PetController {
           EVENTS.handoverStageCancelled,
           (p) => {
             this.env.document.documentElement.style.removeProperty('--pet-stage-w');
-            this.engine3d()?.onDesktopStageCancelled?.(
-              (p as { stageId?: unknown } | null)?.stageId,
-            );
+            const e3 = this.engine3d();
+            if (hasHandover(e3))
+              e3.onDesktopStageCancelled((p as { stageId?: unknown } | null)?.stageId);
           },
         ],
         [EVENTS.bubbleHeadroomReset, (p) => this.parts.notices.onHeadroomReset(p)],

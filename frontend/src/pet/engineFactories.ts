@@ -2,39 +2,42 @@
 
 import type { ReactionSounds, StageHost } from '../engine3d/engine';
 import type { CatSkinConfig } from '../models/catModel';
-import type { EngineFactories, ManagedEngine } from './engines';
-import {
-  applyTo2DEngine,
-  applyTo3DEngine,
-  type Engine2DSettingsTarget,
-  type Engine3DSettingsTarget,
-  keyboardBoard,
-  load3DStages,
-  pageCat,
-} from './look';
+import type { EngineFactories } from './engines';
+import { applyTo2DEngine, applyTo3DEngine, keyboardBoard, load3DStages, pageCat } from './look';
+
+type Engine2DModule = typeof import('../engine2d');
+type Engine3DModule = typeof import('../engine3d');
 
 export function engineFactories(
   translate: (key: string) => string,
   sound?: ReactionSounds,
   stageHost?: StageHost,
 ): EngineFactories {
+  // The engines' modules load with the first engine of each kind; only their engines are applied.
+  let m2: Engine2DModule | null = null;
+  let m3: Engine3DModule | null = null;
   return {
     create2D: async (canvas) => {
-      const m = await import('../engine2d');
+      const m = (m2 = await import('../engine2d'));
       m.setEngineTranslator((key: string) => translate(key));
-      return new m.PurrlinEngine(canvas, { embedded: false }) as unknown as ManagedEngine;
+      return new m.PurrlinEngine(canvas, { embedded: false });
     },
     create3D: async (canvas, page) => {
       const [m] = await Promise.all([import('../engine3d'), load3DStages()]);
+      m3 = m;
       return new m.PurrlinEngine3D(canvas, {
         embedded: false,
         sound,
         stageHost,
         keyboard: keyboardBoard(page.settings),
         skin: (pageCat(page) as CatSkinConfig | null) ?? undefined,
-      }) as unknown as ManagedEngine;
+      });
     },
-    apply2D: (engine, page) => applyTo2DEngine(engine as unknown as Engine2DSettingsTarget, page),
-    apply3D: (engine, page) => applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page),
+    apply2D: (engine, page) => {
+      if (m2 && engine instanceof m2.PurrlinEngine) applyTo2DEngine(engine, page);
+    },
+    apply3D: (engine, page) => {
+      if (m3 && engine instanceof m3.PurrlinEngine3D) applyTo3DEngine(engine, page);
+    },
   };
 }

@@ -3,7 +3,7 @@
 
 import type { PetController } from './controller';
 import type { EngineHost } from './parts';
-import type { PetEngine } from './types';
+import { type CatEngine, hasGpuResources } from '../models/catEngine';
 
 export const UNLOAD_3D_MS = 8000;
 export const UNLOAD_2D_MS = 12000;
@@ -11,27 +11,16 @@ export const RETRY_AFTER_LOSS_MS = 300;
 /** The ids of the two canvases on the pet page. */
 export const PET_CANVASES = { canvas2d: 'pet-canvas', canvas3d: 'pet-canvas-3d' } as const;
 
-/** An engine as the page holds it: the shared operations plus the life-cycle ones. */
-export type ManagedEngine = PetEngine & {
-  dispose?(): void;
-  releaseCachedResources?(): void;
-  isContextLost?(): boolean;
-  setThinkingMode?(on: boolean): void;
-  onDeepSleep?: (() => void) | null;
-  /** The 2D cat purrs, sneezes and lands through the page's sound engine. */
-  sound?: unknown;
-};
-
 export interface EngineFactories {
   /** Builds the 2D engine on its canvas (loads its module first). */
-  create2D(canvas: HTMLCanvasElement): Promise<ManagedEngine>;
+  create2D(canvas: HTMLCanvasElement): Promise<CatEngine>;
   /**
    * Builds the 3D engine on its canvas (loads its module first) for the page's look, applied
    * next; throws when WebGL is unavailable.
    */
-  create3D(canvas: HTMLCanvasElement, page: PetController): Promise<ManagedEngine>;
-  apply2D(engine: ManagedEngine, page: PetController): void;
-  apply3D(engine: ManagedEngine, page: PetController): void;
+  create3D(canvas: HTMLCanvasElement, page: PetController): Promise<CatEngine>;
+  apply2D(engine: CatEngine, page: PetController): void;
+  apply3D(engine: CatEngine, page: PetController): void;
 }
 
 interface ImportedSkin {
@@ -70,10 +59,10 @@ export function wants3D(
 }
 
 export class PetEngines implements EngineHost {
-  private e2d: ManagedEngine | null = null;
-  private e3d: ManagedEngine | null = null;
+  private e2d: CatEngine | null = null;
+  private e3d: CatEngine | null = null;
   private shown3d = false;
-  private loading2d: Promise<ManagedEngine | null> | null = null;
+  private loading2d: Promise<CatEngine | null> | null = null;
   private loading3d: Promise<void> | null = null;
   private unavailable = false;
   private canvasLost = false;
@@ -101,10 +90,10 @@ export class PetEngines implements EngineHost {
     this.page = page;
   }
 
-  engine2d(): PetEngine | null {
+  engine2d(): CatEngine | null {
     return this.e2d;
   }
-  engine3d(): PetEngine | null {
+  engine3d(): CatEngine | null {
     return this.e3d;
   }
   is3DShown(): boolean {
@@ -194,7 +183,7 @@ export class PetEngines implements EngineHost {
 
   private choose3D(): void {
     clearTimeout(this.unload3dTimer);
-    if (this.e3d?.isContextLost?.()) this.unload3D();
+    if (this.e3d && hasGpuResources(this.e3d) && this.e3d.isContextLost()) this.unload3D();
     const e3 = this.e3d;
     if (e3) {
       this.factories.apply3D(e3, this.page);
@@ -245,8 +234,8 @@ export class PetEngines implements EngineHost {
         canvas.height = parent?.clientHeight || canvas.clientHeight || view?.innerHeight || 440;
       }
       const engine = await this.factories.create3D(canvas, this.page);
-      if (engine.isContextLost?.()) {
-        engine.dispose?.();
+      if (hasGpuResources(engine) && engine.isContextLost()) {
+        engine.dispose();
         this.replaceCanvas();
         throw new Error('WebGL context lost immediately after creation');
       }
@@ -266,11 +255,11 @@ export class PetEngines implements EngineHost {
     }
   }
 
-  ensure2D(): Promise<PetEngine | null> {
+  ensure2D(): Promise<CatEngine | null> {
     return this.load2D();
   }
 
-  private load2D(): Promise<ManagedEngine | null> {
+  private load2D(): Promise<CatEngine | null> {
     if (this.e2d) return Promise.resolve(this.e2d);
     if (!this.loading2d) {
       const canvas = this.canvas(this.canvas2dId);
@@ -314,7 +303,7 @@ export class PetEngines implements EngineHost {
     if (!e) return;
     this.e3d = null;
     this.shown3d = false;
-    e.dispose?.();
+    if (hasGpuResources(e)) e.dispose();
     this.replaceCanvas();
     this.canvas(this.canvas3dId)?.classList.add('hidden');
   }
@@ -356,7 +345,7 @@ export class PetEngines implements EngineHost {
       this.e3d = null;
       this.shown3d = false;
       e.stop?.();
-      e.dispose?.();
+      if (hasGpuResources(e)) e.dispose();
       if (wasShown) {
         this.canvas(this.canvas3dId)?.classList.add('hidden');
         this.canvas(this.canvas2dId)?.classList.remove('hidden');

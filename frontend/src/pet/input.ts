@@ -1,13 +1,23 @@
 // The pet page's end of every native input record and of the mouse on the page itself: which
 // engine or activity gets it, typing sounds, taps versus drags, hover fade and broadcasts.
 
-import type { PetController } from './controller';
+import {
+  hasHandover,
+  hasNameTagHover,
+  hasPointerPetting,
+  hasTailKeyHover,
+} from '../models/catEngine';
+import type { AppSettings } from '../models/records.gen';
+import type { Bridge } from './bridge';
+import type { PageParts } from './parts';
 import type {
   DrawnKey,
+  Edge,
   GamepadSnapshot,
   InputEvent,
   Interaction,
   MouseButtonName,
+  CatEngine,
   WindowCursorInfo,
 } from './types';
 
@@ -32,6 +42,29 @@ const CURSOR_GAZE_IDLE_MS = 1500;
 const GAZE_ZONE_RADIUS = 0.9;
 const MIN_CANVAS_PX = 4;
 const OFF_PAGE = -9999;
+
+/** What the input path reads and moves of the page. */
+export interface InputHost {
+  readonly env: { readonly window: Window; readonly document: Document };
+  readonly parts: Pick<
+    PageParts,
+    'activities' | 'bubbles' | 'keyboard' | 'menu' | 'notices' | 'sound'
+  >;
+  readonly settings: AppSettings;
+  readonly bridge: Bridge;
+  readonly privacy: boolean;
+  gamepadActive: boolean;
+  peekEdge: Edge;
+  peekPreview: Edge;
+  engine2d(): CatEngine | null;
+  engine3d(): CatEngine | null;
+  activeEngine(): CatEngine | null;
+  bothEngines(): CatEngine[];
+  is3DShown(): boolean;
+  effectiveGamepad(): boolean;
+  markGamepadEvent(): void;
+  applyGamepadMode(): void;
+}
 
 // The game's keys, by the page's key codes and as native virtual keys.
 const FISHING_KEY_CODES: Record<string, number> = { Escape: 27, Space: 32, ArrowUp: 38, KeyW: 87 };
@@ -116,7 +149,7 @@ export class InputPath {
   private installed = new WeakSet<HTMLCanvasElement>();
   private readonly gamePresses = new FocusedPresses();
 
-  constructor(private readonly page: PetController) {}
+  constructor(private readonly page: InputHost) {}
 
   private get now(): number {
     return Date.now();
@@ -388,7 +421,8 @@ export class InputPath {
     this.lastX = -1;
     this.lastY = -1;
     this.clearKeyHover();
-    this.page.engine3d()?.onNameTagPointerMove?.(OFF_PAGE, OFF_PAGE);
+    const e3 = this.page.engine3d();
+    if (hasNameTagHover(e3)) e3.onNameTagPointerMove(OFF_PAGE, OFF_PAGE);
   }
 
   private nameTagMove(x: number, y: number): void {
@@ -400,7 +434,8 @@ export class InputPath {
       a.tailPickerOpen() ||
       this.nativeDrag ||
       this.pageDrag;
-    if (this.page.is3DShown() && !busy) this.page.engine3d()?.onNameTagPointerMove?.(x, y);
+    const e3 = this.page.engine3d();
+    if (this.page.is3DShown() && !busy && hasNameTagHover(e3)) e3.onNameTagPointerMove(x, y);
   }
 
   // ---- drawn keys, taps, drags ----
@@ -491,7 +526,8 @@ export class InputPath {
     const a = this.acts;
     this.releasePointerKey(false);
     this.clearKeyHover();
-    this.page.engine3d()?.cancelHandover?.();
+    const e3 = this.page.engine3d();
+    if (hasHandover(e3)) e3.cancelHandover();
     this.pageDrag = true;
     this.dragSample = null;
     this.setCanvasClass('pet-dragging', true);
@@ -691,8 +727,9 @@ export class InputPath {
     this.lastY = e.clientY;
     if (this.acts.treatMode()) this.lastPageMoveWhileFeedingAt = this.now;
     if (this.acts.tailPickerOpen()) {
-      const key = this.page.engine2d()?.hitTestKeyAtClientPoint?.(e.clientX, e.clientY) ?? null;
-      this.page.engine2d()?.setTailPickerHover?.(key ? key.id : null);
+      const e2 = this.page.engine2d();
+      const key = e2?.hitTestKeyAtClientPoint?.(e.clientX, e.clientY) ?? null;
+      if (hasTailKeyHover(e2)) e2.setTailPickerHover(key ? key.id : null);
       this.canvas2d()?.classList.toggle('tail-key-hover', key !== null);
       this.clearKeyHover();
       return;
@@ -706,14 +743,17 @@ export class InputPath {
       !a.fishingActive() &&
       !this.nativeDrag &&
       !this.pageDrag;
-    this.page.activeEngine()?.onPointerMove?.(e.clientX, e.clientY, true, mayPet);
+    const engine = this.page.activeEngine();
+    if (hasPointerPetting(engine)) engine.onPointerMove(e.clientX, e.clientY, true, mayPet);
   }
 
   private onCanvasMouseLeave(): void {
     this.forgetPointer();
-    this.page.activeEngine()?.onPointerMove?.(-1, -1, false, false);
+    const engine = this.page.activeEngine();
+    if (hasPointerPetting(engine)) engine.onPointerMove(-1, -1, false, false);
     if (this.acts.tailPickerOpen()) {
-      this.page.engine2d()?.setTailPickerHover?.(null);
+      const e2 = this.page.engine2d();
+      if (hasTailKeyHover(e2)) e2.setTailPickerHover(null);
       this.canvas2d()?.classList.remove('tail-key-hover');
     }
   }

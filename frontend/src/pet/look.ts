@@ -139,8 +139,10 @@ export function applyTo2DEngine(engine: Engine2DSettingsTarget, page: PetControl
   page.parts.notices.layoutBubbles();
 }
 
-/** The part of the 3D engine the page configures from its settings. */
-export interface Engine3DSettingsTarget extends EngineModesTarget {
+/** The part of the 3D engine the page configures from its settings, and dresses through stages. */
+export type Engine3DSettingsTarget = Engine3DSettings & Stage3DEngine & Parts3DEngine;
+
+interface Engine3DSettings extends EngineModesTarget {
   setRenderStyle(style: string): void;
   setCatSkin(cat: CatSkinConfig): void;
   isHandoverActive?(): boolean;
@@ -193,7 +195,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   // A character wears hats and face pieces on its own mounts, when it has any.
   const worn = catId === 'fintoro' ? {} : drawnSet(page, catId);
   if ('cat' in engine && 'scene' in engine && stageModules) {
-    const stage = stage3d(engine as unknown as Stage3DEngine);
+    const stage = stage3d(engine);
     stage.apply(
       special ? { ...worn, headset: false } : worn,
       (slot) => acceptsSlot(catId, slot),
@@ -202,7 +204,7 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
     // The stage's headset stands in for the setting only when the set wears one.
     if (worn.headset !== true) engine.setHeadphones(special ? false : page.effectiveHeadphones());
     page.sprite.current(catId, page.wardrobe.importedSkins);
-    void parts3d(engine as unknown as Parts3DEngine).apply(
+    void parts3d(engine).apply(
       special ? null : page.sprite.customParts('3d'),
       catId,
       special ? null : cat,

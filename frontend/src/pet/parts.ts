@@ -2,11 +2,11 @@
 // controller drives them through these narrow seams; until each arrives, the stand-ins below
 // keep the page working without it.
 
-import type { BubbleController, Edge, KeyboardModel, PetEngine, SoundEngine } from './types';
+import type { BubbleController, Edge, KeyboardModel, CatEngine, SoundEngine } from './types';
 
 export interface EngineHost {
-  engine2d(): PetEngine | null;
-  engine3d(): PetEngine | null;
+  engine2d(): CatEngine | null;
+  engine3d(): CatEngine | null;
   is3DShown(): boolean;
   /** Pushes the whole settings mirror and the look into the engines. */
   refresh(): void;
@@ -15,7 +15,7 @@ export interface EngineHost {
   /** The user picked 3D: a past WebGL failure no longer keeps the page in 2D. */
   clearUnavailable?(): void;
   /** The 2D engine, loaded when it is not yet. */
-  ensure2D?(): Promise<PetEngine | null>;
+  ensure2D?(): Promise<CatEngine | null>;
   /** WebGL failed: the 3D cat cannot be shown. */
   isUnavailable?(): boolean;
 }
@@ -50,7 +50,7 @@ export interface Activities {
   /** The language may have changed: the fishing bar and crown choice are written again. */
   refreshFishingTexts(): void;
   /** The new 3D engine takes the knitting record and reports its knitting back. */
-  attachKnitting(engine: PetEngine): void;
+  attachKnitting(engine: CatEngine): void;
   crownWorn(): boolean;
   /** The Santa hat is worn (and the crown is not). */
   hatWorn(): boolean;
@@ -172,7 +172,7 @@ export function closedMenu(): MenuPart {
 
 /** Holds one 2D engine on the page and nothing else. */
 export function singleEngineHost(
-  engine: PetEngine | null,
+  engine: CatEngine | null,
   onRefresh: () => void = noop,
 ): EngineHost {
   return {

@@ -2,6 +2,7 @@
 // press. The page tells the native side where the picker's controls are, so those areas take
 // clicks while the rest of the window lets them through.
 
+import { hasTailPicker } from '../models/catEngine';
 import { DEFAULT_TAIL_KEY_IDS, getLayout, type KeyboardLayout } from '../models/keyboardLayouts';
 import type { PetController } from './controller';
 import type { AppSettings } from './types';
@@ -141,7 +142,8 @@ export class TailPicker {
     this.bar()?.classList.add('hidden');
     page.parts.activities.refreshKnittingBubble();
     this.doc.getElementById('pet-canvas')?.classList.remove('tail-key-hover');
-    page.engine2d()?.setTailPickerActive?.(false);
+    const e2 = page.engine2d();
+    if (hasTailPicker(e2)) e2.setTailPickerActive(false);
     this.reportBounds();
     page.parts.engines.refresh();
   }
@@ -185,7 +187,8 @@ export class TailPicker {
       const pressed = keys.length > 0 && keys.every((k) => this.selection.has(k));
       b.setAttribute('aria-pressed', String(pressed));
     }
-    page.engine2d()?.setTailPickerActive?.(true, new Set(this.selection));
+    const e2 = page.engine2d();
+    if (hasTailPicker(e2)) e2.setTailPickerActive(true, new Set(this.selection));
     this.reportBounds();
   }
 
@@ -224,7 +227,7 @@ export class TailPicker {
       void page.bridge.invoke('set_tail_picker_bounds', { bounds: null }).catch(() => {});
       return;
     }
-    if (!engine?.getKeyboardClientBounds) return;
+    if (!hasTailPicker(engine)) return;
     const bar = this.bar();
     const cancel = this.doc.getElementById('btn-tail-cancel');
     if (!bar || !cancel) return;

@@ -2,8 +2,14 @@
 
 import type { CatSounds } from '../engine2d/behaviour';
 
-export type Edge = 'left' | 'right' | 'none';
-export type MouseButtonName = 'left' | 'right' | 'middle' | string;
+export type {
+  CatEngine,
+  DrawnKey,
+  Edge,
+  GamepadSnapshot,
+  MouseButtonName,
+} from '../models/catEngine';
+import type { MouseButtonName } from '../models/catEngine';
 
 /** The settings mirror; the page only ever sends it back whole. */
 export type { AppSettings, CatNameTagEntry } from '../models/records.gen';
@@ -34,11 +40,6 @@ export type InputEvent =
   | { kind: 'trackpad'; points: unknown }
   | { kind: 'privacyTyping' };
 
-export interface GamepadSnapshot {
-  active?: boolean;
-  [key: string]: unknown;
-}
-
 export interface WindowCursorInfo {
   x?: number;
   y?: number;
@@ -53,59 +54,6 @@ export interface WindowCursorInfo {
 export interface Interaction {
   kind: string;
   [key: string]: unknown;
-}
-
-export interface DrawnKey {
-  id: string;
-  vkCodes?: number[];
-}
-
-/**
- * What the page asks of a cat engine. Both engines offer these; every call is optional so a
- * partly built engine still runs.
- */
-export interface PetEngine {
-  start?(): void;
-  stop?(): void;
-  resize?(): void;
-  showKeyBubbles?: boolean;
-  onKeyDown?(vk: number, repeat: boolean, fromPointer?: boolean): void;
-  onKeyUp?(vk: number): void;
-  onTrackpad?(points: unknown): void;
-  onGlobalMouseMove?(nx: number, ny: number): void;
-  updateDragVelocity?(vx: number, vy: number): void;
-  onMouseDown?(button: MouseButtonName, point?: unknown): void;
-  onMouseUp?(button: MouseButtonName): void;
-  onMouseWheel?(delta: number): void;
-  onPrivacyTyping?(): void;
-  onGamepadState?(snapshot: GamepadSnapshot): void;
-  onWindowCursor?(relX: number, relY: number, overCat: boolean): void;
-  onPointerMove?(clientX: number, clientY: number, inside: boolean, mayPet: boolean): boolean;
-  hitTestKeyAtClientPoint?(x: number, y: number): DrawnKey | null | undefined;
-  hitTestNameTagAtClientPoint?(x: number, y: number): boolean;
-  onCatTapAtClientPoint?(x: number, y: number): string | null | undefined;
-  callCatByName?(): void;
-  setDragging?(on: boolean): void;
-  setTreatPointer?(x: number, y: number, held: boolean): void;
-  setGamepadActive?(on: boolean): void;
-  setHeadphones?(on: boolean): void;
-  setTabletActive?(on: boolean): void;
-  setGameActive?(on: boolean): void;
-  setPrivacyMode?(on: boolean): void;
-  syncPrivacyLabel?(): void;
-  setDisplaySleeping?(on: boolean): void;
-  setRenderScale?(scale: number): void;
-  setPeekEdge?(edge: Edge): void;
-  setPeekPreview?(edge: Edge): void;
-  getPeekEdge?(): string;
-  cancelHandover?(): void;
-  onNameTagPointerMove?(x: number, y: number): void;
-  setTailPickerHover?(id: string | null): void;
-  setTailPickerActive?(on: boolean, selection?: Set<string> | null): void;
-  getKeyboardClientBounds?(): { left: number; top: number; right: number; bottom: number };
-  onDesktopStageCancelled?(stageId: unknown): void;
-  capturePoseDataUrl?(pose: string, width?: number, height?: number): string | Promise<string>;
-  onInteractionSync?: ((interaction: Interaction) => void) | null;
 }
 
 /** The page's sound engine: its own calls and those the cat's reactions make. */

@@ -6,7 +6,7 @@ import type * as THREE from 'three';
 import type { CatSkinConfig } from '../models/catModel';
 import type { ThumbJob, ThumbRenderer } from './page';
 import { hasAnyCustomParts, partImage, PART_NAMES } from './partTemplates';
-import { plazaCharacterOf } from '../pet/spriteSkin';
+import { plazaCharacterOf } from './plazaSkin';
 
 type Json = Record<string, unknown>;
 type Listener = (url: string | null) => void;
@@ -315,7 +315,7 @@ export class WardrobeThumbs implements ThumbRenderer {
     if (!this.e2d) {
       const m = await import('../engine2d');
       const canvas = hiddenCanvas();
-      const engine = new m.PurrlinEngine(canvas, { embedded: true }) as unknown as Engine;
+      const engine: Engine = new m.PurrlinEngine(canvas, { embedded: true });
       engine.showKeyBubbles = false;
       this.e2d = { engine, canvas };
     }
@@ -331,10 +331,11 @@ export class WardrobeThumbs implements ThumbRenderer {
         import('./parts3d'),
       ]);
       const canvas = hiddenCanvas();
-      const engine = new m.PurrlinEngine3D(canvas, { embedded: true }) as unknown as Engine;
+      const e3 = new m.PurrlinEngine3D(canvas, { embedded: true });
+      const engine: Engine = e3;
       engine.showKeyBubbles = false;
-      const stage = new s.AccessoryStage3D(engine as never);
-      const parts = new p.CustomParts3DStage(engine as never);
+      const stage = new s.AccessoryStage3D(e3);
+      const parts = new p.CustomParts3DStage(e3);
       this.e3d = { engine, canvas, stage, parts };
       return this.e3d;
     } catch (e) {

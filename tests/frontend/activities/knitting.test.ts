@@ -3,7 +3,7 @@ import {
   knittingView,
   mergeKnitting,
   normalizeKnitting,
-} from '../../../frontend/src/activities/knittingState';
+} from '../../../frontend/src/models/knittingState';
 
 describe('knitting record', () => {
   it.each([

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import {
   MAX_STROKE_POINTS,
-  clampGamepad,
   gamepadLimbs,
   newTabletPen,
   stepCritterTail,
   stepTabletPen,
 } from '../../../frontend/src/engine2d/devices';
+import { clampGamepad } from '../../../frontend/src/models/inputModels';
 import { Collar2D } from '../../../frontend/src/engine2d/collar';
 import { foundationHue } from '../../../frontend/src/engine2d/desk';
 import { headsetFrame } from '../../../frontend/src/engine2d/headwear';

@@ -7,7 +7,7 @@ import {
   applyFishingPose,
   fintoroFishingLook,
 } from '../../../frontend/src/engine2d/engine';
-import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
+import type { Scheduler } from '../../../frontend/src/models/frameClock';
 import { pondPose } from '../../../frontend/src/activities/fishingPond2d';
 import type { Phase } from '../../../frontend/src/activities/fishingGame';
 

@@ -2,11 +2,10 @@ import { describe, expect, it } from 'vitest';
 import {
   FrameLoop,
   type LoopHost,
-  type Scheduler,
-  normalizeFpsCap,
   quantizedKey,
   springSwingWantsAction,
 } from '../../../frontend/src/engine2d/frameLoop';
+import { type Scheduler, normalizeFpsCap } from '../../../frontend/src/models/frameClock';
 
 /** A simulated clock: animation frames land on the display's vsync, timers at their due time. */
 class SimScheduler implements Scheduler {

@@ -1,4 +1,4 @@
-import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
+import type { Scheduler } from '../../../frontend/src/models/frameClock';
 
 /** Timers run when the test moves the clock. */
 export class Clock implements Scheduler {

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { GamepadButton as B } from '../../../frontend/src/models/inputModels';
-import { clampGamepad } from '../../../frontend/src/engine2d/devices';
+import { clampGamepad } from '../../../frontend/src/models/inputModels';
 import { Gamepad3D, gamepadLimbs } from '../../../frontend/src/engine3d/gamepad3d';
 import {
   addStrokePoint,

@@ -9,7 +9,7 @@ import {
   pacedMode,
   type Loop3DHost,
 } from '../../../frontend/src/engine3d/pacing';
-import type { Scheduler } from '../../../frontend/src/engine2d/frameLoop';
+import type { Scheduler } from '../../../frontend/src/models/frameClock';
 
 /** A clock that runs animation frames at 60 Hz and timers when due; each frame "works" 2 ms. */
 class Clock implements Scheduler {

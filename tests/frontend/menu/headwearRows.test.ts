@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import {
   KNITTING_STORAGE_KEY,
   normalizeKnitting,
-} from '../../../frontend/src/activities/knittingState';
+} from '../../../frontend/src/models/knittingState';
 import {
   type FishingSnapshot,
   defaultFishingSnapshot,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import * as anchor from '../../../frontend/src/obs/eyeAnchor';
+import * as anchor from '../../../frontend/src/models/eyeAnchor';
 import { backdrop } from '../../../frontend/src/obs/liveMode';
 import { effectiveSettings, readParams } from '../../../frontend/src/obs/params';
 import { DEFAULT_SETTINGS, type AppSettings } from '../../../frontend/src/models/records.gen';

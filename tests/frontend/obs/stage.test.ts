@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { agentBubbleLayout } from '../../../frontend/src/agent';
-import { KNITTING_STORAGE_KEY } from '../../../frontend/src/activities/knittingState';
+import { KNITTING_STORAGE_KEY } from '../../../frontend/src/models/knittingState';
 import { OverlayHat, type ChannelLike } from '../../../frontend/src/obs/hat';
 import { readParams } from '../../../frontend/src/obs/params';
 import {

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { engineFactories } from '../../../frontend/src/pet/engineFactories';
-import type { ManagedEngine } from '../../../frontend/src/pet/engines';
+import type { CatEngine as ManagedEngine } from '../../../frontend/src/models/catEngine';
 import { baseSettings, makePage, settle } from './harness';
 import type { CatRecord } from '../../../frontend/src/pet/types';
 

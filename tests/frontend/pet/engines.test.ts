@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  PetEngines,
-  UNLOAD_2D_MS,
-  UNLOAD_3D_MS,
-  wants3D,
-  type ManagedEngine,
-} from '../../../frontend/src/pet/engines';
+import { PetEngines, UNLOAD_2D_MS, UNLOAD_3D_MS, wants3D } from '../../../frontend/src/pet/engines';
+import type { CatEngine as ManagedEngine } from '../../../frontend/src/models/catEngine';
 import { makePage, settle, type Page } from './harness';
 import type { PetController } from '../../../frontend/src/pet/controller';
 import { AgentBubbleController } from '../../../frontend/src/agent';
@@ -17,7 +12,12 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
-type Fake = ManagedEngine & { calls: string[]; lost: boolean; canvas: HTMLCanvasElement };
+type Fake = ManagedEngine & {
+  calls: string[];
+  lost: boolean;
+  canvas: HTMLCanvasElement;
+  sound: unknown;
+};
 
 function fake(canvas: HTMLCanvasElement): Fake {
   const calls: string[] = [];

@@ -10,7 +10,7 @@ import {
   silentSound,
   type PageParts,
 } from '../../../frontend/src/pet/parts';
-import type { AppSettings, PetEngine } from '../../../frontend/src/pet/types';
+import type { AppSettings, CatEngine as PetEngine } from '../../../frontend/src/pet/types';
 import { DEFAULT_SETTINGS } from '../../../frontend/src/models/records.gen';
 
 export type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
@@ -219,7 +219,7 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
   });
   const parts: PageParts = {
     engines: {
-      engine2d: () => engine as PetEngine,
+      engine2d: () => engine as unknown as PetEngine,
       engine3d: () => engine3d as PetEngine | null,
       is3DShown: () => options.shown3d === true,
       refresh: () => void refreshes.count++,
