@@ -53,7 +53,7 @@ import { chibiProfile } from './chibi';
 import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
-import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import {
   FrameLoop,
   type LoopHost,
@@ -2012,7 +2012,7 @@ export class PurrlinEngine {
     }
     const paws = { left: rest(-1), right: rest(1) };
     if (now < t.swatEnd) {
-      const k = Math.sin(Math.PI * (1 - (t.swatEnd - now) / SWAT_MS));
+      const k = Math.sin(Math.PI * t.swatProgress(now));
       const side = t.swatSide > 0 ? 'right' : 'left';
       const from = paws[side];
       paws[side] = { x: from.x + (t.tip.x - from.x) * k, y: from.y + (t.tip.y - from.y) * k };

@@ -35,9 +35,7 @@ export const makeSprings = (): Record<SpringName, Spring> =>
     Object.entries(SPRINGS).map(([k, [f, d]]) => [k, new Spring(0, 0, f, d)]),
   ) as Record<SpringName, Spring>;
 
-/** Moves v toward target at rate r per second (exponential). */
-export const follow = (v: number, target: number, r: number, dt: number): number =>
-  v + (target - v) * (1 - Math.exp(-r * dt));
+export { follow } from '../shared/follow';
 
 // --- timings ---------------------------------------------------------------------------------
 

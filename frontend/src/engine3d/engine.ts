@@ -12,7 +12,7 @@ import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catS
 import { Gamepad3D } from './gamepad3d';
 import { Pouch3D } from './pouch3d';
 import { Tablet3D } from './tablet3d';
-import { SWAT_TIME, Treat3D, type TreatStatus } from './treat3d';
+import { Treat3D, type TreatStatus } from './treat3d';
 import { type BoardConfig, Desk } from './desk3d';
 import {
   CATCHLIGHT_CODES,
@@ -1329,7 +1329,7 @@ export class PurrlinEngine3D {
       return 'grip';
     }
     if (t.phase === 'impatient' && side === t.swatSide) {
-      const q = clamp(1 - (t.swatEnd - this.time) / SWAT_TIME, 0, 1);
+      const q = t.swatProgress(this.time);
       const to = this.cat.root.worldToLocal(TMP.c.copy(t.pos));
       out.set(0.34 * side, 0.42, 0.62).lerp(to, Math.sin(Math.PI * q));
       return 'swat';
