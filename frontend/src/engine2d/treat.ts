@@ -1,7 +1,7 @@
 // Treat feeding on the drawn cat, in logical units: the pouch follows the pointer (or plays itself
 // as a demo); the phases it goes through are the shared treat machine's.
 
-import { follow } from '../shared/follow';
+import { follow } from '../shared/easing';
 import { type TreatEvent, TreatMachine, type TreatStatus } from '../shared/treat';
 
 export type { TreatStatus };

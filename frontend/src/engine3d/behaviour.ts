@@ -9,7 +9,7 @@ import {
   type VignetteKind,
   idleThresholds,
   vignettePool,
-} from '../engine2d/mood';
+} from '../shared/vignettes';
 import { Spring, clamp, ease } from './motion';
 
 export type WakeKind = 'gentle' | 'abrupt';

@@ -4,7 +4,7 @@
 // every frame whether the pouch is near and squeezed, with the time on its own clock.
 
 import { type TreatFlavor, treatFlavor } from '../sound/flavors';
-import { follow } from './follow';
+import { follow } from './easing';
 
 export type TreatPhase = 'idle' | 'tracking' | 'approach' | 'impatient' | 'licking' | 'afterglow';
 
