@@ -2,7 +2,7 @@
 // blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
 // peeking). The engine feeds it the world each frame and draws what it answers.
 
-import { REACTION } from '../models/reactions';
+import { REACTION } from '../shared/reactions';
 import { yowlMouth } from '../sound/yowl';
 import {
   CROSS_AT,

@@ -2,7 +2,7 @@
 // anger, curiosity, the thinking pose, idle vignettes, blinking, gaze and purring. Everything
 // here is a function of the clock and random source handed in, so it runs without a canvas.
 
-import { REACTION } from '../models/reactions';
+import { REACTION } from '../shared/reactions';
 import { Spring } from '../models/spring';
 import { type Point, clamp, smoothstep } from './paws';
 

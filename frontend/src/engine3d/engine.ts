@@ -56,7 +56,7 @@ import {
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
-import { REACTION } from '../models/reactions';
+import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, LAST_Z_AT_MS, pacedMode } from './pacing';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
