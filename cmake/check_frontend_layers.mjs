@@ -12,6 +12,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 const LAYERS = [
   ['models', 'shell', 'styles'],
   ['i18n', 'sound', 'agent', 'pages'],
+  ['shared'],
   ['handover'],
   ['engine2d', 'engine3d'],
   ['activities', 'cafe', 'wardrobe'],
@@ -22,11 +23,7 @@ const LAYERS = [
 // Imports that still cross between the engines while the state machines they share move out
 // (`from -> to`, modules without their extension). An entry that no longer occurs fails, so the
 // list only shrinks.
-const PENDING = new Set([
-  'engine3d/behaviour -> engine2d/mood',
-  'engine3d/engine -> engine2d/mood',
-  'engine3d/treat3d -> engine2d/treat',
-]);
+const PENDING = new Set([]);
 
 const src = resolve(process.argv[2] ?? 'frontend/src');
 const rank = new Map();

@@ -2,7 +2,7 @@
 // blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
 // peeking). The engine feeds it the world each frame and draws what it answers.
 
-import { REACTION } from '../models/reactions';
+import { REACTION } from '../shared/reactions';
 import { yowlMouth } from '../sound/yowl';
 import {
   CROSS_AT,
@@ -13,22 +13,27 @@ import {
   FIRST_BLINK_S,
   JUST_WOKEN_MS,
   ms,
-  KEEPS_AWAKE,
   type Particle,
   type ParticleKind,
   SLEEP_AFTER_MS,
+  gazeTarget,
+  makeSprings,
+  stepParticles,
+} from './mood';
+import { follow } from '../shared/easing';
+import {
+  KEEPS_AWAKE,
   VIGNETTE_MS,
   type Vignette,
   type VignetteKind,
+  type VignetteBody,
   type VignetteShape,
-  follow,
-  gazeTarget,
+  easeBody,
   idleThresholds,
-  makeSprings,
-  stepParticles,
+  restingBody,
   vignettePool,
   vignetteShape,
-} from './mood';
+} from '../shared/vignettes';
 import { type Point, clamp, smoothstep } from './paws';
 import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
 
@@ -173,14 +178,8 @@ export class CatBehaviour {
   private dozeStartDone = false;
   private groomSparkleDone = false;
   shape: VignetteShape = vignetteShape('tilt', 1, 1);
-  lids = 0;
-  nod = 0;
-  yawn = 0;
-  stretch = 0;
-  groom = 0;
-  groomLick = 0;
-  earPress = 0;
-  knead = 0;
+  /** How far the body has eased into the running vignette. */
+  readonly body: VignetteBody = restingBody();
   kneadPhase = 0;
   hadHeartyPet = false;
   petEndedAt = -Infinity;
@@ -407,7 +406,8 @@ export class CatBehaviour {
     this.petEnergy = 0;
     this.chinEnergy = 0;
     if (!keep.dizzy) this.dizzyEnd = -Infinity;
-    this.yawn = this.stretch = this.groom = this.knead = 0;
+    const b = this.body;
+    b.yawn = b.stretch = b.groom = b.knead = 0;
     this.yowlStart = -Infinity;
   }
 
@@ -935,7 +935,7 @@ export class CatBehaviour {
 
     // Squint and purr.
     const blissful =
-      (this.petEnergy > 0.3 || this.chin > 0.25 || this.knead > 0.3) &&
+      (this.petEnergy > 0.3 || this.chin > 0.25 || this.body.knead > 0.3) &&
       !this.isCross &&
       !this.lifted &&
       now >= this.boopEnd &&
@@ -1075,14 +1075,7 @@ export class CatBehaviour {
       if (q >= 1) this.vignette = null;
     }
     this.shape = shape;
-    this.lids = follow(this.lids, shape.lids, 12, dt);
-    this.yawn = follow(this.yawn, shape.yawn, 12, dt);
-    this.groom = follow(this.groom, shape.groom, 12, dt);
-    this.nod = follow(this.nod, shape.nod, 9, dt);
-    this.stretch = follow(this.stretch, shape.stretch, 8, dt);
-    this.groomLick = follow(this.groomLick, shape.lick, 18, dt);
-    this.earPress = follow(this.earPress, shape.earPress, 16, dt);
-    this.knead = follow(this.knead, shape.knead, 9, dt);
+    easeBody(this.body, shape, dt);
     this.kneadPhase += 4.4 * dt;
   }
 
@@ -1098,7 +1091,7 @@ export class CatBehaviour {
       return { value: 0, kind: 'normal' };
     if (this.chin > 0.25) return { value: Math.min(1, this.chin), kind: 'chin' };
     if (this.petEnergy > 0.3 && this.squint > 0.25) return { value: this.squint, kind: 'normal' };
-    if (this.knead > 0.25) return { value: 0.72 * this.knead, kind: 'knead' };
+    if (this.body.knead > 0.25) return { value: 0.72 * this.body.knead, kind: 'knead' };
     return { value: 0, kind: 'normal' };
   }
 
@@ -1193,12 +1186,12 @@ export class CatBehaviour {
   ambientBusy(): boolean {
     return (
       this.vignette !== null ||
-      this.lids > 0.01 ||
-      this.nod > 0.01 ||
-      this.yawn > 0.01 ||
-      this.stretch > 0.01 ||
-      this.groom > 0.01 ||
-      this.knead > 0.01 ||
+      this.body.lids > 0.01 ||
+      this.body.nod > 0.01 ||
+      this.body.yawn > 0.01 ||
+      this.body.stretch > 0.01 ||
+      this.body.groom > 0.01 ||
+      this.body.knead > 0.01 ||
       this.blinkProgress >= 0 ||
       this.s.eyeX.moving ||
       this.s.eyeY.moving ||

@@ -44,7 +44,8 @@ import {
   trackpadWorldPoint,
 } from './devices';
 import { type CatSounds, CatBehaviour } from './behaviour';
-import { type Particle, VIGNETTE_MS, type VignetteKind } from './mood';
+import { type Particle } from './mood';
+import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
@@ -52,7 +53,7 @@ import { chibiProfile } from './chibi';
 import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
 import { Puppet, type PuppetEnv } from './puppet';
 import { readSpriteRecord } from './spriteRecord';
-import { SWAT_MS, type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
 import {
@@ -1801,8 +1802,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const squashTarget =
       (0.35 * m.sleepAmount -
         0.25 * m.curious -
-        0.3 * m.yawn -
-        0.38 * m.stretch -
+        0.3 * m.body.yawn -
+        0.38 * m.body.stretch -
         0.28 * Math.min(1, m.scruff)) *
       (1 - peek);
     sp.squash.step(squashTarget, dt);
@@ -1845,8 +1846,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         0.58 * cross -
         0.22 * Math.min(1, m.scruff) -
         0.28 * m.dizzy -
-        0.26 * m.yawn -
-        0.22 * m.stretch -
+        0.26 * m.body.yawn -
+        0.22 * m.body.stretch -
         0.12 * m.sleepAmount
       : 0;
     sp.earPerk.step(perk, dt);
@@ -1906,21 +1907,21 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       crossEyes: m.crossEyes,
       dizzy: m.dizzy,
       dizzyPhase: m.spiralPhase,
-      yawn: m.yawn,
+      yawn: m.body.yawn,
       yowl: m.yowl,
-      stretch: m.stretch,
-      groom: m.groom,
+      stretch: m.body.stretch,
+      groom: m.body.groom,
       squint: m.squint,
-      slowBlink: m.lids,
+      slowBlink: m.body.lids,
       chin: m.chin,
-      knead: m.knead,
+      knead: m.body.knead,
       tailGlance: m.glance,
       earPerk: sp.earPerk.x,
       earTwitch: Math.max(m.earTwitchL, m.earTwitchR),
       earFlick: sh.earFlick * (v?.side ?? 1),
-      groomEarPress: m.earPress,
+      groomEarPress: m.body.earPress,
       scruff: m.scruff,
-      nod: m.nod,
+      nod: m.body.nod,
       swing: m.swing,
       peek: m.peek,
       recoil: m.recoil,
@@ -1953,15 +1954,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       swing: m.swing,
       peek: m.peek,
       curiosity: m.curious,
-      groom: m.groom,
+      groom: m.body.groom,
       groomSide: v?.kind === 'groom' ? v.side : 1,
       groomQ: m.progress('groom', this.sched.now()) ?? 1,
-      groomLick: m.groomLick,
+      groomLick: m.body.lick,
       think: m.thinkAmt,
       thinkWanted: m.thinkWanted,
       thinkPhase: m.thinkPhase,
-      stretch: m.stretch,
-      knead: m.knead,
+      stretch: m.body.stretch,
+      knead: m.body.knead,
       kneadPhase: m.kneadPhase,
       treatPaws: this.treatPaws(),
       gamepadPaws: this.gamepadPaws(),
@@ -2011,7 +2012,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     }
     const paws = { left: rest(-1), right: rest(1) };
     if (now < t.swatEnd) {
-      const k = Math.sin(Math.PI * (1 - (t.swatEnd - now) / SWAT_MS));
+      const k = Math.sin(Math.PI * t.swatProgress(now));
       const side = t.swatSide > 0 ? 'right' : 'left';
       const from = paws[side];
       paws[side] = { x: from.x + (t.tip.x - from.x) * k, y: from.y + (t.tip.y - from.y) * k };
@@ -2132,7 +2133,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const pawsOverFace =
         this.privacyFade > 0.02 ||
         this.treat.active ||
-        this.mood.groom > 0.08 ||
+        this.mood.body.groom > 0.08 ||
         (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
       if (pawsOverFace) this.drawCollar(f);
       drawPouch(ctx, this.treat, this.mouthPoint());

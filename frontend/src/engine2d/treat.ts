@@ -1,19 +1,10 @@
-// Treat feeding: the user holds a lickable-treat pouch with the pointer; the cat
-// follows it, swats at it when it is held near but not squeezed, licks it empty
-// while it is squeezed at the mouth, then basks in an afterglow.
+// Treat feeding on the drawn cat, in logical units: the pouch follows the pointer (or plays itself
+// as a demo); the phases it goes through are the shared treat machine's.
 
-import { type TreatFlavor, treatFlavor } from '../sound/flavors';
+import { follow } from '../shared/easing';
+import { type TreatEvent, TreatMachine, type TreatStatus } from '../shared/treat';
 
-export type TreatPhase = 'idle' | 'tracking' | 'approach' | 'impatient' | 'licking' | 'afterglow';
-
-export interface TreatStatus {
-  active: boolean;
-  phase: TreatPhase;
-  amount: number;
-  flavor: string;
-  fedCount: number;
-  autoDemo: boolean;
-}
+export type { TreatStatus };
 
 export interface TreatSounds {
   lick(): void;
@@ -27,89 +18,32 @@ interface Pt {
 }
 
 const NEAR = 82;
-const SWAT_AFTER_S = 3;
-const SWAT_GAP_MS = 1400;
-export const SWAT_MS = 950;
-const LICK_PER_S = 0.235;
-const AFTERGLOW_MS = 2550;
+/** How hard each event squashes the cat. */
+const SQUASH: Record<TreatEvent, number> = { lick: 0.35, swat: 0.55, finish: -0.85 };
 
-const approach = (v: number, t: number, rate: number, dt: number) =>
-  v + (t - v) * (1 - Math.exp(-rate * dt));
 const smooth = (t: number) => t * t * (3 - 2 * t);
 
-export class TreatFeeder {
-  active = false;
-  phase: TreatPhase = 'idle';
-  amount = 1;
-  flavor: TreatFlavor = treatFlavor('tuna');
-  fedCount = 0;
-  autoDemo = false;
+export class TreatFeeder extends TreatMachine {
   tip: Pt = { x: 0, y: 0 };
   goal: Pt = { x: 0, y: 0 };
-  squeezing = false;
   /** The pointer in logical units, or null before one was given. */
   pointer: Pt | null = null;
-  nearTime = 0;
-  swatEnd = -Infinity;
-  swatSide = 1;
-  afterglowEnd = -Infinity;
-  lick = 0;
-  bliss = 0;
-  impatience = 0;
-  pop = 0;
-  lickPhase = 0;
-  pawBounce = 0;
-  sniff = 0;
-  private lastLickCycle = 0;
-  private demoStart = 0;
-  private lastReport = -Infinity;
-  onUpdate: ((s: TreatStatus) => void) | null = null;
   squashKick = 0;
 
-  constructor(private readonly sounds: TreatSounds | null = null) {}
-
-  status(): TreatStatus {
-    return {
-      active: this.active,
-      phase: this.phase,
-      amount: this.amount,
-      flavor: this.flavor.id,
-      fedCount: this.fedCount,
-      autoDemo: this.autoDemo,
-    };
-  }
-
-  private report(now: number, force: boolean): void {
-    if (!force && now - this.lastReport < 65) return;
-    this.lastReport = now;
-    this.onUpdate?.(this.status());
+  /** The engine's clock counts milliseconds. */
+  constructor(private readonly sounds: TreatSounds | null = null) {
+    super(1);
   }
 
   start(flavor: unknown, mouth: Pt, now: number): void {
-    if (flavor !== undefined && flavor !== null) this.flavor = treatFlavor(flavor);
-    this.active = true;
-    this.amount = 1;
-    this.phase = 'tracking';
     this.goal = { x: mouth.x + 88, y: mouth.y - 12 };
     if (this.pop < 0.01) this.tip = { ...this.goal };
-    this.nearTime = 0;
-    this.demoStart = now;
-    this.report(now, true);
+    this.begin(flavor, now);
   }
 
-  stop(now: number): void {
-    const was = this.active || this.autoDemo;
-    this.active = false;
-    this.autoDemo = false;
-    this.squeezing = false;
+  override stop(now: number): void {
     this.pointer = null;
-    this.phase = 'idle';
-    if (was) this.report(now, true);
-  }
-
-  setFlavor(flavor: unknown, now: number): void {
-    this.flavor = treatFlavor(flavor);
-    this.report(now, true);
+    super.stop(now);
   }
 
   setPointer(p: Pt, squeezing: boolean): void {
@@ -118,114 +52,60 @@ export class TreatFeeder {
   }
 
   setAutoDemo(on: boolean, mouth: Pt, now: number): void {
-    this.autoDemo = on;
-    if (on && (!this.active || this.phase === 'idle' || this.phase === 'afterglow'))
-      this.start(undefined, mouth, now);
-    else this.report(now, true);
+    if (this.demoWanted(on, now)) this.start(undefined, mouth, now);
   }
 
-  /** One frame; `bounds` clamps the pointer goal. Returns false when the mode ended. */
+  /** One frame; `bounds` clamps the pointer goal. */
   step(dt: number, now: number, mouth: Pt, bounds: { w: number; h: number }): void {
-    if (!this.active) {
-      this.pop = approach(this.pop, 0, 14, dt);
-      this.lick = approach(this.lick, 0, 14, dt);
-      this.bliss = approach(this.bliss, 0, 9, dt);
-      this.impatience = approach(this.impatience, 0, 12, dt);
-      return;
-    }
-    let squeezing = this.squeezing;
-    if (this.autoDemo) {
-      const t = (now - this.demoStart) / 1000;
-      if (t < 0.85) {
-        const a = (t / 0.85) * Math.PI * 2;
-        this.goal = { x: mouth.x + 92 + 18 * Math.cos(a), y: mouth.y - 12 + 14 * Math.sin(a) };
-        squeezing = false;
-      } else if (t < 1.25) {
-        const k = smooth((t - 0.85) / 0.4);
-        const from = { x: mouth.x + 92 + 18, y: mouth.y - 12 };
-        this.goal = {
-          x: from.x + (mouth.x + 4 - from.x) * k,
-          y: from.y + (mouth.y + 4 - from.y) * k,
-        };
-        squeezing = false;
-      } else {
-        this.goal = { x: mouth.x + 3 + 3 * Math.sin(this.lickPhase / 4), y: mouth.y + 4 };
-        squeezing = true;
-      }
-    } else if (this.pointer) {
-      this.goal = {
-        x: Math.min(bounds.w - 24, Math.max(24, this.pointer.x)),
-        y: Math.min(bounds.h - 54, Math.max(24, this.pointer.y)),
-      };
-    }
+    const squeezing = this.active ? this.aim(now, mouth, bounds) : false;
     const near = Math.hypot(this.goal.x - mouth.x, this.goal.y - mouth.y) <= NEAR;
-    const prev = this.phase;
-    if (this.phase === 'afterglow') {
-      if (now >= this.afterglowEnd) {
-        if (this.autoDemo) this.start(undefined, mouth, now);
-        else this.stop(now);
-        return;
-      }
-      this.lickPhase += 7.8 * dt;
-    } else if (near && squeezing && this.amount > 0) {
-      this.phase = 'licking';
+    const side = this.goal.x >= mouth.x ? 1 : -1;
+    const tick = this.advance(dt, now, { near, squeezing, side });
+    if (tick.outcome === 'restart') this.start(undefined, mouth, now);
+    if (tick.outcome !== 'running') return;
+    if (tick.licked)
       this.goal = {
         x: this.goal.x + (mouth.x + 4 - this.goal.x) * 0.58,
         y: this.goal.y + (mouth.y + 6 - this.goal.y) * 0.58,
       };
-      this.amount = Math.max(0, this.amount - LICK_PER_S * dt);
-      this.lickPhase += 15.8 * dt;
-      const cycle = Math.floor(this.lickPhase / (Math.PI * 2));
-      if (cycle !== this.lastLickCycle) {
-        this.lastLickCycle = cycle;
-        this.sounds?.lick();
-        this.squashKick += 0.35;
-      }
-      if (this.amount <= 0) {
-        this.phase = 'afterglow';
-        this.afterglowEnd = now + AFTERGLOW_MS;
-        this.fedCount++;
-        this.sounds?.finish();
-        this.squashKick -= 0.85;
-      } else {
-        this.report(now, false);
-      }
-    } else if (near) {
-      this.nearTime += dt;
-      const swatting = now < this.swatEnd;
-      if (!swatting && this.nearTime >= SWAT_AFTER_S && now - this.swatEnd >= SWAT_GAP_MS) {
-        this.swatEnd = now + SWAT_MS;
-        this.swatSide = this.goal.x >= mouth.x ? 1 : -1;
-        this.nearTime = 1.2;
-        this.sounds?.swat();
-        this.squashKick += 0.55;
-      }
-      this.phase = now < this.swatEnd ? 'impatient' : 'approach';
-    } else {
-      this.nearTime = Math.max(0, this.nearTime - 1.4 * dt);
-      this.phase = now < this.swatEnd ? 'impatient' : 'tracking';
+    for (const e of tick.events) {
+      this.sounds?.[e]();
+      this.squashKick += SQUASH[e];
     }
-    if (this.phase !== 'licking' && this.phase !== 'afterglow') {
-      this.pawBounce += (this.phase === 'approach' ? 9.5 : 6.4) * dt;
-      this.sniff += 13 * dt;
-    }
-    if (prev !== this.phase) this.report(now, true);
     const licking = this.phase === 'licking';
-    this.lick = approach(this.lick, licking ? 1 : 0, licking ? 18 : 12, dt);
-    this.bliss = approach(this.bliss, licking || this.phase === 'afterglow' ? 1 : 0, 12, dt);
-    this.impatience = approach(this.impatience, this.phase === 'impatient' ? 1 : 0, 16, dt);
-    this.pop = approach(
-      this.pop,
-      this.phase === 'afterglow' ? 0 : 1,
-      this.phase === 'afterglow' ? 14 : 18,
-      dt,
-    );
-    this.tip.x = approach(this.tip.x, this.goal.x, licking ? 24 : 20, dt);
-    this.tip.y = approach(this.tip.y, this.goal.y, licking ? 24 : 20, dt);
-    if (now < this.swatEnd) {
-      const prog = 1 - (this.swatEnd - now) / SWAT_MS;
-      this.tip.x += 4.5 * Math.sin(Math.PI * prog) * this.swatSide;
+    this.tip.x = follow(this.tip.x, this.goal.x, licking ? 24 : 20, dt);
+    this.tip.y = follow(this.tip.y, this.goal.y, licking ? 24 : 20, dt);
+    if (now < this.swatEnd)
+      this.tip.x += 4.5 * Math.sin(Math.PI * this.swatProgress(now)) * this.swatSide;
+  }
+
+  /** Sets the goal from the demo's path or the pointer; whether the pouch is squeezed. */
+  private aim(now: number, mouth: Pt, bounds: { w: number; h: number }): boolean {
+    if (!this.autoDemo) {
+      if (this.pointer)
+        this.goal = {
+          x: Math.min(bounds.w - 24, Math.max(24, this.pointer.x)),
+          y: Math.min(bounds.h - 54, Math.max(24, this.pointer.y)),
+        };
+      return this.squeezing;
     }
+    const t = this.demoSeconds(now);
+    if (t < 0.85) {
+      const a = (t / 0.85) * Math.PI * 2;
+      this.goal = { x: mouth.x + 92 + 18 * Math.cos(a), y: mouth.y - 12 + 14 * Math.sin(a) };
+      return false;
+    }
+    if (t < 1.25) {
+      const k = smooth((t - 0.85) / 0.4);
+      const from = { x: mouth.x + 92 + 18, y: mouth.y - 12 };
+      this.goal = {
+        x: from.x + (mouth.x + 4 - from.x) * k,
+        y: from.y + (mouth.y + 4 - from.y) * k,
+      };
+      return false;
+    }
+    this.goal = { x: mouth.x + 3 + 3 * Math.sin(this.lickPhase / 4), y: mouth.y + 4 };
+    return true;
   }
 }
 

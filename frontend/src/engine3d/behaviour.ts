@@ -2,14 +2,14 @@
 // feels, and how those states ease, compete and time out from frame to frame. No drawing here: the
 // pose reads these states, and the engine plays the cues (sounds, floating effects) it queues.
 
-import { REACTION as R } from '../models/reactions';
+import { REACTION as R } from '../shared/reactions';
 import {
   KEEPS_AWAKE,
   VIGNETTE_MS,
   type VignetteKind,
   idleThresholds,
   vignettePool,
-} from '../engine2d/mood';
+} from '../shared/vignettes';
 import { Spring, clamp, ease } from './motion';
 
 export type WakeKind = 'gentle' | 'abrupt';

@@ -14,13 +14,19 @@ import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
-import { type VignetteKind, type VignetteShape, vignetteShape } from '../engine2d/mood';
+import {
+  type VignetteBody,
+  type VignetteKind,
+  easeBody,
+  restingBody,
+  vignetteShape,
+} from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
 import { Gamepad3D } from './gamepad3d';
 import { Pouch3D } from './pouch3d';
 import { Tablet3D } from './tablet3d';
-import { SWAT_TIME, Treat3D, type TreatStatus } from './treat3d';
+import { Treat3D, type TreatStatus } from './treat3d';
 import { type BoardConfig, Desk } from './desk3d';
 import {
   CATCHLIGHT_CODES,
@@ -58,7 +64,7 @@ import {
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
-import { REACTION } from '../models/reactions';
+import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, LAST_Z_AT_MS, pacedMode } from './pacing';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
@@ -223,12 +229,6 @@ export function createRenderer(
   throw new Error(`WebGL unavailable (${failures.slice(0, 6).join('; ')})`);
 }
 
-/** The vignette's body amounts the engine eases (the envelopes' own names). */
-type VigAmount = keyof Pick<
-  VignetteShape,
-  'lids' | 'nod' | 'yawn' | 'stretch' | 'groom' | 'lick' | 'earPress' | 'knead'
->;
-
 interface PawState {
   key: string | null;
   vk: number;
@@ -310,17 +310,7 @@ export class PurrlinEngine3D
   private lastKeyAt = -Infinity;
   private blink = 0;
   /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig: Record<VigAmount, number> & { kneadPhase: number } = {
-    lids: 0,
-    nod: 0,
-    yawn: 0,
-    stretch: 0,
-    groom: 0,
-    lick: 0,
-    earPress: 0,
-    knead: 0,
-    kneadPhase: 0,
-  };
+  private readonly vig: VignetteBody & { kneadPhase: number } = { ...restingBody(), kneadPhase: 0 };
   private blinkAt = 0;
   private nextBlinkAt = 2.8;
   private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
@@ -1339,7 +1329,7 @@ export class PurrlinEngine3D
       return 'grip';
     }
     if (t.phase === 'impatient' && side === t.swatSide) {
-      const q = clamp(1 - (t.swatEnd - this.time) / SWAT_TIME, 0, 1);
+      const q = t.swatProgress(this.time);
       const to = this.cat.root.worldToLocal(TMP.c.copy(t.pos));
       out.set(0.34 * side, 0.42, 0.62).lerp(to, Math.sin(Math.PI * q));
       return 'swat';
@@ -2164,16 +2154,7 @@ export class PurrlinEngine3D
     const vq = b.vignetteProgress();
     const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
     const vig = this.vig;
-    const towards = (key: VigAmount, v: number, rate: number) =>
-      (vig[key] += (v - vig[key]) * ease(rate, dt));
-    towards('lids', shape?.lids ?? 0, 12);
-    towards('nod', shape?.nod ?? 0, 9);
-    towards('yawn', shape?.yawn ?? 0, 12);
-    towards('stretch', shape?.stretch ?? 0, 8);
-    towards('groom', shape?.groom ?? 0, 12);
-    towards('lick', shape?.lick ?? 0, 18);
-    towards('earPress', shape?.earPress ?? 0, 16);
-    towards('knead', shape?.knead ?? 0, 9);
+    easeBody(vig, shape, dt);
     if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
     const vh = vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null;
 

@@ -4,12 +4,8 @@ import {
   CatBehaviour,
   type CatSounds,
 } from '../../../frontend/src/engine2d/behaviour';
-import {
-  Spring,
-  gazeTarget,
-  idleThresholds,
-  vignetteShape,
-} from '../../../frontend/src/engine2d/mood';
+import { Spring, gazeTarget } from '../../../frontend/src/engine2d/mood';
+import { idleThresholds, vignetteShape } from '../../../frontend/src/shared/vignettes';
 import {
   ShakeDetector,
   StrokeDetector,
