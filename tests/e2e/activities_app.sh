@@ -11,6 +11,7 @@ source "$(dirname "$0")/lib/xsession.sh"
 need_tools xdotool xwininfo python3
 source "$(dirname "$0")/lib/treat.sh"
 source "$(dirname "$0")/lib/fishing.sh"
+source "$(dirname "$0")/lib/page_clock.sh"
 
 start_x_session --no-compositor
 export HOME="$WORK" LANG=C.UTF-8
@@ -79,6 +80,8 @@ bit() { [ "$(game_phase)" = bite ]; }
 # keyboard focus, which it does not take from the user's work).
 reel() { xdotool "mouse$1" 1; }
 record_hud
+install_page_clock
+arm_bite_hold
 type_500
 eventually cast_made ||
   fail "500 keys did not earn a cast ($(json_of "$DATA/fishing.json" 'd.get("typingTotalKeys")') counted)"
@@ -87,23 +90,15 @@ echo "ok - 500 typed keys earned a cast and the cat cast"
 # the window takes its clicks.
 hook_cursor
 point_at $((X + W / 2)) $((Y + H * 3 / 4))
-# A bite lasts two seconds of the game's clock, which a busy machine can spend between the bite and
-# the press reaching the page: the page keeps the phases it went through (record_hud, from before
-# the cast), and a bite gone before the press is followed by a summoned one, until a press lands
-# inside a bite.
-took=false
-mark=0
-for _ in 1 2 3 4 5; do
-  until_seen "$mark" 'h.phase === "bite"'
-  reel down
-  until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
-  if seen_since "$mark" 'h.phase === "reeling"'; then took=true; break; fi
-  reel up
-  echo "# the press came after the bite had gone ($(game_phase)); another bite"
-  mark=$(hud_mark)
-  fishing_command '{ action: "summon-test", catchId: "salmon" }'
-done
-$took || fail "the reel button did not take any of five bites over ($(page 'return JSON.stringify(window.__hud)'))"
+# A bite lasts a few seconds of the game's clock, fewer than a busy machine may take to deliver the
+# press: the bite holds the page's clock (arm_bite_hold, armed before the cast) until the press has
+# started the reel.
+until_seen 0 'h.phase === "bite"'
+reel down
+until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
+seen_since 0 'h.phase === "reeling"' ||
+  fail "the reel button did not take the bite over ($(page 'return JSON.stringify(window.__hud)'))"
+release_page_clock
 # Hold the button while the fish is above the bar's middle, until the fish is landed or gone.
 while :; do
   read -r ph bar fish < <(page 'const d = document.getElementById("fishing-hud-canvas").dataset;

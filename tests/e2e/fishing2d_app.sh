@@ -12,6 +12,7 @@ GOLDEN=$ROOT/tests/e2e/golden
 source "$(dirname "$0")/lib/xsession.sh"
 need_tools xdotool xwininfo python3
 source "$(dirname "$0")/lib/fishing.sh"
+source "$(dirname "$0")/lib/page_clock.sh"
 
 start_x_session --no-compositor
 export HOME="$WORK" LANG=C.UTF-8
@@ -72,13 +73,26 @@ until_page '!window.__cards[0].on'
 HELD=$(page 'return window.__cards[0].held.toFixed(2)' | tr -d '"')
 python3 -c "import sys; sys.exit(0 if 3 <= $HELD <= 4.5 else 1)" || fail "the card stayed $HELD s with no pointer on it"
 echo "ok - the cat lands the salmon; left alone its card goes after $HELD s"
-# The pointer waits where the card shows; the next card pops in under it and stays well past its
-# time, drawn as the golden has it.
-read -r KX KY < <(page 'return window.__cards[0].at.join(" ")' | tr -d '"')
-page 'window.__pointer = null; window.addEventListener("mousemove", (e) => { window.__pointer = [e.clientX, e.clientY]; }); return 0' >/dev/null
+# The next card: under the pointer it stays well past its time, drawn as the golden has it. It shows
+# beside the cat's head, which moves as it breathes and looks about, for fewer seconds than a busy
+# machine may take to bring the pointer: the page's clock is held as it pops in until the page has
+# seen the pointer on it.
+install_page_clock
+page 'const c = document.getElementById("fishing-hud-canvas");
+  const o = new MutationObserver(() => {
+    if (c.dataset.card === undefined) return;
+    o.disconnect();
+    window.__testClock.hold();
+  });
+  o.observe(c, { attributes: true, attributeFilter: ["data-card"] });
+  window.__pointer = null;
+  window.addEventListener("mousemove", (e) => { window.__pointer = [e.clientX, e.clientY]; });
+  return 0' >/dev/null
+land_salmon 2
+read -r KX KY < <(page 'return window.__cards[1].at.join(" ")' | tr -d '"')
 xdotool mousemove $((X + KX)) $((Y + KY))
 until_page "JSON.stringify(window.__pointer) === '[$KX,$KY]'"
-land_salmon 2
+release_page_clock
 until_page '!window.__cards[1].on || window.__cards[1].held > 6'
 page_true 'window.__cards[1].on' || fail "the card went away under the pointer after $(page 'return window.__cards[1].held') s"
 match_screen "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
@@ -165,19 +179,19 @@ if want == "hold":
 PY
 }
 CAUGHT=$(page "return (await window.__purrlinIpc.invoke('get_fishing_state')).caughtCount")
-# A bite or a reel can be lost to a busy machine: another bite is summoned, a few times at most.
+# A bite lasts a few seconds of the game's clock, fewer than a busy machine may take to deliver the
+# key: each bite holds the page's clock until Space has started the reel. A reel can still be lost
+# to a slow machine: another bite is summoned, a few times at most.
 for _ in 1 2 3 4 5 6 7 8; do
   mark=$(hud_mark)
+  arm_bite_hold
   fishing_command '{ action: "summon-test", catchId: "drumstick" }'
   until_seen "$mark" 'h.phase === "bite"'
   xdotool key space
-  until_page 'document.getElementById("fishing-hud-canvas").dataset.phase !== "bite"'
-  if seen_since "$mark" 'h.phase === "reeling"'; then
-    reel
-    [ "$(hud phase)" = caught ] && break
-  else
-    echo "# Space came after the bite had gone; another bite"
-  fi
+  until_seen "$mark" 'h.phase === "reeling"'
+  release_page_clock
+  reel
+  [ "$(hud phase)" = caught ] && break
   phase_is idle
 done
 [ "$(hud phase)" = caught ] || fail "eight bites reeled with Space all got away"

@@ -26,3 +26,16 @@ hud_mark() { page 'return window.__hud.length'; }
 # seen_since MARK EXPR / until_seen MARK EXPR: a change after MARK had EXPR true of it (h).
 seen_since() { page_true "window.__hud.slice($1).some((h) => $2)"; }
 until_seen() { wait_for "never seen in the game since change $1: $2" seen_since "$1" "$2"; }
+# arm_bite_hold: the next bite holds the page's clock (install_page_clock, lib/page_clock.sh) the
+# frame it shows, so that it waits for the press however long a busy machine takes to deliver it;
+# release_page_clock lets the game go on.
+arm_bite_hold() {
+  page 'const c = document.getElementById("fishing-hud-canvas");
+    const o = new MutationObserver(() => {
+      if (c.dataset.phase !== "bite") return;
+      o.disconnect();
+      window.__testClock.hold();
+    });
+    o.observe(c, { attributes: true, attributeFilter: ["data-phase"] });
+    return 0' >/dev/null
+}

@@ -87,7 +87,7 @@ start_app() {
   # on a busy machine; a script that wants it writes its own knitting.json first.
   mkdir -p "$XDG_DATA_HOME/purrlin-pet"
   [ -e "$XDG_DATA_HOME/purrlin-pet/knitting.json" ] ||
-    printf '{"enabled":false}' >"$XDG_DATA_HOME/purrlin-pet/knitting.json"
+    printf '{"enabled":false,"totalSeconds":0,"sessionsCount":0}' >"$XDG_DATA_HOME/purrlin-pet/knitting.json"
   "$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
 }
 
