@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/json_record.h"
+
 namespace purrlin::cats {
 
 namespace {
@@ -107,172 +109,41 @@ const std::array<CatField, 74> FIELDS = {{
     {"spots", &C::spots, false, false, {}, CAT_SPOTS_MAX},
 }};
 
-constexpr std::string_view CAT_STRUCT = "struct CatSkinConfig";
-constexpr std::string_view CAT_SEQ = "struct CatSkinConfig with 74 elements";
-constexpr std::string_view SPOT_STRUCT = "struct CatSpot";
-constexpr std::string_view SPOT_SEQ = "struct CatSpot with 8 elements";
-
-std::string invalid_length(size_t n, std::string_view expecting) {
-  return "invalid length " + std::to_string(n) + ", expected " + std::string(expecting);
-}
-
-std::string in_field(std::string err, std::string_view key) {
-  return err + " in field `" + std::string(key) + "`";
-}
-
-// ---- spots ----
-
-struct SpotField {
-  std::string_view key;
-  std::variant<std::string CatSpot::*, double CatSpot::*> member;
-  bool required;
-};
-
-const std::array<SpotField, 8> SPOT_FIELDS = {{
-    {"part", &CatSpot::part, true},
-    {"x", &CatSpot::x, true},
-    {"y", &CatSpot::y, true},
-    {"rx", &CatSpot::rx, true},
-    {"ry", &CatSpot::ry, true},
-    {"rotation", &CatSpot::rotation, false},
-    {"color", &CatSpot::color, true},
-    {"opacity", &CatSpot::opacity, false},
-}};
-
-std::optional<std::string> read_spot_field(const SpotField& f, const json::Node& n, CatSpot& s) {
-  return std::visit(
-      [&](auto m) -> std::optional<std::string> {
-        using T = std::remove_reference_t<decltype(s.*m)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          auto v = json::read_string(n);
-          if (!v) return v.error();
-          s.*m = std::move(*v);
-        } else {
-          auto v = json::read_f64(n);
-          if (!v) return v.error();
-          s.*m = *v;
-        }
-        return std::nullopt;
-      },
-      f.member);
-}
-
-std::expected<CatSpot, std::string> read_spot(const json::Node& n) {
-  CatSpot s;
-  if (n.is_array()) {
-    if (n.truncated) return std::unexpected("recursion limit exceeded");
-    if (n.items.size() > SPOT_FIELDS.size())
-      return std::unexpected(invalid_length(n.items.size(), SPOT_SEQ));
-    for (size_t i = 0; i < SPOT_FIELDS.size(); ++i) {
-      if (i >= n.items.size()) {
-        if (SPOT_FIELDS[i].required) return std::unexpected(invalid_length(i, SPOT_SEQ));
-        continue;
-      }
-      if (auto err = read_spot_field(SPOT_FIELDS[i], n.items[i], s)) return std::unexpected(*err);
-    }
-    return s;
-  }
-  std::vector<json::FieldSpec> specs;
-  for (const auto& f : SPOT_FIELDS)
-    specs.push_back(
-        {f.key, f.required, [&](const json::Node& v) { return read_spot_field(f, v, s); }});
-  if (auto err = json::read_record(n, SPOT_STRUCT, specs)) return std::unexpected(*err);
-  return s;
-}
-
-// ---- cat fields ----
-
-std::optional<std::string> read_cat_field(const CatField& f, const json::Node& n,
-                                          CatSkinConfig& cat) {
-  auto err = std::visit(
-      [&](auto m) -> std::optional<std::string> {
-        using T = std::remove_reference_t<decltype(cat.*m)>;
-        if constexpr (std::is_same_v<T, std::string>) {
-          auto v = json::read_string(n);
-          if (!v) return v.error();
-          cat.*m = std::move(*v);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          auto v = json::read_bool(n);
-          if (!v) return v.error();
-          cat.*m = *v;
-        } else if constexpr (std::is_same_v<T, std::vector<CatSpot>>) {
-          if (!n.is_array()) return json::invalid_type(n, "a sequence");
-          if (n.truncated) return std::string("recursion limit exceeded");
-          std::vector<CatSpot> spots;
-          for (const auto& item : n.items) {
-            auto s = read_spot(item);
-            if (!s) return s.error();
-            spots.push_back(std::move(*s));
-          }
-          cat.*m = std::move(spots);
-        } else {
-          // Optional fields: null means absent.
-          if (n.kind == json::Node::Kind::Null) {
-            (cat.*m).reset();
-            return std::nullopt;
-          }
-          using V = typename T::value_type;
-          std::expected<V, std::string> v;
-          if constexpr (std::is_same_v<V, std::string>) {
-            v = json::read_string(n);
-          } else if constexpr (std::is_same_v<V, bool>) {
-            v = json::read_bool(n);
-          } else {
-            v = json::read_f64(n);
-          }
-          if (!v) return v.error();
-          cat.*m = std::move(*v);
-        }
-        return std::nullopt;
-      },
-      f.member);
-  if (err) return in_field(std::move(*err), f.key);
-  return std::nullopt;
+const json::Record<CatSpot>& spot_record() {
+  using S = CatSpot;
+  using json::field;
+  constexpr json::FieldOptions REQUIRED{.required = true};
+  static const json::Record<S> r{"struct CatSpot",
+                                 {
+                                     field("part", &S::part, REQUIRED),
+                                     field("x", &S::x, REQUIRED),
+                                     field("y", &S::y, REQUIRED),
+                                     field("rx", &S::rx, REQUIRED),
+                                     field("ry", &S::ry, REQUIRED),
+                                     field("rotation", &S::rotation),
+                                     field("color", &S::color, REQUIRED),
+                                     field("opacity", &S::opacity),
+                                 },
+                                 json::ArrayForm::Counted};
+  return r;
 }
 
 bool is_required(const CatField& f) {
   return f.key == "id" || f.key == "name" || f.key == "furColor";
 }
 
-template <class J>
-J spot_to_json(const CatSpot& s) {
-  J o = J::object();
-  o["part"] = s.part;
-  o["x"] = s.x;
-  o["y"] = s.y;
-  o["rx"] = s.rx;
-  o["ry"] = s.ry;
-  o["rotation"] = s.rotation;
-  o["color"] = s.color;
-  o["opacity"] = s.opacity;
-  return o;
-}
-
-template <class J>
-J cat_to_json(const CatSkinConfig& cat) {
-  J o = J::object();
-  for (const auto& f : FIELDS) {
-    std::visit(
-        [&](auto m) {
-          const auto& v = cat.*m;
-          using T = std::remove_cvref_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::vector<CatSpot>>) {
-            J arr = J::array();
-            for (const auto& s : v) arr.push_back(spot_to_json<J>(s));
-            o[std::string(f.key)] = std::move(arr);
-          } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
-            o[std::string(f.key)] = v;
-          } else {
-            if (v) {
-              o[std::string(f.key)] = *v;
-            } else if (!f.omit_absent) {
-              o[std::string(f.key)] = nullptr;
-            }
-          }
-        },
-        f.member);
-  }
-  return o;
+// One row of the cat's table as a field of the JSON record.
+json::Field<CatSkinConfig> json_field(const CatField& f) {
+  const json::FieldOptions options{.required = is_required(f), .omit_empty = f.omit_absent};
+  return std::visit(
+      [&](auto m) {
+        using T = std::remove_reference_t<decltype(std::declval<CatSkinConfig&>().*m)>;
+        if constexpr (std::is_same_v<T, std::vector<CatSpot>>)
+          return json::field(f.key, m, json::list_of(json::record_codec(spot_record())), options);
+        else
+          return json::field(f.key, m, options);
+      },
+      f.member);
 }
 
 }  // namespace
@@ -281,27 +152,18 @@ std::span<const CatField> cat_fields() {
   return FIELDS;
 }
 
+const json::Record<CatSkinConfig>& cat_record() {
+  static const json::Record<CatSkinConfig> r = [] {
+    json::Record<CatSkinConfig> rec{"struct CatSkinConfig", {}, json::ArrayForm::Counted, true};
+    for (const auto& f : FIELDS) rec.fields.push_back(json_field(f));
+    return rec;
+  }();
+  return r;
+}
+
 std::expected<CatSkinConfig, std::string> cat_skin_from_node(const json::Node& n) {
   CatSkinConfig cat;
-  if (n.is_array()) {
-    if (n.truncated) return std::unexpected("recursion limit exceeded");
-    if (n.items.size() > FIELDS.size())
-      return std::unexpected(invalid_length(n.items.size(), CAT_SEQ));
-    for (size_t i = 0; i < FIELDS.size(); ++i) {
-      if (i >= n.items.size()) {
-        if (is_required(FIELDS[i])) return std::unexpected(invalid_length(i, CAT_SEQ));
-        continue;
-      }
-      if (auto err = read_cat_field(FIELDS[i], n.items[i], cat)) return std::unexpected(*err);
-    }
-    return cat;
-  }
-  std::vector<json::FieldSpec> specs;
-  specs.reserve(FIELDS.size());
-  for (const auto& f : FIELDS)
-    specs.push_back(
-        {f.key, is_required(f), [&](const json::Node& v) { return read_cat_field(f, v, cat); }});
-  if (auto err = json::read_record(n, CAT_STRUCT, specs)) return std::unexpected(*err);
+  if (auto err = json::read_into(n, cat_record(), cat)) return std::unexpected(*err);
   return cat;
 }
 
@@ -310,11 +172,11 @@ std::expected<CatSkinConfig, std::string> cat_skin_from_value(const json::Value&
 }
 
 json::Ordered cat_skin_to_ordered(const CatSkinConfig& cat) {
-  return cat_to_json<json::Ordered>(cat);
+  return json::write_record(cat, cat_record());
 }
 
 json::Value cat_skin_to_value(const CatSkinConfig& cat) {
-  return cat_to_json<json::Value>(cat);
+  return json::Value(cat_skin_to_ordered(cat));
 }
 
 json::Ordered cat_list_to_ordered(std::span<const CatSkinConfig> cats) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_record.h"
 
 namespace purrlin::cats {
 
@@ -134,6 +135,9 @@ inline constexpr size_t CAT_SPOTS_MAX = 256;
 
 // All 74 fields in declaration order.
 std::span<const CatField> cat_fields();
+
+// The JSON record made from that table, for records that hold a cat.
+const json::Record<CatSkinConfig>& cat_record();
 
 // Reading: object form (exact keys, unknown keys skipped, repeats rejected) or array form
 // (positional, may stop after `furColor`). The error is the reader's message.

@@ -490,18 +490,25 @@ std::optional<std::string> read_record(const Node& n, std::string_view expecting
                                        std::span<const FieldSpec> fields) {
   if (n.kind != Node::Kind::Object) return invalid_type(n, expecting);
   if (n.truncated) return std::string("recursion limit exceeded");
-  std::vector<bool> seen(fields.size(), false);
+  // The spelling each field was met under: none yet, its key or its alias.
+  enum class Met : uint8_t { No, Key, Alias };
+  std::vector<Met> seen(fields.size(), Met::No);
   for (size_t m = 0; m < n.keys.size() && m < n.items.size(); ++m) {
     for (size_t f = 0; f < fields.size(); ++f) {
-      if (fields[f].key != n.keys[m]) continue;
-      if (seen[f]) return "duplicate field `" + n.keys[m] + "`";
-      seen[f] = true;
+      const bool as_key = fields[f].key == n.keys[m];
+      if (!as_key && (fields[f].alias.empty() || fields[f].alias != n.keys[m])) continue;
+      const Met met = as_key ? Met::Key : Met::Alias;
+      if (seen[f] != Met::No)
+        return "duplicate field `" + (seen[f] == met ? n.keys[m] : std::string(fields[f].key)) +
+               "`";
+      seen[f] = met;
       if (auto err = fields[f].read(n.items[m])) return err;
       break;
     }
   }
   for (size_t f = 0; f < fields.size(); ++f)
-    if (fields[f].required && !seen[f]) return "missing field `" + std::string(fields[f].key) + "`";
+    if (fields[f].required && seen[f] == Met::No)
+      return "missing field `" + std::string(fields[f].key) + "`";
   return std::nullopt;
 }
 

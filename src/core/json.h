@@ -87,12 +87,14 @@ struct FieldSpec {
   std::string_view key;
   bool required;
   std::function<std::optional<std::string>(const Node&)> read;  // error text or nothing
+  std::string_view alias = {};  // another spelling of the same field
 };
 
 // Reads an object member by member in document order: unknown keys are skipped whatever their
-// value, a known key seen twice fails with "duplicate field `k`", a wrong value fails the whole
-// read, and afterwards the first missing required field (in `fields` order) fails with
-// "missing field `k`". A non-object fails with "invalid type: ..., expected <expecting>".
+// value, a known key seen twice fails with "duplicate field `k`" (a field met under both its
+// spellings names its key), a wrong value fails the whole read, and afterwards the first missing
+// required field (in `fields` order) fails with "missing field `k`". A non-object fails with
+// "invalid type: ..., expected <expecting>".
 std::optional<std::string> read_record(const Node& n, std::string_view expecting,
                                        std::span<const FieldSpec> fields);
 

@@ -11,16 +11,13 @@
 
 #include "core/clock.h"
 #include "core/files.h"
-#include "core/json.h"
+#include "core/json_record.h"
 #include "core/log.h"
 #include "core/text.h"
 
 namespace purrlin::input {
 
 namespace fs = std::filesystem;
-using json::FieldSpec;
-using json::Node;
-using Err = std::optional<std::string>;
 
 // ---------------------------------------------------------------- time texts
 
@@ -132,170 +129,125 @@ bool DayActivityRecord::active() const {
 
 namespace {
 
-template <class T, class R>
-Err store(T& dst, R&& result) {
-  if (!result) return result.error();
-  dst = static_cast<T>(*result);
-  return std::nullopt;
+using json::field;
+using json::Record;
+
+// A clock-out time given as null keeps the default.
+json::Codec<std::string> text_or_null() {
+  auto text = json::codec<std::string>();
+  return {[read = text.read](const json::Node& n, std::string& out) -> json::ReadError {
+            if (n.kind == json::Node::Kind::Null) return std::nullopt;
+            return read(n, out);
+          },
+          text.write};
 }
 
-FieldSpec flag(std::string_view key, bool& dst) {
-  return {key, false, [&dst](const Node& n) { return store(dst, json::read_bool(n)); }};
+const Record<WorkdayConfig>& workday_record() {
+  using W = WorkdayConfig;
+  static const Record<W> r{"struct WorkdayConfig",
+                           {
+                               field("enabled", &W::enabled),
+                               field("clockOutTime", &W::clock_out_time, text_or_null()),
+                               field("autoOpen", &W::auto_open),
+                           }};
+  return r;
 }
 
-FieldSpec clock_text(std::string_view key, std::optional<std::string>& dst) {
-  return {key, false, [&dst](const Node& n) -> Err {
-            if (n.kind == Node::Kind::Null) return dst.reset(), std::nullopt;
-            return store(dst, json::read_string(n));
-          }};
+const Record<DayActivityRecord>& day_record() {
+  using D = DayActivityRecord;
+  static const Record<D> r{"struct DayActivityRecord",
+                           {
+                               field("hourlyKeys", &D::hourly_keys),
+                               field("hourlyClicks", &D::hourly_clicks),
+                               field("clockOutAt", &D::clock_out_at),
+                               field("autoReminded", &D::auto_reminded),
+                           }};
+  return r;
 }
 
-FieldSpec hourly(std::string_view key, std::array<uint32_t, 24>& dst) {
-  return {key, false, [&dst](const Node& n) -> Err {
-            if (!n.is_array()) return json::invalid_type(n, "an array of length 24");
-            if (n.items.size() != 24)
-              return "invalid length " + std::to_string(n.items.size()) + ", expected 24";
-            for (size_t i = 0; i < 24; ++i)
-              if (auto e = store(dst[i], json::read_uint(n.items[i], 4294967295u, "u32"))) return e;
-            return std::nullopt;
-          }};
+const Record<ActivityDiskData>& data_record() {
+  using A = ActivityDiskData;
+  static const Record<A> r{
+      "struct ActivityDiskData",
+      {
+          field("schemaVersion", &A::schema_version),
+          field("workday", &A::workday, json::record_codec(workday_record())),
+          field("days", &A::days, json::map_of(json::record_codec(day_record()), "day")),
+      },
+      json::ArrayForm::Counted};
+  return r;
 }
 
-Err read_workday(const Node& n, WorkdayConfig& c) {
-  c = WorkdayConfig{};
-  std::optional<std::string> time;
-  const FieldSpec fields[] = {flag("enabled", c.enabled), clock_text("clockOutTime", time),
-                              flag("autoOpen", c.auto_open)};
-  if (auto e = json::read_record(n, "struct WorkdayConfig", fields)) return e;
-  if (time) c.clock_out_time = *time;
-  return std::nullopt;
+// The array form of the file holds all three values, none of which is otherwise required.
+json::ReadError whole_array_form(const json::Node& n) {
+  const size_t want = data_record().fields.size();
+  if (!n.is_array() || n.items.size() >= want) return std::nullopt;
+  return "invalid length " + std::to_string(n.items.size()) + ", expected " +
+         std::string(data_record().name) + " with " + std::to_string(want) + " elements";
 }
 
-Err read_day(const Node& n, DayActivityRecord& r) {
-  r = DayActivityRecord{};
-  const FieldSpec fields[] = {
-      hourly("hourlyKeys", r.hourly_keys), hourly("hourlyClicks", r.hourly_clicks),
-      clock_text("clockOutAt", r.clock_out_at), flag("autoReminded", r.auto_reminded)};
-  return json::read_record(n, "struct DayActivityRecord", fields);
+const Record<DailyActivitySnapshot>& snapshot_record() {
+  using S = DailyActivitySnapshot;
+  static const Record<S> r{"struct DailyActivitySnapshot",
+                           {
+                               field("date", &S::date),
+                               field("totalKeys", &S::total_keys),
+                               field("totalClicks", &S::total_clicks),
+                               field("hourlyKeys", &S::hourly_keys),
+                               field("hourlyClicks", &S::hourly_clicks),
+                               field("peakHour", &S::peak_hour),
+                               field("clockOutAt", &S::clock_out_at),
+                               field("personalRank", &S::personal_rank),
+                               field("personalRankTotalDays", &S::personal_rank_total_days),
+                               field("bestKeys", &S::best_keys),
+                               field("isNewRecord", &S::is_new_record),
+                               field("streakDays", &S::streak_days),
+                               field("trackingEnabled", &S::tracking_enabled),
+                           }};
+  return r;
 }
 
-FieldSpec schema_field(uint32_t& dst) {
-  return {"schemaVersion", false,
-          [&dst](const Node& n) { return store(dst, json::read_uint(n, 4294967295u, "u32")); }};
-}
-FieldSpec workday_field(WorkdayConfig& dst) {
-  return {"workday", false, [&dst](const Node& n) { return read_workday(n, dst); }};
-}
-FieldSpec days_field(std::map<std::string, DayActivityRecord>& dst) {
-  return {"days", false, [&dst](const Node& n) -> Err {
-            if (!n.is_object()) return json::invalid_type(n, "a map");
-            dst.clear();
-            for (size_t i = 0; i < n.keys.size(); ++i) {
-              if (dst.contains(n.keys[i])) return "duplicate day `" + n.keys[i] + "`";
-              if (auto e = read_day(n.items[i], dst[n.keys[i]])) return e;
-            }
-            return std::nullopt;
-          }};
-}
-
-json::Ordered hourly_json(const std::array<uint32_t, 24>& a) {
-  json::Ordered out = json::Ordered::array();
-  for (auto v : a) out.push_back(v);
-  return out;
-}
-
-json::Ordered opt_text_json(const std::optional<std::string>& s) {
-  return s ? json::Ordered(*s) : json::Ordered(nullptr);
-}
-
-json::Ordered workday_json(const WorkdayConfig& c) {
-  json::Ordered o = json::Ordered::object();
-  o["enabled"] = c.enabled;
-  o["clockOutTime"] = c.clock_out_time;
-  o["autoOpen"] = c.auto_open;
-  return o;
+const Record<DailyHistorySummary>& history_record() {
+  using H = DailyHistorySummary;
+  static const Record<H> r{"struct DailyHistorySummary",
+                           {
+                               field("date", &H::date),
+                               field("totalKeys", &H::total_keys),
+                               field("totalClicks", &H::total_clicks),
+                               field("clockOutAt", &H::clock_out_at),
+                           }};
+  return r;
 }
 
 }  // namespace
 
 std::string serialize_activity_data(const ActivityDiskData& d) {
-  json::Ordered o = json::Ordered::object();
-  o["schemaVersion"] = d.schema_version;
-  o["workday"] = workday_json(d.workday);
-  json::Ordered days = json::Ordered::object();
-  for (const auto& [key, r] : d.days) {
-    json::Ordered day = json::Ordered::object();
-    day["hourlyKeys"] = hourly_json(r.hourly_keys);
-    day["hourlyClicks"] = hourly_json(r.hourly_clicks);
-    day["clockOutAt"] = opt_text_json(r.clock_out_at);
-    day["autoReminded"] = r.auto_reminded;
-    days[key] = std::move(day);
-  }
-  o["days"] = std::move(days);
-  return json::write_pretty(o);
+  return json::write_pretty(json::write_record(d, data_record()));
 }
 
 std::expected<ActivityDiskData, std::string> parse_activity_data(std::string_view text) {
   auto node = json::parse_strict(text);
   if (!node) return std::unexpected(node.error());
+  if (auto e = whole_array_form(*node)) return std::unexpected(*e);
   ActivityDiskData d;
-  FieldSpec fields[] = {schema_field(d.schema_version), workday_field(d.workday),
-                        days_field(d.days)};
-  if (node->is_array()) {
-    // The record may also be written as its three values in order.
-    if (node->items.size() != 3)
-      return std::unexpected("invalid length " + std::to_string(node->items.size()) +
-                             ", expected struct ActivityDiskData with 3 elements");
-    for (size_t i = 0; i < 3; ++i)
-      if (auto e = fields[i].read(node->items[i])) return std::unexpected(*e);
-    return d;
-  }
-  if (auto e = json::read_record(*node, "struct ActivityDiskData", fields))
-    return std::unexpected(*e);
+  if (auto e = json::read_into(*node, data_record(), d)) return std::unexpected(*e);
   return d;
 }
 
 std::string serialize_workday_config(const WorkdayConfig& c) {
-  return json::write_compact(workday_json(c));
+  return json::write_compact(json::write_record(c, workday_record()));
 }
 
 std::expected<WorkdayConfig, std::string> parse_workday_config(std::string_view json_text) {
-  auto node = json::parse_strict(json_text);
-  if (!node) return std::unexpected(node.error());
-  WorkdayConfig c;
-  if (auto e = read_workday(*node, c)) return std::unexpected(*e);
-  return c;
+  return json::parse_record(json_text, workday_record());
 }
 
 std::string serialize_snapshot(const DailyActivitySnapshot& s) {
-  json::Ordered o = json::Ordered::object();
-  o["date"] = s.date;
-  o["totalKeys"] = s.total_keys;
-  o["totalClicks"] = s.total_clicks;
-  o["hourlyKeys"] = hourly_json(s.hourly_keys);
-  o["hourlyClicks"] = hourly_json(s.hourly_clicks);
-  o["peakHour"] = s.peak_hour;
-  o["clockOutAt"] = opt_text_json(s.clock_out_at);
-  o["personalRank"] = s.personal_rank;
-  o["personalRankTotalDays"] = s.personal_rank_total_days;
-  o["bestKeys"] = s.best_keys;
-  o["isNewRecord"] = s.is_new_record;
-  o["streakDays"] = s.streak_days;
-  o["trackingEnabled"] = s.tracking_enabled;
-  return json::write_compact(o);
+  return json::write_compact(json::write_record(s, snapshot_record()));
 }
 
 std::string serialize_history(const std::vector<DailyHistorySummary>& h) {
-  json::Ordered arr = json::Ordered::array();
-  for (const auto& e : h) {
-    json::Ordered o = json::Ordered::object();
-    o["date"] = e.date;
-    o["totalKeys"] = e.total_keys;
-    o["totalClicks"] = e.total_clicks;
-    o["clockOutAt"] = opt_text_json(e.clock_out_at);
-    arr.push_back(std::move(o));
-  }
-  return json::write_compact(arr);
+  return json::write_compact(json::list_of(json::record_codec(history_record())).write(h));
 }
 
 // ---------------------------------------------------------------- file

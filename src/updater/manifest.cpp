@@ -1,75 +1,66 @@
 #include "updater/manifest.h"
 
-#include <limits>
-
+#include "core/json_record.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "updater/release_notes.h"
 
 namespace purrlin::updater {
 
-using json::FieldSpec;
-using json::Node;
-using Err = std::optional<std::string>;
-
 namespace {
 
-auto str(std::string& out) {
-  return [&out](const Node& n) -> Err {
-    auto v = json::read_string(n);
-    if (!v) return v.error();
-    out = std::move(*v);
-    return std::nullopt;
-  };
-}
-auto opt_str(std::optional<std::string>& out) {
-  return [&out](const Node& n) -> Err {
-    if (n.kind == Node::Kind::Null) return std::nullopt;
-    auto v = json::read_string(n);
-    if (!v) return v.error();
-    out = std::move(*v);
-    return std::nullopt;
-  };
-}
-auto strings(std::vector<std::string>& out) {
-  return [&out](const Node& n) -> Err {
-    auto v = json::read_string_list(n);
-    if (!v) return v.error();
-    out = std::move(*v);
-    return std::nullopt;
-  };
-}
-auto opt_u64(std::optional<uint64_t>& out) {
-  return [&out](const Node& n) -> Err {
-    if (n.kind == Node::Kind::Null) return std::nullopt;
-    auto v = json::read_uint(n, std::numeric_limits<uint64_t>::max(), "u64");
-    if (!v) return v.error();
-    out = *v;
-    return std::nullopt;
-  };
+using json::field;
+using json::Record;
+
+constexpr json::FieldOptions REQUIRED{.required = true};
+
+const Record<GhAsset>& asset_record() {
+  using A = GhAsset;
+  static const Record<A> r{"struct GhAsset",
+                           {
+                               field("name", &A::name, REQUIRED),
+                               field("browser_download_url", &A::browser_download_url, REQUIRED),
+                               field("mirror_urls", &A::mirror_urls),
+                               field("size", &A::size),
+                               field("digest", &A::digest),
+                           }};
+  return r;
 }
 
-Err read_asset(const Node& n, GhAsset& a) {
-  FieldSpec fields[] = {
-      {"name", true, str(a.name)},
-      {"browser_download_url", true, str(a.browser_download_url)},
-      {"mirror_urls", false, strings(a.mirror_urls)},
-      {"size", false, opt_u64(a.size)},
-      {"digest", false, opt_str(a.digest)},
-  };
-  return json::read_record(n, "struct GhAsset", fields);
+const Record<GhRelease>& release_record() {
+  using R = GhRelease;
+  static const Record<R> r{
+      "struct GhRelease",
+      {
+          field("tag_name", &R::tag_name, REQUIRED),
+          field("html_url", &R::html_url),
+          field("changelog_url", &R::changelog_url),
+          field("body", &R::body),
+          field("highlights", &R::highlights),
+          field("assets", &R::assets, json::list_of(json::record_codec(asset_record()))),
+      }};
+  return r;
 }
 
-auto assets(std::vector<GhAsset>& out) {
-  return [&out](const Node& n) -> Err {
-    if (!n.is_array()) return json::invalid_type(n, "a sequence");
-    for (const auto& item : n.items) {
-      GhAsset a;
-      if (auto err = read_asset(item, a)) return err;
-      out.push_back(std::move(a));
-    }
-    return std::nullopt;
-  };
+const Record<UpdateInfo>& info_record() {
+  using I = UpdateInfo;
+  static const Record<I> r{"struct UpdateInfo",
+                           {
+                               field("currentVersion", &I::current_version),
+                               field("latestVersion", &I::latest_version),
+                               field("hasUpdate", &I::has_update),
+                               field("releaseUrl", &I::release_url),
+                               field("changelogUrl", &I::changelog_url),
+                               field("assetName", &I::asset_name),
+                               field("downloadUrl", &I::download_url),
+                               field("downloadUrls", &I::download_urls),
+                               field("assetSha256", &I::asset_sha256),
+                               field("assetSize", &I::asset_size),
+                               field("installKind", &I::install_kind),
+                               field("notesSummary", &I::notes_summary),
+                               field("releaseNotes", &I::release_notes),
+                           }};
+  return r;
 }
 
 std::string_view strip_v(std::string_view s) {
@@ -125,27 +116,10 @@ void push_derived(std::vector<std::string>& urls, std::string_view tag, std::str
     push_download_url(urls, prefix + "/" + path + "/" + std::string(n));
 }
 
-template <typename T>
-json::Ordered or_null(const std::optional<T>& v) {
-  return v ? json::Ordered(*v) : json::Ordered(nullptr);
-}
-
 }  // namespace
 
 std::expected<GhRelease, std::string> parse_gh_release(std::string_view text) {
-  auto node = json::parse_strict(text);
-  if (!node) return std::unexpected(node.error());
-  GhRelease r;
-  FieldSpec fields[] = {
-      {"tag_name", true, str(r.tag_name)},
-      {"html_url", false, opt_str(r.html_url)},
-      {"changelog_url", false, opt_str(r.changelog_url)},
-      {"body", false, opt_str(r.body)},
-      {"highlights", false, strings(r.highlights)},
-      {"assets", false, assets(r.assets)},
-  };
-  if (auto err = json::read_record(*node, "struct GhRelease", fields)) return std::unexpected(*err);
-  return r;
+  return json::parse_record(text, release_record());
 }
 
 std::string bare_version(std::string_view tag) {
@@ -201,21 +175,7 @@ std::vector<std::string> candidate_urls(const UpdateInfo& info, const Endpoints&
 }
 
 json::Ordered update_info_json(const UpdateInfo& i) {
-  json::Ordered o;
-  o["currentVersion"] = i.current_version;
-  o["latestVersion"] = i.latest_version;
-  o["hasUpdate"] = i.has_update;
-  o["releaseUrl"] = i.release_url;
-  o["changelogUrl"] = i.changelog_url;
-  o["assetName"] = or_null(i.asset_name);
-  o["downloadUrl"] = or_null(i.download_url);
-  o["downloadUrls"] = i.download_urls;
-  o["assetSha256"] = or_null(i.asset_sha256);
-  o["assetSize"] = or_null(i.asset_size);
-  o["installKind"] = i.install_kind;
-  o["notesSummary"] = i.notes_summary;
-  o["releaseNotes"] = i.release_notes;
-  return o;
+  return json::write_record(i, info_record());
 }
 
 std::string progress_event_json(std::string_view stage, std::string_view message,

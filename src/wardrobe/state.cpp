@@ -1,20 +1,16 @@
 #include "wardrobe/state.h"
 
-#include <array>
 #include <cstdio>
-#include <functional>
 #include <limits>
-#include <memory>
 #include <system_error>
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/json_record.h"
 
 namespace purrlin::wardrobe {
 
 namespace fs = std::filesystem;
-using json::Node;
-using Err = std::optional<std::string>;
 
 json::Value default_active_accessories() {
   json::Value v = json::Value::object();
@@ -41,286 +37,123 @@ fs::path wardrobe_state_path() {
 
 namespace {
 
-// A repeated key anywhere inside a generic value makes the text unreadable as well.
-Err check_no_repeats(const Node& n) {
-  if (n.truncated) return std::string("recursion limit exceeded");
-  if (n.is_object()) {
-    std::set<std::string_view> seen;
-    for (const auto& k : n.keys)
-      if (!seen.insert(k).second) return "duplicate field `" + k + "`";
-  }
-  for (const auto& item : n.items)
-    if (auto e = check_no_repeats(item)) return e;
-  return std::nullopt;
-}
+using json::ArrayForm;
+using json::field;
+using json::Record;
 
-Err read_any(const Node& n, json::Value& out) {
-  if (auto e = check_no_repeats(n)) return e;
-  out = json::to_value(n);
-  return std::nullopt;
-}
-
-Err read_text(const Node& n, std::string& out) {
-  auto r = json::read_string(n);
-  if (!r) return r.error();
-  out = std::move(*r);
-  return std::nullopt;
-}
-
-Err read_opt_text(const Node& n, std::optional<std::string>& out) {
-  if (n.kind == Node::Kind::Null) {
-    out.reset();
-    return std::nullopt;
-  }
-  auto r = json::read_string(n);
-  if (!r) return r.error();
-  out = std::move(*r);
-  return std::nullopt;
-}
-
-Err read_flag(const Node& n, bool& out) {
-  auto r = json::read_bool(n);
-  if (!r) return r.error();
-  out = *r;
-  return std::nullopt;
-}
-
-Err read_u64(const Node& n, uint64_t& out) {
-  auto r = json::read_uint(n, std::numeric_limits<uint64_t>::max(), "u64");
-  if (!r) return r.error();
-  out = *r;
-  return std::nullopt;
-}
-
-// The array form: the fields by position, as an object for read_record.
-std::expected<Node, std::string> positional(const Node& n, std::span<const json::FieldSpec> fields,
-                                            std::string_view what) {
-  if (!n.is_array()) return n;
-  if (n.truncated) return std::unexpected(std::string("recursion limit exceeded"));
-  if (n.items.size() > fields.size())
-    return std::unexpected("invalid length " + std::to_string(n.items.size()) + ", expected " +
-                           std::string(what));
-  Node o;
-  o.kind = Node::Kind::Object;
-  for (size_t i = 0; i < n.items.size(); ++i) {
-    o.keys.emplace_back(fields[i].key);
-    o.items.push_back(n.items[i]);
-  }
-  return o;
-}
+constexpr json::FieldOptions REQUIRED{.required = true};
 
 // A flag that may also be spelt with a lower-case "d": both spellings are one field.
-struct Twin {
-  bool seen = false;
-};
-json::FieldSpec twin_spec(std::string_view key, std::string_view main_key, bool& out,
-                          const std::shared_ptr<Twin>& t) {
-  return {key, false, [&out, t, main_key](const Node& n) -> Err {
-            if (t->seen) return "duplicate field `" + std::string(main_key) + "`";
-            t->seen = true;
-            return read_flag(n, out);
-          }};
+constexpr json::FieldOptions twin(std::string_view lower_d) {
+  return {.alias = lower_d};
 }
 
-std::expected<ImportedSkin, std::string> read_skin(const Node& n) {
+// A repeated key anywhere inside one of the record's maps makes the text unreadable as well.
+template <class T>
+json::Codec<T> no_repeats_inside(json::Codec<T> c) {
+  return {[read = c.read](const json::Node& n, T& out) -> json::ReadError {
+            if (auto e = json::check_no_repeats(n)) return e;
+            return read(n, out);
+          },
+          c.write};
+}
+
+// An imported skin read without accessories wears the default set.
+ImportedSkin fresh_skin() {
   ImportedSkin s;
   s.accessories = default_active_accessories();
-  std::array<std::shared_ptr<Twin>, 5> twins;
-  for (auto& t : twins) t = std::make_shared<Twin>();
-  std::vector<json::FieldSpec> fields = {
-      {"id", true, [&](const Node& v) { return read_text(v, s.id); }},
-      {"shortCode", true, [&](const Node& v) { return read_text(v, s.shortCode); }},
-      {"name", true, [&](const Node& v) { return read_text(v, s.name); }},
-      {"author", false, [&](const Node& v) { return read_text(v, s.author); }},
-      {"description", false, [&](const Node& v) { return read_text(v, s.description); }},
-      {"characterKind", false, [&](const Node& v) { return read_opt_text(v, s.characterKind); }},
-      {"dimensions", false,
-       [&](const Node& v) -> Err {
-         auto r = json::read_string_list(v);
-         if (!r) return r.error();
-         s.dimensions = std::move(*r);
-         return std::nullopt;
-       }},
-      {"preferredMode", false, [&](const Node& v) { return read_text(v, s.preferredMode); }},
-      {"skin", true,
-       [&](const Node& v) -> Err {
-         auto r = cats::cat_skin_from_node(v);
-         if (!r) return r.error();
-         s.skin = std::move(*r);
-         return std::nullopt;
-       }},
-      {"accessories", false, [&](const Node& v) { return read_any(v, s.accessories); }},
-      twin_spec("hasCustomParts2D", "hasCustomParts2D", s.hasCustomParts2D, twins[0]),
-      twin_spec("hasCustomParts3D", "hasCustomParts3D", s.hasCustomParts3D, twins[1]),
-      twin_spec("hasSprite2D", "hasSprite2D", s.hasSprite2D, twins[2]),
-      twin_spec("hasProcedural3D", "hasProcedural3D", s.hasProcedural3D, twins[3]),
-      twin_spec("hasGlb3D", "hasGlb3D", s.hasGlb3D, twins[4]),
-      {"pinnedFirst", false, [&](const Node& v) { return read_flag(v, s.pinnedFirst); }},
-      {"importedAt", false, [&](const Node& v) { return read_u64(v, s.importedAt); }},
-      twin_spec("hasCustomParts2d", "hasCustomParts2D", s.hasCustomParts2D, twins[0]),
-      twin_spec("hasCustomParts3d", "hasCustomParts3D", s.hasCustomParts3D, twins[1]),
-      twin_spec("hasSprite2d", "hasSprite2D", s.hasSprite2D, twins[2]),
-      twin_spec("hasProcedural3d", "hasProcedural3D", s.hasProcedural3D, twins[3]),
-      twin_spec("hasGlb3d", "hasGlb3D", s.hasGlb3D, twins[4]),
-  };
-  auto o = positional(n, std::span(fields).first(17), "struct WardrobeImportedSkin");
-  if (!o) return std::unexpected(o.error());
-  if (auto e = json::read_record(*o, "struct WardrobeImportedSkin", fields))
-    return std::unexpected(*e);
   return s;
 }
 
-std::expected<ImportedAccessory, std::string> read_accessory(const Node& n) {
-  ImportedAccessory a;
-  std::vector<json::FieldSpec> fields = {
-      {"id", true, [&](const Node& v) { return read_text(v, a.id); }},
-      {"sourceSkinId", false, [&](const Node& v) { return read_opt_text(v, a.sourceSkinId); }},
-      {"dimension", false, [&](const Node& v) { return read_opt_text(v, a.dimension); }},
-      {"slot", true, [&](const Node& v) { return read_text(v, a.slot); }},
-      {"accessoryId", true, [&](const Node& v) { return read_text(v, a.accessoryId); }},
-      {"name", true, [&](const Node& v) { return read_text(v, a.name); }},
-      {"shortCode", false, [&](const Node& v) { return read_opt_text(v, a.shortCode); }},
-      {"communityMode", false, [&](const Node& v) { return read_opt_text(v, a.communityMode); }},
-      {"hasCommunitySpec", false, [&](const Node& v) { return read_flag(v, a.hasCommunitySpec); }},
-      {"color", false, [&](const Node& v) { return read_opt_text(v, a.color); }},
-      {"accent", false, [&](const Node& v) { return read_opt_text(v, a.accent); }},
-      {"transform", false, [&](const Node& v) { return read_any(v, a.transform); }},
-      {"hasCustomImage", false, [&](const Node& v) { return read_flag(v, a.hasCustomImage); }},
-      {"imageHash", false, [&](const Node& v) { return read_opt_text(v, a.imageHash); }},
-      {"importedAt", false, [&](const Node& v) { return read_u64(v, a.importedAt); }},
-  };
-  auto o = positional(n, fields, "struct WardrobeImportedAccessory");
-  if (!o) return std::unexpected(o.error());
-  if (auto e = json::read_record(*o, "struct WardrobeImportedAccessory", fields))
-    return std::unexpected(*e);
-  return a;
+const Record<ImportedSkin>& skin_record() {
+  using S = ImportedSkin;
+  static const Record<S> r{
+      "struct WardrobeImportedSkin",
+      {
+          field("id", &S::id, REQUIRED),
+          field("shortCode", &S::shortCode, REQUIRED),
+          field("name", &S::name, REQUIRED),
+          field("author", &S::author),
+          field("description", &S::description),
+          field("characterKind", &S::characterKind),
+          field("dimensions", &S::dimensions),
+          field("preferredMode", &S::preferredMode),
+          field("skin", &S::skin, json::record_codec(cats::cat_record()), REQUIRED),
+          field("accessories", &S::accessories),
+          field("hasCustomParts2D", &S::hasCustomParts2D, twin("hasCustomParts2d")),
+          field("hasCustomParts3D", &S::hasCustomParts3D, twin("hasCustomParts3d")),
+          field("hasSprite2D", &S::hasSprite2D, twin("hasSprite2d")),
+          field("hasProcedural3D", &S::hasProcedural3D, twin("hasProcedural3d")),
+          field("hasGlb3D", &S::hasGlb3D, twin("hasGlb3d")),
+          field("pinnedFirst", &S::pinnedFirst),
+          field("importedAt", &S::importedAt),
+      },
+      ArrayForm::Prefix};
+  return r;
 }
 
-template <class T, class F>
-Err read_list(const Node& n, std::vector<T>& out, F read_one) {
-  if (!n.is_array()) return json::invalid_type(n, "a sequence");
-  out.clear();
-  for (const auto& item : n.items) {
-    auto r = read_one(item);
-    if (!r) return r.error();
-    out.push_back(std::move(*r));
-  }
-  return std::nullopt;
+const Record<ImportedAccessory>& accessory_record() {
+  using A = ImportedAccessory;
+  static const Record<A> r{"struct WardrobeImportedAccessory",
+                           {
+                               field("id", &A::id, REQUIRED),
+                               field("sourceSkinId", &A::sourceSkinId),
+                               field("dimension", &A::dimension),
+                               field("slot", &A::slot, REQUIRED),
+                               field("accessoryId", &A::accessoryId, REQUIRED),
+                               field("name", &A::name, REQUIRED),
+                               field("shortCode", &A::shortCode),
+                               field("communityMode", &A::communityMode),
+                               field("hasCommunitySpec", &A::hasCommunitySpec),
+                               field("color", &A::color),
+                               field("accent", &A::accent),
+                               field("transform", &A::transform),
+                               field("hasCustomImage", &A::hasCustomImage),
+                               field("imageHash", &A::imageHash),
+                               field("importedAt", &A::importedAt),
+                           },
+                           ArrayForm::Prefix};
+  return r;
 }
 
-std::expected<WardrobeState, std::string> read_state(const Node& n) {
-  WardrobeState s = default_wardrobe_state();
-  std::vector<json::FieldSpec> fields = {
-      {"plazaBaseUrl", false, [&](const Node& v) { return read_text(v, s.plazaBaseUrl); }},
-      {"activeAccessories", false, [&](const Node& v) { return read_any(v, s.activeAccessories); }},
-      {"activeAssetSkinId", false,
-       [&](const Node& v) { return read_opt_text(v, s.activeAssetSkinId); }},
-      {"skinAccessories", false,
-       [&](const Node& v) -> Err {
-         if (!v.is_object()) return json::invalid_type(v, "a map");
-         if (auto e = check_no_repeats(v)) return e;
-         for (size_t i = 0; i < v.keys.size(); ++i)
-           s.skinAccessories[v.keys[i]] = json::to_value(v.items[i]);
-         return std::nullopt;
-       }},
-      {"skinAssetOwners", false,
-       [&](const Node& v) -> Err {
-         if (!v.is_object()) return json::invalid_type(v, "a map");
-         if (auto e = check_no_repeats(v)) return e;
-         for (size_t i = 0; i < v.keys.size(); ++i) {
-           auto r = json::read_string(v.items[i]);
-           if (!r) return r.error();
-           s.skinAssetOwners[v.keys[i]] = *r;
-         }
-         return std::nullopt;
-       }},
-      {"importedSkins", false,
-       [&](const Node& v) { return read_list(v, s.importedSkins, read_skin); }},
-      {"importedAccessories", false,
-       [&](const Node& v) { return read_list(v, s.importedAccessories, read_accessory); }},
-  };
-  auto o = positional(n, fields, "struct WardrobeState");
-  if (!o) return std::unexpected(o.error());
-  if (auto e = json::read_record(*o, "struct WardrobeState", fields)) return std::unexpected(*e);
-  return s;
-}
-
-json::Ordered opt(const std::optional<std::string>& v) {
-  return v ? json::Ordered(*v) : json::Ordered(nullptr);
+const Record<WardrobeState>& state_record() {
+  using W = WardrobeState;
+  constexpr json::FieldOptions OMIT_EMPTY{.omit_empty = true};
+  static const Record<W> r{
+      "struct WardrobeState",
+      {
+          field("plazaBaseUrl", &W::plazaBaseUrl),
+          field("activeAccessories", &W::activeAccessories),
+          field("activeAssetSkinId", &W::activeAssetSkinId),
+          field("skinAccessories", &W::skinAccessories,
+                no_repeats_inside(json::codec<std::map<std::string, json::Value>>()), OMIT_EMPTY),
+          field("skinAssetOwners", &W::skinAssetOwners,
+                no_repeats_inside(json::codec<std::map<std::string, std::string>>()), OMIT_EMPTY),
+          field("importedSkins", &W::importedSkins,
+                json::list_of(json::record_codec(skin_record(), fresh_skin))),
+          field("importedAccessories", &W::importedAccessories,
+                json::list_of(json::record_codec(accessory_record()))),
+      },
+      ArrayForm::Prefix};
+  return r;
 }
 
 }  // namespace
 
 std::expected<WardrobeState, std::string> read_wardrobe_state(std::string_view text) {
-  auto n = json::parse_strict(text);
-  if (!n) return std::unexpected(n.error());
-  return read_state(*n);
+  return json::parse_record(text, state_record(), default_wardrobe_state());
 }
 
 json::Ordered imported_skin_to_ordered(const ImportedSkin& s) {
-  json::Ordered o = json::Ordered::object();
-  o["id"] = s.id;
-  o["shortCode"] = s.shortCode;
-  o["name"] = s.name;
-  o["author"] = s.author;
-  o["description"] = s.description;
-  o["characterKind"] = opt(s.characterKind);
-  o["dimensions"] = s.dimensions;
-  o["preferredMode"] = s.preferredMode;
-  o["skin"] = cats::cat_skin_to_ordered(s.skin);
-  o["accessories"] = json::Ordered(s.accessories);
-  o["hasCustomParts2D"] = s.hasCustomParts2D;
-  o["hasCustomParts3D"] = s.hasCustomParts3D;
-  o["hasSprite2D"] = s.hasSprite2D;
-  o["hasProcedural3D"] = s.hasProcedural3D;
-  o["hasGlb3D"] = s.hasGlb3D;
-  o["pinnedFirst"] = s.pinnedFirst;
-  o["importedAt"] = s.importedAt;
-  return o;
+  return json::write_record(s, skin_record());
 }
 
 json::Ordered imported_accessory_to_ordered(const ImportedAccessory& a) {
-  json::Ordered o = json::Ordered::object();
-  o["id"] = a.id;
-  o["sourceSkinId"] = opt(a.sourceSkinId);
-  o["dimension"] = opt(a.dimension);
-  o["slot"] = a.slot;
-  o["accessoryId"] = a.accessoryId;
-  o["name"] = a.name;
-  o["shortCode"] = opt(a.shortCode);
-  o["communityMode"] = opt(a.communityMode);
-  o["hasCommunitySpec"] = a.hasCommunitySpec;
-  o["color"] = opt(a.color);
-  o["accent"] = opt(a.accent);
-  o["transform"] = json::Ordered(a.transform);
-  o["hasCustomImage"] = a.hasCustomImage;
-  o["imageHash"] = opt(a.imageHash);
-  o["importedAt"] = a.importedAt;
-  return o;
+  return json::write_record(a, accessory_record());
 }
 
 json::Ordered wardrobe_to_ordered(const WardrobeState& s) {
-  json::Ordered o = json::Ordered::object();
-  o["plazaBaseUrl"] = s.plazaBaseUrl;
-  o["activeAccessories"] = json::Ordered(s.activeAccessories);
-  o["activeAssetSkinId"] = opt(s.activeAssetSkinId);
-  if (!s.skinAccessories.empty()) {
-    json::Ordered m = json::Ordered::object();
-    for (const auto& [k, v] : s.skinAccessories) m[k] = json::Ordered(v);
-    o["skinAccessories"] = std::move(m);
-  }
-  if (!s.skinAssetOwners.empty()) {
-    json::Ordered m = json::Ordered::object();
-    for (const auto& [k, v] : s.skinAssetOwners) m[k] = v;
-    o["skinAssetOwners"] = std::move(m);
-  }
-  json::Ordered skins = json::Ordered::array();
-  for (const auto& sk : s.importedSkins) skins.push_back(imported_skin_to_ordered(sk));
-  o["importedSkins"] = std::move(skins);
-  json::Ordered accs = json::Ordered::array();
-  for (const auto& a : s.importedAccessories) accs.push_back(imported_accessory_to_ordered(a));
-  o["importedAccessories"] = std::move(accs);
-  return o;
+  return json::write_record(s, state_record());
 }
 
 std::string wardrobe_json_compact(const WardrobeState& s) {
