@@ -15,6 +15,9 @@ start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":fal
 wait_screen drawn || fail "no 3D cat on the screen"
 echo "ok - the default settings show the 3D cat"
 
+# Woken, the cat puts off dozing and its idle acts while the screen is read until it rests on the
+# golden.
+wake_pet
 match_screen "$GOLDEN/app_3d_idle.png" "$WORK/idle.xwd" "$X" "$Y" "$W" "$H" 0.03
 
 # A key typed into the other window: a paw reaches down onto the keyboard, in the band of the keys

@@ -14,11 +14,15 @@ start_pet_3d "$(printf '{"scale":1.0,"alwaysOnTop":true,"clickThroughLocked":fal
 dressed() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.45 else 1)"; }
 wait_screen dressed || fail "no 3D cat on the screen"
 
-measure_idle
-settle || fail "the 3D cat never settled"
-cp "$WORK/last.xwd" "$WORK/dressed.xwd"
-match_golden "$GOLDEN/app_3d_headset_tag.png" "$WORK/dressed.xwd" "$X" "$Y" "$W" "$H" 0.03
+# Left alone the cat dozes off within half a minute of its clock, however slowly the machine draws
+# it: woken, it also puts off its idle acts, and the screen is read until it rests on the golden.
+wake_pet
+match_screen "$GOLDEN/app_3d_headset_tag.png" "$WORK/dressed.xwd" "$X" "$Y" "$W" "$H" 0.03
 echo "ok - the headset and the name tag show on the 3D cat"
+# How much the awake cat changes by itself, and the picture the change below is held against.
+wake_pet
+measure_idle
+cp "$WORK/last.xwd" "$WORK/dressed.xwd"
 
 # Taking them off changes the cat where they were.
 page "const s = await window.__purrlinIpc.invoke('get_settings');

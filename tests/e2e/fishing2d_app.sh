@@ -63,14 +63,17 @@ page 'const c = document.getElementById("fishing-hud-canvas"); window.__cards = 
   }).observe(c, { attributes: true, attributeFilter: ["data-card", "data-card-at"] });
   return 0' >/dev/null
 fishing_command '{ action: "set-play-mode", mode: "companion" }'
+# land_salmon: a summoned salmon is landed and its card pops in; the cat, casting by itself in
+# companion mode, may have landed another catch first on a slow machine.
 land_salmon() {
+  local n
+  n=$(page 'return window.__cards.length')
   fishing_command '{ action: "summon-test", catchId: "salmon" }'
-  until_page "window.__cards.length === $1 && window.__cards.at(-1).kind === 'salmon'"
+  until_page "window.__cards.length > $n && window.__cards.at(-1).kind === 'salmon'"
 }
-# Left alone, the card goes on its own after its few seconds.
-land_salmon 1
-until_page '!window.__cards[0].on'
-HELD=$(page 'return window.__cards[0].held.toFixed(2)' | tr -d '"')
+land_salmon
+until_page '!window.__cards.at(-1).on'
+HELD=$(page 'return window.__cards.at(-1).held.toFixed(2)' | tr -d '"')
 python3 -c "import sys; sys.exit(0 if 3 <= $HELD <= 4.5 else 1)" || fail "the card stayed $HELD s with no pointer on it"
 echo "ok - the cat lands the salmon; left alone its card goes after $HELD s"
 # The next card: under the pointer it stays well past its time, drawn as the golden has it. It shows
@@ -80,7 +83,7 @@ echo "ok - the cat lands the salmon; left alone its card goes after $HELD s"
 install_page_clock
 page 'const c = document.getElementById("fishing-hud-canvas");
   const o = new MutationObserver(() => {
-    if (c.dataset.card === undefined) return;
+    if (c.dataset.card !== "salmon") return;
     o.disconnect();
     window.__testClock.hold();
   });
@@ -88,13 +91,13 @@ page 'const c = document.getElementById("fishing-hud-canvas");
   window.__pointer = null;
   window.addEventListener("mousemove", (e) => { window.__pointer = [e.clientX, e.clientY]; });
   return 0' >/dev/null
-land_salmon 2
-read -r KX KY < <(page 'return window.__cards[1].at.join(" ")' | tr -d '"')
+land_salmon
+read -r KX KY < <(page 'return window.__cards.at(-1).at.join(" ")' | tr -d '"')
 xdotool mousemove $((X + KX)) $((Y + KY))
 until_page "JSON.stringify(window.__pointer) === '[$KX,$KY]'"
 release_page_clock
-until_page '!window.__cards[1].on || window.__cards[1].held > 6'
-page_true 'window.__cards[1].on' || fail "the card went away under the pointer after $(page 'return window.__cards[1].held') s"
+until_page '!window.__cards.at(-1).on || window.__cards.at(-1).held > 6'
+page_true 'window.__cards.at(-1).on' || fail "the card went away under the pointer after $(page 'return window.__cards.at(-1).held') s"
 match_screen "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
 # The card is drawn, not only held: its salmon's orange fills part of its square (a card left
 # unseen changes too little of the window for the golden alone).

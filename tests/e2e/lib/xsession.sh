@@ -218,6 +218,12 @@ match_golden() {
   }
 }
 
+# wake_pet: the cat wakes as if called, which also puts off its next idle act for a few seconds.
+wake_pet() {
+  page "await window.__purrlinIpc.invoke('broadcast_pet_interaction',
+          { payload: { kind: 'emotion', emotion: 'wake' }, excludeMain: false }); return 0" >/dev/null
+}
+
 # hook_cursor: the pet page keeps the cursor loop's last report in window.__cursor.
 hook_cursor() {
   page 'const f = window.__niloDispatchCursor; window.__cursor = null;
