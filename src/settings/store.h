@@ -48,8 +48,13 @@ class Store {
   using Callback =
       std::function<void(const AppSettings& old, const AppSettings& now, Origin origin)>;
 
-  // The running app's store, starting from the record that start-up read from the file.
+  // The running app's store, starting from `initial` as the record the file holds.
   explicit Store(AppSettings initial);
+  // The running app's store, reading "settings.json" itself: a file that was read but does not
+  // parse is set aside first and the defaults stand (load_settings). Start-up makes it before
+  // anything else reads the file.
+  struct FromFile {};
+  explicit Store(FromFile);
   // A store that keeps nothing in memory, for the headless modes: every read and change starts
   // from the file as it stands. Such a store never sets an unreadable file aside and refuses to
   // write over one: the file belongs to the app.
