@@ -23,7 +23,7 @@
 #include "settings/autostart.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
-#include "settings/page_update.h"
+#include "settings/patch.h"
 #include "updater/endpoints.h"
 #include "window/bubble_headroom.h"
 #include "window/handover_stage.h"
@@ -122,14 +122,15 @@ void register_shell_commands(App& app, Dispatcher& d) {
       });
     };
     auto size_before = size_of();
-    auto r = settings::update_from_page(state.settings, *record, changed ? &*changed : nullptr,
-                                        settings::set_autostart_plist);
+    (void)settings::apply_patch(state.settings,
+                                settings::page_patch(*record, changed ? &*changed : nullptr),
+                                settings::Origin::Page, settings::set_autostart_plist);
     // A stage made for the old settings ends; a window left too wide narrows back. A change of
     // size resizes the window itself: narrowing it from the old size it still reports would
     // undo that resize.
     window::abort_handover_stage(app.windows, app.stage);
     if (size_of() == size_before) window::restore_base_window_width(app.windows, app.stage);
-    return reply_settings(std::move(r));
+    return reply_settings(state.settings.get());
   });
   d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {
     auto r = settings::apply_autostart_mode(state.settings, a.boolean("autostart"));
