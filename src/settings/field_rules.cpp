@@ -54,7 +54,9 @@ void keep_3d_only_cat_out_of_2d(AppSettings& s, bool mode_named, bool cat_named)
 }
 
 void join_changed_fields(AppSettings& s, std::span<const std::string> named) {
-  auto was_named = [&](std::string_view key) { return std::ranges::find(named, key) != named.end(); };
+  auto was_named = [&](std::string_view key) {
+    return std::ranges::find(named, key) != named.end();
+  };
   keep_3d_only_cat_out_of_2d(s, was_named("renderMode"), was_named("catBreed"));
   if (!s.obsEnabled) s.obsHidePet = false;
   if (!s.liveCaptureEnabled) s.liveHidePet = false;

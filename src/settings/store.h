@@ -21,8 +21,9 @@
 namespace purrlin::settings {
 
 // Who made a change: the menu or pet page (update_settings), an MCP tool, another process's write
-// of the file (taken in by the watcher or by the next change), or the app itself.
-enum class Origin { Page, Tool, File, App };
+// of the file (taken in by the watcher or by the next change), the app itself, or a wardrobe
+// command (which has already put on the cat's set and sent the wardrobe).
+enum class Origin { Page, Tool, File, App, Wardrobe };
 
 // What identifies one version of a file: every write renames a new file into place, so a new inode
 // or a new time stamp means a new version.
