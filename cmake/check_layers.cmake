@@ -5,6 +5,8 @@
 
 # Layers from the bottom up; folders in one entry are peers and may not include each other.
 set(LAYERS core platform cats settings "assets,input,window,agent,wardrobe,skills,overlay,updater" mcp app main)
+# Headers private to their own folder: no other folder includes them, whatever its layer.
+set(PRIVATE_HEADERS settings/settings_file.h)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC is not set")
@@ -35,6 +37,12 @@ foreach(rel IN LISTS sources)
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" to "${line}")
     if(to STREQUAL from)
+      continue()
+    endif()
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    list(FIND PRIVATE_HEADERS "${header}" private)
+    if(NOT private EQUAL -1)
+      list(APPEND failures "${rel}: `${header}` is private to `${to}/`")
       continue()
     endif()
     if(NOT DEFINED rank_${to})

@@ -2,9 +2,9 @@
 
 namespace purrlin::app {
 
-AppState::AppState(settings::AppSettings s, wardrobe::WardrobeState wardrobe_state,
+AppState::AppState(settings::Store& settings, wardrobe::WardrobeState wardrobe_state,
                    std::optional<json::Value> fishing, std::optional<json::Value> knitting)
-    : settings(std::move(s)),
+    : settings(settings),
       wardrobe(std::move(wardrobe_state)),
       mcp_enabled(settings.get().mcpEnabled),
       fishing_snapshot(std::move(fishing)),

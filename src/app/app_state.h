@@ -24,10 +24,11 @@
 namespace purrlin::app {
 
 struct AppState {
-  AppState(settings::AppSettings s, wardrobe::WardrobeState wardrobe_state,
+  AppState(settings::Store& settings, wardrobe::WardrobeState wardrobe_state,
            std::optional<json::Value> fishing, std::optional<json::Value> knitting);
 
-  settings::Store settings;
+  // Made by start-up before anything else reads "settings.json", and its one writer.
+  settings::Store& settings;
   // The pause and expression hotkeys the settings set, read by the input consumer.
   settings::Hotkeys hotkeys;
   // The input flags and stamps the input threads, the watches and the cursor loop share.

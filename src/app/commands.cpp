@@ -23,7 +23,7 @@
 #include "settings/autostart.h"
 #include "settings/hotkey.h"
 #include "settings/normalize.h"
-#include "settings/page_update.h"
+#include "settings/patch.h"
 #include "updater/endpoints.h"
 #include "window/bubble_headroom.h"
 #include "window/handover_stage.h"
@@ -116,20 +116,11 @@ void register_shell_commands(App& app, Dispatcher& d) {
     // writer's change made a moment before.
     std::optional<std::vector<std::string>> changed;
     if (a.value("changed").is_array()) changed = a.texts("changed");
-    auto size_of = [&] {
-      return state.settings.read([](const settings::AppSettings& s) {
-        return std::pair{s.keyboardLayout, s.scale};
-      });
-    };
-    auto size_before = size_of();
-    auto r = settings::update_from_page(state.settings, *record, changed ? &*changed : nullptr,
-                                        settings::set_autostart_plist);
-    // A stage made for the old settings ends; a window left too wide narrows back. A change of
-    // size resizes the window itself: narrowing it from the old size it still reports would
-    // undo that resize.
-    window::abort_handover_stage(app.windows, app.stage);
-    if (size_of() == size_before) window::restore_base_window_width(app.windows, app.stage);
-    return reply_settings(std::move(r));
+    // What the change does to the windows, the subscribers do (app/settings_effects.cpp).
+    (void)settings::apply_patch(state.settings,
+                                settings::page_patch(*record, changed ? &*changed : nullptr),
+                                settings::Origin::Page, settings::set_autostart_plist);
+    return reply_settings(state.settings.get());
   });
   d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {
     auto r = settings::apply_autostart_mode(state.settings, a.boolean("autostart"));

@@ -71,18 +71,41 @@ AppContext build_context_on_big_stack() {
   return ctx;
 }
 
+// Before the instance lock this process may only be handing over to a running app, which owns
+// the file: the change goes through a store over the file, as another process's does, and the
+// running app's watcher takes it in.
+void clear_click_through_lock() {
+  settings::Store over_file{settings::Store::OverFile{}};
+  if (!over_file.read([](const settings::AppSettings& s) { return s.clickThroughLocked; })) return;
+  (void)over_file.apply(
+      [](settings::AppSettings& s) -> std::expected<void, std::string> {
+        s.clickThroughLocked = false;
+        return {};
+      },
+      settings::Origin::App);
+}
+
+// Drop-in packs may choose the cat, and the first run turns the login entry on; either is stored.
+void take_startup_changes(settings::Store& store, wardrobe::WardrobeState& w, bool first_run) {
+  settings::AppSettings s = store.get();
+  const bool packs_changed_settings = wardrobe::import_dropin_packs(w, s);
+  if (!packs_changed_settings && !(first_run && s.autostart)) return;
+  (void)store.apply(
+      [&](settings::AppSettings& now) -> std::expected<void, std::string> {
+        now = s;
+        if (first_run && now.autostart && !settings::set_autostart_plist(true))
+          now.autostart = false;
+        return {};
+      },
+      settings::Origin::App);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
   const StartOptions opts = parse_start_options(args);
 
-  if (opts.unlock) {
-    auto s = settings::load_settings();
-    if (s.clickThroughLocked) {
-      s.clickThroughLocked = false;
-      settings::save_settings(s);
-    }
-  }
+  if (opts.unlock) clear_click_through_lock();
   if (opts.wait_pid && should_wait_for(*opts.wait_pid)) wait_for_process_exit(*opts.wait_pid);
 
   const fs::path dir = files::app_data_dir();
@@ -103,15 +126,11 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   const bool first_run = !fs::exists(settings::settings_path(), ec);
   const bool first_run_signal = mark_first_run(dir, !first_run);
 
-  settings::AppSettings s = settings::load_settings();
+  // The one owner of "settings.json" from here on: it reads the file, and every change goes
+  // through it.
+  auto* settings_store = new settings::Store(settings::Store::FromFile{});
   wardrobe::WardrobeState wardrobe = wardrobe::normalize_wardrobe_at_startup();
-  const bool packs_changed_settings = wardrobe::import_dropin_packs(wardrobe, s);
-  if (first_run && s.autostart) {
-    if (!settings::set_autostart_plist(true)) s.autostart = false;
-    settings::save_settings(s);
-  } else if (packs_changed_settings) {
-    settings::save_settings(s);
-  }
+  take_startup_changes(*settings_store, wardrobe, first_run);
 
   platform::Loaded loaded = make_platform();
   // No overlay server is built yet, so there is no page to point at.
@@ -123,7 +142,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* headroom = new window::BubbleHeadroom();
   skills::ProgressFiles progress(dir);
   auto* state =
-      new AppState(std::move(s), std::move(wardrobe), progress.load(skills::Activity::Fishing),
+      new AppState(*settings_store, std::move(wardrobe), progress.load(skills::Activity::Fishing),
                    progress.load(skills::Activity::Knitting));
   auto* windows =
       new window::Windows(*platform->shell, *platform->desktop, state->settings, *headroom, *stage);

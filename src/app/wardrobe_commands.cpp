@@ -23,15 +23,6 @@ namespace {
 using settings::AppSettings;
 using wardrobe::WardrobeState;
 
-// Set while a wardrobe command changes the settings itself: it has already put the cat's set on
-// and sent the wardrobe, so the follower stays out.
-thread_local bool wardrobe_handled = false;
-
-struct Handled {
-  Handled() { wardrobe_handled = true; }
-  ~Handled() { wardrobe_handled = false; }
-};
-
 void emit_wardrobe(App& app, const WardrobeState& w) {
   app.shell().emit("", events::WARDROBE, wardrobe::wardrobe_json_compact(w));
 }
@@ -45,16 +36,15 @@ Outcome reply_pair(const AppSettings& s, const WardrobeState& w) {
                    wardrobe::wardrobe_json_compact(w) + "]"};
 }
 
-// Changes the settings with the wardrobe's own changes already sent; the store sends
-// "nilo-settings". The settings as stored.
+// Changes the settings with the wardrobe's own changes already sent, so the follower stays out;
+// the store sends "nilo-settings". The settings as stored.
 AppSettings change_settings(App& app, const std::function<void(AppSettings&)>& edit) {
-  Handled h;
   auto r = app.state.settings.apply(
       [&](AppSettings& s) -> std::expected<void, std::string> {
         edit(s);
         return {};
       },
-      settings::Origin::Page);
+      settings::Origin::Wardrobe);
   return r ? r->now : app.state.settings.get();
 }
 
@@ -71,8 +61,8 @@ std::optional<std::string> skin_render_mode(const wardrobe::ImportedSkin& s) {
 void follow_wardrobe(App& app) {
   app.state.settings.subscribe(
       {"catBreed", "renderMode"},
-      [&app](const AppSettings& old, const AppSettings& now, settings::Origin) {
-        if (wardrobe_handled) return;
+      [&app](const AppSettings& old, const AppSettings& now, settings::Origin origin) {
+        if (origin == settings::Origin::Wardrobe) return;
         auto copy = app.state.wardrobe.with([&](WardrobeState& w) -> std::optional<WardrobeState> {
           bool imported = std::any_of(w.importedSkins.begin(), w.importedSkins.end(),
                                       [&](const auto& s) { return s.id == now.catBreed; });

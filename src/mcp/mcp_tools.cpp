@@ -1,16 +1,12 @@
 #include "mcp/mcp_tools.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <type_traits>
 
 #include "agent/hook_payload.h"
 #include "cats/cat_id.h"
 #include "cats/cat_schema.h"
 #include "cats/cat_store.h"
-#include "core/text.h"
-#include "settings/hotkey.h"
-#include "settings/normalize.h"
+#include "settings/patch.h"
 #include "settings/settings.h"
 
 namespace purrlin::mcp {
@@ -19,16 +15,6 @@ namespace {
 
 using settings::AppSettings;
 using Edited = std::expected<void, std::string>;
-
-struct NameTagDefault {
-  std::string_view id;
-  std::string_view chinese;
-  std::string_view other;
-};
-constexpr NameTagDefault NAME_TAG_DEFAULTS[] = {
-    {"black", "Nilo", "Nilo"},   {"ragdoll", "朵朵", "Latte"}, {"orange-tabby", "大橘", "Mango"},
-    {"calico", "花卷", "Mochi"}, {"tuxedo", "奥利奥", "Oreo"}, {"siamese", "煤球", "Mocha"},
-};
 
 // A member of an object argument list; non-objects have no members.
 const json::Value* member(const json::Value& args, std::string_view key) {
@@ -46,44 +32,6 @@ std::optional<bool> bool_arg(const json::Value& args, std::string_view key) {
   if (!v || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
 }
-// A non-negative integer written without a fraction.
-std::optional<uint64_t> uint_arg(const json::Value& args, std::string_view key) {
-  const auto* v = member(args, key);
-  if (!v) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<uint64_t>();
-  if (v->is_number_integer() && v->get<int64_t>() >= 0) return v->get<int64_t>();
-  return std::nullopt;
-}
-
-std::vector<std::string> string_items(const json::Value& array) {
-  std::vector<std::string> out;
-  for (const auto& item : array)
-    if (item.is_string()) out.push_back(item.get<std::string>());
-  return out;
-}
-
-// The language counts as Chinese when its locale tag has the primary subtag "zh". An "auto"
-// setting means the system's language, taken from the locale variables.
-bool language_is_chinese(std::string_view language) {
-  std::string_view t = text::trim(language);
-  std::string tag;
-  if (t.empty() || text::iequals_ascii(t, "auto")) {
-    tag = "en-US";
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* v = std::getenv(var);
-      if (!v) continue;
-      std::string_view value = text::trim(v);
-      if (value.empty() || text::iequals_ascii(value, "C") || text::iequals_ascii(value, "POSIX"))
-        continue;
-      tag = settings::map_locale_tag(value);
-      break;
-    }
-  } else {
-    tag = settings::map_locale_tag(t);
-  }
-  return tag.starts_with("zh-");
-}
-
 // The cat list as the list_cats tool shows it.
 json::Value cat_array(const std::vector<cats::CatSkinConfig>& list) {
   json::Value a = json::Value::array();
@@ -99,23 +47,26 @@ settings::Store& store(const ToolHooks& hooks) {
   return *hooks.settings;  // call_mcp_tool sees that there is one
 }
 
-// Changes the settings; a file that could not be written is the tool's failure.
-std::expected<AppSettings, std::string> change_settings(const ToolHooks& hooks,
-                                                        const settings::Store::Edit& edit) {
-  auto done = store(hooks).apply(edit, settings::Origin::Tool);
+// A file that could not be written is the tool's failure.
+std::expected<AppSettings, std::string> changed(
+    const std::expected<settings::Change, std::string>& done) {
   if (!done) return std::unexpected(done.error());
   if (done->write_error) return std::unexpected("Failed to save settings: " + *done->write_error);
   return done->now;
 }
 
-// Makes `id` the active cat. The cat is already stored, so a failed write is reported after the
-// cat list was announced.
+// Changes the settings as every page and tool change is made.
+std::expected<AppSettings, std::string> change_settings(const ToolHooks& hooks,
+                                                        const settings::Patch& patch) {
+  return changed(settings::apply_patch(store(hooks), patch, settings::Origin::Tool));
+}
+
+// Makes `id` the active cat, with the mode it can be shown in.
 std::expected<AppSettings, std::string> activate_cat(const ToolHooks& hooks,
                                                      const std::string& id) {
-  return change_settings(hooks, [&](AppSettings& s) -> Edited {
-    s.catBreed = id;
-    return {};
-  });
+  settings::Patch patch{.named = {"catBreed"}};
+  patch.values.catBreed = id;
+  return change_settings(hooks, patch);
 }
 
 void cats_changed(const ToolHooks& hooks) {
@@ -195,11 +146,7 @@ McpToolResult switch_cat(const json::Value& args, const ToolHooks& hooks) {
     }
     return tool_error_result("Cat '" + id + "' not found. Available IDs: [" + ids + "]");
   }
-  auto done = change_settings(hooks, [&](AppSettings& s) -> Edited {
-    s.catBreed = id;
-    if (id == "rivad" && s.renderMode == "2d") s.renderMode = "3d";
-    return {};
-  });
+  auto done = activate_cat(hooks, id);
   if (!done) return tool_error_result(done.error());
   return tool_text_result({{"status", "switched"}, {"activeCatId", id}});
 }
@@ -215,10 +162,12 @@ McpToolResult delete_cat(const json::Value& args, const ToolHooks& hooks) {
   cats_changed(hooks);
   if (store(hooks).read([&](const AppSettings& s) { return s.catBreed == id; }) &&
       !cats::is_known_cat_id(id)) {
-    auto done = change_settings(hooks, [&](AppSettings& s) -> Edited {
-      if (s.catBreed == id) s.catBreed = "black";
-      return {};
-    });
+    auto done = changed(store(hooks).apply(
+        [&](AppSettings& s) -> Edited {
+          if (s.catBreed == id) s.catBreed = "black";
+          return {};
+        },
+        settings::Origin::Tool));
     if (!done) return tool_error_result(done.error());
   }
   return tool_text_result({{"status", "deleted"}, {"id", id}});
@@ -226,87 +175,6 @@ McpToolResult delete_cat(const json::Value& args, const ToolHooks& hooks) {
 
 McpToolResult get_settings(const json::Value&, const ToolHooks& hooks) {
   return settings_result(store(hooks).get());
-}
-
-// The value of the member `key` read as the field's type and put through the field's normaliser;
-// false when the member is absent or of another JSON type.
-bool read_setting_arg(const json::Value& a, const settings::SettingsField& f, AppSettings& s) {
-  const json::Value* v = member(a, f.key);
-  if (!v) return false;
-  bool taken = std::visit(
-      [&](auto m) {
-        using T = std::remove_cvref_t<decltype(s.*m)>;
-        auto& dst = s.*m;
-        if constexpr (std::is_same_v<T, bool>) {
-          if (!v->is_boolean()) return false;
-          dst = v->get<bool>();
-        } else if constexpr (std::is_same_v<T, double>) {
-          if (!v->is_number()) return false;
-          dst = v->get<double>();
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          if (!v->is_string()) return false;
-          dst = v->get<std::string>();
-        } else if constexpr (std::is_same_v<T, uint16_t>) {
-          // A non-negative integer without a fraction; a larger one stays out of range instead of
-          // wrapping onto an allowed value (65596 is not 60).
-          auto n = uint_arg(a, f.key);
-          if (!n) return false;
-          dst = static_cast<uint16_t>(std::min<uint64_t>(*n, UINT16_MAX));
-        } else if constexpr (std::is_same_v<T, settings::TextList>) {
-          if (!v->is_array()) return false;
-          dst = string_items(*v);
-        } else {
-          return false;  // no other kind is written by the tool
-        }
-        return true;
-      },
-      f.member);
-  if (taken && f.traits.normalised != settings::Normalised::Never) f.normalise(s);
-  return taken;
-}
-
-// The members of update_settings onto the loaded record: every field the tool may write, then the
-// rules that join two fields.
-Edited apply_settings_args(const json::Value& a, AppSettings& s) {
-  using namespace settings;
-  if (auto v = text_arg(a, "catBreed")) {
-    std::string id = cats::normalize_cat_id(*v);
-    if (!cats::is_known_cat_id(id)) return std::unexpected("Unknown catBreed '" + id + "'.");
-  }
-  const std::string language_before = s.language;
-  std::vector<std::string_view> given;
-  for (const auto& f : settings_fields())
-    if (f.traits.mcp == Mcp::Write && read_setting_arg(a, f, s)) given.push_back(f.key);
-  auto was_given = [&](std::string_view key) {
-    return std::ranges::find(given, key) != given.end();
-  };
-
-  if (was_given("catBreed")) s.catBreed = cats::normalize_cat_id(s.catBreed);
-  if (was_given("renderMode")) {
-    if (s.renderMode == "2d" && s.catBreed == "rivad") s.catBreed = "black";
-  } else if (s.renderMode == "2d" && s.catBreed == "rivad") {
-    s.renderMode = "3d";
-  }
-  auto tag_text = text_arg(a, "nameTagText");
-  auto tag_material = text_arg(a, "nameTagMaterial");
-  if ((tag_text || tag_material) && !cats::is_special_breed(s.catBreed)) {
-    auto [entry, created] = s.catNameTags.try_emplace(s.catBreed);
-    if (created) {
-      entry->second = CatNameTagEntry{.hidden = false,
-                                      .name = std::string(default_name_tag_text(
-                                          s.catBreed, language_is_chinese(language_before))),
-                                      .material = "silver"};
-    }
-    if (tag_text) {
-      std::string name = collapse_whitespace(*tag_text);
-      if (!name.empty() && s.collarColor == "none") s.collarColor = "red";
-      entry->second.name = std::move(name);
-    }
-    if (tag_material) entry->second.material = normalize_name_tag_material(*tag_material);
-  }
-  if (was_given("liveCaptureEnabled") && !s.liveCaptureEnabled) s.liveHidePet = false;
-  if (was_given("liveHidePet")) s.liveHidePet = s.liveHidePet && s.liveCaptureEnabled;
-  return {};
 }
 
 McpToolResult update_settings(const json::Value& args, const ToolHooks& hooks) {
@@ -321,7 +189,9 @@ McpToolResult update_settings(const json::Value& args, const ToolHooks& hooks) {
                              ") cannot be modified via MCP. Please change them directly in "
                              "Purrlin's menu or tray.");
   }
-  auto done = change_settings(hooks, [&](AppSettings& s) { return apply_settings_args(args, s); });
+  auto patch = settings::tool_patch(args);
+  if (!patch) return tool_error_result(patch.error());
+  auto done = change_settings(hooks, *patch);
   if (!done) return tool_error_result(done.error());
   return settings_result(*done);
 }
@@ -422,12 +292,6 @@ std::vector<std::string_view> find_blocked_setting_keys(const json::Value& argum
   std::vector<std::string_view> out;
   for (auto* f : blocked) out.push_back(f->key);
   return out;
-}
-
-std::string_view default_name_tag_text(std::string_view cat_id, bool chinese) {
-  for (const auto& d : NAME_TAG_DEFAULTS)
-    if (d.id == cat_id) return chinese ? d.chinese : d.other;
-  return {};
 }
 
 }  // namespace purrlin::mcp

@@ -49,7 +49,4 @@ std::expected<cats::CatSkinConfig, std::string> merge_cat_patch(std::string_view
 // The settings keys MCP may not change that are members of `arguments`, in their fixed order.
 std::vector<std::string_view> find_blocked_setting_keys(const json::Value& arguments);
 
-// The name a new name tag starts with for a built-in cat ("" for others).
-std::string_view default_name_tag_text(std::string_view cat_id, bool chinese);
-
 }  // namespace purrlin::mcp

@@ -8,6 +8,7 @@
 
 #include "cats/cat_id.h"
 #include "core/text.h"
+#include "settings/field_rules.h"
 #include "settings/hotkey.h"
 
 namespace purrlin::settings {
@@ -180,16 +181,10 @@ std::string normalize_language(std::string_view v) {
   return map_locale_tag(t);
 }
 
-namespace {
-void two_dimensional_rivad(AppSettings& s) {
-  if (s.renderMode == "2d" && s.catBreed == "rivad") s.catBreed = "black";
-}
-}  // namespace
-
 void normalize_loaded(AppSettings& s) {
   for (const auto& f : settings_fields())
     if (f.traits.normalised == Normalised::Always) f.normalise(s);
-  two_dimensional_rivad(s);
+  keep_3d_only_cat_out_of_2d(s, false, false);
 }
 
 void normalize_incoming(AppSettings& s) {
@@ -199,9 +194,6 @@ void normalize_incoming(AppSettings& s) {
   s.catBreed = cats::is_known_cat_id(breed) ? breed : "black";
   if (s.mcpPort == 0) s.mcpPort = AppSettings{}.mcpPort;
   if (s.obsPort == 0) s.obsPort = AppSettings{}.obsPort;
-  if (!s.obsEnabled) s.obsHidePet = false;
-  if (!s.liveCaptureEnabled) s.liveHidePet = false;
-  two_dimensional_rivad(s);
 }
 
 }  // namespace purrlin::settings

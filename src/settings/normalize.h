@@ -38,8 +38,9 @@ std::string normalize_treat_flavor(std::string_view v);
 // One of the nine supported locale tags for any language text ("en_GB.UTF-8" -> "en-US").
 std::string map_locale_tag(std::string_view v);
 
-// The rules applied to a whole record sent by a page or a tool before it is stored: every field
-// normaliser, the known-cat rule for catBreed, zero ports, and the overlay-hiding rule.
+// Every field of a record that a page or a tool changed, before it is stored: each field's
+// normaliser, the known-cat rule for catBreed and zero ports. The rules that join fields are in
+// settings/field_rules.h.
 void normalize_incoming(AppSettings& s);
 
 }  // namespace purrlin::settings

@@ -69,8 +69,6 @@ struct SettingsFileError {
 std::expected<AppSettings, SettingsFileError> read_settings_file();
 // The loader's normalisation of a parsed record.
 void normalize_loaded(AppSettings& s);
-std::expected<void, std::string> write_settings_file(const AppSettings& s);
-// write_settings_file with the error dropped.
-void save_settings(const AppSettings& s);
+// Only settings::Store writes the file (settings/store.h).
 
 }  // namespace purrlin::settings

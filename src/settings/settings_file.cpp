@@ -1,3 +1,5 @@
+#include "settings/settings_file.h"
+
 #include <atomic>
 
 #include "core/files.h"
@@ -74,10 +76,6 @@ AppSettings peek_settings() {
 std::expected<void, std::string> write_settings_file(const AppSettings& s) {
   return files::atomic_write(settings_path(), serialize_settings_pretty(s),
                              {.counter = &settings_tmp_seq, .keep_backup = false, .sync = true});
-}
-
-void save_settings(const AppSettings& s) {
-  (void)write_settings_file(s);
 }
 
 }  // namespace purrlin::settings

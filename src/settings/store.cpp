@@ -7,6 +7,7 @@
 
 #include "core/file_lock.h"
 #include "core/files.h"
+#include "settings/settings_file.h"
 
 namespace purrlin::settings {
 
@@ -67,6 +68,8 @@ std::optional<FileIdentity> startup_identity() {
 
 Store::Store(AppSettings initial)
     : memory_(true), record_(std::move(initial)), known_(startup_identity()) {}
+
+Store::Store(FromFile) : Store(load_settings()) {}
 
 Store::Store(OverFile) : memory_(false) {}
 

@@ -21,8 +21,9 @@
 namespace purrlin::settings {
 
 // Who made a change: the menu or pet page (update_settings), an MCP tool, another process's write
-// of the file (taken in by the watcher or by the next change), or the app itself.
-enum class Origin { Page, Tool, File, App };
+// of the file (taken in by the watcher or by the next change), the app itself, or a wardrobe
+// command (which has already put on the cat's set and sent the wardrobe).
+enum class Origin { Page, Tool, File, App, Wardrobe };
 
 // What identifies one version of a file: every write renames a new file into place, so a new inode
 // or a new time stamp means a new version.
@@ -48,8 +49,13 @@ class Store {
   using Callback =
       std::function<void(const AppSettings& old, const AppSettings& now, Origin origin)>;
 
-  // The running app's store, starting from the record that start-up read from the file.
+  // The running app's store, starting from `initial` as the record the file holds.
   explicit Store(AppSettings initial);
+  // The running app's store, reading "settings.json" itself: a file that was read but does not
+  // parse is set aside first and the defaults stand (load_settings). Start-up makes it before
+  // anything else reads the file.
+  struct FromFile {};
+  explicit Store(FromFile);
   // A store that keeps nothing in memory, for the headless modes: every read and change starts
   // from the file as it stands. Such a store never sets an unreadable file aside and refuses to
   // write over one: the file belongs to the app.

@@ -46,7 +46,8 @@ class HeadlessAppTest : public ::testing::Test {
     auto s = settings::default_app_settings();
     s.mcpPort = static_cast<uint16_t>(30000 + getpid() % 20000);
     s.autostart = false;
-    settings::save_settings(s);
+    ASSERT_TRUE(
+        files::atomic_write(settings::settings_path(), settings::serialize_settings_pretty(s)));
     before_start();
     std::promise<platform::headless::HeadlessShell*> shell;
     auto got = shell.get_future();

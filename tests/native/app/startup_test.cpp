@@ -188,7 +188,9 @@ TEST_F(StartupTest, UnlockClearsTheLockEvenWhenHandingOver) {
   auto r = start({"purrlin"});
   settings::AppSettings s;
   s.clickThroughLocked = true;
-  ASSERT_TRUE(settings::write_settings_file(s));
+  // Written as another process writes it.
+  ASSERT_TRUE(
+      files::atomic_write(settings::settings_path(), settings::serialize_settings_pretty(s)));
   EXPECT_EQ(app::run({"purrlin", "--unlock"}, [] { return platform::Loaded{}; }), 0);
   EXPECT_FALSE(settings::load_settings().clickThroughLocked);
 

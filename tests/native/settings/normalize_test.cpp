@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "core/files.h"
+#include "settings/field_rules.h"
 #include "settings/hotkey.h"
+#include "settings/patch.h"
 #include "temp_dir.h"
 
 using namespace purrlin::settings;
@@ -148,7 +150,10 @@ TEST(Normalize, IncomingRecordJoinsFields) {
   s.obsPort = 0;
   s.keyboardOrientation = "Viewer";
   s.pauseHotkey = "shift+alt+p";
+  // A whole record, as a page sends it, names every field.
+  const auto whole = page_patch(s, nullptr).named;
   normalize_incoming(s);
+  join_changed_fields(s, whole);
   EXPECT_EQ(s.renderMode, "2d");
   EXPECT_EQ(s.catBreed, "black");
   EXPECT_FALSE(s.obsHidePet);

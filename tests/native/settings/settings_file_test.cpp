@@ -1,3 +1,5 @@
+#include "settings/settings_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,7 +85,7 @@ TEST_F(SettingsFile, UnreadableFileIsSetAsideBeforeAnySave) {
   write_raw("{\"scale\": 1.0, \"alwaysOnTop\": tru");
   auto s = load_settings();
   EXPECT_EQ(s, default_app_settings());
-  save_settings(s);
+  ASSERT_TRUE(write_settings_file(s));
   bool found = false;
   for (const auto& name : dir_entries()) {
     if (name.starts_with("settings.json.corrupt-")) {
@@ -127,7 +129,6 @@ TEST_F(SettingsFile, FailedSaveReportsErrorAndLeavesNoTemp) {
   auto r = write_settings_file(s);
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().empty());
-  save_settings(s);  // returns normally
   EXPECT_TRUE(fs::is_directory(settings_path() / "keep"));
   EXPECT_EQ(dir_entries(), std::vector<std::string>{"settings.json"});
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "no_free_descriptors.h"
+#include "settings/settings_file.h"
 
 using namespace purrlin;
 using namespace purrlin::settings;
@@ -91,11 +92,11 @@ TEST_F(StoreTest, ARefusedChangeWritesAndAnnouncesNothing) {
 // A change never starts from a copy older than the file: another process's write is taken in
 // first, and both changes stand.
 TEST_F(StoreTest, AnotherProcesssWriteIsTakenInBeforeAChange) {
-  save_settings(default_app_settings());
+  ASSERT_TRUE(write_settings_file(default_app_settings()));
   Store store(default_app_settings());
   AppSettings theirs = default_app_settings();
   theirs.soundMuted = true;
-  save_settings(theirs);
+  ASSERT_TRUE(write_settings_file(theirs));
   ASSERT_TRUE(store.apply(set_scale(0.5), Origin::Page));
   EXPECT_TRUE(store.get().soundMuted);
   EXPECT_TRUE(load_settings().soundMuted);
@@ -104,7 +105,7 @@ TEST_F(StoreTest, AnotherProcesssWriteIsTakenInBeforeAChange) {
 }
 
 TEST_F(StoreTest, WritersInOtherProcessesLoseNothing) {
-  save_settings(default_app_settings());
+  ASSERT_TRUE(write_settings_file(default_app_settings()));
   Store app(default_app_settings());
   constexpr int ROUNDS = 40;
   pid_t child = ::fork();
@@ -144,7 +145,7 @@ TEST_F(StoreTest, WritersInOtherProcessesLoseNothing) {
 // Threads of one process changing the record at once (the pages, the MCP tools, the watcher) lose
 // nothing, and readers and subscribers see whole records meanwhile.
 TEST_F(StoreTest, ThreadsChangingTheRecordLoseNothing) {
-  save_settings(default_app_settings());
+  ASSERT_TRUE(write_settings_file(default_app_settings()));
   Store store(default_app_settings());
   std::atomic<int> heard{0};
   store.subscribe({"treatFedCount"}, [&](const AppSettings& old, const AppSettings& now, Origin) {

@@ -70,7 +70,7 @@ class Watcher : public ::testing::Test {
     env_.set("XDG_DATA_HOME", root_.string());
     dir_ = files::app_data_dir();
     fs::create_directories(dir_);
-    settings::save_settings(start_);
+    write_settings(start_);
     reset(start_);
   }
   // A store that holds `running` while the file holds whatever it holds.

@@ -33,9 +33,9 @@ struct TempDataDir {
 struct HeadlessApp {
   TempDataDir data;
   std::unique_ptr<purrlin::platform::Platform> p = purrlin::platform::headless::create_platform();
-  purrlin::app::AppState state{purrlin::settings::AppSettings{},
-                               purrlin::wardrobe::default_wardrobe_state(), std::nullopt,
-                               std::nullopt};
+  purrlin::settings::Store settings_store{purrlin::settings::AppSettings{}};
+  purrlin::app::AppState state{settings_store, purrlin::wardrobe::default_wardrobe_state(),
+                               std::nullopt, std::nullopt};
   purrlin::window::HandoverStage stage;
   purrlin::window::BubbleHeadroom headroom;
   purrlin::window::Windows windows{*p->shell, *p->desktop, state.settings, headroom, stage};

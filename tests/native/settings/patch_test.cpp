@@ -1,10 +1,11 @@
-#include "settings/page_update.h"
+#include "settings/patch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "settings/hotkey.h"
 
@@ -13,10 +14,10 @@ using namespace purrlin::settings;
 
 namespace {
 
-class PageUpdate : public ::testing::Test {
+class PatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "purrlin-page-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "purrlin-patch-XXXXXX").string();
     root_ = mkdtemp(tmpl.data());
     ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
     start(default_app_settings());
@@ -25,17 +26,28 @@ class PageUpdate : public ::testing::Test {
   void start(const AppSettings& s) {
     store_.emplace(s);
     store_->subscribe({}, [this](const AppSettings&, const AppSettings& now, Origin origin) {
-      EXPECT_EQ(origin, Origin::Page);
+      EXPECT_EQ(origin, origin_);
       announced_.push_back(now);
     });
   }
   AppSettings update(const AppSettings& n, const std::vector<std::string>* changed = nullptr) {
-    return update_from_page(*store_, n, changed,
-                            [this](bool on) -> std::expected<void, std::string> {
-                              plist_.push_back(on);
-                              if (plist_fails_) return std::unexpected(std::string("denied"));
-                              return {};
-                            });
+    (void)apply_patch(*store_, page_patch(n, changed), Origin::Page,
+                      [this](bool on) -> std::expected<void, std::string> {
+                        plist_.push_back(on);
+                        if (plist_fails_) return std::unexpected(std::string("denied"));
+                        return {};
+                      });
+    return store_->get();
+  }
+  AppSettings update_by_tool(const std::string& args) {
+    origin_ = Origin::Tool;
+    auto patch = tool_patch(json::Value::parse(args));
+    EXPECT_TRUE(patch) << args;
+    if (patch) {
+      EXPECT_TRUE(apply_patch(*store_, *patch, Origin::Tool)) << args;
+    }
+    origin_ = Origin::Page;
+    return store_->get();
   }
 
   std::filesystem::path root_;
@@ -43,11 +55,12 @@ class PageUpdate : public ::testing::Test {
   std::vector<AppSettings> announced_;
   std::vector<bool> plist_;
   bool plist_fails_ = false;
+  Origin origin_ = Origin::Page;
 };
 
 }  // namespace
 
-TEST_F(PageUpdate, UnchangedRecordStillSavesAnnouncesAndReplies) {
+TEST_F(PatchTest, UnchangedRecordStillSavesAnnouncesAndReplies) {
   auto stored = store_->get();
   auto out = update(stored);
   EXPECT_EQ(out, stored);
@@ -57,7 +70,7 @@ TEST_F(PageUpdate, UnchangedRecordStillSavesAnnouncesAndReplies) {
   EXPECT_EQ(load_settings(), stored);
 }
 
-TEST_F(PageUpdate, NormalisesAndKeepsWindowFields) {
+TEST_F(PatchTest, NormalisesAndKeepsWindowFields) {
   auto s = default_app_settings();
   s.displayId = "7";
   s.macOriginX = 10;
@@ -83,7 +96,7 @@ TEST_F(PageUpdate, NormalisesAndKeepsWindowFields) {
 }
 
 // The page's position counts only when it resizes a pet on no pinned display.
-TEST_F(PageUpdate, PositionOnlyWithAResizeAndNoPinnedDisplay) {
+TEST_F(PatchTest, PositionOnlyWithAResizeAndNoPinnedDisplay) {
   struct Case {
     double scale;
     std::optional<std::string> display;
@@ -101,7 +114,7 @@ TEST_F(PageUpdate, PositionOnlyWithAResizeAndNoPinnedDisplay) {
   }
 }
 
-TEST_F(PageUpdate, ResizeThresholdsByOrigin) {
+TEST_F(PatchTest, ResizeThresholdsByOrigin) {
   struct Case {
     double from, to;
     Origin origin;
@@ -122,7 +135,7 @@ TEST_F(PageUpdate, ResizeThresholdsByOrigin) {
   EXPECT_TRUE(resize_needed(a, b, Origin::File));
 }
 
-TEST_F(PageUpdate, AutostartRules) {
+TEST_F(PatchTest, AutostartRules) {
   auto n = store_->get();
   n.autostart = false;
   plist_fails_ = true;
@@ -144,7 +157,7 @@ TEST_F(PageUpdate, AutostartRules) {
   EXPECT_TRUE(plist_.empty());
 }
 
-TEST_F(PageUpdate, OverlayHidingRuleClearsTheHideOptions) {
+TEST_F(PatchTest, OverlayHidingRuleClearsTheHideOptions) {
   auto n = store_->get();
   n.obsEnabled = true;
   n.obsHidePet = true;
@@ -155,7 +168,7 @@ TEST_F(PageUpdate, OverlayHidingRuleClearsTheHideOptions) {
   EXPECT_FALSE(overlay_hidden(out));
 }
 
-TEST_F(PageUpdate, HotkeyLanguageAndNamedChanges) {
+TEST_F(PatchTest, HotkeyLanguageAndNamedChanges) {
   auto n = store_->get();
   n.pauseHotkey = "ctrl+f9";
   n.language = "de";
@@ -180,4 +193,60 @@ TEST_F(PageUpdate, HotkeyLanguageAndNamedChanges) {
   // Without the names the whole record counts.
   out = update(stale);
   EXPECT_FALSE(out.soundMuted);
+}
+
+// The rules that join fields hold alike for a page's change and a tool's: whichever of the cat and
+// the mode the change named wins, and a hide option stands only while its window is on.
+TEST_F(PatchTest, PageAndToolChangesKeepFieldsJoinedAlike) {
+  struct Case {
+    const char* what;
+    std::function<void(AppSettings&)> stored;
+    const char* args;  // the change, as the tool's arguments and as the page's named keys
+    std::function<void(const AppSettings&)> check;
+  } cases[] = {
+      {"a 3D-only cat chosen in 2D turns the mode to 3D",
+       [](AppSettings& s) { s.renderMode = "2d"; }, R"({"catBreed":"rivad"})",
+       [](const AppSettings& s) {
+         EXPECT_EQ(s.catBreed, "rivad");
+         EXPECT_EQ(s.renderMode, "3d");
+       }},
+      {"2D chosen with a 3D-only cat turns the cat black",
+       [](AppSettings& s) { s.catBreed = "rivad"; }, R"({"renderMode":"2d"})",
+       [](const AppSettings& s) {
+         EXPECT_EQ(s.catBreed, "black");
+         EXPECT_EQ(s.renderMode, "2d");
+       }},
+      {"both named at once: the mode wins", [](AppSettings&) {},
+       R"({"catBreed":"rivad","renderMode":"2d"})",
+       [](const AppSettings& s) {
+         EXPECT_EQ(s.catBreed, "black");
+         EXPECT_EQ(s.renderMode, "2d");
+       }},
+      {"the live window turned off takes its hide option along",
+       [](AppSettings& s) { s.liveCaptureEnabled = s.liveHidePet = true; },
+       R"({"liveCaptureEnabled":false})",
+       [](const AppSettings& s) { EXPECT_FALSE(s.liveHidePet); }},
+      {"no hiding for a live window that is off", [](AppSettings&) {}, R"({"liveHidePet":true})",
+       [](const AppSettings& s) { EXPECT_FALSE(s.liveHidePet); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stored = default_app_settings();
+    c.stored(stored);
+    auto change = json::Value::parse(c.args);
+    std::vector<std::string> keys;
+    auto page_json = settings_to_json_value(stored);
+    for (auto it = change.begin(); it != change.end(); ++it) {
+      keys.push_back(it.key());
+      page_json[it.key()] = it.value();
+    }
+    auto page_record = *settings_from_json_value(page_json);
+    start(stored);
+    auto by_page = update(page_record, &keys);
+    c.check(by_page);
+    start(stored);
+    auto by_tool = update_by_tool(c.args);
+    c.check(by_tool);
+    EXPECT_EQ(by_page, by_tool);
+  }
 }
