@@ -19,8 +19,8 @@ wait_screen dressed || fail "no 3D cat on the screen"
 wake_pet
 match_screen "$GOLDEN/app_3d_headset_tag.png" "$WORK/dressed.xwd" "$X" "$Y" "$W" "$H" 0.03
 echo "ok - the headset and the name tag show on the 3D cat"
-# How much the awake cat changes by itself, and the picture the change below is held against.
-wake_pet
+# How much the awake cat changes by itself, and the picture the change below is held against: taken
+# once the screen rests on the golden, when the cat is calm (woken, it perks up for a while).
 measure_idle
 cp "$WORK/last.xwd" "$WORK/dressed.xwd"
 

@@ -92,16 +92,27 @@ page 'const c = document.getElementById("fishing-hud-canvas");
   window.addEventListener("mousemove", (e) => { window.__pointer = [e.clientX, e.clientY]; });
   return 0' >/dev/null
 land_salmon
+# In companion mode the cat would cast again once the result is over, and its next catch's card
+# take this one's place: from here on the game waits for the player.
+fishing_command '{ action: "set-play-mode", mode: "manual" }'
 read -r KX KY < <(page 'return window.__cards.at(-1).at.join(" ")' | tr -d '"')
 xdotool mousemove $((X + KX)) $((Y + KY))
 until_page "JSON.stringify(window.__pointer) === '[$KX,$KY]'"
 release_page_clock
 until_page '!window.__cards.at(-1).on || window.__cards.at(-1).held > 6'
 page_true 'window.__cards.at(-1).on' || fail "the card went away under the pointer after $(page 'return window.__cards.at(-1).held') s"
-match_screen "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
 # The card is drawn, not only held: its salmon's orange fills part of its square (a card left
-# unseen changes too little of the window for the golden alone).
+# unseen changes too little of the window for the golden alone). The screen is read until a copy
+# shows both.
 salmon() { $XWD stats "$WORK/card.xwd" $((X + KX - 31)) $((Y + KY - 31)) 62 62 250 130 90 30; }
+card_on_screen() {
+  cp "$FB" "$WORK/card.xwd"
+  ORANGE=$(salmon)
+  python3 -c "import sys; sys.exit(0 if $ORANGE > 0.03 and $($XWD golden "$WORK/card.xwd" "$X" "$Y" "$W" "$H" "$GOLDEN/fishing_2d_card.png" 40) <= 0.05 else 1)"
+}
+cp "$FB" "$WORK/card.xwd"
+[ "${UPDATE_GOLDEN:-}" = 1 ] || eventually card_on_screen || true
+match_golden "$GOLDEN/fishing_2d_card.png" "$WORK/card.xwd" "$X" "$Y" "$W" "$H" 0.05
 ORANGE=$(salmon)
 python3 -c "import sys; sys.exit(0 if $ORANGE > 0.03 else 1)" || fail "no salmon drawn on the card (orange share $ORANGE)"
 echo "ok - under the pointer the card stays past its time and shows the salmon (orange share $ORANGE)"
@@ -112,7 +123,6 @@ echo "ok - a click on the card dismisses it"
 # Manual mode: an unanswered bite escapes with the banner. Both last about 2 s of the game's clock,
 # less than a look from outside may take on a busy machine: the page keeps what it showed.
 record_hud
-fishing_command '{ action: "set-play-mode", mode: "manual" }'
 mark=$(hud_mark)
 fishing_command '{ action: "summon-test", catchId: "drumstick" }'
 until_seen "$mark" 'h.phase === "escaped" && /got away/.test(h.banner)'
