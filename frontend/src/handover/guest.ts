@@ -22,10 +22,7 @@ import {
   type SeatWarp,
   type SeatWarpData,
 } from './formats';
-import {
-  SEAT,
-  type GuestPose,
-} from './timeline';
+import { SEAT, type GuestPose } from './timeline';
 import type { CanvasPool, Cell, Ctx } from './canvasPool';
 import type { Workshop } from './workshop';
 

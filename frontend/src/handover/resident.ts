@@ -106,7 +106,11 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
   let sheet: CanvasImageSource = img;
   if (breed !== 'ragdoll') {
     const coverage = await shop.art.image('cast-resident/coverage.webp');
-    const { canvas, ctx } = shop.pool.take(`resident-${breed}`, img.naturalWidth, img.naturalHeight);
+    const { canvas, ctx } = shop.pool.take(
+      `resident-${breed}`,
+      img.naturalWidth,
+      img.naturalHeight,
+    );
     ctx.drawImage(coverage, 0, 0);
     const edits = data.coverageEdits[breed];
     if (edits) {

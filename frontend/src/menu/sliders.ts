@@ -6,7 +6,10 @@ import { byId } from '../pages/dom';
 import { clamp, shownOpacity, shownScale, shownVolume } from './controls';
 import type { MenuHost } from './menuHost';
 
-type SlidersHost = Pick<MenuHost, 'document' | 'bridge' | 'settings' | 'sendSettingsChange' | 'translate'>;
+type SlidersHost = Pick<
+  MenuHost,
+  'document' | 'bridge' | 'settings' | 'sendSettingsChange' | 'translate'
+>;
 type Flag = 'scale' | 'opacity' | 'volume';
 
 export class Sliders {

@@ -188,7 +188,9 @@ export class SystemTab {
     const custom = mode === 'custom';
     setHidden(this.el('btn-open-tail-picker'), !custom);
     const count = Array.isArray(s.tailKeyIds) ? s.tailKeyIds.length : 0;
-    this.el('tail-keys-count').textContent = custom ? this.t('menu.tail_keys_count', { count }) : '';
+    this.el('tail-keys-count').textContent = custom
+      ? this.t('menu.tail_keys_count', { count })
+      : '';
     this.el('tail-mode-badge').textContent = this.t(`menu.tail_badge_${mode}`);
   }
 
