@@ -93,7 +93,8 @@ export class AccessoriesTab {
       this.host.currentSkin(),
     );
     if (wasWorn) this.dock.close(r.slot);
-    if (await this.sendSet(set, owner, 'Failed to toggle accessory:')) this.host.dropCurrentSkinThumb();
+    if (await this.sendSet(set, owner, 'Failed to toggle accessory:'))
+      this.host.dropCurrentSkinThumb();
     this.host.redraw();
   }
 
@@ -152,7 +153,8 @@ export class AccessoriesTab {
     const src = r.sourceSkinId
       ? this.host.wardrobe().importedSkins.find((s) => s.id === r.sourceSkinId)
       : undefined;
-    if (src) return this.host.openEditor(await this.host.skinPackage(src), { tab: 'acc', slot: r.slot });
+    if (src)
+      return this.host.openEditor(await this.host.skinPackage(src), { tab: 'acc', slot: r.slot });
     const cat = this.host.currentCat();
     if (!cat) return;
     const mode = accessoryMode(r, this.host.wardrobe());

@@ -41,7 +41,8 @@ export class CodeImport {
         input.value = '';
         return this.host.setStatus(statusId, `预览模式解析饰品成功：「${name}」`, 'ok');
       }
-      const equip = acceptsSlot(this.host.catId(), String(p.slot)) && dims.includes(this.host.view());
+      const equip =
+        acceptsSlot(this.host.catId(), String(p.slot)) && dims.includes(this.host.view());
       try {
         const r = await this.host.bridge.invoke<{ wardrobe?: WardrobeState }>(
           'import_wardrobe_accessory',

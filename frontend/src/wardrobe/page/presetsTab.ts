@@ -49,7 +49,9 @@ export class PresetsTab {
       tile.classList.toggle('active', c.id === this.host.catId());
       tile.title = `${c.name}（${mode.toUpperCase()}）`;
       const fallback = c.id === 'rivad' ? svgDataUrl(rivadIconSvg()) : this.placeholder(c);
-      tile.append(this.host.thumbBox(c.id === 'fintoro' ? null : catThumbKey(mode, c.id), fallback));
+      tile.append(
+        this.host.thumbBox(c.id === 'fintoro' ? null : catThumbKey(mode, c.id), fallback),
+      );
       tile.append(element('div', 'w-tile-name', `${c.emoji ?? ''} ${c.name}`.trim()));
       const go = () => void this.applyPreset(c.id);
       tile.addEventListener('click', go);
@@ -75,7 +77,9 @@ export class PresetsTab {
       tile.dataset.skinId = s.id;
       tile.classList.toggle('active', s.id === this.host.catId());
       tile.title = `点击换装：${s.name}（${s.shortCode}）`;
-      tile.append(this.host.thumbBox(catThumbKey(this.host.view(), s.id), this.placeholder(s.skin)));
+      tile.append(
+        this.host.thumbBox(catThumbKey(this.host.view(), s.id), this.placeholder(s.skin)),
+      );
       tile.append(element('div', 'w-tile-name', s.name));
       const kind =
         s.hasSprite2D || s.characterKind === 'sprite_2d'

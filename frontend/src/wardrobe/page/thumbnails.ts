@@ -160,7 +160,9 @@ export class Thumbnails {
           const url = job ? await renderer.render(key, job) : null;
           if (url) {
             this.show(key, url);
-            void this.host.bridge.invoke('save_wardrobe_thumb', { key, dataUrl: url }).catch(() => {});
+            void this.host.bridge
+              .invoke('save_wardrobe_thumb', { key, dataUrl: url })
+              .catch(() => {});
           }
         } finally {
           this.rendering.delete(key);
