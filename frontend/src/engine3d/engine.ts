@@ -9,6 +9,7 @@ import type {
   PointerPetting,
 } from '../models/catEngine';
 import type { ActivityStage3D } from './activityStage';
+import type { ActorStudio } from '../handover/studio';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
@@ -1072,6 +1073,8 @@ export class PurrlinEngine3D
   }
 
   private filmHost(): FilmHost {
+    // The film's actors, caches and canvases are this engine's own, loaded with the first film.
+    let studio: ActorStudio | null = null;
     return {
       sched: this.sched,
       disposed: () => this.disposed,
@@ -1082,12 +1085,14 @@ export class PurrlinEngine3D
       setSkin: (skin) => this.setCatSkin(skin),
       frameRate: () => filmFrameRate(pacedMode(this.gameActive, this.loop.fpsCap).fps),
       loadScene: async (from, to, isCancelled) => {
-        const m = await import('../handover/scene');
-        m.setHandoverActorLayerFlushHandler(() => this.dropFilmCanvas());
-        m.setHandoverCacheFlushedHandler(() => this.onDeepSleep?.());
-        m.setHandoverPrepareTrimHandler(() => this.onDeepSleep?.());
+        const { ActorStudio } = await import('../handover/studio');
+        studio ??= new ActorStudio({
+          layerFlushed: () => this.dropFilmCanvas(),
+          cacheFlushed: () => this.onDeepSleep?.(),
+          trimAsked: () => this.onDeepSleep?.(),
+        });
         const wear = () => ({ collar: this.collar, headphones: this.headphones });
-        return m.prepareActorScene(from, to, wear, isCancelled);
+        return studio.prepare(from, to, wear, isCancelled);
       },
       openPicture: () => this.openFilmPicture(),
       launched: () => {

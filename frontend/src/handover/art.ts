@@ -87,25 +87,28 @@ async function loadData(path: string): Promise<unknown> {
   }
 }
 
-const images = new OnceLoader(loadImage);
-const data = new OnceLoader(loadData);
+/** The art one studio has loaded: each file fetched once, and let go with the studio's caches. */
+export class HandoverArt {
+  private readonly images = new OnceLoader(loadImage);
+  private readonly data = new OnceLoader(loadData);
 
-export function artImage(path: string): Promise<HTMLImageElement> {
-  return images.get(path);
-}
+  image(path: string): Promise<HTMLImageElement> {
+    return this.images.get(path);
+  }
 
-export function artData<T>(path: string): Promise<T> {
-  return data.get(path) as Promise<T>;
-}
+  json<T>(path: string): Promise<T> {
+    return this.data.get(path) as Promise<T>;
+  }
 
-/** Lets go of decoded images, except those `keep` names. */
-export function releaseImages(keep: (path: string) => boolean): void {
-  for (const p of images.keys()) if (!keep(p)) images.forget(p);
-}
+  /** Lets go of decoded images, except those `keep` names. */
+  releaseImages(keep: (path: string) => boolean): void {
+    for (const p of this.images.keys()) if (!keep(p)) this.images.forget(p);
+  }
 
-export function dropArt(): void {
-  images.clear();
-  data.clear();
+  drop(): void {
+    this.images.clear();
+    this.data.clear();
+  }
 }
 
 /** Whether an art image serves only while preparing and may be let go afterwards. */

@@ -10,19 +10,16 @@ import {
   treatsOf,
 } from '../activities/fishingState';
 import { EVENTS } from '../shell/events';
-import type { AppSettings } from '../models/records.gen';
-import type { MenuBridge } from './bridge';
+import type { MenuHost } from './menuHost';
 import { HeadwearRows } from './headwearRows';
 
 const SPECIAL = new Set(['fintoro', 'rivad']);
 const FLAVORS = ['chicken', 'salmon', 'lobster'] as const;
 
-export interface InteractHost {
-  document: Document;
-  bridge: MenuBridge;
-  settings(): AppSettings;
-  sendSettingsChange(patch: Partial<AppSettings>): void;
-  translate(key: string, values?: Record<string, string | number>): string;
+export interface InteractHost extends Pick<
+  MenuHost,
+  'document' | 'bridge' | 'settings' | 'sendSettingsChange' | 'translate'
+> {
   console: Pick<Console, 'error'>;
   /** Opens the fishing or treat card and folds the other one. */
   openCard(name: 'fishing' | 'treat'): void;

@@ -1,21 +1,46 @@
 // The menu page: the user's control panel. It keeps a copy of the settings, draws every control
-// from it and sends each change to the native side, naming the keys it changed.
+// from it and sends each change to the native side, naming the keys it changed. The page composes
+// its tabs and sections, each in a module of its own, and hands each what it needs.
 
 import { WardrobeStrip } from './wardrobeStrip';
-import { resolve as resolveEyeAnchor } from '../models/eyeAnchor';
 import { deepCopy, FALLBACK_CATS, filterCats, isSpecialCharacter } from '../models/catModel';
-import { normalizeTagMaterial, sanitizeTagName, tagEntry } from '../models/nameTag';
-import { DEFAULT_SETTINGS, type AppSettings } from '../models/records.gen';
 import { normalizeLanguageSetting } from '../i18n/core';
-import { normalizeVolume } from '../sound/engine';
+import { normalizeTagMaterial, sanitizeTagName } from '../models/nameTag';
+import type { AppSettings } from '../models/records.gen';
+import { byId, setHidden } from '../pages/dom';
 import { EVENTS, type EventName } from '../shell/events';
-import { hotkeyFromKeyPress, hotkeyLabel } from './hotkey';
+import { AppearanceTab } from './appearanceTab';
+import { Cards } from './cards';
+import {
+  SEGMENTS,
+  TOGGLES,
+  clamp,
+  menuDefaults,
+  shownVolume,
+  toggleChange,
+  toggleOn,
+  wholeSettings,
+} from './controls';
+import { CopyButtons } from './copyButtons';
 import { ICONS } from './icons';
 import { InteractTab } from './interact';
+import { LayoutStore, STORAGE, type MenuHost } from './menuHost';
+import { NameTagRow } from './nameTagRow';
+import { PauseHotkey } from './pauseHotkey';
 import { SkillsArea } from './skills';
+import { Sliders } from './sliders';
+import {
+  SystemTab,
+  type AdminStatus,
+  type DisplaySelectorState,
+  type PetRuntimeStatus,
+} from './systemTab';
+import { UpdateButton, type UpdateInfo } from './updateButton';
 import type { MenuBridge } from './bridge';
 import type { Translator } from '../pet/controller';
 import type { CatRecord } from '../pet/types';
+
+export { STORAGE };
 
 export interface MenuTranslator extends Translator {
   breedLabel(id: string, name: string, builtin?: boolean): string;
@@ -29,313 +54,36 @@ export interface MenuEnv {
   console: Pick<Console, 'error' | 'warn'>;
 }
 
-export interface PetRuntimeStatus {
-  visible: boolean;
-  pausedGuard: boolean;
-}
-export interface AdminStatus {
-  supported: boolean;
-  elevated: boolean;
-  macInputDiag?: boolean;
-  linuxWaylandInputHint?: boolean;
-}
-export interface DisplayEntry {
-  id: string;
-  name?: string | null;
-  primary?: boolean;
-  index: number;
-}
-export interface DisplaySelectorState {
-  supported: boolean;
-  selectedId: string | null;
-  displays: DisplayEntry[];
-}
-export interface UpdateInfo {
-  hasUpdate?: boolean;
-  latestVersion?: string;
-  currentVersion?: string;
-  downloadUrl?: string | null;
-  releaseNotes?: string[] | null;
-  notesSummary?: string | null;
-  changelogUrl?: string | null;
-  releaseUrl?: string | null;
-}
-
 export type Tab = 'appearance' | 'interact' | 'system';
 const TABS: readonly Tab[] = ['appearance', 'interact', 'system'];
 
-export const STORAGE = {
-  lastTab: 'purrlin_menu_last_tab',
-  breedCollapsed: 'purrlin_breed_collapsed',
-  builtinCollapsed: 'purrlin_builtin_breeds_collapsed',
-  cards: 'purrlin_interact_collapsed_v4',
-} as const;
-
-const CARD_DEFAULTS: Record<string, boolean> = {
-  style: false,
-  fishing: true,
-  treat: true,
-  keyboard: true,
-  peripherals: true,
-  emotions: true,
-  audio: true,
-  companion: true,
-  startup: true,
-};
-
-const COPIED_MS = 1800;
-const OBS_COPIED_MS = 2000;
-const UPDATE_FLASH_MS = 2200;
-const FIRED_MS = 180;
-const NAME_COMMIT_MS = 150;
 const SAVE_FAILED_MS = 4000;
-const DEFAULT_ACCENT = '#c8f538';
-const RELEASES_PAGE = 'https://github.com/purrlin/purrlin-pet/releases';
-
-// Texts are trimmed and compared without case; anything unknown shows the first (the default).
-const choice = (value: unknown, options: readonly string[]): string => {
-  const v = typeof value === 'string' ? value.trim().toLowerCase() : '';
-  return options.includes(v) ? v : (options[0] ?? '');
-};
-
-const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
-const finite = (v: unknown, fallback: number) =>
-  typeof v === 'number' && Number.isFinite(v) ? v : fallback;
-
-/** The shown scale: the native reading of the stored number. */
-export const shownScale = (s: AppSettings) => clamp(finite(s.scale, 1), 0.2, 1.5);
-/** The shown opacity: the native reading (a value above 1 is a percentage). */
-export function shownOpacity(s: AppSettings): number {
-  let v = finite(s.opacity, 1);
-  if (v > 1) v /= 100;
-  return clamp(v, 0.2, 1);
-}
-
-/** The overlay's eye-anchor reading of a text. */
-export const normalizeEyeAnchor = (text: unknown): string => resolveEyeAnchor(text);
-
-type Segment = {
-  attr: string;
-  read: (s: AppSettings) => string;
-  write: (value: string, s: AppSettings) => Partial<AppSettings>;
-};
-
-// The segmented controls: the marker, the value shown for a record, the change for a click.
-export const SEGMENTS: readonly Segment[] = [
-  {
-    attr: 'collar',
-    read: (s) => choice(s.collarColor, ['none', 'red', 'blue', 'pink', 'green']),
-    write: (v) => ({ collarColor: v }),
-  },
-  {
-    attr: 'headphonemode',
-    read: (s) => choice(s.headphoneMode, ['off', 'auto', 'on']),
-    write: (v) => ({ headphoneMode: v }),
-  },
-  {
-    attr: 'rendermode',
-    read: (s) => choice(s.renderMode, ['3d', '2d']),
-    write: (v, s) =>
-      v === '2d' && s.catBreed === 'rivad'
-        ? { renderMode: v, catBreed: 'black' }
-        : { renderMode: v },
-  },
-  {
-    attr: 'fpscap',
-    read: (s) => String([0, 60, 30].includes(s.fpsCap) ? s.fpsCap : 0),
-    write: (v) => ({ fpsCap: Number(v) }),
-  },
-  {
-    attr: 'kblayout',
-    read: (s) => choice(s.keyboardLayout, ['macbook', '65', '98', '108']),
-    write: (v) => ({ keyboardLayout: v }),
-  },
-  {
-    attr: 'finish',
-    read: (s) => (s.whiteKeyboard === true ? 'white' : 'black'),
-    write: (v) => ({ whiteKeyboard: v === 'white' }),
-  },
-  {
-    attr: 'kborient',
-    read: (s) => choice(s.keyboardOrientation, ['cat', 'viewer']),
-    write: (v) => ({ keyboardOrientation: v }),
-  },
-  {
-    attr: 'pointer',
-    read: (s) => (s.trackpadEnabled === true ? 'trackpad' : 'mouse'),
-    write: (v) => ({ trackpadEnabled: v === 'trackpad' }),
-  },
-  {
-    attr: 'tabletmode',
-    read: (s) => choice(s.tabletMode, ['auto', 'mouse', 'tablet']),
-    write: (v) => ({ tabletMode: v }),
-  },
-  {
-    attr: 'gamepadmode',
-    read: (s) => choice(s.gamepadMode, ['auto', 'off', 'on']),
-    write: (v) => ({ gamepadMode: v }),
-  },
-  {
-    attr: 'tailmode',
-    read: (s) => choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off']),
-    write: (v) => ({ tailKeyMode: v }),
-  },
-  {
-    attr: 'eyegazemode',
-    read: (s) => choice(s.eyeGazeMode, ['screen', 'window']),
-    write: (v) => ({ eyeGazeMode: v }),
-  },
-  {
-    attr: 'hoverfade',
-    read: (s) => choice(s.hoverFadeMode, ['off', 'ctrl', 'locked']),
-    write: (v) => ({ hoverFadeMode: v }),
-  },
-  {
-    attr: 'livechroma',
-    read: (s) => choice(s.liveChromaColor, ['blue', 'green', 'magenta']),
-    write: (v) => ({ liveChromaColor: v }),
-  },
-  {
-    attr: 'treatflavor',
-    read: (s) =>
-      s.treatFlavor === 'salmon' || s.treatFlavor === 'lobster' ? s.treatFlavor : 'chicken',
-    write: (v) => ({ treatFlavor: v }),
-  },
-];
-
-/** The value a segmented control shows for a record. */
-export function segmentValue(attr: string, s: AppSettings): string {
-  return SEGMENTS.find((x) => x.attr === attr)?.read(s) ?? '';
-}
-
-type BoolKey = {
-  [K in keyof AppSettings]-?: AppSettings[K] extends boolean ? K : never;
-}[keyof AppSettings];
-
-interface Toggle {
-  action: string;
-  switchId: string;
-  key: BoolKey;
-  /** How the switch reads the stored value when it is not a plain true. */
-  onUnlessFalse?: boolean;
-  /** Extra changes when the switch turns off. */
-  whenOff?: Partial<AppSettings>;
-  closeWhenOn?: boolean;
-  closeAlways?: boolean;
-}
-
-// The switches of the settings: marker, switch element, field.
-export const TOGGLES: readonly Toggle[] = [
-  {
-    action: 'toggle-switch-animation',
-    switchId: 'sw-switch-animation',
-    key: 'oskelHandover',
-    onUnlessFalse: true,
-  },
-  {
-    action: 'toggle-privacy',
-    switchId: 'sw-privacy',
-    key: 'privacyPasswordGuard',
-    onUnlessFalse: true,
-  },
-  { action: 'toggle-bubbles', switchId: 'sw-bubbles', key: 'showKeyBubbles' },
-  { action: 'toggle-lock', switchId: 'sw-lock', key: 'clickThroughLocked', closeAlways: true },
-  { action: 'toggle-sound', switchId: 'sw-sound', key: 'soundEnabled' },
-  { action: 'toggle-idle-purr', switchId: 'sw-idle-purr', key: 'idlePurrEnabled' },
-  { action: 'toggle-typing-sound', switchId: 'sw-typing-sound', key: 'typingSoundEnabled' },
-  {
-    action: 'toggle-expression-hotkeys',
-    switchId: 'sw-emotion-hotkeys',
-    key: 'expressionHotkeys',
-    onUnlessFalse: true,
-  },
-  { action: 'toggle-top', switchId: 'sw-top', key: 'alwaysOnTop' },
-  { action: 'toggle-yield-fullscreen', switchId: 'sw-yield-fullscreen', key: 'yieldOnFullscreen' },
-  { action: 'toggle-mcp', switchId: 'sw-mcp', key: 'mcpEnabled' },
-  { action: 'toggle-obs', switchId: 'sw-obs', key: 'obsEnabled', whenOff: { obsHidePet: false } },
-  { action: 'toggle-obs-hide', switchId: 'sw-obs-hide', key: 'obsHidePet', closeWhenOn: true },
-  {
-    action: 'toggle-live-capture',
-    switchId: 'sw-live',
-    key: 'liveCaptureEnabled',
-    whenOff: { liveHidePet: false },
-  },
-  { action: 'toggle-live-hide', switchId: 'sw-live-hide', key: 'liveHidePet', closeWhenOn: true },
-];
-
-const toggleOn = (t: Toggle, s: AppSettings) => {
-  const v: unknown = s[t.key];
-  return t.onUnlessFalse ? v !== false : v === true;
-};
-
-/** The change one click on a switch makes. */
-export function toggleChange(t: Toggle, s: AppSettings): Partial<AppSettings> {
-  const next = !toggleOn(t, s);
-  const change: Record<string, unknown> = { [t.key as string]: next };
-  return { ...change, ...(next ? {} : t.whenOff) } as Partial<AppSettings>;
-}
-
-/** The menu's defaults before the first load: the native record, with chicken treats. */
-export function menuDefaults(): AppSettings {
-  return { ...deepCopy(DEFAULT_SETTINGS), treatFlavor: 'chicken' };
-}
-
-// A record from outside, over the defaults: a missing field never breaks a control.
-const whole = (record: unknown): AppSettings => ({
-  ...menuDefaults(),
-  ...(record as Partial<AppSettings>),
-});
-
-const CAT_EMOJI: Record<string, string> = { rivad: '🐸', fintoro: '🐳' };
-const catEmoji = (c: CatRecord) =>
-  typeof c.emoji === 'string' && c.emoji ? c.emoji : (CAT_EMOJI[c.id] ?? '🐱');
-const catAccent = (c: CatRecord) =>
-  typeof c.accentColor === 'string' && c.accentColor
-    ? c.accentColor
-    : c.id === 'ragdoll'
-      ? '#7ac7ff'
-      : DEFAULT_ACCENT;
-
-type Hint = { el: HTMLElement; timer: ReturnType<typeof setTimeout> | null };
-const COPY_COMMANDS = ['get_mcp_config', 'get_agent_hooks_config', 'get_obs_url'] as const;
-type CopyCommand = (typeof COPY_COMMANDS)[number];
 
 export class MenuPage {
   settings: AppSettings = menuDefaults();
   cats: CatRecord[] = filterCats(deepCopy(FALLBACK_CATS)) ?? [];
-  runtime: PetRuntimeStatus = { visible: true, pausedGuard: false };
-  admin: AdminStatus = { supported: false, elevated: false };
-  displays: DisplaySelectorState = { supported: false, selectedId: null, displays: [] };
-  hotkeyStatus: 'active' | 'disabled' = 'active';
-  update = {
-    info: null as UpdateInfo | null,
-    version: '',
-    busy: false,
-    flash: null as string | null,
-  };
   inIpc = true;
   tab: Tab = 'appearance';
-  recording = false;
-  composing = false;
   resolvedLocale = '';
   trackpadUnavailable = false;
 
   private seq = 0;
   private lastSeqOf = new Map<string, number>();
-  private dragging = { scale: false, opacity: false, volume: false };
-  private nameTimer: ReturnType<typeof setTimeout> | null = null;
-  private autostartBusy = false;
   private tabChosenSinceOpen = false;
-  private scrolledBreedList = false;
   private shownLanguage: string | null = null;
-  private hints = new Map<string, Hint>();
-  private copyTexts = new Map<CopyCommand, string>();
-  private copyTextsKey = '';
-  private flashTimer: ReturnType<typeof setTimeout> | null = null;
   private saveFailedTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly doc: Document;
+  private readonly layout: LayoutStore;
+  private readonly appearance: AppearanceTab;
+  private readonly nameTag: NameTagRow;
+  private readonly sliders: Sliders;
   private readonly interact: InteractTab;
   private readonly skills: SkillsArea;
+  private readonly system: SystemTab;
+  private readonly cards: Cards;
+  private readonly copyButtons: CopyButtons;
+  private readonly updates: UpdateButton;
+  private readonly hotkey: PauseHotkey;
   private skillsStarted = false;
   private strip!: WardrobeStrip;
 
@@ -345,23 +93,41 @@ export class MenuPage {
     private readonly env: MenuEnv,
   ) {
     this.doc = env.document;
-    this.interact = new InteractTab({
+    this.layout = new LayoutStore(env.storage);
+    const host: MenuHost = {
       document: env.document,
       bridge,
       settings: () => this.settings,
       sendSettingsChange: (patch) => void this.sendSettingsChange(patch),
       translate: (key, values) => this.t(key, values),
+      render: () => this.render(),
+      closeMenu: () => this.closeMenu(),
+    };
+    const mac = () => this.mac();
+    this.appearance = new AppearanceTab({
+      ...host,
+      layout: this.layout,
+      cats: () => this.cats,
+      breedLabel: (id, name, builtin) => this.i18n.breedLabel(id, name, builtin),
+      headwearUnlocked: () => this.interact.headwear.anyUnlocked(),
+    });
+    this.nameTag = new NameTagRow({
+      ...host,
+      currentCat: () => this.appearance.currentCat(),
+      locale: () => this.i18n.currentLocale(),
+    });
+    this.sliders = new Sliders(host);
+    this.interact = new InteractTab({
+      ...host,
       console: env.console,
       headwearChanged: () => this.render(),
-      openCard: (name) => this.openCard(name),
+      openCard: (name) => this.cards.open(name),
       cafeActive: () => this.skills?.cafe.active === true,
       storage: env.storage,
     });
     this.skills = new SkillsArea({
-      document: env.document,
-      bridge,
+      ...host,
       storage: env.storage,
-      translate: (key, values) => this.t(key, values),
       language: () => this.i18n.currentLocale(),
       showInteractTab: () => this.showTab('interact', false),
       openUrl: (url) => void env.window?.open?.(url, '_blank', 'noopener'),
@@ -370,18 +136,43 @@ export class MenuPage {
         !isSpecialCharacter(this.settings.catBreed) && !this.strip?.currentIsCharacter(),
       cafeChanged: () => this.interact.render(),
     });
+    this.system = new SystemTab({
+      ...host,
+      console: env.console,
+      mac,
+      takeStored: (stored) => {
+        this.settings = { ...this.settings, ...stored };
+      },
+      setSwitch: (id, on) => this.setSwitch(id, on),
+    });
+    this.cards = new Cards({
+      ...host,
+      layout: this.layout,
+      startup: () => ({
+        pausedGuard: this.system.runtime.pausedGuard,
+        adminSupported: this.system.admin.supported,
+      }),
+    });
+    this.copyButtons = new CopyButtons({
+      ...host,
+      window: env.window,
+      console: env.console,
+      inShell: () => this.inIpc,
+    });
+    this.updates = new UpdateButton(host);
+    this.hotkey = new PauseHotkey({ ...host, mac });
+  }
+
+  /** The pause hotkey is being recorded. */
+  get recording(): boolean {
+    return this.hotkey.recording;
+  }
+  get hotkeyStatus(): 'active' | 'disabled' {
+    return this.hotkey.status;
   }
 
   private el<T extends HTMLElement = HTMLElement>(id: string): T {
-    const e = this.doc.getElementById(id);
-    if (!e) throw new Error(`missing element #${id}`);
-    return e as T;
-  }
-  private all<T extends Element = HTMLElement>(selector: string): T[] {
-    return [...this.doc.querySelectorAll<T>(selector)] as T[];
-  }
-  private hide(el: Element, hidden: boolean): void {
-    el.classList.toggle('hidden', hidden);
+    return byId<T>(id, this.doc);
   }
   private t(key: string, values?: Record<string, string | number>): string {
     return this.i18n.translateText(key, values);
@@ -389,28 +180,13 @@ export class MenuPage {
   private mac(): boolean {
     return this.i18n.isMacPlatform();
   }
-  private store(key: string, value: string): void {
-    try {
-      this.env.storage?.setItem(key, value);
-    } catch {
-      // A full or refused storage only forgets the layout.
-    }
-  }
-  private stored(key: string): string | null {
-    try {
-      return this.env.storage?.getItem(key) ?? null;
-    } catch {
-      return null;
-    }
-  }
-
   // ---- start ----
 
   async start(search = ''): Promise<void> {
-    this.hide(this.el('btn-desktop-shortcut'), true);
+    setHidden(this.el('btn-desktop-shortcut'), true);
     this.leaveOutUnbuiltAreas();
     this.installHandlers();
-    this.strip = wardrobeStrip(this);
+    this.strip = this.makeStrip();
     this.showTab(this.startTab(), false);
 
     const opt = <T>(p: Promise<T>, fallback: T) => p.catch(() => fallback);
@@ -433,19 +209,19 @@ export class MenuPage {
           displays: [],
         }),
       ]);
-    if (typeof version === 'string') this.update.version = version;
+    if (typeof version === 'string') this.updates.version = version;
     this.strip.take(wardrobe);
     if (settings === FAILED || cats === FAILED || version === FAILED) {
       this.inIpc = false;
       this.env.console.warn('Menu runs outside the app shell: preview mode, nothing is saved');
       this.applyPreview(search);
     } else {
-      if (settings && typeof settings === 'object') this.settings = whole(settings);
+      if (settings && typeof settings === 'object') this.settings = wholeSettings(settings);
       this.cats = filterCats(cats) ?? this.cats;
-      if (info && typeof info === 'object') this.update.info = info;
-      if (admin && typeof admin === 'object') this.admin = admin;
-      if (runtime && typeof runtime === 'object') this.runtime = runtime;
-      if (displays && typeof displays === 'object') this.displays = displays;
+      if (info && typeof info === 'object') this.updates.info = info;
+      if (admin && typeof admin === 'object') this.system.admin = admin;
+      if (runtime && typeof runtime === 'object') this.system.runtime = runtime;
+      if (displays && typeof displays === 'object') this.system.displays = displays;
     }
     this.resolvedLocale = typeof locale === 'string' ? locale : '';
 
@@ -457,7 +233,7 @@ export class MenuPage {
     if (this.inIpc) {
       void opt(inv('is_win7_ulw_mode'), false);
       const status = await opt(inv<string>('get_pause_hotkey_status'), 'active');
-      this.hotkeyStatus = status === 'disabled' ? 'disabled' : 'active';
+      this.hotkey.status = status === 'disabled' ? 'disabled' : 'active';
       if (this.mac()) {
         void this.bridge.listen(EVENTS.trackpadUnavailable, (p) => {
           this.trackpadUnavailable = p === true;
@@ -480,7 +256,7 @@ export class MenuPage {
 
   private startTab(): Tab {
     if (this.skills.workflowUnderWay()) return 'interact';
-    const t = this.stored(STORAGE.lastTab);
+    const t = this.layout.get(STORAGE.lastTab);
     return t === 'system' || t === 'interact' ? t : 'appearance';
   }
 
@@ -495,17 +271,20 @@ export class MenuPage {
       on(EVENTS.settings, (p) => {
         if (!p || typeof p !== 'object') return;
         const before = this.settings.displayId;
-        this.settings = whole(p);
+        this.settings = wholeSettings(p);
         this.render();
-        if ((p as AppSettings).displayId !== before) void this.refreshDisplays();
+        if ((p as AppSettings).displayId !== before) void this.system.refreshDisplays();
       }),
       on(EVENTS.petVisibility, (p) => {
-        this.runtime = { ...this.runtime, visible: p === true };
+        this.system.runtime = { ...this.system.runtime, visible: p === true };
         this.render();
       }),
       on(EVENTS.pauseGuard, (p) => {
         const paused = p === true;
-        this.runtime = { visible: paused ? false : this.runtime.visible, pausedGuard: paused };
+        this.system.runtime = {
+          visible: paused ? false : this.system.runtime.visible,
+          pausedGuard: paused,
+        };
         this.render();
       }),
       on(EVENTS.cats, (p) => {
@@ -514,29 +293,17 @@ export class MenuPage {
         this.render();
       }),
       on(EVENTS.wardrobe, (p) => this.strip.take(p)),
-      on(EVENTS.updateStatus, (p) => this.onUpdateStatus(p)),
+      on(EVENTS.updateStatus, (p) => this.updates.onStatus(p)),
       on(EVENTS.menuOpened, () => void this.reopen()),
     ]);
-  }
-
-  private async refreshDisplays(): Promise<void> {
-    try {
-      const d = await this.bridge.invoke<DisplaySelectorState>('get_display_selector_state');
-      if (d && typeof d === 'object') this.displays = d;
-      this.render();
-    } catch {
-      // The selector keeps what it showed.
-    }
   }
 
   /** The window was shown again: everything is read afresh. */
   async reopen(): Promise<void> {
     this.tabChosenSinceOpen = false;
-    this.copyTextsKey = '';
-    this.stopRecording();
-    if (this.nameTimer) clearTimeout(this.nameTimer);
-    this.nameTimer = null;
-    this.composing = false;
+    this.copyButtons.reset();
+    this.hotkey.stop();
+    this.nameTag.reset();
     const inv = <T>(cmd: string) => this.bridge.invoke<T>(cmd);
     try {
       const [settings, cats, wardrobe, info, locale, hotkey, runtime, displays] = await Promise.all(
@@ -544,24 +311,24 @@ export class MenuPage {
           inv<AppSettings>('get_settings'),
           inv<unknown>('get_cats'),
           inv<unknown>('get_wardrobe_state').catch(() => null),
-          inv<UpdateInfo | null>('get_cached_update_info').catch(() => this.update.info),
+          inv<UpdateInfo | null>('get_cached_update_info').catch(() => this.updates.info),
           inv<string>('get_resolved_locale'),
           inv<string>('get_pause_hotkey_status'),
           inv<PetRuntimeStatus>('get_pet_runtime_status'),
-          inv<DisplaySelectorState>('get_display_selector_state').catch(() => this.displays),
+          inv<DisplaySelectorState>('get_display_selector_state').catch(() => this.system.displays),
         ],
       );
-      if (settings && typeof settings === 'object') this.settings = whole(settings);
+      if (settings && typeof settings === 'object') this.settings = wholeSettings(settings);
       this.cats = filterCats(cats) ?? this.cats;
       this.strip.take(wardrobe);
-      this.update.info = info && typeof info === 'object' ? info : null;
+      this.updates.info = info && typeof info === 'object' ? info : null;
       if (typeof locale === 'string' && locale !== this.resolvedLocale) {
         this.resolvedLocale = locale;
         this.shownLanguage = null;
       }
-      this.hotkeyStatus = hotkey === 'disabled' ? 'disabled' : 'active';
-      if (runtime && typeof runtime === 'object') this.runtime = runtime;
-      if (displays && typeof displays === 'object') this.displays = displays;
+      this.hotkey.status = hotkey === 'disabled' ? 'disabled' : 'active';
+      if (runtime && typeof runtime === 'object') this.system.runtime = runtime;
+      if (displays && typeof displays === 'object') this.system.displays = displays;
     } catch {
       return;
     }
@@ -590,7 +357,7 @@ export class MenuPage {
         changed: keys,
       });
       if (seq === this.seq && stored && typeof stored === 'object') {
-        this.settings = whole(stored);
+        this.settings = wholeSettings(stored);
         this.render();
       }
     } catch (e) {
@@ -606,9 +373,9 @@ export class MenuPage {
 
   private showSaveFailed(): void {
     const note = this.el('menu-save-error');
-    this.hide(note, false);
+    setHidden(note, false);
     if (this.saveFailedTimer) clearTimeout(this.saveFailedTimer);
-    this.saveFailedTimer = setTimeout(() => this.hide(note, true), SAVE_FAILED_MS);
+    this.saveFailedTimer = setTimeout(() => setHidden(note, true), SAVE_FAILED_MS);
   }
 
   private closeMenu(): void {
@@ -618,24 +385,10 @@ export class MenuPage {
   // ---- input ----
 
   private installHandlers(): void {
-    const d = this.doc;
-    d.addEventListener('click', (e) => this.onClick(e));
-    this.el<HTMLSelectElement>('obs-eye-anchor-select').addEventListener('change', (e) =>
-      this.onEyeAnchor(e),
-    );
-    this.el<HTMLSelectElement>('live-eye-anchor-select').addEventListener('change', (e) =>
-      this.onEyeAnchor(e),
-    );
-    this.el<HTMLSelectElement>('lang-select').addEventListener('change', (e) => {
-      const v = (e.target as HTMLSelectElement).value;
-      void this.sendSettingsChange({ language: normalizeLanguageSetting(v) });
-    });
-    this.el<HTMLSelectElement>('display-select').addEventListener('change', (e) => {
-      const v = (e.target as HTMLSelectElement).value;
-      void this.selectDisplay(v === '' ? null : v);
-    });
-    this.installNameTag();
-    this.installSliders();
+    this.doc.addEventListener('click', (e) => this.onClick(e));
+    this.system.install();
+    this.nameTag.install();
+    this.sliders.install();
     this.installKeys();
     this.el('btn-header-lock').dataset.action = 'toggle-lock';
     this.el('btn-header-mute').dataset.action = 'toggle-mute';
@@ -643,33 +396,12 @@ export class MenuPage {
     this.el('btn-close-menu').dataset.action = 'close-menu';
     this.el('btn-close-menu').innerHTML = ICONS.close;
     this.el('btn-header-admin').innerHTML = ICONS.diagnose;
-    this.el('nametag-input').setAttribute('maxlength', '8');
-  }
-
-  private onEyeAnchor(e: Event): void {
-    const v = (e.target as HTMLSelectElement).value;
-    void this.sendSettingsChange({ obsEyeAnchor: normalizeEyeAnchor(v) });
-  }
-
-  private async selectDisplay(id: string | null): Promise<void> {
-    try {
-      const d = await this.bridge.invoke<DisplaySelectorState>('select_display_from_menu', {
-        displayId: id,
-      });
-      if (d && typeof d === 'object') this.displays = d;
-    } catch {
-      // The selector shows the state it had.
-    }
-    this.render();
   }
 
   private onClick(e: MouseEvent): void {
     const target = e.target as Element | null;
     if (!target?.closest) return;
-    if (this.recording && !target.closest('#btn-pause-hotkey, #btn-pause-hotkey-clear')) {
-      this.stopRecording();
-      this.render();
-    }
+    if (this.hotkey.click(target)) return;
     const tab = target.closest<HTMLElement>('[data-tab]');
     if (tab) {
       this.showTab(tab.dataset.tab as Tab, true);
@@ -677,57 +409,17 @@ export class MenuPage {
     }
     const collapse = target.closest<HTMLElement>('[data-collapse-toggle]');
     if (collapse) {
-      this.flipCard(collapse.dataset.collapseToggle ?? '');
+      this.cards.flip(collapse.dataset.collapseToggle ?? '');
       return;
     }
-    if (target.closest('#btn-breed-collapse')) return this.flipStored(STORAGE.breedCollapsed);
-    if (target.closest('#btn-builtin-breeds-collapse'))
-      return this.flipStored(STORAGE.builtinCollapsed);
-    if (target.closest('#btn-pause-hotkey')) {
-      this.recording = !this.recording;
-      this.render();
+    if (
+      this.appearance.click(target) ||
+      this.sliders.click(target) ||
+      this.system.clickEmotion(target) ||
+      this.appearance.clickBreed(target) ||
+      this.nameTag.click(target)
+    )
       return;
-    }
-    if (target.closest('#btn-pause-hotkey-clear')) {
-      this.clearHotkey();
-      return;
-    }
-    if (target.closest('#scale-value')) {
-      void this.bridge.invoke('preview_scale', { scale: 1 }).catch(() => {});
-      void this.sendSettingsChange({ scale: 1 });
-      return;
-    }
-    if (target.closest('#opacity-value')) {
-      void this.bridge.invoke('preview_opacity', { opacity: 1 }).catch(() => {});
-      void this.sendSettingsChange({ opacity: 1 });
-      return;
-    }
-    if (target.closest('#volume-value')) {
-      this.resetVolume();
-      return;
-    }
-    if (target.closest('#nametag-clear-btn')) {
-      this.commitName('');
-      return;
-    }
-    const emotion = target.closest<HTMLElement>('[data-emotion]');
-    if (emotion) {
-      this.fire(emotion);
-      return;
-    }
-    const breed = target.closest<HTMLElement>('[data-breed]');
-    if (breed) {
-      const id = breed.dataset.breed ?? '';
-      void this.sendSettingsChange(
-        id === 'rivad' ? { catBreed: id, renderMode: '3d' } : { catBreed: id },
-      );
-      return;
-    }
-    const tagmat = target.closest<HTMLElement>('[data-tagmat]');
-    if (tagmat) {
-      this.setTagEntry({ material: tagmat.dataset.tagmat ?? 'silver' });
-      return;
-    }
     for (const seg of SEGMENTS) {
       const b = target.closest<HTMLElement>(`[data-${seg.attr}]`);
       if (b) {
@@ -737,10 +429,10 @@ export class MenuPage {
       }
     }
     const action = target.closest<HTMLElement>('[data-action]');
-    if (action) this.onAction(action.dataset.action ?? '', action);
+    if (action) this.onAction(action.dataset.action ?? '');
   }
 
-  private onAction(action: string, el: HTMLElement): void {
+  private onAction(action: string): void {
     const toggle = TOGGLES.find((t) => t.action === action);
     if (toggle) {
       const change = toggleChange(toggle, this.settings);
@@ -749,446 +441,52 @@ export class MenuPage {
       if (toggle.closeAlways || (toggle.closeWhenOn && turnedOn)) this.closeMenu();
       return;
     }
+    if (this.system.action(action)) return;
+    if (CopyButtons.owns(action)) {
+      if (action === 'copy-obs' && this.settings.obsEnabled !== true)
+        void this.sendSettingsChange({ obsEnabled: true });
+      this.copyButtons.copyFor(action);
+      return;
+    }
+    const invoke = (cmd: string) => this.bridge.invoke(cmd).catch(() => {});
     switch (action) {
-      case 'toggle-autostart':
-        void this.toggleAutostart();
-        return;
-      case 'toggle-pet-visible':
-        void this.runtimeCall('set_pet_visible_from_menu', {
-          visible: !(this.runtime.visible && !this.runtime.pausedGuard),
-        });
-        return;
-      case 'restore-pet-status':
-        void this.runtimeCall('set_pet_visible_from_menu', { visible: true });
-        return;
-      case 'toggle-pause-guard':
-        void this.runtimeCall('toggle_pause_guard_from_menu');
-        return;
       case 'toggle-mute':
-        this.toggleMute();
-        return;
-      case 'copy-mcp':
-        void this.copy('get_mcp_config', 'mcp-copy-hint', COPIED_MS, 'Failed to copy MCP config:');
-        return;
-      case 'copy-hooks':
-        void this.copy(
-          'get_agent_hooks_config',
-          'hooks-copy-hint',
-          COPIED_MS,
-          'Failed to copy Agent hooks config:',
-        );
-        return;
-      case 'copy-obs':
-        if (this.settings.obsEnabled !== true) void this.sendSettingsChange({ obsEnabled: true });
-        void this.copy('get_obs_url', 'obs-copy-hint', OBS_COPIED_MS, 'Failed to copy OBS url:');
+        this.sliders.toggleMute();
         return;
       case 'reset-pos':
-        void this.bridge
-          .invoke('reset_position')
-          .catch(() => {})
-          .then(() => this.closeMenu());
+        void invoke('reset_position').then(() => this.closeMenu());
         return;
       case 'open-tail-picker':
-        void this.bridge.invoke('open_tail_picker_from_menu').catch(() => {});
+        void invoke('open_tail_picker_from_menu');
         return;
       case 'open-wardrobe':
-        void this.bridge.invoke('open_wardrobe_window').catch(() => {});
+        void invoke('open_wardrobe_window');
         return;
       case 'quit':
-        void this.bridge.invoke('quit_app').catch(() => {});
+        void invoke('quit_app');
         return;
       case 'close-menu':
         this.closeMenu();
         return;
       case 'mac-input-diag':
         this.closeMenu();
-        void this.bridge.invoke('diagnose_macos_input').catch(() => {});
+        void invoke('diagnose_macos_input');
         return;
       case 'check-update':
-        void this.onUpdateButton();
+        void this.updates.press();
         return;
       case 'open-update-changelog':
-        this.openChangelog();
+        this.updates.openChangelog();
         return;
-      default:
-        void el;
     }
   }
-
-  private async runtimeCall(cmd: string, args?: Record<string, unknown>): Promise<void> {
-    try {
-      const r = await this.bridge.invoke<PetRuntimeStatus>(cmd, args);
-      if (r && typeof r === 'object') this.runtime = r;
-    } catch {
-      // The switch keeps showing the state it had.
-    }
-    this.render();
-  }
-
-  private async toggleAutostart(): Promise<void> {
-    if (this.autostartBusy) return;
-    this.autostartBusy = true;
-    this.render();
-    try {
-      const stored = await this.bridge.invoke<AppSettings>('set_autostart_mode', {
-        autostart: !(this.settings.autostart === true),
-        autostartAdmin: false,
-      });
-      if (stored && typeof stored === 'object') this.settings = { ...this.settings, ...stored };
-    } catch (e) {
-      this.env.console.error('Autostart mode change aborted:', e);
-    } finally {
-      this.autostartBusy = false;
-      this.render();
-    }
-  }
-
-  private fire(button: HTMLElement): void {
-    void this.bridge
-      .invoke('trigger_pet_emotion', { emotion: button.dataset.emotion })
-      .catch(() => {});
-    button.classList.add('is-fired');
-    setTimeout(() => button.classList.remove('is-fired'), FIRED_MS);
-  }
-
-  private volume(): { volume: number; muted: boolean } {
-    const volume = normalizeVolume(this.settings.soundVolume);
-    return { volume, muted: this.settings.soundMuted === true || volume <= 0.001 };
-  }
-
-  private toggleMute(): void {
-    const { volume, muted } = this.volume();
-    if (muted) {
-      const v = volume <= 0.001 ? 0.5 : volume;
-      void this.bridge.invoke('preview_sound_volume', { volume: v, muted: false }).catch(() => {});
-      void this.sendSettingsChange({ soundMuted: false, soundVolume: v });
-    } else {
-      void this.bridge.invoke('preview_sound_volume', { volume, muted: true }).catch(() => {});
-      void this.sendSettingsChange({ soundMuted: true });
-    }
-  }
-
-  private resetVolume(): void {
-    const { volume, muted } = this.volume();
-    const v = muted || volume <= 0.001 ? (volume <= 0.001 ? 1 : volume) : 1;
-    void this.bridge.invoke('preview_sound_volume', { volume: v, muted: false }).catch(() => {});
-    void this.sendSettingsChange({ soundVolume: v, soundMuted: false });
-  }
-
-  private fetchCopyText(cmd: CopyCommand): Promise<string> {
-    const text = this.bridge
-      .invoke<unknown>(cmd)
-      .then((t) => (typeof t === 'string' ? t : String(t)));
-    void text.then(
-      (t) => this.copyTexts.set(cmd, t),
-      () => this.copyTexts.delete(cmd),
-    );
-    return text;
-  }
-
-  // The texts depend on the ports and the language; they are read ahead so that a click can put
-  // them on the clipboard at once.
-  private prefetchCopyTexts(): void {
-    if (!this.inIpc) return;
-    const s = this.settings;
-    const key = `${s.mcpPort}|${s.obsPort}|${s.language}`;
-    if (key === this.copyTextsKey) return;
-    this.copyTextsKey = key;
-    for (const cmd of COPY_COMMANDS) void this.fetchCopyText(cmd).catch(() => {});
-  }
-
-  private async copy(cmd: CopyCommand, hintId: string, ms: number, failure: string): Promise<void> {
-    const cached = this.copyTexts.get(cmd);
-    const text = cached !== undefined ? Promise.resolve(cached) : this.fetchCopyText(cmd);
-    try {
-      await this.writeClipboard(text);
-      this.showHint(hintId, this.t('menu.copied_hint'), ms);
-    } catch (e) {
-      this.env.console.error(failure, e);
-    }
-  }
-
-  // Called while the click is still being handled: the web view lets a page write the clipboard
-  // only then, so the text goes in as a promise that the native answer fulfils.
-  private async writeClipboard(text: Promise<string>): Promise<void> {
-    const w = this.env.window as Window & { ClipboardItem?: typeof ClipboardItem };
-    const clip = w.navigator?.clipboard;
-    if (clip?.write && w.ClipboardItem) {
-      const blob = text.then((t) => new Blob([t], { type: 'text/plain' }));
-      try {
-        await clip.write([new w.ClipboardItem({ 'text/plain': blob })]);
-        return;
-      } catch {
-        // Fall through to the other ways.
-      }
-    }
-    const value = await text;
-    if (clip?.writeText) {
-      try {
-        await clip.writeText(value);
-        return;
-      } catch {
-        // Fall through to the copy command.
-      }
-    }
-    const area = this.doc.createElement('textarea');
-    area.value = value;
-    area.setAttribute('readonly', '');
-    area.style.cssText = 'position:fixed;left:-9999px;top:0;opacity:0';
-    this.doc.body.appendChild(area);
-    area.select();
-    const ok = this.doc.execCommand?.('copy') === true;
-    area.remove();
-    if (!ok) throw new Error('the clipboard refused the text');
-  }
-
-  private showHint(id: string, text: string, ms: number): void {
-    const el = this.el(id);
-    const old = this.hints.get(id);
-    if (old?.timer) clearTimeout(old.timer);
-    el.textContent = text;
-    const hint: Hint = { el, timer: null };
-    hint.timer = setTimeout(() => {
-      el.textContent = '';
-      this.hints.delete(id);
-    }, ms);
-    this.hints.set(id, hint);
-  }
-
-  // ---- tabs and cards ----
-
-  showTab(tab: Tab, byUser: boolean): void {
-    this.tab = TABS.includes(tab) ? tab : 'appearance';
-    if (byUser) {
-      this.tabChosenSinceOpen = true;
-      this.store(STORAGE.lastTab, this.tab);
-      if (this.tab !== 'interact') this.skills.clearWorkflow();
-    }
-    if (this.tab === 'interact' && this.skillsStarted) void this.skills.reload();
-    for (const b of this.all('.menu-tab[data-tab]'))
-      b.classList.toggle('active', b.dataset.tab === this.tab);
-    for (const p of this.all('[data-tab-panel]')) this.hide(p, p.dataset.tabPanel !== this.tab);
-  }
-
-  /** The collapse map as stored, over the defaults. */
-  cardsCollapsed(): Record<string, boolean> {
-    const out = { ...CARD_DEFAULTS };
-    try {
-      const raw: unknown = JSON.parse(this.stored(STORAGE.cards) ?? '{}');
-      if (raw && typeof raw === 'object')
-        for (const [k, v] of Object.entries(raw))
-          if (k in out && typeof v === 'boolean') out[k] = v;
-    } catch {
-      // A damaged map reads as the defaults.
-    }
-    return out;
-  }
-
-  private flipCard(name: string): void {
-    const map = this.cardsCollapsed();
-    if (name in map) this.setCardOpen(map, name, map[name] === true);
-  }
-
-  /** Shows the card unfolded (a gear or an empty treat tile asked for it). */
-  private openCard(name: string): void {
-    const map = this.cardsCollapsed();
-    if (name in map) this.setCardOpen(map, name, true);
-  }
-
-  /** Folds or unfolds one card; the fishing and treat cards never stand open together. */
-  private setCardOpen(map: Record<string, boolean>, name: string, opening: boolean): void {
-    if (name === 'treat' && opening && isSpecialCharacter(this.settings.catBreed)) return;
-    map[name] = !opening;
-    if (opening && name === 'fishing') map.treat = true;
-    if (opening && name === 'treat') map.fishing = true;
-    this.store(STORAGE.cards, JSON.stringify(map));
-    this.render();
-  }
-
-  private flipStored(key: string): void {
-    const now = this.stored(key) === '1';
-    this.store(key, now ? '0' : '1');
-    if (now) this.scrolledBreedList = false;
-    this.render();
-  }
-
-  // ---- sliders ----
-
-  private installSliders(): void {
-    const slider = (
-      id: string,
-      flag: keyof MenuPage['dragging'],
-      preview: (v: number) => void,
-      commit: (v: number) => void,
-    ) => {
-      const input = this.el<HTMLInputElement>(id);
-      const held = (on: boolean) => () => {
-        this.dragging[flag] = on;
-      };
-      input.addEventListener('pointerdown', held(true));
-      input.addEventListener('pointerup', held(false));
-      input.addEventListener('pointercancel', held(false));
-      input.addEventListener('input', () => {
-        const v = Number(input.value);
-        if (this.dragging[flag]) preview(v);
-        this.renderSliderLabels(id, v);
-      });
-      input.addEventListener('change', () => {
-        this.dragging[flag] = false;
-        commit(Number(input.value));
-      });
-    };
-    slider(
-      'scale-slider',
-      'scale',
-      (v) =>
-        void this.bridge
-          .invoke('preview_scale', { scale: clamp(v / 100, 0.2, 1.5) })
-          .catch(() => {}),
-      (v) => void this.sendSettingsChange({ scale: clamp(v / 100, 0.2, 1.5) }),
-    );
-    slider(
-      'opacity-slider',
-      'opacity',
-      (v) =>
-        void this.bridge
-          .invoke('preview_opacity', { opacity: clamp(v / 100, 0.2, 1) })
-          .catch(() => {}),
-      (v) => void this.sendSettingsChange({ opacity: clamp(v / 100, 0.2, 1) }),
-    );
-    slider(
-      'volume-slider',
-      'volume',
-      (v) => {
-        const volume = clamp(v / 100, 0, 1);
-        void this.bridge
-          .invoke('preview_sound_volume', { volume, muted: volume <= 0.001 })
-          .catch(() => {});
-      },
-      (v) => {
-        const volume = clamp(v / 100, 0, 1);
-        void this.sendSettingsChange({ soundVolume: volume, soundMuted: volume <= 0.001 });
-      },
-    );
-  }
-
-  // Labels and the style sheet's position while a slider moves under the pointer.
-  private renderSliderLabels(id: string, value: number): void {
-    const input = this.el<HTMLInputElement>(id);
-    if (id === 'scale-slider') {
-      const pct = clamp(Math.round(value), 20, 150);
-      this.el('scale-value').textContent = `${pct}%`;
-      input.style.setProperty('--pct', `${(((value - 20) / 130) * 100).toFixed(1)}%`);
-    } else if (id === 'opacity-slider') {
-      const pct = clamp(Math.round(value), 20, 100);
-      this.el('opacity-value').textContent = `${pct}%`;
-      input.style.setProperty('--pct', `${(((value - 20) / 80) * 100).toFixed(1)}%`);
-    } else {
-      const muted = value / 100 <= 0.001;
-      this.el('volume-value').textContent = muted
-        ? this.t('menu.muted_short')
-        : `${Math.round(value)}%`;
-      input.style.setProperty('--pct', `${value.toFixed(1)}%`);
-    }
-  }
-
-  // ---- name tag ----
-
-  private currentCat(): CatRecord {
-    return (
-      this.cats.find((c) => c.id === this.settings.catBreed) ??
-      this.cats[0] ?? { id: this.settings.catBreed, name: this.settings.catBreed, builtin: true }
-    );
-  }
-
-  private currentTag() {
-    const cat = this.currentCat();
-    return tagEntry(
-      this.settings.catBreed,
-      this.settings.catNameTags,
-      typeof cat.name === 'string' ? cat.name : '',
-      cat.id === this.settings.catBreed ? cat.builtin !== false : true,
-      this.i18n.currentLocale(),
-    );
-  }
-
-  private installNameTag(): void {
-    const input = this.el<HTMLInputElement>('nametag-input');
-    input.addEventListener('compositionstart', () => {
-      this.composing = true;
-    });
-    input.addEventListener('compositionend', () => {
-      this.composing = false;
-      this.scheduleName();
-    });
-    input.addEventListener('input', () => {
-      if (!this.composing) this.scheduleName();
-    });
-    input.addEventListener('blur', () => this.commitNameNow());
-    input.addEventListener('keydown', (e) => {
-      if (e.isComposing || this.composing) return;
-      if (e.key === 'Enter') {
-        e.preventDefault();
-        input.blur();
-      } else if (e.key === 'Escape') {
-        e.preventDefault();
-        if (this.nameTimer) clearTimeout(this.nameTimer);
-        this.nameTimer = null;
-        input.blur();
-      }
-    });
-    this.el<HTMLInputElement>('nametag-enabled').addEventListener('change', (e) => {
-      this.setTagEntry({ hidden: !(e.target as HTMLInputElement).checked });
-    });
-  }
-
-  private scheduleName(): void {
-    if (this.nameTimer) clearTimeout(this.nameTimer);
-    this.nameTimer = setTimeout(() => this.commitNameNow(), NAME_COMMIT_MS);
-  }
-
-  private commitNameNow(): void {
-    if (this.nameTimer) clearTimeout(this.nameTimer);
-    this.nameTimer = null;
-    if (this.composing) return;
-    this.commitName(this.el<HTMLInputElement>('nametag-input').value);
-  }
-
-  commitName(text: string): void {
-    if (isSpecialCharacter(this.settings.catBreed)) return;
-    const name = sanitizeTagName(text);
-    if (name === this.currentTag().name) return;
-    this.setTagEntry(
-      { name },
-      name !== '' && this.collar() === 'none' ? { collarColor: 'red' } : {},
-    );
-  }
-
-  private collar(): string {
-    return segmentValue('collar', this.settings);
-  }
-
-  private setTagEntry(
-    change: Partial<{ hidden: boolean; name: string; material: string }>,
-    extra: Partial<AppSettings> = {},
-  ): void {
-    const id = this.settings.catBreed;
-    if (isSpecialCharacter(id)) return;
-    const entry = { ...this.currentTag(), ...change };
-    void this.sendSettingsChange({
-      catNameTags: { ...(this.settings.catNameTags ?? {}), [id]: entry },
-      ...extra,
-    });
-  }
-
-  // ---- pause hotkey ----
 
   private installKeys(): void {
     const w = this.env.window;
     w.addEventListener('keydown', (e) => this.onKeyDown(e), true);
     w.addEventListener('blur', () => {
-      if (!this.recording) return;
-      this.stopRecording();
+      if (!this.hotkey.recording) return;
+      this.hotkey.stop();
       this.render();
     });
     this.doc.addEventListener('contextmenu', (e) => {
@@ -1197,43 +495,13 @@ export class MenuPage {
     });
   }
 
-  private stopRecording(): void {
-    this.recording = false;
-  }
-
-  private clearHotkey(): void {
-    this.stopRecording();
-    this.hotkeyStatus = 'disabled';
-    void this.sendSettingsChange({ pauseHotkey: '' });
-  }
-
   onKeyDown(e: KeyboardEvent): void {
-    if (this.recording) {
-      e.preventDefault();
-      e.stopPropagation();
-      const plain = !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey;
-      if (e.key === 'Escape' || e.code === 'Escape') {
-        this.stopRecording();
-        this.render();
-        return;
-      }
-      if (plain && (e.code === 'Backspace' || e.code === 'Delete')) {
-        this.clearHotkey();
-        return;
-      }
-      const text = hotkeyFromKeyPress(e);
-      if (text) {
-        this.stopRecording();
-        this.hotkeyStatus = 'active';
-        void this.sendSettingsChange({ pauseHotkey: text });
-      }
-      return;
-    }
-    if (this.isGuardedKey(e)) {
+    if (this.hotkey.key(e)) return;
+    if (isGuardedKey(e)) {
       e.preventDefault();
       return;
     }
-    if (e.key === 'Escape' && !e.isComposing && !this.composing) {
+    if (e.key === 'Escape' && !e.isComposing && !this.nameTag.composing) {
       const active = this.doc.activeElement;
       if (active?.id === 'nametag-input' || active?.matches?.('.code-input, [id$="-code-input"]'))
         return;
@@ -1241,88 +509,20 @@ export class MenuPage {
     }
   }
 
-  // Keys that would reload, zoom, print, search or navigate the web view.
-  private isGuardedKey(e: KeyboardEvent): boolean {
-    if (e.key === 'F5') return true;
-    if (e.ctrlKey || e.metaKey) {
-      const k = e.key.toLowerCase();
-      if (['r', 'p', 'f', 'g', '+', '-', '=', '0'].includes(k)) return true;
+  // ---- tabs ----
+
+  showTab(tab: Tab, byUser: boolean): void {
+    this.tab = TABS.includes(tab) ? tab : 'appearance';
+    if (byUser) {
+      this.tabChosenSinceOpen = true;
+      this.layout.set(STORAGE.lastTab, this.tab);
+      if (this.tab !== 'interact') this.skills.clearWorkflow();
     }
-    return e.altKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight');
-  }
-
-  // ---- updates ----
-
-  private knownUpdate(): UpdateInfo | null {
-    const i = this.update.info;
-    return i && i.hasUpdate === true ? i : null;
-  }
-
-  private async onUpdateButton(): Promise<void> {
-    if (this.update.busy) return;
-    const info = this.knownUpdate();
-    if (info && info.downloadUrl) {
-      this.update.busy = true;
-      this.render();
-      this.closeMenu();
-      try {
-        await this.bridge.invoke('install_update', { info });
-      } catch {
-        this.update.busy = false;
-        this.render();
-      }
-      return;
-    }
-    const page = info?.changelogUrl || info?.releaseUrl;
-    if (info && page) {
-      void this.bridge.invoke('open_release_page', { url: page }).catch(() => {});
-      this.closeMenu();
-      return;
-    }
-    this.update.busy = true;
-    this.render();
-    try {
-      const r = await this.bridge.invoke<UpdateInfo>('check_for_update');
-      this.update.busy = false;
-      if (r && typeof r === 'object') this.update.info = r;
-      if (!this.knownUpdate()) this.flashUpdate(`✓ v${r?.currentVersion || this.update.version}`);
-    } catch {
-      this.update.busy = false;
-      this.flashUpdate(this.t('menu.update_retry'));
-    }
-    this.render();
-  }
-
-  private flashUpdate(text: string): void {
-    this.update.flash = text;
-    if (this.flashTimer) clearTimeout(this.flashTimer);
-    this.flashTimer = setTimeout(() => {
-      this.update.flash = null;
-      this.render();
-    }, UPDATE_FLASH_MS);
-  }
-
-  private openChangelog(): void {
-    const info = this.knownUpdate();
-    const url = info?.changelogUrl || info?.releaseUrl || RELEASES_PAGE;
-    void this.bridge.invoke('open_release_page', { url }).catch(() => {});
-    this.closeMenu();
-  }
-
-  private onUpdateStatus(p: unknown): void {
-    if (!p || typeof p !== 'object') return;
-    const { stage, info } = p as { stage?: string; info?: UpdateInfo };
-    if (info && typeof info === 'object') this.update.info = info;
-    if (stage === 'downloading' || stage === 'verifying' || stage === 'installing')
-      this.update.busy = true;
-    if (stage === 'available' || stage === 'up_to_date' || stage === 'error')
-      this.update.busy = false;
-    this.render();
-  }
-
-  private notes(info: UpdateInfo): string {
-    const lines = Array.isArray(info.releaseNotes) ? info.releaseNotes.filter(Boolean) : [];
-    return lines.length ? lines.join('\n') : (info.notesSummary ?? '');
+    if (this.tab === 'interact' && this.skillsStarted) void this.skills.reload();
+    for (const b of this.doc.querySelectorAll<HTMLElement>('.menu-tab[data-tab]'))
+      b.classList.toggle('active', b.dataset.tab === this.tab);
+    for (const p of this.doc.querySelectorAll<HTMLElement>('[data-tab-panel]'))
+      setHidden(p, p.dataset.tabPanel !== this.tab);
   }
 
   // ---- preview outside the shell ----
@@ -1359,18 +559,13 @@ export class MenuPage {
     if (q.has('flavor')) s.treatFlavor = q.get('flavor') ?? 'chicken';
     if (q.has('startup')) {
       const v = q.get('startup');
-      this.runtime.pausedGuard = v === 'paused';
+      this.system.runtime.pausedGuard = v === 'paused';
       s.autostart = v === 'auto';
     }
-    if (q.has('admin')) this.admin = { ...this.admin, macInputDiag: on('admin') };
+    if (q.has('admin')) this.system.admin = { ...this.system.admin, macInputDiag: on('admin') };
     const tab = q.get('tab');
     if (tab && (TABS as readonly string[]).includes(tab)) this.showTab(tab as Tab, false);
-    if (q.has('collapsed')) {
-      const open = q.get('collapsed') === '0';
-      const map: Record<string, boolean> = {};
-      for (const k of Object.keys(CARD_DEFAULTS)) map[k] = !open;
-      this.store(STORAGE.cards, JSON.stringify(map));
-    }
+    if (q.has('collapsed')) this.cards.setAll(q.get('collapsed') === '0');
   }
 
   // ---- drawing ----
@@ -1380,35 +575,26 @@ export class MenuPage {
     this.interact.render();
     this.skills.render();
     const s = this.settings;
-    const cat = this.currentCat();
     const special = isSpecialCharacter(s.catBreed);
 
-    this.renderHeader(cat);
-    this.renderBreeds();
+    this.appearance.render();
     this.strip.render();
     for (const t of TOGGLES) this.setSwitch(t.switchId, toggleOn(t, s));
-    this.setSwitch('sw-autostart', s.autostart === true);
-    this.el('sw-autostart').closest('button')?.toggleAttribute('disabled', this.autostartBusy);
-    this.setSwitch('sw-pet-visible', this.runtime.visible && !this.runtime.pausedGuard);
-    this.setSwitch('sw-pause-guard', this.runtime.pausedGuard);
+    this.system.renderSwitches();
     for (const seg of SEGMENTS) {
       const value = seg.read(s);
-      for (const b of this.all(`[data-${seg.attr}]`))
+      for (const b of this.doc.querySelectorAll(`[data-${seg.attr}]`))
         b.classList.toggle('active', b.getAttribute(`data-${seg.attr}`) === value);
     }
-    this.renderSliders();
-    this.renderStyleRows(special);
-    this.renderNameTag(special);
-    this.renderKeyboardAndPeripherals(special);
-    this.renderStreaming();
-    this.renderSelects();
-    this.renderStatus();
-    this.renderHotkey();
-    this.renderChips();
-    this.renderCards(special);
-    this.renderUpdate();
+    this.sliders.render();
+    this.nameTag.render(special);
+    this.system.render();
+    this.hotkey.render();
+    this.system.renderChips();
+    this.cards.render(special);
+    this.updates.render();
     this.renderHeaderButtons();
-    this.prefetchCopyTexts();
+    this.copyButtons.prefetch();
   }
 
   private syncLanguage(): void {
@@ -1425,305 +611,16 @@ export class MenuPage {
     row.setAttribute('aria-checked', on ? 'true' : 'false');
   }
 
-  private renderHeader(cat: CatRecord): void {
-    const header = this.el('menu-header');
-    const name = this.i18n.breedLabel(
-      cat.id,
-      typeof cat.name === 'string' ? cat.name : cat.id,
-      cat.builtin,
-    );
-    const emoji = this.doc.createElement('span');
-    emoji.className = 'menu-header-emoji';
-    emoji.textContent = catEmoji(cat);
-    const title = this.doc.createElement('span');
-    title.className = 'menu-header-name';
-    title.style.color = catAccent(cat);
-    title.textContent = `Purrlin · ${name}`;
-    header.replaceChildren(emoji, title);
-  }
-
-  private renderBreeds(): void {
-    const s = this.settings;
-    const list = this.cats.filter(
-      (c) => !(c.id === 'rivad' && choice(s.renderMode, ['3d', '2d']) === '2d'),
-    );
-    const pills = this.el('breed-pills');
-    const current = this.currentCat();
-    const make = (c: CatRecord) => {
-      const b = this.doc.createElement('button');
-      b.type = 'button';
-      b.className = 'pill breed-pill';
-      b.dataset.breed = c.id;
-      b.style.setProperty('--pill-accent', catAccent(c));
-      const sw = this.doc.createElement('span');
-      sw.className = 'breed-swatch';
-      const fur = typeof c.furColor === 'string' && c.furColor ? c.furColor : '';
-      sw.style.background =
-        fur || (typeof c.accentColor === 'string' && c.accentColor) || DEFAULT_ACCENT;
-      const label = this.doc.createElement('span');
-      label.textContent = `${catEmoji(c)} ${this.i18n.breedLabel(c.id, typeof c.name === 'string' ? c.name : c.id, c.builtin)}`;
-      b.append(sw, label);
-      if (c.builtin === false) {
-        const mark = this.doc.createElement('span');
-        mark.className = 'custom-mark';
-        mark.textContent = '✦';
-        b.append(mark);
-      }
-      const active = c.id === s.catBreed;
-      b.classList.toggle('active', active);
-      b.setAttribute('aria-pressed', active ? 'true' : 'false');
-      return b;
-    };
-    pills.replaceChildren(...list.map(make));
-    this.el('breed-count').textContent = String(list.length);
-    this.el('builtin-breeds-count').textContent = String(list.length);
-
-    const cardCollapsed = this.stored(STORAGE.breedCollapsed) === '1';
-    const listCollapsed = this.stored(STORAGE.builtinCollapsed) === '1';
-    this.el('breed-card').classList.toggle('is-collapsed', cardCollapsed);
-    this.el('builtin-breeds-wrap').classList.toggle('is-collapsed', listCollapsed);
-    const preview = `${catEmoji(current)} ${this.i18n.breedLabel(current.id, typeof current.name === 'string' ? current.name : current.id, current.builtin)}`;
-    this.el('breed-active-preview').textContent = cardCollapsed ? preview : '';
-    this.el('builtin-breeds-summary').textContent = listCollapsed ? preview : '';
-    if (!cardCollapsed && !listCollapsed && !this.scrolledBreedList) {
-      const active = pills.querySelector<HTMLElement>('.breed-pill.active');
-      if (active) {
-        this.scrolledBreedList = true;
-        active.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
-      }
-    }
-  }
-
-  private renderSliders(): void {
-    const s = this.settings;
-    const set = (id: string, flag: keyof MenuPage['dragging'], value: number) => {
-      const input = this.el<HTMLInputElement>(id);
-      if (!this.dragging[flag]) input.value = String(value);
-      this.renderSliderLabels(id, Number(input.value));
-    };
-    set('scale-slider', 'scale', Math.round(shownScale(s) * 100));
-    set('opacity-slider', 'opacity', Math.round(shownOpacity(s) * 100));
-    const { volume, muted } = this.volume();
-    set('volume-slider', 'volume', muted ? 0 : Math.round(volume * 100));
-    const mute = this.el('btn-volume-mute');
-    mute.textContent = muted ? '🔇' : '🔊';
-  }
-
-  private renderStyleRows(special: boolean): void {
-    const s = this.settings;
-    for (const id of [
-      'render-mode-row',
-      'render-mode-divider',
-      'collar-row',
-      'headphone-row',
-      'tablet-row',
-    ])
-      this.hide(this.el(id), special);
-    this.hide(this.el('eye-gaze-row'), s.catBreed === 'fintoro');
-    this.hide(this.el('eye-gaze-divider'), s.catBreed === 'fintoro');
-    // The style card has nothing for rivad until a crown or hat is won.
-    this.hide(
-      this.el('style-card'),
-      s.catBreed === 'rivad' && !this.interact.headwear.anyUnlocked(),
-    );
-    this.hide(this.el('menu-noncat-gear-note'), !special);
-    this.hide(this.el('treat-card'), special);
-  }
-
-  private renderNameTag(special: boolean): void {
-    const tag = this.currentTag();
-    const input = this.el<HTMLInputElement>('nametag-input');
-    if (this.doc.activeElement !== input && !this.nameTimer) input.value = tag.name;
-    this.el<HTMLInputElement>('nametag-enabled').checked = !tag.hidden;
-    this.hide(this.el('nametag-row'), special);
-    const showMaterial = !special && !tag.hidden && tag.name !== '' && this.collar() !== 'none';
-    this.hide(this.el('nametag-mat-row'), !showMaterial);
-    for (const b of this.all('[data-tagmat]'))
-      b.classList.toggle('active', b.dataset.tagmat === tag.material);
-  }
-
-  private renderKeyboardAndPeripherals(special: boolean): void {
-    const s = this.settings;
-    void special;
-    const finishRow = this.doc.querySelector('[data-finish]')?.parentElement;
-    if (finishRow) this.hide(finishRow, segmentValue('kblayout', s) !== 'macbook');
-    const pointerRow = this.doc.querySelector('[data-pointer]')?.parentElement;
-    if (pointerRow) this.hide(pointerRow, !this.mac());
-    const custom = choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off']) === 'custom';
-    this.hide(this.el('btn-open-tail-picker'), !custom);
-    const count = Array.isArray(s.tailKeyIds) ? s.tailKeyIds.length : 0;
-    this.el('tail-keys-count').textContent = custom
-      ? this.t('menu.tail_keys_count', { count })
-      : '';
-    this.el('tail-mode-badge').textContent = this.t(
-      `menu.tail_badge_${choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off'])}`,
-    );
-  }
-
-  private renderStreaming(): void {
-    const s = this.settings;
-    this.hide(this.el('mcp-card-body'), s.mcpEnabled !== true);
-    this.hide(this.el('obs-card-body'), s.obsEnabled !== true);
-    const pill = this.el('obs-port-pill');
-    this.hide(pill, s.obsEnabled !== true);
-    pill.textContent = `:${s.obsPort || 27421}`;
-    pill.classList.remove('failed');
-    this.hide(this.el('live-card-body'), s.liveCaptureEnabled !== true);
-    if (s.obsEnabled === true) void this.showObsStatus(pill);
-  }
-
-  /** A port the overlay could not listen on is marked on its pill. */
-  private async showObsStatus(pill: HTMLElement): Promise<void> {
-    const st = await this.bridge
-      .invoke<{ running?: boolean; port?: number } | null>('get_obs_status')
-      .catch(() => null);
-    if (!st || st.running !== false || this.settings.obsEnabled !== true) return;
-    pill.textContent = `:${st.port || this.settings.obsPort || 27421} ⚠`;
-    pill.classList.add('failed');
-  }
-
-  private renderSelects(): void {
-    const s = this.settings;
-    const anchor = normalizeEyeAnchor(s.obsEyeAnchor);
-    this.el<HTMLSelectElement>('obs-eye-anchor-select').value = anchor;
-    this.el<HTMLSelectElement>('live-eye-anchor-select').value = anchor;
-    this.el<HTMLSelectElement>('lang-select').value = normalizeLanguageSetting(s.language ?? '');
-
-    const d = this.displays;
-    const row = this.el('display-select-row');
-    const show = d.supported === true && (d.displays.length > 1 || !!d.selectedId);
-    this.hide(row, !show);
-    if (!show) return;
-    const select = this.el<HTMLSelectElement>('display-select');
-    const free = this.doc.createElement('option');
-    free.value = '';
-    free.textContent = this.t('menu.display_free');
-    const options = d.displays.map((x) => {
-      const o = this.doc.createElement('option');
-      o.value = x.id;
-      const label = x.primary
-        ? this.t('menu.display_primary')
-        : this.t('menu.display_nth', { n: x.index });
-      o.textContent = x.name ? `${x.name} (${label})` : label;
-      return o;
-    });
-    select.replaceChildren(free, ...options);
-    select.value = d.selectedId ?? '';
-  }
-
-  private renderStatus(): void {
-    const { visible, pausedGuard } = this.runtime;
-    const banner = this.el('pet-status-banner');
-    this.hide(banner, visible && !pausedGuard);
-    this.el('pet-status-text').textContent = this.t(
-      pausedGuard ? 'menu.pet_paused_banner' : 'menu.pet_hidden_banner',
-    );
-    this.el('btn-pet-status-restore').textContent = this.t(
-      pausedGuard ? 'menu.resume_pet_btn' : 'menu.show_pet_btn',
-    );
-  }
-
-  private renderHotkey(): void {
-    const b = this.el('btn-pause-hotkey');
-    const text = this.settings.pauseHotkey ?? '';
-    b.textContent = this.recording
-      ? this.t('menu.pause_hotkey_recording')
-      : text === ''
-        ? this.t('menu.pause_hotkey_unset')
-        : hotkeyLabel(text, this.mac());
-    b.classList.toggle('is-recording', this.recording);
-    b.classList.toggle('is-disabled', this.hotkeyStatus === 'disabled' && !this.recording);
-  }
-
-  private renderChips(): void {
-    const mac = this.mac();
-    this.el('lock-kbd').textContent = mac ? 'Option' : 'Alt';
-    const prefix = mac ? '⌥⇧' : 'Alt+Shift+';
-    this.el('emotion-hotkeys-kbd').textContent = `${prefix}1~6`;
-    for (const b of this.all('[data-emotion]')) b.title = `${prefix}${b.dataset.hotkey ?? ''}`;
-  }
-
-  private renderCards(special: boolean): void {
-    const map = this.cardsCollapsed();
-    for (const card of this.all('[data-collapse-card]')) {
-      const name = card.dataset.collapseCard ?? '';
-      card.classList.remove('collapsed');
-      card.classList.toggle('is-collapsed', map[name] === true);
-    }
-    const s = this.settings;
-    const pill = (id: string, card: string, text: string) => {
-      const el = this.el(id);
-      const shown = map[card] === true && text !== '';
-      el.textContent = shown ? text : '';
-      this.hide(el, !shown);
-    };
-    const style: string[] = [];
-    if (!special && this.collar() !== 'none') style.push('🔔');
-    if (!special && choice(s.headphoneMode, ['off', 'auto', 'on']) === 'on') style.push('🎧');
-    pill('style-summary-pill', 'style', style.join(' '));
-    const layout = segmentValue('kblayout', s);
-    const layoutKey = layout === 'macbook' ? 'menu.kb_macbook' : `menu.kb_${layout}_short`;
-    const orient = segmentValue('kborient', s) === 'viewer' ? 'menu.kb_viewer' : 'menu.kb_cat';
-    pill('kb-summary-pill', 'keyboard', `${this.t(layoutKey)} · ${this.t(orient)}`);
-    const tail = choice(s.tailKeyMode, ['smart', 'custom', 'edge', 'off']);
-    let per = this.t(`menu.tail_badge_${tail}`);
-    if (tail === 'custom')
-      per += ` · ${this.t('menu.tail_keys_count', { count: s.tailKeyIds?.length ?? 0 })}`;
-    pill('peripherals-summary-pill', 'peripherals', per);
-    const { volume, muted } = this.volume();
-    pill(
-      'audio-summary-pill',
-      'audio',
-      muted ? `🔇 ${this.t('menu.muted_short')}` : `🔊 ${Math.round(volume * 100)}%`,
-    );
-    pill(
-      'companion-summary-pill',
-      'companion',
-      this.t(
-        s.privacyPasswordGuard !== false ? 'menu.summary_privacy_on' : 'menu.summary_privacy_off',
-      ),
-    );
-    const startup = this.runtime.pausedGuard
-      ? 'menu.summary_startup_paused'
-      : s.autostartAdmin === true && this.admin.supported
-        ? 'menu.summary_startup_admin'
-        : s.autostart === true
-          ? 'menu.summary_startup_auto'
-          : 'menu.summary_startup_manual';
-    pill('startup-summary-pill', 'startup', this.t(startup));
-    pill('emotions-summary-pill', 'emotions', '');
-  }
-
-  private renderUpdate(): void {
-    const hint = this.el('update-hint');
-    const button = this.el('btn-check-update');
-    const info = this.knownUpdate();
-    const ver = info?.latestVersion || this.update.version;
-    button.classList.toggle('update-ready', !!info && !this.update.busy);
-    if (this.update.busy) hint.textContent = this.t('menu.checking_short');
-    else if (this.update.flash) hint.textContent = this.update.flash;
-    else if (info) hint.textContent = `⬆ ${this.t('menu.update_ready', { ver })}`;
-    else hint.textContent = this.t('menu.check_update', { ver: this.update.version });
-    button.title = info ? [`v${ver}`, this.notes(info)].filter(Boolean).join('\n') : '';
-    const changelog = this.el('btn-update-changelog');
-    this.hide(changelog, !info);
-    changelog.title = info
-      ? [this.t('menu.update_changelog_title', { ver }), this.notes(info)]
-          .filter(Boolean)
-          .join('\n')
-      : '';
-  }
-
   private renderHeaderButtons(): void {
     const s = this.settings;
-    const diag = this.admin.macInputDiag === true;
-    this.hide(this.el('btn-header-admin'), !diag);
-    this.hide(this.el('sys-admin-banner'), !diag);
-    this.hide(this.el('btn-restart-admin'), true);
-    this.hide(this.el('btn-footer-admin'), true);
-    this.hide(this.el('autostart-admin-wrap'), true);
+    const diag = this.system.admin.macInputDiag === true;
+    setHidden(this.el('btn-header-admin'), !diag);
+    setHidden(this.el('sys-admin-banner'), !diag);
+    setHidden(this.el('btn-restart-admin'), true);
+    setHidden(this.el('btn-footer-admin'), true);
+    setHidden(this.el('autostart-admin-wrap'), true);
     this.el('btn-header-admin').title = this.t('menu.mac_input_diag');
-    const { muted } = this.volume();
+    const { muted } = shownVolume(s);
     const mute = this.el('btn-header-mute');
     mute.innerHTML = muted ? ICONS.muted : ICONS.speaker;
     mute.classList.toggle('is-on', muted);
@@ -1731,35 +628,36 @@ export class MenuPage {
     lock.innerHTML = s.clickThroughLocked === true ? ICONS.locked : ICONS.unlocked;
     lock.classList.toggle('is-on', s.clickThroughLocked === true);
   }
+
+  /** The appearance tab's wardrobe strip, on the page's copies and commands. */
+  private makeStrip(): WardrobeStrip {
+    const env = this.env;
+    const strip = new WardrobeStrip(this.doc, {
+      invoke: (cmd, args) => this.bridge.invoke(cmd, args ?? {}),
+      inShell: () => this.inIpc,
+      catId: () => this.settings.catBreed,
+      renderMode: () => this.settings.renderMode,
+      tookPair: (settings) => {
+        if (settings && typeof settings === 'object') this.settings = wholeSettings(settings);
+        this.render();
+      },
+      reload: () => this.reopen(),
+      revealBreeds: () => {},
+      openUrl: (url) => void env.window?.open?.(url, '_blank', 'noopener'),
+      log: env.console,
+      installSkill: (code) => this.skills.installCode(code),
+    });
+    strip.start();
+    return strip;
+  }
 }
 
-/** The appearance tab's wardrobe strip, on the page's copies and commands. */
-function wardrobeStrip(page: MenuPage): WardrobeStrip {
-  const p = page as unknown as {
-    bridge: MenuBridge;
-    env: MenuEnv;
-    doc: Document;
-    settings: AppSettings;
-    inIpc: boolean;
-    render(): void;
-    reopen(): Promise<void>;
-    skills: SkillsArea;
-  };
-  const strip = new WardrobeStrip(p.doc, {
-    invoke: (cmd, args) => p.bridge.invoke(cmd, args ?? {}),
-    inShell: () => p.inIpc,
-    catId: () => p.settings.catBreed,
-    renderMode: () => p.settings.renderMode,
-    tookPair: (settings) => {
-      if (settings && typeof settings === 'object') p.settings = whole(settings);
-      p.render();
-    },
-    reload: () => p.reopen(),
-    revealBreeds: () => {},
-    openUrl: (url) => void p.env.window?.open?.(url, '_blank', 'noopener'),
-    log: p.env.console,
-    installSkill: (code) => p.skills.installCode(code),
-  });
-  strip.start();
-  return strip;
+// Keys that would reload, zoom, print, search or navigate the web view.
+function isGuardedKey(e: KeyboardEvent): boolean {
+  if (e.key === 'F5') return true;
+  if (e.ctrlKey || e.metaKey) {
+    const k = e.key.toLowerCase();
+    if (['r', 'p', 'f', 'g', '+', '-', '=', '0'].includes(k)) return true;
+  }
+  return e.altKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight');
 }

@@ -19,3 +19,15 @@ export function actionButton(
   });
   return b;
 }
+
+/** A new element with its class and text. */
+export function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  cls = '',
+  textContent = '',
+): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (textContent) e.textContent = textContent;
+  return e;
+}

@@ -86,7 +86,7 @@ export const BUILTIN_CAT_IDS = new Set([
 ]);
 const NEVER_SHOWN = new Set(['silver-shaded', 'maodie', 'banana-cat', 'doge']);
 
-const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
+export const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
 
 // ---------- thumbnail keys ----------

@@ -1,5 +1,5 @@
 // Paints the hand-over scene at chosen film times and measures what was drawn, for the driver.
-import { prepareActorScene } from '../../../frontend/src/handover/scene';
+import { ActorStudio } from '../../../frontend/src/handover/studio';
 
 const W = 1536;
 const H = 592;
@@ -126,8 +126,9 @@ function differing(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): nu
 }
 
 async function run() {
+  const studio = new ActorStudio();
   const wear = () => ({ collar: 'red', headphones: true });
-  const leave = await prepareActorScene('siamese', 'calico', wear, () => false);
+  const leave = await studio.prepare('siamese', 'calico', wear, () => false);
   const out: Record<string, unknown> = {};
   const seatedAtStart = surface();
   leave.drawResident(seatedAtStart, 0);
@@ -159,7 +160,7 @@ async function run() {
   // when that film brings another cat whose seat is prepared meanwhile.
   const end = surface();
   leave.drawGuest(end, 5);
-  const back = await prepareActorScene('calico', 'black', wear, () => false);
+  const back = await studio.prepare('calico', 'black', wear, () => false);
   for (const t of [0, 0.2, 0.72, 2.5, 4.6, 5]) {
     const r = surface();
     const rec = leave.drawResident(r, t);
@@ -179,7 +180,7 @@ async function run() {
   };
   const calico: [number, number, number] = [150, 176, 70];
   out.calicoEyes = { open: eyesAt(leave, 0.72, calico), wary: eyesAt(leave, 1.3, calico) };
-  const black = await prepareActorScene('siamese', 'black', wear, () => false);
+  const black = await studio.prepare('siamese', 'black', wear, () => false);
   const yellow: [number, number, number] = [224, 184, 60];
   out.blackEyes = { open: eyesAt(black, 1.2, yellow), blink: eyesAt(black, 1.37, yellow) };
   // The keyed calico's flank spot is laid on its walk and rides the skin's flow: at two walk
@@ -239,7 +240,7 @@ async function run() {
   }
   black.dispose();
   // The leaving orange tabby leans into its retreat and bristles a pale ruff.
-  const tabby = await prepareActorScene(
+  const tabby = await studio.prepare(
     'orange-tabby',
     'siamese',
     () => ({ collar: 'none', headphones: false }),
@@ -266,7 +267,7 @@ async function run() {
   // The ragdoll's own seat picture, laid at its place of the scene, sits where the others do,
   // whole from its ears to its tail tip.
   {
-    const rag = await prepareActorScene('ragdoll', 'calico', wear, () => false);
+    const rag = await studio.prepare('ragdoll', 'calico', wear, () => false);
     const c = surface();
     rag.drawResident(c, 0);
     const calicoSeat = surface();
