@@ -75,16 +75,10 @@ import {
   createFrameState,
 } from './characterAdapter';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
-import {
-  FILM_UNIT,
-  StageController,
-  filmCanvasScale,
-  type StageGeometry,
-  type StageHost,
-} from './handoverFilm';
+import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
+import { FilmPictureStage } from './filmPicture';
 import {
   type FilmHost,
-  type FilmPicture,
   HandoverDirector,
   castViewMatches,
   filmFrameRate,
@@ -100,9 +94,6 @@ const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
 
-const FILM_W = 1536;
-const FILM_H = 592;
-
 /** The sounds the cat's reactions play (the page's sound engine). */
 export interface ReactionSounds {
   playBoopSneeze(): void;
@@ -115,6 +106,10 @@ export interface ReactionSounds {
   playTreatFinish?(): void;
   /** The volume of the characters' own sounds, 0 when muted. */
   getExternalSfxVolume?(): number;
+  prewarmHandoverYowl?(): void;
+  stopHandoverYowl?(): void;
+  /** The film's squabble: only the cat against the cat, cut short. */
+  playHandoverSquabble?(left: 'cat', right: 'cat', length: 'short'): void;
 }
 
 export interface Engine3DOptions {
@@ -347,8 +342,7 @@ export class PurrlinEngine3D
   private readonly knitProps = new Knit3D();
   private externalHook: ((t: number) => void) | null = null;
   private readonly handover: HandoverDirector;
-  // The film's picture canvas, kept across films while its size holds.
-  private filmCanvas: HTMLCanvasElement | null = null;
+  private readonly filmPicture: FilmPictureStage;
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
   private readonly raycaster = new THREE.Raycaster();
@@ -385,6 +379,7 @@ export class PurrlinEngine3D
           },
         )
       : null;
+    this.filmPicture = new FilmPictureStage(this.scene, ANCHOR);
     this.handover = new HandoverDirector(this.filmHost(), this.stage);
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
@@ -1089,12 +1084,12 @@ export class PurrlinEngine3D
         const wear = () => ({ collar: this.collar, headphones: this.headphones });
         return m.prepareActorScene(from, to, wear, isCancelled);
       },
-      openPicture: () => this.openFilmPicture(),
+      openPicture: () => this.filmPicture.open(this.pixelsPerUnitAtAnchor()),
       launched: () => {
         this.behaviour.wake('gentle');
         this.behaviour.vignette = null;
         this.lastInputAt = this.sched.now();
-        (this.sound as { prewarmHandoverYowl?: () => void } | undefined)?.prewarmHandoverYowl?.();
+        this.sound?.prewarmHandoverYowl?.();
         this.wakeRendering();
       },
       playing: () => {
@@ -1102,9 +1097,7 @@ export class PurrlinEngine3D
         this.showSeatedCat(false);
       },
       released: (stopYowl) => {
-        if (stopYowl) {
-          (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
-        }
+        if (stopYowl) this.sound?.stopHandoverYowl?.();
         this.showSeatedCat(!adapterReady(this.activeAdapter));
         this.wakeRendering();
       },
@@ -1113,64 +1106,13 @@ export class PurrlinEngine3D
         this.lastInputAt = this.sched.now();
         if (completed) this.lastMouseMoveAt = -Infinity;
       },
-      yowl: () =>
-        (
-          this.sound as
-            { playHandoverSquabble?: (a: string, b: string, c: string) => void } | undefined
-        )?.playHandoverSquabble?.('cat', 'cat', 'short'),
+      yowl: () => this.sound?.playHandoverSquabble?.('cat', 'cat', 'short'),
       yowlCue: YOWL_CUE.cueSeconds,
       deepSleep: () => this.onDeepSleep?.(),
       wake: () => this.wakeRendering(),
       report: (time) => {
         if (time === null) delete this.canvas.dataset.filmTime;
         else this.canvas.dataset.filmTime = time.toFixed(3);
-      },
-    };
-  }
-
-  /** The film's picture: the kept canvas on a plane before the camera, hidden until it plays. */
-  private openFilmPicture(): FilmPicture {
-    const k = filmCanvasScale(this.pixelsPerUnitAtAnchor());
-    const canvas = this.filmCanvas ?? document.createElement('canvas');
-    this.filmCanvas = canvas;
-    const [cw, ch] = [Math.round(FILM_W * k), Math.round(FILM_H * k)];
-    // Setting a size clears the canvas and its storage: an unchanged one is kept as it is.
-    if (canvas.width !== cw || canvas.height !== ch) {
-      canvas.width = cw;
-      canvas.height = ch;
-    }
-    const ctx = canvas.getContext('2d');
-    ctx?.setTransform(k, 0, 0, k, 0, 0);
-    const texture = new THREE.CanvasTexture(canvas);
-    texture.colorSpace = THREE.SRGBColorSpace;
-    const geometry = new THREE.PlaneGeometry(FILM_W * FILM_UNIT, FILM_H * FILM_UNIT);
-    // The seat root (502.57, 560) of the scene at the plane's origin.
-    geometry.translate((FILM_W / 2 - 502.57) * FILM_UNIT, (560 - FILM_H / 2) * FILM_UNIT, 0);
-    const material = new THREE.MeshBasicMaterial({
-      map: texture,
-      transparent: true,
-      depthWrite: false,
-      toneMapped: false,
-    });
-    const plane = new THREE.Mesh(geometry, material);
-    plane.position.set(ANCHOR.x - 9.43 * FILM_UNIT, ANCHOR.y - 176 * FILM_UNIT, ANCHOR.z);
-    plane.rotation.x = (-24.5 * Math.PI) / 180;
-    plane.visible = false;
-    plane.renderOrder = 10;
-    this.scene.add(plane);
-    return {
-      ctx,
-      show: () => {
-        plane.visible = true;
-      },
-      refresh: () => {
-        texture.needsUpdate = true;
-      },
-      dispose: () => {
-        this.scene.remove(plane);
-        geometry.dispose();
-        material.dispose();
-        texture.dispose();
       },
     };
   }
@@ -1193,9 +1135,7 @@ export class PurrlinEngine3D
 
   /** Lets go of the kept picture canvas while no film shows on it. */
   private dropFilmCanvas(): void {
-    if (this.handover.playing() || !this.filmCanvas) return;
-    this.filmCanvas.width = this.filmCanvas.height = 1;
-    this.filmCanvas = null;
+    if (!this.handover.playing()) this.filmPicture.release();
   }
 
   /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
