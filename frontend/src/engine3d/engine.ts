@@ -37,7 +37,7 @@ import {
   setColour,
 } from './eyes';
 import { Accessories } from './accessories';
-import { Behaviour, type Cue, type EffectKind } from './behaviour';
+import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
@@ -85,6 +85,12 @@ import {
   filmInterrupted,
 } from './handoverDirector';
 import { YOWL_CUE } from '../sound/yowl';
+import type { ReactionSounds } from './reactionSounds';
+import { CuePlayer } from './cuePlayer';
+import { MoodMarks } from './moodMarks';
+import { PurrVoice } from './purr';
+
+export type { ReactionSounds } from './reactionSounds';
 
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
@@ -93,24 +99,6 @@ const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
-
-/** The sounds the cat's reactions play (the page's sound engine). */
-export interface ReactionSounds {
-  playBoopSneeze(): void;
-  playDizzy(): void;
-  playSoftLand(): void;
-  playTailFlick(yowl: boolean): void;
-  setPurrIntensity(value: number, tone?: 'normal' | 'chin' | 'knead'): void;
-  playTreatLick?(): void;
-  playTreatSwat?(): void;
-  playTreatFinish?(): void;
-  /** The volume of the characters' own sounds, 0 when muted. */
-  getExternalSfxVolume?(): number;
-  prewarmHandoverYowl?(): void;
-  stopHandoverYowl?(): void;
-  /** The film's squabble: only the cat against the cat, cut short. */
-  playHandoverSquabble?(left: 'cat', right: 'cat', length: 'short'): void;
-}
 
 export interface Engine3DOptions {
   embedded?: boolean;
@@ -297,10 +285,10 @@ export class PurrlinEngine3D
   private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
-  private readonly angerMark: THREE.Sprite;
-  private readonly dizzyStars: THREE.Sprite[];
+  private readonly marks: MoodMarks;
   private readonly sound: ReactionSounds | null;
-  private purr = { value: 0, tone: 'normal' as 'normal' | 'chin' };
+  private readonly purr: PurrVoice;
+  private readonly cues: CuePlayer;
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
   private blink = 0;
@@ -418,9 +406,14 @@ export class PurrlinEngine3D
     this.pad.group.position.set(HOME.x, 0.015, HOME.z + 0.98);
     this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
-    this.angerMark = this.effects.fixed('anger');
-    this.dizzyStars = [0, 1, 2].map(() => this.effects.fixed('dizzyStar'));
-    this.cat.headMount.add(this.angerMark, ...this.dizzyStars);
+    this.marks = new MoodMarks(this.effects, this.cat.headMount);
+    this.purr = new PurrVoice(this.sound);
+    this.cues = new CuePlayer(
+      this.effects,
+      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tailPts[5]! },
+      this.sound,
+      this.random,
+    );
     this.paws = {
       [-1]: this.newPaw(-1),
       [1]: this.newPaw(1),
@@ -812,7 +805,7 @@ export class PurrlinEngine3D
     b.springs.ears.kick(2.4);
     b.lastInput = b.now;
     this.knit.seenInput(b.now);
-    this.playCues([
+    this.cues.play([
       { kind: 'effect', effect: 'heart', at: 'head', count: 1 },
       { kind: 'effect', effect: 'sparkle', at: 'head', count: 2 },
     ]);
@@ -1126,10 +1119,7 @@ export class PurrlinEngine3D
   private filmFrame(): boolean {
     if (!this.handover.frame()) return false;
     // Behind the film the seated cat does not purr.
-    if (this.purr.value !== 0) {
-      this.purr = { value: 0, tone: 'normal' };
-      this.sound?.setPurrIntensity(0, 'normal');
-    }
+    this.purr.silence();
     return true;
   }
 
@@ -1236,7 +1226,7 @@ export class PurrlinEngine3D
       if (cue === 'lick') this.sound?.playTreatLick?.();
       else if (cue === 'swat') this.sound?.playTreatSwat?.();
       else if (cue === 'finish') this.sound?.playTreatFinish?.();
-      else this.spawnEffect(cue, 'chin', this.effects.count);
+      else this.cues.spawn(cue, 'chin', this.effects.count);
     }
     const lickWave = 0.5 + 0.5 * Math.sin(t.lickPhase);
     this.pouch.update({
@@ -2079,7 +2069,7 @@ export class PurrlinEngine3D
     b.knitting = this.knit.active;
     b.step(dt);
     this.stepKnitting(dt);
-    this.playCues(b.takeCues());
+    this.cues.play(b.takeCues());
 
     // Blinks; a curious cat does not blink.
     if (time >= this.nextBlinkAt) {
@@ -2286,7 +2276,7 @@ export class PurrlinEngine3D
 
     this.updateTail(time, sleep, x, k, Q, vh?.tailSwing ?? 0);
     this.updateTailTap(dt, tMs);
-    this.updateMarks(time, x);
+    this.marks.update(time, x, b, this.privacyMode);
 
     // Face
     const boopCross = boopCrossEye(boopAge) * b.boop;
@@ -2333,7 +2323,14 @@ export class PurrlinEngine3D
       headWidth: contour?.headWidth ?? 1,
       earShape: contour?.earShape ?? 'pointed',
     });
-    this.updatePurr();
+    this.purr.update({
+      privacy: this.privacyMode,
+      held: b.held,
+      dizzy: b.isDizzy,
+      licking: tr.active && tr.phase === 'licking',
+      chin: b.chin,
+      petted: b.petted,
+    });
     this.effects.update(dt);
     this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
     this.desk.update(dt, tMs);
@@ -2435,129 +2432,6 @@ export class PurrlinEngine3D
       );
     });
     this.cat.setTailPoints(this.tailPts);
-  }
-
-  /** The anger mark beside the head and the stars circling a dizzy cat. */
-  private updateMarks(time: number, cross: number): void {
-    const b = this.behaviour;
-    const anger = smoothstep(0.25, 0.65, cross);
-    this.angerMark.visible = anger > 0.01 && !this.privacyMode;
-    if (this.angerMark.visible) {
-      const slam = b.now - b.lastSlam < 0.22 ? 0.16 : 0;
-      this.angerMark.position.set(-0.52, 0.44, 0.18);
-      this.angerMark.scale.setScalar(0.3 * (1 + 0.1 * Math.sin(14 * time) + slam) * anger);
-    }
-    const z = b.dizzy;
-    const d = smoothstep(0.08, 0.35, z);
-    this.dizzyStars.forEach((star, i) => {
-      star.visible = z > 0.08 && !this.privacyMode;
-      if (!star.visible) return;
-      const p = b.starPhase + (i * 2 * Math.PI) / 3;
-      const h = 0.5 + 0.5 * Math.sin(p);
-      star.position.set(0.42 * Math.cos(p), 0.5 + 0.055 * Math.sin(p), 0.22 * Math.sin(p));
-      star.scale.setScalar((0.175 + 0.065 * h) * (0.65 + 0.35 * d));
-      star.material.opacity = d * (0.56 + 0.44 * h);
-      star.material.rotation = 1.4 * b.starPhase + i;
-    });
-  }
-
-  /** Sounds and floating effects the behaviour asked for this frame. */
-  private playCues(cues: Cue[]): void {
-    for (const c of cues) {
-      if (c.kind === 'sound') {
-        const snd = this.sound;
-        if (!snd) continue;
-        if (c.sound === 'boop') snd.playBoopSneeze();
-        else if (c.sound === 'dizzy') snd.playDizzy();
-        else if (c.sound === 'softLand') snd.playSoftLand();
-        else snd.playTailFlick(c.sound === 'yowl');
-        continue;
-      }
-      for (let i = 0; i < c.count; i++) this.spawnEffect(c.effect, c.at, i);
-    }
-  }
-
-  private spawnEffect(kind: EffectKind, at: string, i: number): void {
-    const r = this.random;
-    const side = i % 2 ? -1 : 1;
-    const head = this.cat.headMount;
-    const v = TMP.b.set(0, 0, 0);
-    const p = TMP.c;
-    let size = 0.2,
-      life = 1.2;
-    if (at === 'tail') p.copy(this.tailPts[5]!);
-    else if (at === 'paws') p.set(side * 0.56, 0.08, 0.4);
-    else {
-      const local =
-        at === 'nose'
-          ? [0, -0.03, 0.5]
-          : at === 'chin'
-            ? [side * 0.62, -0.12, 0.3]
-            : kind === 'z'
-              ? [0.46, 0.42, 0.16]
-              : kind === 'think'
-                ? [0.6, 0.48, 0.18]
-                : [side * (0.42 + 0.1 * r()), 0.3 + 0.15 * r(), 0.3];
-      p.set(local[0]!, local[1]!, local[2]!);
-      head.updateMatrixWorld();
-      head.localToWorld(p);
-      this.cat.root.worldToLocal(p);
-    }
-    this.cat.root.localToWorld(p);
-    switch (kind) {
-      case 'z':
-        v.set(0.08, 0.36, 0);
-        size = 0.22;
-        life = 2.3;
-        break;
-      case 'think':
-        v.set(0.06, 0.26, 0);
-        size = 0.34;
-        life = 1.95;
-        break;
-      case 'heart':
-        v.set(0.05 * side, 0.42, 0.05);
-        size = 0.2;
-        life = 1.3;
-        break;
-      case 'sparkle':
-        p.x += 0.2 * (r() - 0.5);
-        p.y += 0.2 * (r() - 0.5);
-        size = 0.22;
-        life = 0.8;
-        break;
-      case 'sneeze':
-        v.set(0.35 * (i - 1), 0.05 + 0.1 * r(), 0.6);
-        size = 0.14;
-        life = 0.7;
-        break;
-      case 'bang':
-        size = 0.3;
-        life = 0.5;
-        break;
-      default:
-        v.set(0.3 * side, 0.06, 0.12);
-        size = 0.16;
-        life = 0.6;
-    }
-    this.effects.spawn(kind, p, v, size, life);
-  }
-
-  /** The purr follows a scratched chin or a pet head. */
-  private updatePurr(): void {
-    const b = this.behaviour;
-    let value = 0;
-    let tone: 'normal' | 'chin' = 'normal';
-    if (!this.privacyMode && !b.held && !b.isDizzy) {
-      if (this.treat.active && this.treat.phase === 'licking') value = 0.76;
-      else if (b.chin > 0.25) {
-        value = b.chin;
-        tone = 'chin';
-      } else if (b.petted) value = 0.85;
-    }
-    if (Math.abs(value - this.purr.value) < 0.05 && tone === this.purr.tone) return;
-    this.purr = { value, tone };
-    this.sound?.setPurrIntensity(value, tone);
   }
 
   /** While knitting, the paws hold the needles up at the work. */
