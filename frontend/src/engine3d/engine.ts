@@ -77,6 +77,7 @@ import {
 import { type Palette, type RenderStyle, buildPalette } from './palette';
 import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
 import { FilmPictureStage } from './filmPicture';
+import { CameraRig, DESK_ANCHOR } from './cameraRig';
 import {
   type FilmHost,
   HandoverDirector,
@@ -95,7 +96,6 @@ export type { ReactionSounds } from './reactionSounds';
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
 const LOG = '[Purrlin-3D]';
-const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
@@ -260,12 +260,8 @@ export class PurrlinEngine3D
   private style: RenderStyle = '3d';
   private skin: CatSkinConfig | null = null;
   private palette: Palette = buildPalette({ id: 'black', builtin: true });
-  private cameraKey = '';
   private aspect = 1.35;
-  private orbitAz = new Spring(0, 0, 4.2, 0.86);
-  private orbitEl = new Spring(24.5, 0, 4.2, 0.86);
-  private orbitTarget = { az: 0, el: 24.5 };
-  private readonly anchor = ANCHOR.clone();
+  private readonly cameraRig = new CameraRig(this.camera);
 
   private time = 0;
   private lastInputAt = 0;
@@ -367,7 +363,7 @@ export class PurrlinEngine3D
           },
         )
       : null;
-    this.filmPicture = new FilmPictureStage(this.scene, ANCHOR);
+    this.filmPicture = new FilmPictureStage(this.scene, DESK_ANCHOR);
     this.handover = new HandoverDirector(this.filmHost(), this.stage);
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
@@ -501,13 +497,12 @@ export class PurrlinEngine3D
 
   /** Where the camera looks; null for the desk's own point. Activities move it. */
   setCameraAnchor(p: { x: number; y: number; z: number } | null): void {
-    if (p) this.anchor.set(p.x, p.y, p.z);
-    else this.anchor.copy(ANCHOR);
+    this.cameraRig.setAnchor(p);
     this.wakeRendering();
   }
 
   setOrbitTarget(az: number, el: number): void {
-    this.orbitTarget = { az: clamp(az, -165, 165), el: clamp(el, 6, 58) };
+    this.cameraRig.setOrbitTarget(az, el);
     this.wakeRendering();
   }
 
@@ -535,7 +530,7 @@ export class PurrlinEngine3D
     this.renderer.setSize(w, h, false);
     this.aspect = w / h;
     this.camera.clearViewOffset();
-    this.cameraKey = '';
+    this.cameraRig.invalidate();
     this.wakeRendering();
   }
 
@@ -1064,7 +1059,7 @@ export class PurrlinEngine3D
       sched: this.sched,
       disposed: () => this.disposed,
       viewMatches: () =>
-        castViewMatches(this.style, this.orbitTarget, { az: this.orbitAz.x, el: this.orbitEl.x }),
+        castViewMatches(this.style, this.cameraRig.orbitTarget, this.cameraRig.orbit),
       interrupted: () => this.filmInterrupted(),
       currentSkin: () => this.skin,
       setSkin: (skin) => this.setCatSkin(skin),
@@ -1130,10 +1125,9 @@ export class PurrlinEngine3D
 
   /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
   private pixelsPerUnitAtAnchor(): number {
-    const dist = this.camera.position.distanceTo(this.anchor);
-    const height = this.renderer.getDrawingBufferSize(new THREE.Vector2()).y;
-    // The projection's y scale already holds the field of view, zoom and any view offset.
-    return (this.camera.projectionMatrix.elements[5]! * height) / 2 / dist;
+    return this.cameraRig.pixelsPerUnitAtAnchor(
+      this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
+    );
   }
 
   cancelHandover(): void {
@@ -1278,7 +1272,7 @@ export class PurrlinEngine3D
     if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
       this.heldKeys.clear();
       this.restPose();
-      this.cameraKey = '';
+      this.cameraRig.invalidate();
     }
     this.wakeRendering();
   }
@@ -1291,7 +1285,7 @@ export class PurrlinEngine3D
   setTrackpad(on: boolean): void {
     this.trackpad = on === true;
     this.applyDevices();
-    this.cameraKey = '';
+    this.cameraRig.invalidate();
     this.wakeRendering();
   }
   /** The controller replaces the board and the mouse; the trackpad shows only without either. */
@@ -1311,13 +1305,13 @@ export class PurrlinEngine3D
   setTabletActive(on: boolean): void {
     this.tablet = on === true;
     this.applyDevices();
-    this.cameraKey = '';
+    this.cameraRig.invalidate();
     this.wakeRendering();
   }
   setGamepadActive(on: boolean): void {
     this.gamepad = on === true;
     this.applyDevices();
-    this.cameraKey = '';
+    this.cameraRig.invalidate();
     this.wakeRendering();
   }
   syncPrivacyLabel(): void {}
@@ -1354,12 +1348,11 @@ export class PurrlinEngine3D
     this.touch();
   }
   addOrbitDelta(dAz: number, dEl: number): void {
-    this.orbitTarget.az = clamp(this.orbitTarget.az + dAz, -165, 165);
-    this.orbitTarget.el = clamp(this.orbitTarget.el + dEl, 6, 58);
+    this.cameraRig.addOrbitDelta(dAz, dEl);
     this.wakeRendering();
   }
   resetOrbit(): void {
-    this.orbitTarget = { az: 0, el: 24.5 };
+    this.cameraRig.resetOrbit();
     this.wakeRendering();
   }
   setExternalRenderHook(fn: ((t: number) => void) | null): void {
@@ -1843,8 +1836,8 @@ export class PurrlinEngine3D
       mood,
       activeIdle: null,
       peekEdge: this.behaviour.peekEdge,
-      orbitAz: this.orbitAz.x,
-      orbitEl: this.orbitEl.x,
+      orbitAz: this.cameraRig.orbit.az,
+      orbitEl: this.cameraRig.orbit.el,
       collar: this.collar,
       style: this.style,
     };
@@ -1936,7 +1929,7 @@ export class PurrlinEngine3D
       r.setSize(size.x, size.y, false);
       this.camera.aspect = aspect;
       this.camera.updateProjectionMatrix();
-      this.cameraKey = '';
+      this.cameraRig.invalidate();
       this.applyFace(savedElement);
       this.renderSnapshot();
     }
@@ -1979,53 +1972,20 @@ export class PurrlinEngine3D
     )
       return true;
     if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
-    if (Math.abs(this.orbitAz.v) > 0.05 || Math.abs(this.orbitEl.v) > 0.05) return true;
+    if (this.cameraRig.moving) return true;
     return false;
   }
 
   private updateCamera(dt: number): void {
-    const az = this.orbitAz.step(this.orbitTarget.az, dt);
-    const el = this.orbitEl.step(this.orbitTarget.el, dt);
-    const layout = this.desk.layout;
-    // On a widened stage the cat's view keeps the base window's shape at the left.
-    const g =
-      this.stageGeometry && this.stageGeometry.width > this.stageGeometry.baseWidth + 2
-        ? this.stageGeometry
-        : null;
-    const aspect = g ? g.baseWidth / g.baseHeight : this.aspect;
-    const key = `${g ? `${g.baseWidth}x${g.baseHeight}:${g.width}x${g.height}` : ''}|${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}|${this.anchor.x},${this.anchor.y},${this.anchor.z}`;
-    if (key === this.cameraKey) return;
-    this.cameraKey = key;
-    const minD = layout === '108' ? 9.7 : layout === '98' ? 8.95 : 8.1;
-    const halfW =
-      (layout === '108' ? 1.98 : layout === '98' ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
-    const dist =
-      Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, aspect))) /
-      Math.max(0.25, this.renderScale);
-    const a = (az * Math.PI) / 180,
-      e = (el * Math.PI) / 180;
-    this.camera.position.set(
-      this.anchor.x + dist * Math.sin(a) * Math.cos(e),
-      this.anchor.y + dist * Math.sin(e),
-      this.anchor.z + dist * Math.cos(a) * Math.cos(e),
-    );
-    this.camera.aspect = aspect;
-    this.camera.lookAt(this.anchor);
-    if (this.trackpad && !this.tablet && !this.gamepad) {
-      const f = 0.2 / halfW;
-      this.camera.setViewOffset(
-        this.aspect,
-        1,
-        -this.aspect * f,
-        -f / 2,
-        this.aspect * (1 + f),
-        1 + f,
-      );
-    } else {
-      this.camera.clearViewOffset();
-    }
-    if (g) this.camera.setViewOffset(g.baseWidth, g.baseHeight, 0, 0, g.width, g.height);
-    this.camera.updateProjectionMatrix();
+    this.cameraRig.step(dt, {
+      layout: this.desk.layout,
+      trackpad: this.trackpad,
+      tablet: this.tablet,
+      gamepad: this.gamepad,
+      aspect: this.aspect,
+      renderScale: this.renderScale,
+      stage: this.stageGeometry,
+    });
   }
 
   /** One frame of the loop; true when it drew. */
@@ -2215,7 +2175,7 @@ export class PurrlinEngine3D
     if (w > 0.004 && b.visualEdge !== 'none') {
       const s = b.visualEdge === 'left' ? -1 : 1;
       const ay = HOME.y + HEAD_Y + 0.08;
-      const edge = this.frustumX(s, ay, HOME.z + 0.35);
+      const edge = this.cameraRig.frustumX(s, ay, HOME.z + 0.35);
       const n = 1.56 * this.cat.root.scale.x;
       const hover = clamp(sp.peekHover.x, 0, 1.2);
       TMP.a.set(
@@ -2543,32 +2503,6 @@ export class PurrlinEngine3D
     arm.reach += (reach - arm.reach) * ease(10, dt);
   }
 
-  /**
-   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
-   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
-   */
-  private readonly frustum = new THREE.Frustum();
-  private readonly frustumMatrix = new THREE.Matrix4();
-
-  /** Where the camera's left (−1) or right (+1) clip plane crosses the given height and depth. */
-  private frustumX(side: -1 | 1, y: number, z: number): number {
-    this.camera.updateMatrixWorld();
-    this.frustumMatrix.multiplyMatrices(
-      this.camera.projectionMatrix,
-      this.camera.matrixWorldInverse,
-    );
-    this.frustum.setFromProjectionMatrix(this.frustumMatrix);
-    let x = side * 2;
-    let found = false;
-    for (const pl of this.frustum.planes.slice(0, 2)) {
-      if (Math.abs(pl.normal.x) < 1e-6) continue;
-      const cx = -(pl.normal.y * y + pl.normal.z * z + pl.constant) / pl.normal.x;
-      if (!found || (side < 0 ? cx < x : cx > x)) x = cx;
-      found = true;
-    }
-    return x;
-  }
-
   /** Peeking paws grip the screen edge, one high and one low, bobbing (in the cat's own space). */
   private peekPaw(side: Side, out: THREE.Vector3): boolean {
     const b = this.behaviour;
@@ -2578,12 +2512,16 @@ export class PurrlinEngine3D
     const z = HOME.z + 0.35 + 0.34;
     const near = side === s;
     const bob = 0.008 * Math.sin(2.4 * this.time + (near ? 0 : Math.PI));
-    out.set(this.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
+    out.set(this.cameraRig.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
     this.cat.root.updateMatrixWorld();
     this.cat.root.worldToLocal(out);
     return true;
   }
 
+  /**
+   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
+   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
+   */
   private vignettePaw(side: Side, out: THREE.Vector3): boolean {
     const b = this.behaviour;
     const v = b.vignette;

@@ -31,13 +31,15 @@ function rig() {
 }
 
 describe('cue player', () => {
-  it.each<[SoundCue, 'playBoopSneeze' | 'playDizzy' | 'playSoftLand' | 'playTailFlick', unknown[]]>([
-    ['boop', 'playBoopSneeze', []],
-    ['dizzy', 'playDizzy', []],
-    ['softLand', 'playSoftLand', []],
-    ['tailFlick', 'playTailFlick', [false]],
-    ['yowl', 'playTailFlick', [true]],
-  ])('plays the %s sound and spawns nothing', (cue, method, args) => {
+  it.each<[SoundCue, 'playBoopSneeze' | 'playDizzy' | 'playSoftLand' | 'playTailFlick', unknown[]]>(
+    [
+      ['boop', 'playBoopSneeze', []],
+      ['dizzy', 'playDizzy', []],
+      ['softLand', 'playSoftLand', []],
+      ['tailFlick', 'playTailFlick', [false]],
+      ['yowl', 'playTailFlick', [true]],
+    ],
+  )('plays the %s sound and spawns nothing', (cue, method, args) => {
     const r = rig();
     r.player.play([{ kind: 'sound', sound: cue }]);
     expect(r.sounds[method]).toHaveBeenCalledWith(...args);
