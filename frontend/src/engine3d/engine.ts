@@ -223,6 +223,36 @@ interface PawState {
 
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
 
+/** The moods one frame's steps share, read once after the behaviour stepped. */
+interface FrameMood {
+  vg: Behaviour['vignette'];
+  vh: ReturnType<typeof vignetteHead> | null;
+  typing: boolean;
+  /** Scruff, cross and curiosity, clamped. */
+  k: number;
+  x: number;
+  Q: number;
+  sleep: number;
+}
+
+/** The head's gaze and angles this frame. */
+interface HeadAngles {
+  gx: number;
+  gy: number;
+  yaw: number;
+  pitch: number;
+  roll: number;
+}
+
+/** The body's bend, squash and swell this frame; `squashKick` is the squash spring's own. */
+interface BodyShape {
+  bendX: number;
+  bendZ: number;
+  squash: number;
+  swell: number;
+  squashKick: number;
+}
+
 export class PurrlinEngine3D
   implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
 {
@@ -2019,40 +2049,77 @@ export class PurrlinEngine3D
     return true;
   }
 
+  /** One frame of the seated cat, its props and its character, step by step in this order. */
   private update(dt: number, tMs: number): void {
     this.time += dt;
-    const time = this.time;
     this.updateCamera(dt);
+    this.stepMind(dt);
+    this.stepBlink();
+    const m = this.stepVignette(dt, tMs);
+    const head = this.stepHead(dt, tMs, m);
+    const body = this.stepBody(dt, tMs, m, head);
+    this.stepPlacement(m.k);
+    this.stepEars(dt, m);
+    this.cat.root.updateMatrixWorld();
+    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
+    this.updateKnitProps(dt);
+    this.cat.updateArms();
+    this.updateTail(this.time, m.sleep, m.x, m.k, m.Q, m.vh?.tailSwing ?? 0);
+    this.updateTailTap(dt, tMs);
+    this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
+    this.stepFace(m, head);
+    this.stepWear(dt, m, head, body);
+    this.stepProps(dt, tMs);
+    this.updateAdapter(dt, tMs);
+  }
+
+  /** Treat feeding, the behaviour and knitting, and the cues they queued. */
+  private stepMind(dt: number): void {
     const b = this.behaviour;
-    const sp = b.springs;
     this.updateTreat(dt);
     b.knitting = this.knit.active;
     b.step(dt);
     this.stepKnitting(dt);
     this.cues.play(b.takeCues());
+  }
 
-    // Blinks; a curious cat does not blink.
+  /** Blinks; a curious cat does not blink. */
+  private stepBlink(): void {
+    const time = this.time;
     if (time >= this.nextBlinkAt) {
-      this.blinkAt = b.curious ? -Infinity : time;
+      this.blinkAt = this.behaviour.curious ? -Infinity : time;
       this.nextBlinkAt = time + 0.14 + 2.8 + this.random() * 3.8;
     }
     const bt = time - this.blinkAt;
     this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
+  }
 
-    // Idle vignette: its body amounts ease to the envelopes, its head part adds on below.
+  /**
+   * The idle vignette's body amounts ease to its envelopes; its head part adds on later. Also reads
+   * the moods every later step shares.
+   */
+  private stepVignette(dt: number, tMs: number): FrameMood {
+    const b = this.behaviour;
+    const sp = b.springs;
     const vg = b.vignette;
     const vq = b.vignetteProgress();
     const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
     const vig = this.vig;
     easeBody(vig, shape, dt);
     if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
-    const vh = vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null;
+    return {
+      vg,
+      vh: vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null,
+      typing: tMs - this.lastKeyAt < 650,
+      k: clamp(sp.scruff.x, 0, 1),
+      x: clamp(sp.cross.x, 0, 1.2),
+      Q: clamp(sp.curiosity.x, 0, 1.2),
+      sleep: b.sleep,
+    };
+  }
 
-    // Head and gaze
-    const typing = tMs - this.lastKeyAt < 650;
-    const k = clamp(sp.scruff.x, 0, 1);
-    const x = clamp(sp.cross.x, 0, 1.2);
-    const Q = clamp(sp.curiosity.x, 0, 1.2);
+  /** The x of the key the newest striking paw is on, or null. */
+  private strikeX(tMs: number): number | null {
     let strikeX: number | null = null;
     let newest = -Infinity;
     for (const side of [-1, 1] as Side[]) {
@@ -2062,6 +2129,13 @@ export class PurrlinEngine3D
         strikeX = this.desk.keys.get(p.key)?.x ?? null;
       }
     }
+    return strikeX;
+  }
+
+  /** Head and gaze. */
+  private stepHead(dt: number, tMs: number, m: FrameMood): HeadAngles {
+    const b = this.behaviour;
+    const sp = b.springs;
     const tr = this.treat;
     const target = headTarget({
       privacy: this.privacyMode,
@@ -2075,7 +2149,7 @@ export class PurrlinEngine3D
           }
         : null,
       asleep: b.asleep && b.sleep > 0.3,
-      scruff: k,
+      scruff: m.k,
       swing: sp.swing.x,
       chin: b.chin,
       chinRubPhase: b.chinRubPhase,
@@ -2091,12 +2165,12 @@ export class PurrlinEngine3D
             }
           : null,
       cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-      keyRecent: typing,
-      curiosity: Q,
-      strikeX,
+      keyRecent: m.typing,
+      curiosity: m.Q,
+      strikeX: this.strikeX(tMs),
       strength: 1,
       tailGlance: b.tailGlance,
-      cross: x,
+      cross: m.x,
       huff: b.huff,
       yowl: b.yowl,
       thinking: b.thinkingAmt,
@@ -2112,6 +2186,7 @@ export class PurrlinEngine3D
       target.gy = lerp(target.gy, 0.55, down);
       target.gx = lerp(target.gx, 0, down);
     }
+    const vh = m.vh;
     if (vh) {
       target.yaw += vh.yaw;
       target.pitch += vh.pitch;
@@ -2123,17 +2198,22 @@ export class PurrlinEngine3D
     const gy = this.gaze.y.step(target.gy, dt);
     const yaw = sp.yaw.step(target.yaw, dt);
     const pitch = sp.pitch.step(target.pitch, dt);
-    const boopAge = b.boopAge;
-    const hanging = k > 0.15;
+    const hanging = m.k > 0.15;
     const roll =
       sp.roll.step(target.roll, dt) +
       wakeShake(b.now - b.wakeTime) +
-      boopShake(boopAge) +
+      boopShake(b.boopAge) +
       (b.dizzy > 0.12 && !hanging ? dizzyEndShake(b.dizzyUntil - b.now) : 0);
+    return { gx, gy, yaw, pitch, roll };
+  }
 
-    // Body: breathing, a lean towards the working paw, squash from the springs.
-    const sleep = b.sleep;
-    const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
+  /** Body: breathing, a lean towards the working paw, squash from the springs. */
+  private stepBody(dt: number, tMs: number, m: FrameMood, head: HeadAngles): BodyShape {
+    const b = this.behaviour;
+    const sp = b.springs;
+    const { k, Q, sleep } = m;
+    const vig = this.vig;
+    const breath = Math.sin(this.time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
     let lean = 0;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
@@ -2152,6 +2232,7 @@ export class PurrlinEngine3D
     );
     const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * sleep - 0.04 * k;
     const bendZ = 0.03 * sleep - 0.02 * k;
+    const { pitch, yaw, roll } = head;
     this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
     const hw = spineWeight(HEAD_Y);
     this.cat.headMount.position.set(
@@ -2161,8 +2242,16 @@ export class PurrlinEngine3D
     );
     this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
     this.cat.placeRuff(bendX, bendZ, squash, yaw);
+    return { bendX, bendZ, squash, swell, squashKick };
+  }
 
-    // Placement: hanging from the scruff swings the whole cat like a pendulum.
+  /**
+   * Placement: hanging from the scruff swings the whole cat like a pendulum; peeking, it leans in
+   * from the screen edge so that only its head and paws show, and the desk sinks away.
+   */
+  private stepPlacement(k: number): void {
+    const b = this.behaviour;
+    const sp = b.springs;
     const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);
     this.cat.root.position.set(
       HOME.x + 1.32 * Math.sin(a),
@@ -2170,7 +2259,6 @@ export class PurrlinEngine3D
       HOME.z,
     );
     this.cat.root.rotation.z = a;
-    // Peeking: the cat leans in from the screen edge so that only its head and paws show.
     const w = clamp(b.peek, 0, 1);
     if (w > 0.004 && b.visualEdge !== 'none') {
       const s = b.visualEdge === 'left' ? -1 : 1;
@@ -2194,9 +2282,15 @@ export class PurrlinEngine3D
     this.desk.group.visible = w < 0.85;
     this.cat.shadow.visible = !this.chroma && w < 0.35;
     this.cat.showForPeek(w);
+  }
 
-    // Ears
-    const e = sp.ears.step(
+  /** Ears: the mood's target, a twitch now and then, and the vignette's press and flick. */
+  private stepEars(dt: number, m: FrameMood): void {
+    const b = this.behaviour;
+    const tr = this.treat;
+    const { k, x, Q, vg, vh } = m;
+    const vig = this.vig;
+    const e = b.springs.ears.step(
       earTarget({
         excitement: b.excitement,
         curiosity: Q,
@@ -2205,7 +2299,7 @@ export class PurrlinEngine3D
         cross: x,
         scruff: k,
         dizzy: b.dizzy,
-        sleep,
+        sleep: m.sleep,
         treatTracked: b.treatTracked,
         treatBliss: tr.bliss,
         treatImpatience: tr.impatience,
@@ -2216,7 +2310,7 @@ export class PurrlinEngine3D
     for (const ear of this.cat.ears) {
       const side = ear.userData.side as Side;
       const mount = ear.userData.mount;
-      const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
+      const twitch = Math.max(0, Math.sin(this.time * 0.37 + side) - 0.96) * 6;
       const mine = vg?.side === side;
       const ep = earPose(earShape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q, {
         press: mine ? vig.earPress : 0,
@@ -2227,43 +2321,44 @@ export class PurrlinEngine3D
       ear.position.x += side * ep.dx;
       ear.position.y += ep.dy;
     }
+  }
 
-    // Paws
-    this.cat.root.updateMatrixWorld();
-    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
-    this.updateKnitProps(dt);
-    this.cat.updateArms();
-
-    this.updateTail(time, sleep, x, k, Q, vh?.tailSwing ?? 0);
-    this.updateTailTap(dt, tMs);
-    this.marks.update(time, x, b, this.privacyMode);
-
-    // Face
-    const boopCross = boopCrossEye(boopAge) * b.boop;
+  /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
+  private stepFace(m: FrameMood, head: HeadAngles): void {
+    const b = this.behaviour;
+    const vig = this.vig;
+    const boopCross = boopCrossEye(b.boopAge) * b.boop;
     const element = chooseEyeElement({
       blink: Math.max(this.blink, vig.lids),
-      sleep,
+      sleep: m.sleep,
       privacyClosing: this.privacyMode ? 0.5 : 0,
       booped: b.boop,
       dizzy: b.dizzy,
       yawn: vig.yawn,
       stretch: vig.stretch,
-      treatBliss: tr.bliss,
+      treatBliss: this.treat.bliss,
       chin: b.chin,
       squint: b.squint,
       groom: vig.groom,
     });
-    this.applyFace(element, gx, gy, typing, { Q, k, x, boopCross });
+    this.applyFace(element, head.gx, head.gy, m.typing, { Q: m.Q, k: m.k, x: m.x, boopCross });
     this.updateMouth(vig.yawn, b.yowl, vig.lick);
+  }
+
+  /** What the cat wears follows the body and head; the purr follows the mood. */
+  private stepWear(dt: number, m: FrameMood, head: HeadAngles, body: BodyShape): void {
+    const b = this.behaviour;
+    const sp = b.springs;
+    const { roll, yaw, pitch } = head;
     this.accessories.update({
-      time,
+      time: this.time,
       dt,
-      bendX,
-      bendZ,
-      squash,
-      swell,
-      sleep,
-      scruff: k,
+      bendX: body.bendX,
+      bendZ: body.bendZ,
+      squash: body.squash,
+      swell: body.swell,
+      sleep: m.sleep,
+      scruff: m.k,
       swing: sp.swing.x,
       excitement: b.excitement,
       headRoll: roll,
@@ -2275,14 +2370,15 @@ export class PurrlinEngine3D
       roll,
       yaw,
       pitch,
-      squash: squashKick * 0.06,
+      squash: body.squashKick * 0.06,
       swing: sp.swing.x,
-      scruff: k,
+      scruff: m.k,
       headset: clamp(this.accessories.headsetAmount, 0, 1),
       jawSquareness: contour?.jawSquareness ?? 0,
       headWidth: contour?.headWidth ?? 1,
       earShape: contour?.earShape ?? 'pointed',
     });
+    const tr = this.treat;
     this.purr.update({
       privacy: this.privacyMode,
       held: b.held,
@@ -2291,8 +2387,13 @@ export class PurrlinEngine3D
       chin: b.chin,
       petted: b.petted,
     });
+  }
+
+  /** Effects, key bubbles, the desk and the props on it. */
+  private stepProps(dt: number, tMs: number): void {
+    const time = this.time;
     this.effects.update(dt);
-    this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
+    this.keyBubbles.update(time, this.gamepad || this.behaviour.peek > 0.35);
     this.desk.update(dt, tMs);
     this.pad.update(dt, time);
     const layout = this.desk.layout;
@@ -2309,7 +2410,6 @@ export class PurrlinEngine3D
       this.mouseDown.left,
       this.privacyMode ? 1 : 0,
     );
-    this.updateAdapter(dt, tMs);
   }
 
   /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */

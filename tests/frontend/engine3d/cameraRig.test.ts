@@ -104,7 +104,14 @@ describe('camera rig', () => {
 
   it('keeps the base window shape at the left of a widened stage', () => {
     const { camera, rig: r } = rig();
-    const stage = { baseWidth: 420, baseHeight: 440, width: 890, height: 440, offsetX: 0, offsetY: 0 };
+    const stage = {
+      baseWidth: 420,
+      baseHeight: 440,
+      width: 890,
+      height: 440,
+      offsetX: 0,
+      offsetY: 0,
+    };
     r.step(1 / 60, { ...view, stage });
     expect(camera.aspect).toBeCloseTo(420 / 440);
     expect(camera.view).toMatchObject({ fullWidth: 420, fullHeight: 440, width: 890, offsetX: 0 });
