@@ -23,9 +23,10 @@ import {
 } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
-import { Gamepad3D } from './gamepad3d';
+import type { Gamepad3D } from './gamepad3d';
+import { type DeskDevice, DeskDevices } from './deskDevices';
 import { Pouch3D } from './pouch3d';
-import { Tablet3D } from './tablet3d';
+import type { Tablet3D } from './tablet3d';
 import { Treat3D, type TreatStatus } from './treat3d';
 import { type BoardConfig, Desk } from './desk3d';
 import {
@@ -304,8 +305,9 @@ export class PurrlinEngine3D
   private readonly keyBubbles = new KeyBubbles3D();
   private readonly treat: Treat3D;
   private readonly pouch = new Pouch3D();
-  private readonly pad = new Gamepad3D();
-  private readonly tabletProp = new Tablet3D();
+  private readonly devices: DeskDevices;
+  private readonly pad: Gamepad3D;
+  private readonly tabletProp: Tablet3D;
   /** Where the tail plays the gamepad this frame (world space), or null. */
   private readonly padTail = { target: new THREE.Vector3(), reach: 0, set: false };
   private readonly mouth = new THREE.Vector3();
@@ -345,9 +347,6 @@ export class PurrlinEngine3D
   private thinking = false;
   private dragging = false;
   private gameActive = false;
-  private trackpad = false;
-  private tablet = false;
-  private gamepad = false;
   private mouseStyle = 'classic';
   private collar = 'none';
   private crown = false;
@@ -428,8 +427,9 @@ export class PurrlinEngine3D
       this.knitProps.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
-    this.desk.group.add(this.pad.group, this.tabletProp.group);
-    this.pad.group.position.set(HOME.x, 0.015, HOME.z + 0.98);
+    this.devices = new DeskDevices(this.desk, HOME);
+    this.pad = this.devices.pad;
+    this.tabletProp = this.devices.tablet;
     this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
     this.marks = new MoodMarks(this.effects, this.cat.headMount);
@@ -608,8 +608,7 @@ export class PurrlinEngine3D
     this.headwear.dispose();
     this.pouch.dispose();
     this.knitProps.dispose();
-    this.pad.dispose();
-    this.tabletProp.dispose();
+    this.devices.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
     this.cat.dispose();
@@ -813,7 +812,11 @@ export class PurrlinEngine3D
       abrupt: b.lastWake === 'abrupt',
       asleep: b.asleep,
       privacy: this.privacyMode,
-      busy: knitBusy(b, this.treat.active, this.trackpad ? this.desk.pad.points.length : 0),
+      busy: knitBusy(
+        b,
+        this.treat.active,
+        this.devices.has('trackpad') ? this.desk.pad.points.length : 0,
+      ),
       blocked: this.knitBlocked(),
       displayAwake: !this.loop.displaySleeping,
     };
@@ -1313,18 +1316,12 @@ export class PurrlinEngine3D
       : [];
   }
   setTrackpad(on: boolean): void {
-    this.trackpad = on === true;
-    this.applyDevices();
+    this.setDevice('trackpad', on);
+  }
+  private setDevice(device: DeskDevice, on: boolean): void {
+    this.devices.set(device, on === true);
     this.cameraRig.invalidate();
     this.wakeRendering();
-  }
-  /** The controller replaces the board and the mouse; the trackpad shows only without either. */
-  private applyDevices(): void {
-    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
-    this.pad.setShown(this.gamepad);
-    this.tabletProp.group.visible = this.tablet && !this.gamepad;
-    this.desk.board.visible = !this.gamepad;
-    if (this.gamepad || this.tablet) this.desk.mouse.visible = false;
   }
 
   setMouseStyle(style: unknown): void {
@@ -1333,16 +1330,10 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
   setTabletActive(on: boolean): void {
-    this.tablet = on === true;
-    this.applyDevices();
-    this.cameraRig.invalidate();
-    this.wakeRendering();
+    this.setDevice('tablet', on);
   }
   setGamepadActive(on: boolean): void {
-    this.gamepad = on === true;
-    this.applyDevices();
-    this.cameraRig.invalidate();
-    this.wakeRendering();
+    this.setDevice('gamepad', on);
   }
   syncPrivacyLabel(): void {}
   setEyeGazeMode(mode: unknown): void {
@@ -1556,7 +1547,7 @@ export class PurrlinEngine3D
   }
 
   private showKeyBubble(vk: number, key: KeyDef): void {
-    if (!this.showKeyBubbles || this.gamepad) return;
+    if (!this.showKeyBubbles || this.devices.has('gamepad')) return;
     const top = this.desk.keyTopWorld(key.id);
     this.keyBubbles.add(bubbleText(vk, key, this.desk.layout), key.id, top, this.time);
   }
@@ -1728,7 +1719,7 @@ export class PurrlinEngine3D
     const b = button === 'right' ? 'right' : 'left';
     this.mouseDown[b] = true;
     this.desk.setMouseButton(b, true);
-    if (this.trackpad) this.desk.pad.press(null, this.sched.now());
+    if (this.devices.has('trackpad')) this.desk.pad.press(null, this.sched.now());
     this.lastMouseMoveAt = this.sched.now();
     this.behaviour.springs.squash.kick(0.24);
     this.input('abrupt');
@@ -1749,7 +1740,7 @@ export class PurrlinEngine3D
   }
 
   onTrackpad(points: unknown): void {
-    if (this.disposed || this.externalHook || !this.trackpad) return;
+    if (this.disposed || this.externalHook || !this.devices.has('trackpad')) return;
     const list = Array.isArray(points)
       ? points.filter(
           (p): p is { id: number; x: number; y: number } =>
@@ -1775,7 +1766,11 @@ export class PurrlinEngine3D
   private gamepadPose(): boolean {
     const b = this.behaviour;
     return (
-      this.gamepad && !b.asleep && !this.privacyMode && b.springs.scruff.x < 0.12 && b.peek < 0.25
+      this.devices.has('gamepad') &&
+      !b.asleep &&
+      !this.privacyMode &&
+      b.springs.scruff.x < 0.12 &&
+      b.peek < 0.25
     );
   }
   onPrivacyTyping(): void {
@@ -1802,7 +1797,7 @@ export class PurrlinEngine3D
     if (
       this.disposed ||
       this.privacyMode ||
-      this.gamepad ||
+      this.devices.has('gamepad') ||
       this.dragging ||
       this.behaviour.peek > 0.35 ||
       !this.clientRay(x, y)
@@ -1978,8 +1973,7 @@ export class PurrlinEngine3D
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
     if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible || this.pad.isAnimating() || this.padTail.reach > 0.002) return true;
-    if (this.tabletProp.group.visible && this.tabletProp.isAnimating()) return true;
+    if (this.treat.visible || this.devices.isAnimating() || this.padTail.reach > 0.002) return true;
     if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
     if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
@@ -2009,9 +2003,9 @@ export class PurrlinEngine3D
   private updateCamera(dt: number): void {
     this.cameraRig.step(dt, {
       layout: this.desk.layout,
-      trackpad: this.trackpad,
-      tablet: this.tablet,
-      gamepad: this.gamepad,
+      trackpad: this.devices.has('trackpad'),
+      tablet: this.devices.has('tablet'),
+      gamepad: this.devices.has('gamepad'),
       aspect: this.aspect,
       renderScale: this.renderScale,
       stage: this.stageGeometry,
@@ -2393,23 +2387,13 @@ export class PurrlinEngine3D
   private stepProps(dt: number, tMs: number): void {
     const time = this.time;
     this.effects.update(dt);
-    this.keyBubbles.update(time, this.gamepad || this.behaviour.peek > 0.35);
+    this.keyBubbles.update(time, this.devices.has('gamepad') || this.behaviour.peek > 0.35);
     this.desk.update(dt, tMs);
-    this.pad.update(dt, time);
-    const layout = this.desk.layout;
-    this.tabletProp.group.position.set(
-      layout === '108' ? -1.56 : layout === '98' ? -1.42 : -1.26,
-      0.015,
-      1.03,
-    );
-    this.tabletProp.update(
-      dt,
-      time,
-      !this.privacyMode &&
-        (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350),
-      this.mouseDown.left,
-      this.privacyMode ? 1 : 0,
-    );
+    this.devices.step(dt, time, {
+      privacy: this.privacyMode,
+      mousing: this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350,
+      leftDown: this.mouseDown.left,
+    });
   }
 
   /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */
