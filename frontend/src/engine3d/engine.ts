@@ -22,11 +22,12 @@ import {
   vignetteShape,
 } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
+import { HEAD_Y, sinkWeight, spineWeight, surfaceDepth } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
 import { Pouch3D } from './pouch3d';
 import type { Tablet3D } from './tablet3d';
+import { Tail3D } from './tail3d';
 import { Treat3D, type TreatStatus } from './treat3d';
 import { type BoardConfig, Desk } from './desk3d';
 import {
@@ -57,16 +58,13 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
-  reachTail,
   tapZone,
-  tailReachPath,
-  tailTapPath,
   vignetteHead,
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
 import { REACTION } from '../shared/reactions';
-import { FrameLoop3D, LAST_Z_AT_MS, pacedMode } from './pacing';
+import { FrameLoop3D, pacedMode } from './pacing';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
   type CharacterAdapter,
@@ -308,8 +306,6 @@ export class PurrlinEngine3D
   private readonly devices: DeskDevices;
   private readonly pad: Gamepad3D;
   private readonly tabletProp: Tablet3D;
-  /** Where the tail plays the gamepad this frame (world space), or null. */
-  private readonly padTail = { target: new THREE.Vector3(), reach: 0, set: false };
   private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
@@ -334,15 +330,6 @@ export class PurrlinEngine3D
   private mouseDown = { left: false, right: false };
   private tailMode = 'smart';
   private tailKeyIds: string[] = [];
-  /** The key the tail is typing: held by the user, when it was tapped, how far the tail reaches. */
-  private readonly tailTap = {
-    key: null as string | null,
-    held: false,
-    pressed: false,
-    at: -Infinity,
-    reach: 0,
-    hover: 0.095,
-  };
   private headphones = false;
   private thinking = false;
   private dragging = false;
@@ -359,7 +346,7 @@ export class PurrlinEngine3D
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
   private readonly raycaster = new THREE.Raycaster();
-  private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
+  private readonly tail: Tail3D;
   private eyeElement: EyeElement = 'open';
   // Characters other than the seated cat: rivad's adapter, made once on demand.
   private rivad: CharacterAdapter | null = null;
@@ -430,13 +417,14 @@ export class PurrlinEngine3D
     this.devices = new DeskDevices(this.desk, HOME);
     this.pad = this.devices.pad;
     this.tabletProp = this.devices.tablet;
+    this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
     this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
     this.marks = new MoodMarks(this.effects, this.cat.headMount);
     this.purr = new PurrVoice(this.sound);
     this.cues = new CuePlayer(
       this.effects,
-      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tailPts[5]! },
+      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tail.tip },
       this.sound,
       this.random,
     );
@@ -1488,7 +1476,7 @@ export class PurrlinEngine3D
 
   private releaseAll(): void {
     this.heldKeys.clear();
-    Object.assign(this.tailTap, { key: null, held: false, pressed: false });
+    this.tail.drop();
     this.desk.releaseAllKeys();
     for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
   }
@@ -1525,10 +1513,7 @@ export class PurrlinEngine3D
         this.behaviour.cross,
       )
     ) {
-      const tap = this.tailTap;
-      if (tap.pressed && tap.key && tap.key !== key.spec.id) this.desk.setKeyDown(tap.key, false);
-      Object.assign(tap, { key: key.spec.id, held: true, pressed: true, at: now });
-      this.desk.setKeyDown(key.spec.id, true);
+      this.tail.press(key.spec.id, now);
       this.showKeyBubble(vk, key.spec);
       return;
     }
@@ -1556,10 +1541,7 @@ export class PurrlinEngine3D
     if (this.disposed) return;
     const held = this.heldKeys.get(vk);
     const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
-    const tap = this.tailTap;
-    if (key && key === tap.key && tap.held) {
-      // The tail lets go of its key a beat after the tap, however short the press.
-      tap.held = false;
+    if (key && this.tail.release(key)) {
       this.keyBubbles.release(key, this.time);
     } else if (key) {
       this.desk.setKeyDown(key, false);
@@ -1646,7 +1628,7 @@ export class PurrlinEngine3D
     const r = this.canvas.getBoundingClientRect();
     this.cat.root.updateMatrixWorld();
     this.camera.updateMatrixWorld();
-    return this.tailPts.map((p) => {
+    return this.tail.points.map((p) => {
       const v = this.cat.root.localToWorld(TMP.a.copy(p)).project(this.camera);
       return { x: r.left + ((v.x + 1) / 2) * r.width, y: r.top + ((1 - v.y) / 2) * r.height };
     });
@@ -1973,8 +1955,7 @@ export class PurrlinEngine3D
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
     if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible || this.devices.isAnimating() || this.padTail.reach > 0.002) return true;
-    if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
+    if (this.treat.visible || this.devices.isAnimating() || this.tail.busy) return true;
     if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
@@ -2058,8 +2039,8 @@ export class PurrlinEngine3D
     for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
     this.updateKnitProps(dt);
     this.cat.updateArms();
-    this.updateTail(this.time, m.sleep, m.x, m.k, m.Q, m.vh?.tailSwing ?? 0);
-    this.updateTailTap(dt, tMs);
+    this.stepTail(m);
+    this.tail.reach(dt, tMs, this.gamepadPose());
     this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
     this.stepFace(m, head);
     this.stepWear(dt, m, head, body);
@@ -2396,86 +2377,21 @@ export class PurrlinEngine3D
     });
   }
 
-  /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */
-  private updateTailTap(dt: number, tMs: number): void {
-    const tap = this.tailTap;
-    // Playing the gamepad with both paws busy, the tail takes the control left over.
-    const plan = this.gamepadPose() ? this.pad.limbs() : null;
-    const pt = this.padTail;
-    const padWant = plan?.tail ? 1 : 0;
-    if (plan?.tail) {
-      const goal = this.pad.toWorld(plan.tail, TMP.a);
-      if (!pt.set) pt.target.copy(goal);
-      else pt.target.lerp(goal, ease(26, dt));
-      pt.set = true;
-    }
-    pt.reach = clamp(pt.reach + (padWant - pt.reach) * ease(padWant > pt.reach ? 22 : 9, dt), 0, 1);
-    if (pt.reach < 0.002) pt.set = false;
-    else if (!(tap.key && tap.reach > 0.002)) {
-      this.cat.root.updateMatrixWorld();
-      const at = this.cat.root.worldToLocal(TMP.b.copy(pt.target));
-      const p0 = this.tailPts[0]!;
-      const far = pt.target.z > HOME.z + 1.24;
-      this.blendTail(tailReachPath([p0.x, p0.y, p0.z], [at.x, at.y, at.z], far), pt.reach);
-      return;
-    }
-    const since = tMs - tap.at;
-    if (tap.pressed && !tap.held && since >= 170) {
-      if (tap.key) this.desk.setKeyDown(tap.key, false);
-      tap.pressed = false;
-    }
-    const want = tap.key && (tap.held || since < 280) ? 1 : 0;
-    tap.reach = clamp(tap.reach + (want - tap.reach) * ease(want > tap.reach ? 24 : 9, dt), 0, 1);
-    tap.hover += ((tap.held ? 0 : 0.095) - tap.hover) * ease(34, dt);
-    if (!tap.key || tap.reach < 0.002) {
-      if (!want && !tap.pressed) tap.key = null;
-      return;
-    }
-    const top = this.desk.keyTopWorld(tap.key, TMP.b);
-    this.cat.root.updateMatrixWorld();
-    this.cat.root.worldToLocal(top);
-    const p0 = this.tailPts[0]!;
-    this.blendTail(tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], tap.hover), tap.reach);
-  }
-
-  /** Draws the tail toward `path` by `reach`. */
-  private blendTail(path: readonly (readonly [number, number, number])[], reach: number): void {
-    const now = this.tailPts.map((p) => [p.x, p.y, p.z] as const);
-    reachTail(now, path, reach).forEach((q, i) => this.tailPts[i]!.set(q[0], q[1], q[2]));
-    this.cat.setTailPoints(this.tailPts);
-  }
-
-  /** The tail: rest set with a wag, curled in sleep, beating the desk when cross, hanging when held. */
-  private updateTail(
-    time: number,
-    sleep: number,
-    cross: number,
-    k: number,
-    Q: number,
-    swish: number,
-  ): void {
+  private stepTail(m: FrameMood): void {
     const b = this.behaviour;
-    const rest = this.cat.restTail();
-    const sleepSet = TAIL_SETS.sleep!;
-    const s = smoothstep(0.2, 0.9, sleep);
-    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q + (this.treat.active ? 0.55 : 0)) + swish;
-    const recoil = Math.min(1, Math.abs(b.springs.recoil.x));
-    const lift = b.thumpLift * smoothstep(0.05, 0.4, cross);
-    const swing = clamp(b.springs.swing.x, -1.6, 1.6);
-    rest.forEach((p, i) => {
-      const t = i / 5;
-      const wag = Math.sin(time * lerp(1.6, 4, b.excitement) - t * 1.4) * 0.12 * t * amp;
-      const q = sleepSet[i]!;
-      this.tailPts[i]!.set(
-        lerp(p[0] + wag * 0.3, q[0], s) - 0.18 * lift * t * t + 0.48 * t * swing * k * 0.3,
-        lerp(p[1] + Math.abs(wag) * 0.2, q[1], s) +
-          1.02 * lift * t ** 1.4 * 0.5 +
-          0.3 * recoil * t -
-          0.45 * t * k,
-        lerp(p[2] + wag, q[2], s) + 0.34 * lift * t ** 1.5 * 0.4 + 0.2 * t * k,
-      );
+    this.tail.rest({
+      time: this.time,
+      sleep: m.sleep,
+      cross: m.x,
+      scruff: m.k,
+      curiosity: m.Q,
+      swish: m.vh?.tailSwing ?? 0,
+      excitement: b.excitement,
+      recoil: b.springs.recoil.x,
+      thumpLift: b.thumpLift,
+      swing: b.springs.swing.x,
+      treat: this.treat.active,
     });
-    this.cat.setTailPoints(this.tailPts);
   }
 
   /** While knitting, the paws hold the needles up at the work. */

@@ -11,13 +11,39 @@ import { DeskDevices, type DeskDevice } from '../../../frontend/src/engine3d/des
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 describe('desk devices', () => {
-  it.each<[string, DeskDevice[], { board: boolean; mouse: boolean; pad: boolean; tablet: boolean; trackpad: boolean }]>([
+  it.each<
+    [
+      string,
+      DeskDevice[],
+      { board: boolean; mouse: boolean; pad: boolean; tablet: boolean; trackpad: boolean },
+    ]
+  >([
     ['nothing', [], { board: true, mouse: true, pad: false, tablet: false, trackpad: false }],
-    ['the trackpad', ['trackpad'], { board: true, mouse: false, pad: false, tablet: false, trackpad: true }],
-    ['the tablet', ['tablet'], { board: true, mouse: false, pad: false, tablet: true, trackpad: false }],
-    ['the tablet and the trackpad', ['trackpad', 'tablet'], { board: true, mouse: false, pad: false, tablet: true, trackpad: false }],
-    ['the gamepad', ['gamepad'], { board: false, mouse: false, pad: true, tablet: false, trackpad: false }],
-    ['everything', ['trackpad', 'tablet', 'gamepad'], { board: false, mouse: false, pad: true, tablet: false, trackpad: false }],
+    [
+      'the trackpad',
+      ['trackpad'],
+      { board: true, mouse: false, pad: false, tablet: false, trackpad: true },
+    ],
+    [
+      'the tablet',
+      ['tablet'],
+      { board: true, mouse: false, pad: false, tablet: true, trackpad: false },
+    ],
+    [
+      'the tablet and the trackpad',
+      ['trackpad', 'tablet'],
+      { board: true, mouse: false, pad: false, tablet: true, trackpad: false },
+    ],
+    [
+      'the gamepad',
+      ['gamepad'],
+      { board: false, mouse: false, pad: true, tablet: false, trackpad: false },
+    ],
+    [
+      'everything',
+      ['trackpad', 'tablet', 'gamepad'],
+      { board: false, mouse: false, pad: true, tablet: false, trackpad: false },
+    ],
   ])('with %s on, shows the right things', (_, on, shown) => {
     const desk = new Desk(null);
     const d = new DeskDevices(desk, HOME);
