@@ -77,6 +77,7 @@ import { type Palette, type RenderStyle, buildPalette } from './palette';
 import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
 import { FilmPictureStage } from './filmPicture';
 import { CameraRig, DESK_ANCHOR } from './cameraRig';
+import { croppedDataUrl } from './snapshotCrop';
 import {
   type FilmHost,
   HandoverDirector,
@@ -1889,42 +1890,7 @@ export class PurrlinEngine3D
     this.renderSnapshot();
     let url = '';
     try {
-      const c = document.createElement('canvas');
-      c.width = outW;
-      c.height = outH;
-      const g = c.getContext('2d');
-      if (!g) url = this.canvas.toDataURL('image/png');
-      else {
-        g.drawImage(this.canvas, 0, 0);
-        const data = g.getImageData(0, 0, outW, outH).data;
-        let x0 = outW,
-          y0 = outH,
-          x1 = -1,
-          y1 = -1;
-        for (let y = 0; y < outH; y += 2) {
-          for (let x = 0; x < outW; x += 2) {
-            if (data[(y * outW + x) * 4 + 3]! > 28) {
-              if (x < x0) x0 = x;
-              if (x > x1) x1 = x;
-              if (y < y0) y0 = y;
-              if (y > y1) y1 = y;
-            }
-          }
-        }
-        if (x1 - x0 > 16 && y1 - y0 > 16) {
-          x0 = Math.max(0, x0 - 6);
-          y0 = Math.max(0, y0 - 6);
-          x1 = Math.min(outW, x1 + 6);
-          y1 = Math.min(outH, y1 + 6);
-          const crop = document.createElement('canvas');
-          crop.width = x1 - x0;
-          crop.height = y1 - y0;
-          crop.getContext('2d')?.drawImage(c, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
-          url = crop.toDataURL('image/png');
-        } else {
-          url = c.toDataURL('image/png');
-        }
-      }
+      url = croppedDataUrl(this.canvas, outW, outH);
     } finally {
       this.cat.root.position.y = saved.y;
       this.cat.root.position.z = saved.z;

@@ -37,7 +37,8 @@ function setup(padTail: [number, number, number] | null = null) {
       rightPressing: false,
       tail: padTail,
     }),
-    toWorld: (p: readonly [number, number, number], out: THREE.Vector3) => out.set(p[0], p[1], p[2]),
+    toWorld: (p: readonly [number, number, number], out: THREE.Vector3) =>
+      out.set(p[0], p[1], p[2]),
   };
   return { down, tail: new Tail3D(body, desk, pad, HOME) };
 }
