@@ -60,6 +60,7 @@ import {
   polylineDistance,
   tapZone,
   vignetteHead,
+  windowStrokeSpot,
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
@@ -1609,15 +1610,10 @@ export class PurrlinEngine3D
       step > 0.004 &&
       step !== Infinity;
     if (!this.windowStrokes.move(relX, relY, this.time) || !free) return;
-    // Rubbing under the chin scratches it; anywhere else on the cat pets the head.
-    if (relY >= 0.44 && relY <= 0.62 && relX >= 0.36 && relX <= 0.64) {
-      b.scratchChin(0.52);
-      this.onInteractionSync?.({ kind: 'pet', zone: 'chin' });
-    } else {
-      const petX = clamp(2 * clamp(relX * 2 - 1, -1.6, 1.6), -1, 1);
-      b.pet(0.36, petX);
-      this.onInteractionSync?.({ kind: 'pet', zone: 'head', petX });
-    }
+    const spot = windowStrokeSpot(relX, relY);
+    if (spot.zone === 'chin') b.scratchChin(0.52);
+    else b.pet(0.36, spot.petX);
+    this.onInteractionSync?.({ kind: 'pet', ...spot });
     this.touch();
   }
 
