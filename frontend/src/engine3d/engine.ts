@@ -23,10 +23,12 @@ import {
   vignetteShape,
 } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, TAIL_SETS, sinkWeight, spineWeight, surfaceDepth } from './catShape';
-import { Gamepad3D } from './gamepad3d';
+import { HEAD_Y, sinkWeight, spineWeight, surfaceDepth } from './catShape';
+import type { Gamepad3D } from './gamepad3d';
+import { type DeskDevice, DeskDevices } from './deskDevices';
 import { Pouch3D } from './pouch3d';
-import { Tablet3D } from './tablet3d';
+import type { Tablet3D } from './tablet3d';
+import { Tail3D } from './tail3d';
 import { Treat3D, type TreatStatus } from './treat3d';
 import { type BoardConfig, Desk } from './desk3d';
 import {
@@ -38,7 +40,7 @@ import {
   setColour,
 } from './eyes';
 import { Accessories } from './accessories';
-import { Behaviour, type Cue, type EffectKind } from './behaviour';
+import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
 import { Headwear } from './headwear';
@@ -57,16 +59,14 @@ import {
   isTailKey,
   petZone,
   polylineDistance,
-  reachTail,
   tapZone,
-  tailReachPath,
-  tailTapPath,
   vignetteHead,
+  windowStrokeSpot,
   type TailKeyMode3D,
   wakeShake,
 } from './pose';
 import { REACTION } from '../shared/reactions';
-import { FrameLoop3D, LAST_Z_AT_MS, pacedMode } from './pacing';
+import { FrameLoop3D, pacedMode } from './pacing';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 import {
   type CharacterAdapter,
@@ -76,47 +76,31 @@ import {
   createFrameState,
 } from './characterAdapter';
 import { type Palette, type RenderStyle, buildPalette } from './palette';
-import {
-  FILM_UNIT,
-  StageController,
-  filmCanvasScale,
-  type StageGeometry,
-  type StageHost,
-} from './handoverFilm';
+import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
+import { FilmPictureStage } from './filmPicture';
+import { CameraRig, DESK_ANCHOR } from './cameraRig';
+import { croppedDataUrl } from './snapshotCrop';
 import {
   type FilmHost,
-  type FilmPicture,
   HandoverDirector,
   castViewMatches,
   filmFrameRate,
   filmInterrupted,
 } from './handoverDirector';
 import { YOWL_CUE } from '../sound/yowl';
+import type { ReactionSounds } from './reactionSounds';
+import { CuePlayer } from './cuePlayer';
+import { MoodMarks } from './moodMarks';
+import { PurrVoice } from './purr';
+
+export type { ReactionSounds } from './reactionSounds';
 
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
 const LOG = '[Purrlin-3D]';
-const ANCHOR = new THREE.Vector3(0.06, 0.82, 0.36);
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
-
-const FILM_W = 1536;
-const FILM_H = 592;
-
-/** The sounds the cat's reactions play (the page's sound engine). */
-export interface ReactionSounds {
-  playBoopSneeze(): void;
-  playDizzy(): void;
-  playSoftLand(): void;
-  playTailFlick(yowl: boolean): void;
-  setPurrIntensity(value: number, tone?: 'normal' | 'chin' | 'knead'): void;
-  playTreatLick?(): void;
-  playTreatSwat?(): void;
-  playTreatFinish?(): void;
-  /** The volume of the characters' own sounds, 0 when muted. */
-  getExternalSfxVolume?(): number;
-}
 
 export interface Engine3DOptions {
   embedded?: boolean;
@@ -241,6 +225,36 @@ interface PawState {
 
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
 
+/** The moods one frame's steps share, read once after the behaviour stepped. */
+interface FrameMood {
+  vg: Behaviour['vignette'];
+  vh: ReturnType<typeof vignetteHead> | null;
+  typing: boolean;
+  /** Scruff, cross and curiosity, clamped. */
+  k: number;
+  x: number;
+  Q: number;
+  sleep: number;
+}
+
+/** The head's gaze and angles this frame. */
+interface HeadAngles {
+  gx: number;
+  gy: number;
+  yaw: number;
+  pitch: number;
+  roll: number;
+}
+
+/** The body's bend, squash and swell this frame; `squashKick` is the squash spring's own. */
+interface BodyShape {
+  bendX: number;
+  bendZ: number;
+  squash: number;
+  swell: number;
+  squashKick: number;
+}
+
 export class PurrlinEngine3D
   implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
 {
@@ -278,12 +292,8 @@ export class PurrlinEngine3D
   private style: RenderStyle = '3d';
   private skin: CatSkinConfig | null = null;
   private palette: Palette = buildPalette({ id: 'black', builtin: true });
-  private cameraKey = '';
   private aspect = 1.35;
-  private orbitAz = new Spring(0, 0, 4.2, 0.86);
-  private orbitEl = new Spring(24.5, 0, 4.2, 0.86);
-  private orbitTarget = { az: 0, el: 24.5 };
-  private readonly anchor = ANCHOR.clone();
+  private readonly cameraRig = new CameraRig(this.camera);
 
   private time = 0;
   private lastInputAt = 0;
@@ -296,17 +306,16 @@ export class PurrlinEngine3D
   private readonly keyBubbles = new KeyBubbles3D();
   private readonly treat: Treat3D;
   private readonly pouch = new Pouch3D();
-  private readonly pad = new Gamepad3D();
-  private readonly tabletProp = new Tablet3D();
-  /** Where the tail plays the gamepad this frame (world space), or null. */
-  private readonly padTail = { target: new THREE.Vector3(), reach: 0, set: false };
+  private readonly devices: DeskDevices;
+  private readonly pad: Gamepad3D;
+  private readonly tabletProp: Tablet3D;
   private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
-  private readonly angerMark: THREE.Sprite;
-  private readonly dizzyStars: THREE.Sprite[];
+  private readonly marks: MoodMarks;
   private readonly sound: ReactionSounds | null;
-  private purr = { value: 0, tone: 'normal' as 'normal' | 'chin' };
+  private readonly purr: PurrVoice;
+  private readonly cues: CuePlayer;
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
   private blink = 0;
@@ -324,22 +333,10 @@ export class PurrlinEngine3D
   private mouseDown = { left: false, right: false };
   private tailMode = 'smart';
   private tailKeyIds: string[] = [];
-  /** The key the tail is typing: held by the user, when it was tapped, how far the tail reaches. */
-  private readonly tailTap = {
-    key: null as string | null,
-    held: false,
-    pressed: false,
-    at: -Infinity,
-    reach: 0,
-    hover: 0.095,
-  };
   private headphones = false;
   private thinking = false;
   private dragging = false;
   private gameActive = false;
-  private trackpad = false;
-  private tablet = false;
-  private gamepad = false;
   private mouseStyle = 'classic';
   private collar = 'none';
   private crown = false;
@@ -348,12 +345,11 @@ export class PurrlinEngine3D
   private readonly knitProps = new Knit3D();
   private externalHook: ((t: number) => void) | null = null;
   private readonly handover: HandoverDirector;
-  // The film's picture canvas, kept across films while its size holds.
-  private filmCanvas: HTMLCanvasElement | null = null;
+  private readonly filmPicture: FilmPictureStage;
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
   private readonly raycaster = new THREE.Raycaster();
-  private readonly tailPts = Array.from({ length: 6 }, () => new THREE.Vector3());
+  private readonly tail: Tail3D;
   private eyeElement: EyeElement = 'open';
   // Characters other than the seated cat: rivad's adapter, made once on demand.
   private rivad: CharacterAdapter | null = null;
@@ -386,6 +382,7 @@ export class PurrlinEngine3D
           },
         )
       : null;
+    this.filmPicture = new FilmPictureStage(this.scene, DESK_ANCHOR);
     this.handover = new HandoverDirector(this.filmHost(), this.stage);
     this.renderer = createRenderer(canvas);
     const r = this.renderer;
@@ -420,13 +417,20 @@ export class PurrlinEngine3D
       this.knitProps.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
-    this.desk.group.add(this.pad.group, this.tabletProp.group);
-    this.pad.group.position.set(HOME.x, 0.015, HOME.z + 0.98);
+    this.devices = new DeskDevices(this.desk, HOME);
+    this.pad = this.devices.pad;
+    this.tabletProp = this.devices.tablet;
+    this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
     this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
-    this.angerMark = this.effects.fixed('anger');
-    this.dizzyStars = [0, 1, 2].map(() => this.effects.fixed('dizzyStar'));
-    this.cat.headMount.add(this.angerMark, ...this.dizzyStars);
+    this.marks = new MoodMarks(this.effects, this.cat.headMount);
+    this.purr = new PurrVoice(this.sound);
+    this.cues = new CuePlayer(
+      this.effects,
+      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tail.tip },
+      this.sound,
+      this.random,
+    );
     this.paws = {
       [-1]: this.newPaw(-1),
       [1]: this.newPaw(1),
@@ -514,13 +518,12 @@ export class PurrlinEngine3D
 
   /** Where the camera looks; null for the desk's own point. Activities move it. */
   setCameraAnchor(p: { x: number; y: number; z: number } | null): void {
-    if (p) this.anchor.set(p.x, p.y, p.z);
-    else this.anchor.copy(ANCHOR);
+    this.cameraRig.setAnchor(p);
     this.wakeRendering();
   }
 
   setOrbitTarget(az: number, el: number): void {
-    this.orbitTarget = { az: clamp(az, -165, 165), el: clamp(el, 6, 58) };
+    this.cameraRig.setOrbitTarget(az, el);
     this.wakeRendering();
   }
 
@@ -548,7 +551,7 @@ export class PurrlinEngine3D
     this.renderer.setSize(w, h, false);
     this.aspect = w / h;
     this.camera.clearViewOffset();
-    this.cameraKey = '';
+    this.cameraRig.invalidate();
     this.wakeRendering();
   }
 
@@ -596,8 +599,7 @@ export class PurrlinEngine3D
     this.headwear.dispose();
     this.pouch.dispose();
     this.knitProps.dispose();
-    this.pad.dispose();
-    this.tabletProp.dispose();
+    this.devices.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
     this.cat.dispose();
@@ -801,7 +803,11 @@ export class PurrlinEngine3D
       abrupt: b.lastWake === 'abrupt',
       asleep: b.asleep,
       privacy: this.privacyMode,
-      busy: knitBusy(b, this.treat.active, this.trackpad ? this.desk.pad.points.length : 0),
+      busy: knitBusy(
+        b,
+        this.treat.active,
+        this.devices.has('trackpad') ? this.desk.pad.points.length : 0,
+      ),
       blocked: this.knitBlocked(),
       displayAwake: !this.loop.displaySleeping,
     };
@@ -818,7 +824,7 @@ export class PurrlinEngine3D
     b.springs.ears.kick(2.4);
     b.lastInput = b.now;
     this.knit.seenInput(b.now);
-    this.playCues([
+    this.cues.play([
       { kind: 'effect', effect: 'heart', at: 'head', count: 1 },
       { kind: 'effect', effect: 'sparkle', at: 'head', count: 2 },
     ]);
@@ -1079,7 +1085,7 @@ export class PurrlinEngine3D
       sched: this.sched,
       disposed: () => this.disposed,
       viewMatches: () =>
-        castViewMatches(this.style, this.orbitTarget, { az: this.orbitAz.x, el: this.orbitEl.x }),
+        castViewMatches(this.style, this.cameraRig.orbitTarget, this.cameraRig.orbit),
       interrupted: () => this.filmInterrupted(),
       currentSkin: () => this.skin,
       setSkin: (skin) => this.setCatSkin(skin),
@@ -1094,12 +1100,12 @@ export class PurrlinEngine3D
         const wear = () => ({ collar: this.collar, headphones: this.headphones });
         return studio.prepare(from, to, wear, isCancelled);
       },
-      openPicture: () => this.openFilmPicture(),
+      openPicture: () => this.filmPicture.open(this.pixelsPerUnitAtAnchor()),
       launched: () => {
         this.behaviour.wake('gentle');
         this.behaviour.vignette = null;
         this.lastInputAt = this.sched.now();
-        (this.sound as { prewarmHandoverYowl?: () => void } | undefined)?.prewarmHandoverYowl?.();
+        this.sound?.prewarmHandoverYowl?.();
         this.wakeRendering();
       },
       playing: () => {
@@ -1107,9 +1113,7 @@ export class PurrlinEngine3D
         this.showSeatedCat(false);
       },
       released: (stopYowl) => {
-        if (stopYowl) {
-          (this.sound as { stopHandoverYowl?: () => void } | undefined)?.stopHandoverYowl?.();
-        }
+        if (stopYowl) this.sound?.stopHandoverYowl?.();
         this.showSeatedCat(!adapterReady(this.activeAdapter));
         this.wakeRendering();
       },
@@ -1118,64 +1122,13 @@ export class PurrlinEngine3D
         this.lastInputAt = this.sched.now();
         if (completed) this.lastMouseMoveAt = -Infinity;
       },
-      yowl: () =>
-        (
-          this.sound as
-            { playHandoverSquabble?: (a: string, b: string, c: string) => void } | undefined
-        )?.playHandoverSquabble?.('cat', 'cat', 'short'),
+      yowl: () => this.sound?.playHandoverSquabble?.('cat', 'cat', 'short'),
       yowlCue: YOWL_CUE.cueSeconds,
       deepSleep: () => this.onDeepSleep?.(),
       wake: () => this.wakeRendering(),
       report: (time) => {
         if (time === null) delete this.canvas.dataset.filmTime;
         else this.canvas.dataset.filmTime = time.toFixed(3);
-      },
-    };
-  }
-
-  /** The film's picture: the kept canvas on a plane before the camera, hidden until it plays. */
-  private openFilmPicture(): FilmPicture {
-    const k = filmCanvasScale(this.pixelsPerUnitAtAnchor());
-    const canvas = this.filmCanvas ?? document.createElement('canvas');
-    this.filmCanvas = canvas;
-    const [cw, ch] = [Math.round(FILM_W * k), Math.round(FILM_H * k)];
-    // Setting a size clears the canvas and its storage: an unchanged one is kept as it is.
-    if (canvas.width !== cw || canvas.height !== ch) {
-      canvas.width = cw;
-      canvas.height = ch;
-    }
-    const ctx = canvas.getContext('2d');
-    ctx?.setTransform(k, 0, 0, k, 0, 0);
-    const texture = new THREE.CanvasTexture(canvas);
-    texture.colorSpace = THREE.SRGBColorSpace;
-    const geometry = new THREE.PlaneGeometry(FILM_W * FILM_UNIT, FILM_H * FILM_UNIT);
-    // The seat root (502.57, 560) of the scene at the plane's origin.
-    geometry.translate((FILM_W / 2 - 502.57) * FILM_UNIT, (560 - FILM_H / 2) * FILM_UNIT, 0);
-    const material = new THREE.MeshBasicMaterial({
-      map: texture,
-      transparent: true,
-      depthWrite: false,
-      toneMapped: false,
-    });
-    const plane = new THREE.Mesh(geometry, material);
-    plane.position.set(ANCHOR.x - 9.43 * FILM_UNIT, ANCHOR.y - 176 * FILM_UNIT, ANCHOR.z);
-    plane.rotation.x = (-24.5 * Math.PI) / 180;
-    plane.visible = false;
-    plane.renderOrder = 10;
-    this.scene.add(plane);
-    return {
-      ctx,
-      show: () => {
-        plane.visible = true;
-      },
-      refresh: () => {
-        texture.needsUpdate = true;
-      },
-      dispose: () => {
-        this.scene.remove(plane);
-        geometry.dispose();
-        material.dispose();
-        texture.dispose();
       },
     };
   }
@@ -1189,26 +1142,20 @@ export class PurrlinEngine3D
   private filmFrame(): boolean {
     if (!this.handover.frame()) return false;
     // Behind the film the seated cat does not purr.
-    if (this.purr.value !== 0) {
-      this.purr = { value: 0, tone: 'normal' };
-      this.sound?.setPurrIntensity(0, 'normal');
-    }
+    this.purr.silence();
     return true;
   }
 
   /** Lets go of the kept picture canvas while no film shows on it. */
   private dropFilmCanvas(): void {
-    if (this.handover.playing() || !this.filmCanvas) return;
-    this.filmCanvas.width = this.filmCanvas.height = 1;
-    this.filmCanvas = null;
+    if (!this.handover.playing()) this.filmPicture.release();
   }
 
   /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
   private pixelsPerUnitAtAnchor(): number {
-    const dist = this.camera.position.distanceTo(this.anchor);
-    const height = this.renderer.getDrawingBufferSize(new THREE.Vector2()).y;
-    // The projection's y scale already holds the field of view, zoom and any view offset.
-    return (this.camera.projectionMatrix.elements[5]! * height) / 2 / dist;
+    return this.cameraRig.pixelsPerUnitAtAnchor(
+      this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
+    );
   }
 
   cancelHandover(): void {
@@ -1301,7 +1248,7 @@ export class PurrlinEngine3D
       if (cue === 'lick') this.sound?.playTreatLick?.();
       else if (cue === 'swat') this.sound?.playTreatSwat?.();
       else if (cue === 'finish') this.sound?.playTreatFinish?.();
-      else this.spawnEffect(cue, 'chin', this.effects.count);
+      else this.cues.spawn(cue, 'chin', this.effects.count);
     }
     const lickWave = 0.5 + 0.5 * Math.sin(t.lickPhase);
     this.pouch.update({
@@ -1353,7 +1300,7 @@ export class PurrlinEngine3D
     if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
       this.heldKeys.clear();
       this.restPose();
-      this.cameraKey = '';
+      this.cameraRig.invalidate();
     }
     this.wakeRendering();
   }
@@ -1364,18 +1311,12 @@ export class PurrlinEngine3D
       : [];
   }
   setTrackpad(on: boolean): void {
-    this.trackpad = on === true;
-    this.applyDevices();
-    this.cameraKey = '';
-    this.wakeRendering();
+    this.setDevice('trackpad', on);
   }
-  /** The controller replaces the board and the mouse; the trackpad shows only without either. */
-  private applyDevices(): void {
-    this.desk.setTrackpad(this.trackpad && !this.tablet && !this.gamepad);
-    this.pad.setShown(this.gamepad);
-    this.tabletProp.group.visible = this.tablet && !this.gamepad;
-    this.desk.board.visible = !this.gamepad;
-    if (this.gamepad || this.tablet) this.desk.mouse.visible = false;
+  private setDevice(device: DeskDevice, on: boolean): void {
+    this.devices.set(device, on === true);
+    this.cameraRig.invalidate();
+    this.wakeRendering();
   }
 
   setMouseStyle(style: unknown): void {
@@ -1384,16 +1325,10 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
   setTabletActive(on: boolean): void {
-    this.tablet = on === true;
-    this.applyDevices();
-    this.cameraKey = '';
-    this.wakeRendering();
+    this.setDevice('tablet', on);
   }
   setGamepadActive(on: boolean): void {
-    this.gamepad = on === true;
-    this.applyDevices();
-    this.cameraKey = '';
-    this.wakeRendering();
+    this.setDevice('gamepad', on);
   }
   syncPrivacyLabel(): void {}
   setEyeGazeMode(mode: unknown): void {
@@ -1429,12 +1364,11 @@ export class PurrlinEngine3D
     this.touch();
   }
   addOrbitDelta(dAz: number, dEl: number): void {
-    this.orbitTarget.az = clamp(this.orbitTarget.az + dAz, -165, 165);
-    this.orbitTarget.el = clamp(this.orbitTarget.el + dEl, 6, 58);
+    this.cameraRig.addOrbitDelta(dAz, dEl);
     this.wakeRendering();
   }
   resetOrbit(): void {
-    this.orbitTarget = { az: 0, el: 24.5 };
+    this.cameraRig.resetOrbit();
     this.wakeRendering();
   }
   setExternalRenderHook(fn: ((t: number) => void) | null): void {
@@ -1549,7 +1483,7 @@ export class PurrlinEngine3D
 
   private releaseAll(): void {
     this.heldKeys.clear();
-    Object.assign(this.tailTap, { key: null, held: false, pressed: false });
+    this.tail.drop();
     this.desk.releaseAllKeys();
     for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
   }
@@ -1586,10 +1520,7 @@ export class PurrlinEngine3D
         this.behaviour.cross,
       )
     ) {
-      const tap = this.tailTap;
-      if (tap.pressed && tap.key && tap.key !== key.spec.id) this.desk.setKeyDown(tap.key, false);
-      Object.assign(tap, { key: key.spec.id, held: true, pressed: true, at: now });
-      this.desk.setKeyDown(key.spec.id, true);
+      this.tail.press(key.spec.id, now);
       this.showKeyBubble(vk, key.spec);
       return;
     }
@@ -1608,7 +1539,7 @@ export class PurrlinEngine3D
   }
 
   private showKeyBubble(vk: number, key: KeyDef): void {
-    if (!this.showKeyBubbles || this.gamepad) return;
+    if (!this.showKeyBubbles || this.devices.has('gamepad')) return;
     const top = this.desk.keyTopWorld(key.id);
     this.keyBubbles.add(bubbleText(vk, key, this.desk.layout), key.id, top, this.time);
   }
@@ -1617,10 +1548,7 @@ export class PurrlinEngine3D
     if (this.disposed) return;
     const held = this.heldKeys.get(vk);
     const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
-    const tap = this.tailTap;
-    if (key && key === tap.key && tap.held) {
-      // The tail lets go of its key a beat after the tap, however short the press.
-      tap.held = false;
+    if (key && this.tail.release(key)) {
       this.keyBubbles.release(key, this.time);
     } else if (key) {
       this.desk.setKeyDown(key, false);
@@ -1687,15 +1615,10 @@ export class PurrlinEngine3D
       step > 0.004 &&
       step !== Infinity;
     if (!this.windowStrokes.move(relX, relY, this.time) || !free) return;
-    // Rubbing under the chin scratches it; anywhere else on the cat pets the head.
-    if (relY >= 0.44 && relY <= 0.62 && relX >= 0.36 && relX <= 0.64) {
-      b.scratchChin(0.52);
-      this.onInteractionSync?.({ kind: 'pet', zone: 'chin' });
-    } else {
-      const petX = clamp(2 * clamp(relX * 2 - 1, -1.6, 1.6), -1, 1);
-      b.pet(0.36, petX);
-      this.onInteractionSync?.({ kind: 'pet', zone: 'head', petX });
-    }
+    const spot = windowStrokeSpot(relX, relY);
+    if (spot.zone === 'chin') b.scratchChin(0.52);
+    else b.pet(0.36, spot.petX);
+    this.onInteractionSync?.({ kind: 'pet', ...spot });
     this.touch();
   }
 
@@ -1707,7 +1630,7 @@ export class PurrlinEngine3D
     const r = this.canvas.getBoundingClientRect();
     this.cat.root.updateMatrixWorld();
     this.camera.updateMatrixWorld();
-    return this.tailPts.map((p) => {
+    return this.tail.points.map((p) => {
       const v = this.cat.root.localToWorld(TMP.a.copy(p)).project(this.camera);
       return { x: r.left + ((v.x + 1) / 2) * r.width, y: r.top + ((1 - v.y) / 2) * r.height };
     });
@@ -1780,7 +1703,7 @@ export class PurrlinEngine3D
     const b = button === 'right' ? 'right' : 'left';
     this.mouseDown[b] = true;
     this.desk.setMouseButton(b, true);
-    if (this.trackpad) this.desk.pad.press(null, this.sched.now());
+    if (this.devices.has('trackpad')) this.desk.pad.press(null, this.sched.now());
     this.lastMouseMoveAt = this.sched.now();
     this.behaviour.springs.squash.kick(0.24);
     this.input('abrupt');
@@ -1801,7 +1724,7 @@ export class PurrlinEngine3D
   }
 
   onTrackpad(points: unknown): void {
-    if (this.disposed || this.externalHook || !this.trackpad) return;
+    if (this.disposed || this.externalHook || !this.devices.has('trackpad')) return;
     const list = Array.isArray(points)
       ? points.filter(
           (p): p is { id: number; x: number; y: number } =>
@@ -1827,7 +1750,11 @@ export class PurrlinEngine3D
   private gamepadPose(): boolean {
     const b = this.behaviour;
     return (
-      this.gamepad && !b.asleep && !this.privacyMode && b.springs.scruff.x < 0.12 && b.peek < 0.25
+      this.devices.has('gamepad') &&
+      !b.asleep &&
+      !this.privacyMode &&
+      b.springs.scruff.x < 0.12 &&
+      b.peek < 0.25
     );
   }
   onPrivacyTyping(): void {
@@ -1854,7 +1781,7 @@ export class PurrlinEngine3D
     if (
       this.disposed ||
       this.privacyMode ||
-      this.gamepad ||
+      this.devices.has('gamepad') ||
       this.dragging ||
       this.behaviour.peek > 0.35 ||
       !this.clientRay(x, y)
@@ -1918,8 +1845,8 @@ export class PurrlinEngine3D
       mood,
       activeIdle: null,
       peekEdge: this.behaviour.peekEdge,
-      orbitAz: this.orbitAz.x,
-      orbitEl: this.orbitEl.x,
+      orbitAz: this.cameraRig.orbit.az,
+      orbitEl: this.cameraRig.orbit.el,
       collar: this.collar,
       style: this.style,
     };
@@ -1964,42 +1891,7 @@ export class PurrlinEngine3D
     this.renderSnapshot();
     let url = '';
     try {
-      const c = document.createElement('canvas');
-      c.width = outW;
-      c.height = outH;
-      const g = c.getContext('2d');
-      if (!g) url = this.canvas.toDataURL('image/png');
-      else {
-        g.drawImage(this.canvas, 0, 0);
-        const data = g.getImageData(0, 0, outW, outH).data;
-        let x0 = outW,
-          y0 = outH,
-          x1 = -1,
-          y1 = -1;
-        for (let y = 0; y < outH; y += 2) {
-          for (let x = 0; x < outW; x += 2) {
-            if (data[(y * outW + x) * 4 + 3]! > 28) {
-              if (x < x0) x0 = x;
-              if (x > x1) x1 = x;
-              if (y < y0) y0 = y;
-              if (y > y1) y1 = y;
-            }
-          }
-        }
-        if (x1 - x0 > 16 && y1 - y0 > 16) {
-          x0 = Math.max(0, x0 - 6);
-          y0 = Math.max(0, y0 - 6);
-          x1 = Math.min(outW, x1 + 6);
-          y1 = Math.min(outH, y1 + 6);
-          const crop = document.createElement('canvas');
-          crop.width = x1 - x0;
-          crop.height = y1 - y0;
-          crop.getContext('2d')?.drawImage(c, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
-          url = crop.toDataURL('image/png');
-        } else {
-          url = c.toDataURL('image/png');
-        }
-      }
+      url = croppedDataUrl(this.canvas, outW, outH);
     } finally {
       this.cat.root.position.y = saved.y;
       this.cat.root.position.z = saved.z;
@@ -2011,7 +1903,7 @@ export class PurrlinEngine3D
       r.setSize(size.x, size.y, false);
       this.camera.aspect = aspect;
       this.camera.updateProjectionMatrix();
-      this.cameraKey = '';
+      this.cameraRig.invalidate();
       this.applyFace(savedElement);
       this.renderSnapshot();
     }
@@ -2030,9 +1922,7 @@ export class PurrlinEngine3D
     if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
       return true;
     if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible || this.pad.isAnimating() || this.padTail.reach > 0.002) return true;
-    if (this.tabletProp.group.visible && this.tabletProp.isAnimating()) return true;
-    if (this.tailTap.pressed || this.tailTap.reach > 0.002) return true;
+    if (this.treat.visible || this.devices.isAnimating() || this.tail.busy) return true;
     if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
     const v = this.vig;
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
@@ -2054,53 +1944,20 @@ export class PurrlinEngine3D
     )
       return true;
     if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
-    if (Math.abs(this.orbitAz.v) > 0.05 || Math.abs(this.orbitEl.v) > 0.05) return true;
+    if (this.cameraRig.moving) return true;
     return false;
   }
 
   private updateCamera(dt: number): void {
-    const az = this.orbitAz.step(this.orbitTarget.az, dt);
-    const el = this.orbitEl.step(this.orbitTarget.el, dt);
-    const layout = this.desk.layout;
-    // On a widened stage the cat's view keeps the base window's shape at the left.
-    const g =
-      this.stageGeometry && this.stageGeometry.width > this.stageGeometry.baseWidth + 2
-        ? this.stageGeometry
-        : null;
-    const aspect = g ? g.baseWidth / g.baseHeight : this.aspect;
-    const key = `${g ? `${g.baseWidth}x${g.baseHeight}:${g.width}x${g.height}` : ''}|${this.trackpad}|${az.toFixed(3)}|${el.toFixed(3)}|${layout}|${this.tablet}|${this.aspect.toFixed(4)}|${this.renderScale}|${this.anchor.x},${this.anchor.y},${this.anchor.z}`;
-    if (key === this.cameraKey) return;
-    this.cameraKey = key;
-    const minD = layout === '108' ? 9.7 : layout === '98' ? 8.95 : 8.1;
-    const halfW =
-      (layout === '108' ? 1.98 : layout === '98' ? 1.79 : 1.56) + (this.tablet ? 0.12 : 0);
-    const dist =
-      Math.max(minD, halfW / (Math.tan((11 * Math.PI) / 180) * Math.max(0.55, aspect))) /
-      Math.max(0.25, this.renderScale);
-    const a = (az * Math.PI) / 180,
-      e = (el * Math.PI) / 180;
-    this.camera.position.set(
-      this.anchor.x + dist * Math.sin(a) * Math.cos(e),
-      this.anchor.y + dist * Math.sin(e),
-      this.anchor.z + dist * Math.cos(a) * Math.cos(e),
-    );
-    this.camera.aspect = aspect;
-    this.camera.lookAt(this.anchor);
-    if (this.trackpad && !this.tablet && !this.gamepad) {
-      const f = 0.2 / halfW;
-      this.camera.setViewOffset(
-        this.aspect,
-        1,
-        -this.aspect * f,
-        -f / 2,
-        this.aspect * (1 + f),
-        1 + f,
-      );
-    } else {
-      this.camera.clearViewOffset();
-    }
-    if (g) this.camera.setViewOffset(g.baseWidth, g.baseHeight, 0, 0, g.width, g.height);
-    this.camera.updateProjectionMatrix();
+    this.cameraRig.step(dt, {
+      layout: this.desk.layout,
+      trackpad: this.devices.has('trackpad'),
+      tablet: this.devices.has('tablet'),
+      gamepad: this.devices.has('gamepad'),
+      aspect: this.aspect,
+      renderScale: this.renderScale,
+      stage: this.stageGeometry,
+    });
   }
 
   /** One frame of the loop; true when it drew. */
@@ -2134,40 +1991,77 @@ export class PurrlinEngine3D
     return true;
   }
 
+  /** One frame of the seated cat, its props and its character, step by step in this order. */
   private update(dt: number, tMs: number): void {
     this.time += dt;
-    const time = this.time;
     this.updateCamera(dt);
+    this.stepMind(dt);
+    this.stepBlink();
+    const m = this.stepVignette(dt, tMs);
+    const head = this.stepHead(dt, tMs, m);
+    const body = this.stepBody(dt, tMs, m, head);
+    this.stepPlacement(m.k);
+    this.stepEars(dt, m);
+    this.cat.root.updateMatrixWorld();
+    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
+    this.updateKnitProps(dt);
+    this.cat.updateArms();
+    this.stepTail(m);
+    this.tail.reach(dt, tMs, this.gamepadPose());
+    this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
+    this.stepFace(m, head);
+    this.stepWear(dt, m, head, body);
+    this.stepProps(dt, tMs);
+    this.updateAdapter(dt, tMs);
+  }
+
+  /** Treat feeding, the behaviour and knitting, and the cues they queued. */
+  private stepMind(dt: number): void {
     const b = this.behaviour;
-    const sp = b.springs;
     this.updateTreat(dt);
     b.knitting = this.knit.active;
     b.step(dt);
     this.stepKnitting(dt);
-    this.playCues(b.takeCues());
+    this.cues.play(b.takeCues());
+  }
 
-    // Blinks; a curious cat does not blink.
+  /** Blinks; a curious cat does not blink. */
+  private stepBlink(): void {
+    const time = this.time;
     if (time >= this.nextBlinkAt) {
-      this.blinkAt = b.curious ? -Infinity : time;
+      this.blinkAt = this.behaviour.curious ? -Infinity : time;
       this.nextBlinkAt = time + 0.14 + 2.8 + this.random() * 3.8;
     }
     const bt = time - this.blinkAt;
     this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
+  }
 
-    // Idle vignette: its body amounts ease to the envelopes, its head part adds on below.
+  /**
+   * The idle vignette's body amounts ease to its envelopes; its head part adds on later. Also reads
+   * the moods every later step shares.
+   */
+  private stepVignette(dt: number, tMs: number): FrameMood {
+    const b = this.behaviour;
+    const sp = b.springs;
     const vg = b.vignette;
     const vq = b.vignetteProgress();
     const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
     const vig = this.vig;
     easeBody(vig, shape, dt);
     if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
-    const vh = vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null;
+    return {
+      vg,
+      vh: vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null,
+      typing: tMs - this.lastKeyAt < 650,
+      k: clamp(sp.scruff.x, 0, 1),
+      x: clamp(sp.cross.x, 0, 1.2),
+      Q: clamp(sp.curiosity.x, 0, 1.2),
+      sleep: b.sleep,
+    };
+  }
 
-    // Head and gaze
-    const typing = tMs - this.lastKeyAt < 650;
-    const k = clamp(sp.scruff.x, 0, 1);
-    const x = clamp(sp.cross.x, 0, 1.2);
-    const Q = clamp(sp.curiosity.x, 0, 1.2);
+  /** The x of the key the newest striking paw is on, or null. */
+  private strikeX(tMs: number): number | null {
     let strikeX: number | null = null;
     let newest = -Infinity;
     for (const side of [-1, 1] as Side[]) {
@@ -2177,6 +2071,13 @@ export class PurrlinEngine3D
         strikeX = this.desk.keys.get(p.key)?.x ?? null;
       }
     }
+    return strikeX;
+  }
+
+  /** Head and gaze. */
+  private stepHead(dt: number, tMs: number, m: FrameMood): HeadAngles {
+    const b = this.behaviour;
+    const sp = b.springs;
     const tr = this.treat;
     const target = headTarget({
       privacy: this.privacyMode,
@@ -2190,7 +2091,7 @@ export class PurrlinEngine3D
           }
         : null,
       asleep: b.asleep && b.sleep > 0.3,
-      scruff: k,
+      scruff: m.k,
       swing: sp.swing.x,
       chin: b.chin,
       chinRubPhase: b.chinRubPhase,
@@ -2206,12 +2107,12 @@ export class PurrlinEngine3D
             }
           : null,
       cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-      keyRecent: typing,
-      curiosity: Q,
-      strikeX,
+      keyRecent: m.typing,
+      curiosity: m.Q,
+      strikeX: this.strikeX(tMs),
       strength: 1,
       tailGlance: b.tailGlance,
-      cross: x,
+      cross: m.x,
       huff: b.huff,
       yowl: b.yowl,
       thinking: b.thinkingAmt,
@@ -2227,6 +2128,7 @@ export class PurrlinEngine3D
       target.gy = lerp(target.gy, 0.55, down);
       target.gx = lerp(target.gx, 0, down);
     }
+    const vh = m.vh;
     if (vh) {
       target.yaw += vh.yaw;
       target.pitch += vh.pitch;
@@ -2238,17 +2140,22 @@ export class PurrlinEngine3D
     const gy = this.gaze.y.step(target.gy, dt);
     const yaw = sp.yaw.step(target.yaw, dt);
     const pitch = sp.pitch.step(target.pitch, dt);
-    const boopAge = b.boopAge;
-    const hanging = k > 0.15;
+    const hanging = m.k > 0.15;
     const roll =
       sp.roll.step(target.roll, dt) +
       wakeShake(b.now - b.wakeTime) +
-      boopShake(boopAge) +
+      boopShake(b.boopAge) +
       (b.dizzy > 0.12 && !hanging ? dizzyEndShake(b.dizzyUntil - b.now) : 0);
+    return { gx, gy, yaw, pitch, roll };
+  }
 
-    // Body: breathing, a lean towards the working paw, squash from the springs.
-    const sleep = b.sleep;
-    const breath = Math.sin(time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
+  /** Body: breathing, a lean towards the working paw, squash from the springs. */
+  private stepBody(dt: number, tMs: number, m: FrameMood, head: HeadAngles): BodyShape {
+    const b = this.behaviour;
+    const sp = b.springs;
+    const { k, Q, sleep } = m;
+    const vig = this.vig;
+    const breath = Math.sin(this.time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
     let lean = 0;
     for (const side of [-1, 1] as Side[])
       if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
@@ -2267,6 +2174,7 @@ export class PurrlinEngine3D
     );
     const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * sleep - 0.04 * k;
     const bendZ = 0.03 * sleep - 0.02 * k;
+    const { pitch, yaw, roll } = head;
     this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
     const hw = spineWeight(HEAD_Y);
     this.cat.headMount.position.set(
@@ -2276,8 +2184,16 @@ export class PurrlinEngine3D
     );
     this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
     this.cat.placeRuff(bendX, bendZ, squash, yaw);
+    return { bendX, bendZ, squash, swell, squashKick };
+  }
 
-    // Placement: hanging from the scruff swings the whole cat like a pendulum.
+  /**
+   * Placement: hanging from the scruff swings the whole cat like a pendulum; peeking, it leans in
+   * from the screen edge so that only its head and paws show, and the desk sinks away.
+   */
+  private stepPlacement(k: number): void {
+    const b = this.behaviour;
+    const sp = b.springs;
     const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);
     this.cat.root.position.set(
       HOME.x + 1.32 * Math.sin(a),
@@ -2285,12 +2201,11 @@ export class PurrlinEngine3D
       HOME.z,
     );
     this.cat.root.rotation.z = a;
-    // Peeking: the cat leans in from the screen edge so that only its head and paws show.
     const w = clamp(b.peek, 0, 1);
     if (w > 0.004 && b.visualEdge !== 'none') {
       const s = b.visualEdge === 'left' ? -1 : 1;
       const ay = HOME.y + HEAD_Y + 0.08;
-      const edge = this.frustumX(s, ay, HOME.z + 0.35);
+      const edge = this.cameraRig.frustumX(s, ay, HOME.z + 0.35);
       const n = 1.56 * this.cat.root.scale.x;
       const hover = clamp(sp.peekHover.x, 0, 1.2);
       TMP.a.set(
@@ -2309,9 +2224,15 @@ export class PurrlinEngine3D
     this.desk.group.visible = w < 0.85;
     this.cat.shadow.visible = !this.chroma && w < 0.35;
     this.cat.showForPeek(w);
+  }
 
-    // Ears
-    const e = sp.ears.step(
+  /** Ears: the mood's target, a twitch now and then, and the vignette's press and flick. */
+  private stepEars(dt: number, m: FrameMood): void {
+    const b = this.behaviour;
+    const tr = this.treat;
+    const { k, x, Q, vg, vh } = m;
+    const vig = this.vig;
+    const e = b.springs.ears.step(
       earTarget({
         excitement: b.excitement,
         curiosity: Q,
@@ -2320,7 +2241,7 @@ export class PurrlinEngine3D
         cross: x,
         scruff: k,
         dizzy: b.dizzy,
-        sleep,
+        sleep: m.sleep,
         treatTracked: b.treatTracked,
         treatBliss: tr.bliss,
         treatImpatience: tr.impatience,
@@ -2331,7 +2252,7 @@ export class PurrlinEngine3D
     for (const ear of this.cat.ears) {
       const side = ear.userData.side as Side;
       const mount = ear.userData.mount;
-      const twitch = Math.max(0, Math.sin(time * 0.37 + side) - 0.96) * 6;
+      const twitch = Math.max(0, Math.sin(this.time * 0.37 + side) - 0.96) * 6;
       const mine = vg?.side === side;
       const ep = earPose(earShape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q, {
         press: mine ? vig.earPress : 0,
@@ -2342,43 +2263,44 @@ export class PurrlinEngine3D
       ear.position.x += side * ep.dx;
       ear.position.y += ep.dy;
     }
+  }
 
-    // Paws
-    this.cat.root.updateMatrixWorld();
-    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
-    this.updateKnitProps(dt);
-    this.cat.updateArms();
-
-    this.updateTail(time, sleep, x, k, Q, vh?.tailSwing ?? 0);
-    this.updateTailTap(dt, tMs);
-    this.updateMarks(time, x);
-
-    // Face
-    const boopCross = boopCrossEye(boopAge) * b.boop;
+  /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
+  private stepFace(m: FrameMood, head: HeadAngles): void {
+    const b = this.behaviour;
+    const vig = this.vig;
+    const boopCross = boopCrossEye(b.boopAge) * b.boop;
     const element = chooseEyeElement({
       blink: Math.max(this.blink, vig.lids),
-      sleep,
+      sleep: m.sleep,
       privacyClosing: this.privacyMode ? 0.5 : 0,
       booped: b.boop,
       dizzy: b.dizzy,
       yawn: vig.yawn,
       stretch: vig.stretch,
-      treatBliss: tr.bliss,
+      treatBliss: this.treat.bliss,
       chin: b.chin,
       squint: b.squint,
       groom: vig.groom,
     });
-    this.applyFace(element, gx, gy, typing, { Q, k, x, boopCross });
+    this.applyFace(element, head.gx, head.gy, m.typing, { Q: m.Q, k: m.k, x: m.x, boopCross });
     this.updateMouth(vig.yawn, b.yowl, vig.lick);
+  }
+
+  /** What the cat wears follows the body and head; the purr follows the mood. */
+  private stepWear(dt: number, m: FrameMood, head: HeadAngles, body: BodyShape): void {
+    const b = this.behaviour;
+    const sp = b.springs;
+    const { roll, yaw, pitch } = head;
     this.accessories.update({
-      time,
+      time: this.time,
       dt,
-      bendX,
-      bendZ,
-      squash,
-      swell,
-      sleep,
-      scruff: k,
+      bendX: body.bendX,
+      bendZ: body.bendZ,
+      squash: body.squash,
+      swell: body.swell,
+      sleep: m.sleep,
+      scruff: m.k,
       swing: sp.swing.x,
       excitement: b.excitement,
       headRoll: roll,
@@ -2390,239 +2312,53 @@ export class PurrlinEngine3D
       roll,
       yaw,
       pitch,
-      squash: squashKick * 0.06,
+      squash: body.squashKick * 0.06,
       swing: sp.swing.x,
-      scruff: k,
+      scruff: m.k,
       headset: clamp(this.accessories.headsetAmount, 0, 1),
       jawSquareness: contour?.jawSquareness ?? 0,
       headWidth: contour?.headWidth ?? 1,
       earShape: contour?.earShape ?? 'pointed',
     });
-    this.updatePurr();
+    const tr = this.treat;
+    this.purr.update({
+      privacy: this.privacyMode,
+      held: b.held,
+      dizzy: b.isDizzy,
+      licking: tr.active && tr.phase === 'licking',
+      chin: b.chin,
+      petted: b.petted,
+    });
+  }
+
+  /** Effects, key bubbles, the desk and the props on it. */
+  private stepProps(dt: number, tMs: number): void {
+    const time = this.time;
     this.effects.update(dt);
-    this.keyBubbles.update(time, this.gamepad || b.peek > 0.35);
+    this.keyBubbles.update(time, this.devices.has('gamepad') || this.behaviour.peek > 0.35);
     this.desk.update(dt, tMs);
-    this.pad.update(dt, time);
-    const layout = this.desk.layout;
-    this.tabletProp.group.position.set(
-      layout === '108' ? -1.56 : layout === '98' ? -1.42 : -1.26,
-      0.015,
-      1.03,
-    );
-    this.tabletProp.update(
-      dt,
-      time,
-      !this.privacyMode &&
-        (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350),
-      this.mouseDown.left,
-      this.privacyMode ? 1 : 0,
-    );
-    this.updateAdapter(dt, tMs);
-  }
-
-  /** The tail's tap on its key: reach out while the key is held or just tapped, then let go. */
-  private updateTailTap(dt: number, tMs: number): void {
-    const tap = this.tailTap;
-    // Playing the gamepad with both paws busy, the tail takes the control left over.
-    const plan = this.gamepadPose() ? this.pad.limbs() : null;
-    const pt = this.padTail;
-    const padWant = plan?.tail ? 1 : 0;
-    if (plan?.tail) {
-      const goal = this.pad.toWorld(plan.tail, TMP.a);
-      if (!pt.set) pt.target.copy(goal);
-      else pt.target.lerp(goal, ease(26, dt));
-      pt.set = true;
-    }
-    pt.reach = clamp(pt.reach + (padWant - pt.reach) * ease(padWant > pt.reach ? 22 : 9, dt), 0, 1);
-    if (pt.reach < 0.002) pt.set = false;
-    else if (!(tap.key && tap.reach > 0.002)) {
-      this.cat.root.updateMatrixWorld();
-      const at = this.cat.root.worldToLocal(TMP.b.copy(pt.target));
-      const p0 = this.tailPts[0]!;
-      const far = pt.target.z > HOME.z + 1.24;
-      this.blendTail(tailReachPath([p0.x, p0.y, p0.z], [at.x, at.y, at.z], far), pt.reach);
-      return;
-    }
-    const since = tMs - tap.at;
-    if (tap.pressed && !tap.held && since >= 170) {
-      if (tap.key) this.desk.setKeyDown(tap.key, false);
-      tap.pressed = false;
-    }
-    const want = tap.key && (tap.held || since < 280) ? 1 : 0;
-    tap.reach = clamp(tap.reach + (want - tap.reach) * ease(want > tap.reach ? 24 : 9, dt), 0, 1);
-    tap.hover += ((tap.held ? 0 : 0.095) - tap.hover) * ease(34, dt);
-    if (!tap.key || tap.reach < 0.002) {
-      if (!want && !tap.pressed) tap.key = null;
-      return;
-    }
-    const top = this.desk.keyTopWorld(tap.key, TMP.b);
-    this.cat.root.updateMatrixWorld();
-    this.cat.root.worldToLocal(top);
-    const p0 = this.tailPts[0]!;
-    this.blendTail(tailTapPath([p0.x, p0.y, p0.z], [top.x, top.y, top.z], tap.hover), tap.reach);
-  }
-
-  /** Draws the tail toward `path` by `reach`. */
-  private blendTail(path: readonly (readonly [number, number, number])[], reach: number): void {
-    const now = this.tailPts.map((p) => [p.x, p.y, p.z] as const);
-    reachTail(now, path, reach).forEach((q, i) => this.tailPts[i]!.set(q[0], q[1], q[2]));
-    this.cat.setTailPoints(this.tailPts);
-  }
-
-  /** The tail: rest set with a wag, curled in sleep, beating the desk when cross, hanging when held. */
-  private updateTail(
-    time: number,
-    sleep: number,
-    cross: number,
-    k: number,
-    Q: number,
-    swish: number,
-  ): void {
-    const b = this.behaviour;
-    const rest = this.cat.restTail();
-    const sleepSet = TAIL_SETS.sleep!;
-    const s = smoothstep(0.2, 0.9, sleep);
-    const amp = (1 - 0.7 * sleep) * (1 + 0.42 * Q + (this.treat.active ? 0.55 : 0)) + swish;
-    const recoil = Math.min(1, Math.abs(b.springs.recoil.x));
-    const lift = b.thumpLift * smoothstep(0.05, 0.4, cross);
-    const swing = clamp(b.springs.swing.x, -1.6, 1.6);
-    rest.forEach((p, i) => {
-      const t = i / 5;
-      const wag = Math.sin(time * lerp(1.6, 4, b.excitement) - t * 1.4) * 0.12 * t * amp;
-      const q = sleepSet[i]!;
-      this.tailPts[i]!.set(
-        lerp(p[0] + wag * 0.3, q[0], s) - 0.18 * lift * t * t + 0.48 * t * swing * k * 0.3,
-        lerp(p[1] + Math.abs(wag) * 0.2, q[1], s) +
-          1.02 * lift * t ** 1.4 * 0.5 +
-          0.3 * recoil * t -
-          0.45 * t * k,
-        lerp(p[2] + wag, q[2], s) + 0.34 * lift * t ** 1.5 * 0.4 + 0.2 * t * k,
-      );
-    });
-    this.cat.setTailPoints(this.tailPts);
-  }
-
-  /** The anger mark beside the head and the stars circling a dizzy cat. */
-  private updateMarks(time: number, cross: number): void {
-    const b = this.behaviour;
-    const anger = smoothstep(0.25, 0.65, cross);
-    this.angerMark.visible = anger > 0.01 && !this.privacyMode;
-    if (this.angerMark.visible) {
-      const slam = b.now - b.lastSlam < 0.22 ? 0.16 : 0;
-      this.angerMark.position.set(-0.52, 0.44, 0.18);
-      this.angerMark.scale.setScalar(0.3 * (1 + 0.1 * Math.sin(14 * time) + slam) * anger);
-    }
-    const z = b.dizzy;
-    const d = smoothstep(0.08, 0.35, z);
-    this.dizzyStars.forEach((star, i) => {
-      star.visible = z > 0.08 && !this.privacyMode;
-      if (!star.visible) return;
-      const p = b.starPhase + (i * 2 * Math.PI) / 3;
-      const h = 0.5 + 0.5 * Math.sin(p);
-      star.position.set(0.42 * Math.cos(p), 0.5 + 0.055 * Math.sin(p), 0.22 * Math.sin(p));
-      star.scale.setScalar((0.175 + 0.065 * h) * (0.65 + 0.35 * d));
-      star.material.opacity = d * (0.56 + 0.44 * h);
-      star.material.rotation = 1.4 * b.starPhase + i;
+    this.devices.step(dt, time, {
+      privacy: this.privacyMode,
+      mousing: this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350,
+      leftDown: this.mouseDown.left,
     });
   }
 
-  /** Sounds and floating effects the behaviour asked for this frame. */
-  private playCues(cues: Cue[]): void {
-    for (const c of cues) {
-      if (c.kind === 'sound') {
-        const snd = this.sound;
-        if (!snd) continue;
-        if (c.sound === 'boop') snd.playBoopSneeze();
-        else if (c.sound === 'dizzy') snd.playDizzy();
-        else if (c.sound === 'softLand') snd.playSoftLand();
-        else snd.playTailFlick(c.sound === 'yowl');
-        continue;
-      }
-      for (let i = 0; i < c.count; i++) this.spawnEffect(c.effect, c.at, i);
-    }
-  }
-
-  private spawnEffect(kind: EffectKind, at: string, i: number): void {
-    const r = this.random;
-    const side = i % 2 ? -1 : 1;
-    const head = this.cat.headMount;
-    const v = TMP.b.set(0, 0, 0);
-    const p = TMP.c;
-    let size = 0.2,
-      life = 1.2;
-    if (at === 'tail') p.copy(this.tailPts[5]!);
-    else if (at === 'paws') p.set(side * 0.56, 0.08, 0.4);
-    else {
-      const local =
-        at === 'nose'
-          ? [0, -0.03, 0.5]
-          : at === 'chin'
-            ? [side * 0.62, -0.12, 0.3]
-            : kind === 'z'
-              ? [0.46, 0.42, 0.16]
-              : kind === 'think'
-                ? [0.6, 0.48, 0.18]
-                : [side * (0.42 + 0.1 * r()), 0.3 + 0.15 * r(), 0.3];
-      p.set(local[0]!, local[1]!, local[2]!);
-      head.updateMatrixWorld();
-      head.localToWorld(p);
-      this.cat.root.worldToLocal(p);
-    }
-    this.cat.root.localToWorld(p);
-    switch (kind) {
-      case 'z':
-        v.set(0.08, 0.36, 0);
-        size = 0.22;
-        life = 2.3;
-        break;
-      case 'think':
-        v.set(0.06, 0.26, 0);
-        size = 0.34;
-        life = 1.95;
-        break;
-      case 'heart':
-        v.set(0.05 * side, 0.42, 0.05);
-        size = 0.2;
-        life = 1.3;
-        break;
-      case 'sparkle':
-        p.x += 0.2 * (r() - 0.5);
-        p.y += 0.2 * (r() - 0.5);
-        size = 0.22;
-        life = 0.8;
-        break;
-      case 'sneeze':
-        v.set(0.35 * (i - 1), 0.05 + 0.1 * r(), 0.6);
-        size = 0.14;
-        life = 0.7;
-        break;
-      case 'bang':
-        size = 0.3;
-        life = 0.5;
-        break;
-      default:
-        v.set(0.3 * side, 0.06, 0.12);
-        size = 0.16;
-        life = 0.6;
-    }
-    this.effects.spawn(kind, p, v, size, life);
-  }
-
-  /** The purr follows a scratched chin or a pet head. */
-  private updatePurr(): void {
+  private stepTail(m: FrameMood): void {
     const b = this.behaviour;
-    let value = 0;
-    let tone: 'normal' | 'chin' = 'normal';
-    if (!this.privacyMode && !b.held && !b.isDizzy) {
-      if (this.treat.active && this.treat.phase === 'licking') value = 0.76;
-      else if (b.chin > 0.25) {
-        value = b.chin;
-        tone = 'chin';
-      } else if (b.petted) value = 0.85;
-    }
-    if (Math.abs(value - this.purr.value) < 0.05 && tone === this.purr.tone) return;
-    this.purr = { value, tone };
-    this.sound?.setPurrIntensity(value, tone);
+    this.tail.rest({
+      time: this.time,
+      sleep: m.sleep,
+      cross: m.x,
+      scruff: m.k,
+      curiosity: m.Q,
+      swish: m.vh?.tailSwing ?? 0,
+      excitement: b.excitement,
+      recoil: b.springs.recoil.x,
+      thumpLift: b.thumpLift,
+      swing: b.springs.swing.x,
+      treat: this.treat.active,
+    });
   }
 
   /** While knitting, the paws hold the needles up at the work. */
@@ -2734,32 +2470,6 @@ export class PurrlinEngine3D
     arm.reach += (reach - arm.reach) * ease(10, dt);
   }
 
-  /**
-   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
-   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
-   */
-  private readonly frustum = new THREE.Frustum();
-  private readonly frustumMatrix = new THREE.Matrix4();
-
-  /** Where the camera's left (−1) or right (+1) clip plane crosses the given height and depth. */
-  private frustumX(side: -1 | 1, y: number, z: number): number {
-    this.camera.updateMatrixWorld();
-    this.frustumMatrix.multiplyMatrices(
-      this.camera.projectionMatrix,
-      this.camera.matrixWorldInverse,
-    );
-    this.frustum.setFromProjectionMatrix(this.frustumMatrix);
-    let x = side * 2;
-    let found = false;
-    for (const pl of this.frustum.planes.slice(0, 2)) {
-      if (Math.abs(pl.normal.x) < 1e-6) continue;
-      const cx = -(pl.normal.y * y + pl.normal.z * z + pl.constant) / pl.normal.x;
-      if (!found || (side < 0 ? cx < x : cx > x)) x = cx;
-      found = true;
-    }
-    return x;
-  }
-
   /** Peeking paws grip the screen edge, one high and one low, bobbing (in the cat's own space). */
   private peekPaw(side: Side, out: THREE.Vector3): boolean {
     const b = this.behaviour;
@@ -2769,12 +2479,16 @@ export class PurrlinEngine3D
     const z = HOME.z + 0.35 + 0.34;
     const near = side === s;
     const bob = 0.008 * Math.sin(2.4 * this.time + (near ? 0 : Math.PI));
-    out.set(this.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
+    out.set(this.cameraRig.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
     this.cat.root.updateMatrixWorld();
     this.cat.root.worldToLocal(out);
     return true;
   }
 
+  /**
+   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
+   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
+   */
   private vignettePaw(side: Side, out: THREE.Vector3): boolean {
     const b = this.behaviour;
     const v = b.vignette;

@@ -429,6 +429,18 @@ export function petZone(
   return height >= 1.15 || peeking ? 'head' : null;
 }
 
+/**
+ * What a stroke of the cursor over the cat's window does, at its place in the window (0–1 across
+ * and down): under the chin it scratches it, anywhere else it pets the head toward that side.
+ */
+export function windowStrokeSpot(
+  relX: number,
+  relY: number,
+): { zone: 'chin' } | { zone: 'head'; petX: number } {
+  if (relY >= 0.44 && relY <= 0.62 && relX >= 0.36 && relX <= 0.64) return { zone: 'chin' };
+  return { zone: 'head', petX: clamp(2 * clamp(relX * 2 - 1, -1.6, 1.6), -1, 1) };
+}
+
 /** Distance from a point to a polyline, and whether its nearest point is on the last segment. */
 export function polylineDistance(
   px: number,

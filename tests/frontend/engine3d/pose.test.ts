@@ -9,6 +9,7 @@ import {
   headTarget,
   isTailKey,
   petZone,
+  windowStrokeSpot,
   polylineDistance,
   reachTail,
   tapZone,
@@ -274,6 +275,21 @@ describe('petting by pointer', () => {
     [{ x: 0, y: -0.3, z: -0.2 }, 1.3, false, 'head'],
   ] as const)('%o at height %s (peeking %s) is %s', (head, height, peeking, zone) => {
     expect(petZone(head, height, peeking)).toBe(zone);
+  });
+
+  it.each([
+    // place in the window, what the stroke does
+    [0.5, 0.5, { zone: 'chin' }],
+    [0.36, 0.62, { zone: 'chin' }],
+    [0.5, 0.3, { zone: 'head', petX: 0 }],
+    [0.3, 0.5, { zone: 'head', petX: -0.8 }],
+    [0.7, 0.7, { zone: 'head', petX: 0.8 }],
+    [0.95, 0.2, { zone: 'head', petX: 1 }],
+    [0, 0.9, { zone: 'head', petX: -1 }],
+  ])('a window stroke at (%s, %s) is %o', (x, y, spot) => {
+    const got = windowStrokeSpot(x, y);
+    expect(got.zone).toBe(spot.zone);
+    if ('petX' in spot) expect('petX' in got && got.petX).toBeCloseTo(spot.petX!);
   });
 
   it('measures the pointer against the tail, telling the tip segment', () => {
