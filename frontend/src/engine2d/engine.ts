@@ -45,7 +45,14 @@ import {
   tabletNib,
   trackpadWorldPoint,
 } from './devices';
-import { type CatSounds, CatBehaviour } from './behaviour';
+import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
+import {
+  type AimTreat,
+  earPerkTarget,
+  faceTurnTarget,
+  headTiltTarget,
+  squashTarget,
+} from './headAim';
 import { type Particle } from './mood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
@@ -1682,12 +1689,20 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.effects.step(this.stage, dt, now);
   }
 
-  /** Moods, reactions, face and body springs for this frame. */
+  /** Moods, reactions, face and body springs for this frame, in that order. */
   private stepMood(dt: number, now: number): void {
+    const m = this.mood;
+    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
+    m.step(this.behaviourWorld(dt, now));
+    this.stepHeadSprings(dt, now);
+    this.poseFromMood(dt, now);
+    this.syncPurr();
+  }
+
+  /** What the behaviour sees of the world this frame. */
+  private behaviourWorld(dt: number, now: number): BehaviourWorld {
     const t = this.typing,
-      p = this.pose,
-      m = this.mood,
-      sp = m.springs;
+      p = this.pose;
     const f = this.rigFrame();
     const el = (now - this.startedAt) / 1000;
     const head = headPoint(f);
@@ -1697,8 +1712,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const winW = typeof window !== 'undefined' ? window.innerWidth || rect.width : rect.width;
     const winH = typeof window !== 'undefined' ? window.innerHeight || rect.height : rect.height;
     const drawn = !this.fintoro;
-    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
-    m.step({
+    return {
       now,
       dt,
       elapsed: el,
@@ -1736,86 +1750,49 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       anchor: this.screenGazeAnchor,
       peekEdge: this.peekEdge,
       peekPreview: this.peekPreview,
-    });
-    const sh = m.shape;
-    const v = m.vignette;
-    const cross = m.cross,
-      peek = Math.min(1, m.peek);
-    const squashTarget =
-      (0.35 * m.sleepAmount -
-        0.25 * m.curious -
-        0.3 * m.body.yawn -
-        0.38 * m.body.stretch -
-        0.28 * Math.min(1, m.scruff)) *
-      (1 - peek);
-    sp.squash.step(squashTarget, dt);
-    const think = m.thinkAmt;
-    const chinSway = 0.1 * Math.sin(3.4 * el) * m.chin;
-    const dizzyWobble =
-      0.21 * Math.sin(m.wobblePhase) * m.dizzy * (1 - 0.55 * Math.min(1, m.scruff));
-    let treatTilt = 0;
-    if (this.treat.active) {
-      const dx = this.treat.tip.x - this.stage.catCenterX;
-      treatTilt =
-        this.treat.phase === 'licking'
-          ? 0.1 * Math.sin(this.treat.lick / 2)
-          : 0.14 * Math.tanh(dx / 110);
-    }
-    const tiltTarget =
-      0.18 * t.sway +
-      t.hunch * (0.065 * t.rock - 0.02) +
-      0.085 * t.spineLean +
-      sh.tilt +
-      0.16 * m.curious * m.gaze.x +
-      0.08 * m.sleepAmount +
-      chinSway -
-      0.16 * Math.min(1, m.scruff) * m.swing +
-      dizzyWobble +
-      treatTilt +
-      (0.11 + 0.03 * Math.sin(m.thinkPhase)) * think;
+    };
+  }
+
+  /** The head's tilt and turn, the ears and the body's squash move toward this frame's aim. */
+  private stepHeadSprings(dt: number, now: number): void {
+    const t = this.typing,
+      m = this.mood,
+      sp = m.springs;
+    const treat = this.treatAim();
     const fp = this.fishingPose;
-    sp.headTilt.step(fp?.headTilt ?? tiltTarget, dt);
-    // Ears.
-    const perk = drawn
-      ? 0.12 * t.typingEnergy * (1 - cross) +
-        0.16 * m.curious +
-        0.08 * think +
-        0.14 * peek * (0.4 + 0.6 * m.peekHover) * (1 - this.cover.fade) +
-        (this.treat.active && this.treat.phase !== 'licking' ? 0.16 : 0) -
-        0.2 * this.treat.bliss -
-        0.34 * this.treat.impatience -
-        0.18 * m.squint -
-        0.58 * cross -
-        0.22 * Math.min(1, m.scruff) -
-        0.28 * m.dizzy -
-        0.26 * m.body.yawn -
-        0.22 * m.body.stretch -
-        0.12 * m.sleepAmount
-      : 0;
-    sp.earPerk.step(perk, dt);
-    // Face turn.
+    sp.squash.step(squashTarget(m), dt);
+    sp.headTilt.step(
+      fp?.headTilt ?? headTiltTarget(t, m, treat, (now - this.startedAt) / 1000),
+      dt,
+    );
+    sp.earPerk.step(earPerkTarget(t, m, treat, this.cover.fade, !this.fintoro), dt);
     const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
-    const k = idleFor > 2400 && m.curious < 0.1 ? t.hunch : 0;
-    let turn: number;
-    if (this.cover.on) turn = 0;
-    else if (this.treat.active)
-      turn = 10.5 * Math.tanh((this.treat.tip.x - this.stage.catCenterX) / 88);
-    else
-      turn =
-        m.gaze.x *
-          (5.2 + 3.8 * m.curious) *
-          (1 - 0.75 * cross) *
-          (1 - 0.7 * m.glance) *
-          (1 - 0.75 * think) +
-        7.5 * cross * m.huffDir +
-        sh.faceTurn +
-        7 * m.glance +
-        (-3.8 + 2.2 * Math.sin(m.thinkPhase / 2)) * think +
-        8 * t.spineLean +
-        8.5 * t.sway +
-        1.5 * k;
-    sp.faceTurn.step(fp?.faceTurnX ?? turn, dt);
+    sp.faceTurn.step(fp?.faceTurnX ?? faceTurnTarget(t, m, treat, this.cover.on, idleFor), dt);
     sp.deskHop.step(0, dt);
+  }
+
+  private treatAim(): AimTreat {
+    const tr = this.treat;
+    return {
+      active: tr.active,
+      licking: tr.phase === 'licking',
+      dx: tr.tip.x - this.stage.catCenterX,
+      lick: tr.lick,
+      bliss: tr.bliss,
+      impatience: tr.impatience,
+    };
+  }
+
+  /** The pose the rig draws, from the moods, the springs, the typing and the treat. */
+  private poseFromMood(dt: number, now: number): void {
+    const t = this.typing,
+      p = this.pose,
+      m = this.mood,
+      sp = m.springs;
+    const el = (now - this.startedAt) / 1000;
+    const sh = m.shape,
+      v = m.vignette,
+      cross = m.cross;
     const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
     const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
     Object.assign(p, {
@@ -1875,6 +1852,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       applyFishingPose(p, this.fishingPose);
       m.tailDriftPhase += Math.max(0, this.fishingPose.tailBoost ?? 0) * dt;
     }
+  }
+
+  private syncPurr(): void {
+    const m = this.mood;
     const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&

@@ -14,7 +14,11 @@ import {
 
 export type BadgeButton = 'left' | 'right' | 'middle';
 
-const BADGE_LABELS: Record<BadgeButton, MouseBadge['label']> = { left: 'LMB', right: 'RMB', middle: 'MMB' };
+const BADGE_LABELS: Record<BadgeButton, MouseBadge['label']> = {
+  left: 'LMB',
+  right: 'RMB',
+  middle: 'MMB',
+};
 const MAX_BADGES = 2;
 
 export class KeyBubbles {

@@ -33,14 +33,18 @@ describe('peek transform', () => {
     ['right', false, 0, -44],
     ['left', true, 0, 64],
     ['right', true, 1, -78],
-  ] as const)('at full peek from the %s (sprite %s, hover %i) the head sits %i in from the edge', (edge, sprite, hover, inset) => {
-    const k = peekTransform({ amount: 1.3, hover, edge }, STAGE, VIEW, sprite)!;
-    const edgeX = edge === 'left' ? -VIEW.offsetX / VIEW.scale : (VIEW.width - VIEW.offsetX) / VIEW.scale;
-    const head = forward(k, { x: k.px, y: k.py });
-    expect(head.x - edgeX).toBeCloseTo(inset);
-    expect(head.y).toBeCloseTo((VIEW.height / 2 - VIEW.offsetY) / VIEW.scale);
-    expect(Math.sign(k.rot)).toBe(edge === 'left' ? 1 : -1);
-  });
+  ] as const)(
+    'at full peek from the %s (sprite %s, hover %i) the head sits %i in from the edge',
+    (edge, sprite, hover, inset) => {
+      const k = peekTransform({ amount: 1.3, hover, edge }, STAGE, VIEW, sprite)!;
+      const edgeX =
+        edge === 'left' ? -VIEW.offsetX / VIEW.scale : (VIEW.width - VIEW.offsetX) / VIEW.scale;
+      const head = forward(k, { x: k.px, y: k.py });
+      expect(head.x - edgeX).toBeCloseTo(inset);
+      expect(head.y).toBeCloseTo((VIEW.height / 2 - VIEW.offsetY) / VIEW.scale);
+      expect(Math.sign(k.rot)).toBe(edge === 'left' ? 1 : -1);
+    },
+  );
 
   it.each<PeekState>([
     { amount: 0.4, hover: 0, edge: 'left' },
