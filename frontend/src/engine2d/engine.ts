@@ -1970,6 +1970,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     }
   }
 
+  /** One picture: the desk, the character, then what floats in front of it, in that order. */
   private render(): void {
     const ctx = this.ctx,
       now = this.sched.now();
@@ -1982,9 +1983,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     }
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
-    const s = this.stage;
-    const pad = this.gamepadActive;
-    const peekT = Math.min(1, this.mood.peek);
     // A puppet sits behind the desk; its paws come after it.
     const puppet = !this.fintoro && this.puppet?.ready ? this.puppet : null;
     if (puppet) {
@@ -1993,12 +1991,44 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       puppet.drawBody(ctx, this.puppetEnv(now));
       ctx.restore();
     }
-    // Peeking from a screen edge the desk fades and sinks away.
+    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    this.drawDesk(now, soft, (!puppet || puppet.skin.showKeyboard) && !fishing, !!fishing);
+    const f = this.rigFrame();
+    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
+    if (fishing && fishInfo) fishing.drawBackground(fishInfo);
+    ctx.save();
+    applyPeek(ctx, this.peekTransform());
+    if (fishInfo) ctx.translate(0, fishInfo.catShiftY);
+    if (this.fintoro) {
+      const env = this.fintoroEnv(now);
+      this.fintoro.draw(ctx, now, env);
+      this.drawSpriteHeadwear(() => this.fintoro!.crownAnchor(env, now));
+    } else if (puppet) {
+      const env = this.puppetEnv(now);
+      puppet.drawPaws(ctx, env);
+      this.drawSpriteHeadwear(() => puppet.crown(env));
+    } else this.drawDrawnCat(f, now, !!fishing);
+    drawParticles(ctx, this.mood.particles, now, !this.fintoro);
+    ctx.restore();
+    if (fishing && fishInfo) {
+      fishing.drawHeadOverlay?.(fishInfo);
+      fishing.drawForeground(fishInfo);
+    }
+    this.drawFront(f, now);
+  }
+
+  /**
+   * The keyboard, the cover and the pointing device, or the gamepad in their place. Peeking from
+   * a screen edge the desk fades and sinks away.
+   */
+  private drawDesk(now: number, soft: boolean, desk: boolean, fishing: boolean): void {
+    const ctx = this.ctx,
+      s = this.stage;
+    const pad = this.gamepadActive;
+    const peekT = Math.min(1, this.mood.peek);
     ctx.save();
     ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
     ctx.translate(0, 54 * peekT);
-    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
-    const desk = (!puppet || puppet.skin.showKeyboard) && !fishing;
     if (desk && !pad && peekT <= 0.78)
       this.painter.draw(
         ctx,
@@ -2017,7 +2047,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         },
         this.presses,
         this.deskLift(),
-        scale,
+        this.view.scale,
         this.isMacDesktop,
       );
     if (pad && !fishing) this.drawGamepadDevice(soft);
@@ -2026,74 +2056,67 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         this.cover.draw(ctx, s, this.deskLift(), now - this.typing.lastPrivateKeyAt);
       this.drawPointingDevice(now, soft);
     }
+    ctx.restore();
+  }
 
-    ctx.restore();
-    const f = this.rigFrame();
-    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
-    if (fishing && fishInfo) fishing.drawBackground(fishInfo);
-    ctx.save();
-    applyPeek(ctx, this.peekTransform());
-    if (fishInfo) ctx.translate(0, fishInfo.catShiftY);
-    if (this.fintoro) {
-      const env = this.fintoroEnv(now);
-      this.fintoro.draw(ctx, now, env);
-      this.drawSpriteHeadwear(() => this.fintoro!.crownAnchor(env, now));
-    } else if (puppet) {
-      const env = this.puppetEnv(now);
-      puppet.drawPaws(ctx, env);
-      this.drawSpriteHeadwear(() => puppet.crown(env));
-    } else {
-      const kbEdge = keyboardFarEdgeY(s);
-      this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
-      if (peekT < 0.55 && !this.look.tailHidden) {
-        ctx.save();
-        ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
-        drawTail(ctx, f, this.typing.tail, kbEdge);
-        ctx.restore();
-      }
-      drawCatBody(ctx, f);
-      const rc = this.rigContext(now);
-      // A paw over the face goes in front of the collar.
-      const pawsOverFace =
-        this.cover.fade > 0.02 ||
-        this.treat.active ||
-        this.mood.body.groom > 0.08 ||
-        (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
-      if (pawsOverFace) this.drawCollar(f);
-      drawPouch(ctx, this.treat, this.mouthPoint());
-      const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
-      // A fishing scene draws the arms on the rod itself.
-      for (const side of fishing ? [] : (['left', 'right'] as const)) {
-        const paw = this.typing.paws[side];
-        drawArm(ctx, f, {
-          paw,
-          shoulder: this.typing.shoulder(rc, paw),
-          curled: this.typing.curledTarget(rc, paw),
-          mouseDip: paw.mode === 'mouse' ? dip : 0,
-          shortRest: this.shortRest(side),
-        });
-        if (paw.mode === 'privacy')
-          drawPrivacyCap(
-            ctx,
-            f,
-            paw.pos,
-            side === 'left' ? -1 : 1,
-            Math.min(1, this.cover.fade * 1.4),
-          );
-        else if (paw.mode === 'think')
-          drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
-      }
-      if (!pawsOverFace) this.drawCollar(f);
-      if (!this.cover.on && (this.crownVisible || this.santaHatVisible))
-        drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
-      this.drawMoodMarks(ctx, f, now);
+  /** The drawn cat: tail, body, collar, pouch, arms (the rod's scene draws its own), headwear. */
+  private drawDrawnCat(f: RigFrame, now: number, fishing: boolean): void {
+    const ctx = this.ctx;
+    const peekT = Math.min(1, this.mood.peek);
+    const kbEdge = keyboardFarEdgeY(this.stage);
+    this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
+    if (peekT < 0.55 && !this.look.tailHidden) {
+      ctx.save();
+      ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
+      drawTail(ctx, f, this.typing.tail, kbEdge);
+      ctx.restore();
     }
-    drawParticles(ctx, this.mood.particles, now, !this.fintoro);
-    ctx.restore();
-    if (fishing && fishInfo) {
-      fishing.drawHeadOverlay?.(fishInfo);
-      fishing.drawForeground(fishInfo);
+    drawCatBody(ctx, f);
+    // A paw over the face goes in front of the collar.
+    const pawsOverFace =
+      this.cover.fade > 0.02 ||
+      this.treat.active ||
+      this.mood.body.groom > 0.08 ||
+      (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
+    if (pawsOverFace) this.drawCollar(f);
+    drawPouch(ctx, this.treat, this.mouthPoint());
+    if (!fishing) this.drawArms(f, now);
+    if (!pawsOverFace) this.drawCollar(f);
+    if (!this.cover.on && (this.crownVisible || this.santaHatVisible))
+      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
+    this.drawMoodMarks(ctx, f, now);
+  }
+
+  /** Both arms, a paw over the face wearing the privacy or thinking cap. */
+  private drawArms(f: RigFrame, now: number): void {
+    const ctx = this.ctx;
+    const rc = this.rigContext(now);
+    const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
+    for (const side of ['left', 'right'] as const) {
+      const paw = this.typing.paws[side];
+      drawArm(ctx, f, {
+        paw,
+        shoulder: this.typing.shoulder(rc, paw),
+        curled: this.typing.curledTarget(rc, paw),
+        mouseDip: paw.mode === 'mouse' ? dip : 0,
+        shortRest: this.shortRest(side),
+      });
+      if (paw.mode === 'privacy')
+        drawPrivacyCap(
+          ctx,
+          f,
+          paw.pos,
+          side === 'left' ? -1 : 1,
+          Math.min(1, this.cover.fade * 1.4),
+        );
+      else if (paw.mode === 'think')
+        drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
     }
+  }
+
+  /** What lies in front of the character: the edge paws, the stylus, the bubbles and badges. */
+  private drawFront(f: RigFrame, now: number): void {
+    const ctx = this.ctx;
     drawEdgePaws(
       ctx,
       this.peekState(),
@@ -2102,14 +2125,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         ? { fill: '#fde7df', outline: 'rgba(120, 80, 70, 0.45)', sleeve: '#23306b' }
         : { fill: f.look.paw, outline: f.look.outline ?? null },
     );
-    if (this.tabletActive && !pad) {
-      const m = tabletMetrics(s, 0);
+    if (this.tabletActive && !this.gamepadActive) {
+      const m = tabletMetrics(this.stage, 0);
       const holding = this.typing.paws.left.mode === 'mouse';
       drawStylus(ctx, m, holding ? tabletNib(m, this.pen) : null, this.buttons.left.down);
     }
-    if (peekT <= 0.4) {
-      this.effects.draw(ctx, now);
-    }
+    if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
   }
 
   /** The anger mark and the dizzy ring over the head. */

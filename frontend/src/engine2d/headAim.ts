@@ -130,7 +130,11 @@ export function faceTurnTarget(
     think = m.thinkAmt;
   const k = idleForMs > 2400 && m.curious < 0.1 ? t.hunch : 0;
   return (
-    m.gaze.x * (5.2 + 3.8 * m.curious) * (1 - 0.75 * cross) * (1 - 0.7 * m.glance) * (1 - 0.75 * think) +
+    m.gaze.x *
+      (5.2 + 3.8 * m.curious) *
+      (1 - 0.75 * cross) *
+      (1 - 0.7 * m.glance) *
+      (1 - 0.75 * think) +
     7.5 * cross * m.huffDir +
     m.shape.faceTurn +
     7 * m.glance +

@@ -11,7 +11,14 @@ import {
 import { restingBody, vignetteShape } from '../../../frontend/src/shared/vignettes';
 
 const STILL: AimTyping = { sway: 0, hunch: 0, rock: 0, spineLean: 0, typingEnergy: 0 };
-const NO_TREAT: AimTreat = { active: false, licking: false, dx: 0, lick: 0, bliss: 0, impatience: 0 };
+const NO_TREAT: AimTreat = {
+  active: false,
+  licking: false,
+  dx: 0,
+  lick: 0,
+  bliss: 0,
+  impatience: 0,
+};
 
 function mood(over: Partial<AimMood> = {}): AimMood {
   return {
@@ -78,21 +85,28 @@ describe('head aim', () => {
     expect(earPerkTarget(STILL, mood(), { ...coming, licking: true }, 0, true)).toBe(0);
   });
 
-  it.each([-60, 60])('the face and head turn toward a treat %i units aside, whatever the gaze', (dx) => {
-    const m = mood({ gaze: { x: -Math.sign(dx), y: 0 } });
-    const treat = { ...NO_TREAT, active: true, dx };
-    expect(Math.sign(faceTurnTarget(STILL, m, treat, false, 0))).toBe(Math.sign(dx));
-    expect(Math.sign(headTiltTarget(STILL, mood(), treat, 0))).toBe(Math.sign(dx));
-  });
+  it.each([-60, 60])(
+    'the face and head turn toward a treat %i units aside, whatever the gaze',
+    (dx) => {
+      const m = mood({ gaze: { x: -Math.sign(dx), y: 0 } });
+      const treat = { ...NO_TREAT, active: true, dx };
+      expect(Math.sign(faceTurnTarget(STILL, m, treat, false, 0))).toBe(Math.sign(dx));
+      expect(Math.sign(headTiltTarget(STILL, mood(), treat, 0))).toBe(Math.sign(dx));
+    },
+  );
 
   it('under privacy the face stays turned to the front', () => {
     const m = mood({ gaze: { x: 1, y: 0 }, cross: 1 });
-    expect(faceTurnTarget({ ...STILL, sway: 1 }, m, { ...NO_TREAT, active: true, dx: 80 }, true, 0)).toBe(0);
+    expect(
+      faceTurnTarget({ ...STILL, sway: 1 }, m, { ...NO_TREAT, active: true, dx: 80 }, true, 0),
+    ).toBe(0);
   });
 
   it('a huff turns the face the way it huffs', () => {
     for (const huffDir of [-1, 1] as const)
-      expect(Math.sign(faceTurnTarget(STILL, mood({ cross: 1, huffDir }), NO_TREAT, false, 0))).toBe(huffDir);
+      expect(
+        Math.sign(faceTurnTarget(STILL, mood({ cross: 1, huffDir }), NO_TREAT, false, 0)),
+      ).toBe(huffDir);
   });
 
   it('a hunched cat turns a little once both hands have been still for a while', () => {
