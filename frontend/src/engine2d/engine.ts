@@ -16,6 +16,7 @@ import {
 } from '../models/keyboardLayouts';
 import { type KeyPress, KeyboardPainter, drawClassicMouse, rightButtonColor } from './desk';
 import { KeyBubbles } from './keyBubbles';
+import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
 import {
   type PeekState,
@@ -36,8 +37,6 @@ import {
   drawStylus,
   drawTablet,
   drawTrackpad,
-  gamepadLimbs,
-  gamepadLive,
   newTabletPen,
   stepCritterTail,
   stepTabletPen,
@@ -65,13 +64,7 @@ import { readSpriteRecord } from './spriteRecord';
 import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
-import {
-  GamepadButton,
-  type GamepadState,
-  type PadPoint,
-  TrackpadModel,
-  clampGamepad,
-} from '../models/inputModels';
+import { type PadPoint, TrackpadModel, clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
@@ -315,11 +308,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private mouseScrollFlash = 0;
   private readonly pad = new TrackpadModel();
   private pen: TabletPen = newTabletPen();
-  private gamepad: GamepadState = clampGamepad({});
-  private gamepadSmooth: GamepadState = clampGamepad({});
-  private gamepadAnim = new Array<number>(12).fill(0);
-  private gamepadBounce = 0;
-  private gamepadLastLiveAt = -Infinity;
+  private readonly gamepad = new DrawnGamepad();
   private theme: {
     keyboard: string;
     mouse: string;
@@ -903,27 +892,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (this.inputIgnored()) return;
     const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
     const now = this.sched.now();
-    const fresh = next.buttons & ~this.gamepad.buttons;
-    const leftHand =
-      GamepadButton.A | GamepadButton.B | GamepadButton.X | GamepadButton.Y | GamepadButton.RB;
-    const rightHand =
-      GamepadButton.UP |
-      GamepadButton.DOWN |
-      GamepadButton.LEFT |
-      GamepadButton.RIGHT |
-      GamepadButton.LB;
-    const kick =
-      (fresh & leftHand) !== 0 ||
-      (fresh & rightHand) !== 0 ||
-      (next.rt > 0.18 && this.gamepad.rt <= 0.18) ||
-      (next.lt > 0.18 && this.gamepad.lt <= 0.18);
-    if (kick) {
-      this.gamepadBounce = Math.min(1, this.gamepadBounce + 0.55);
-      this.mood.springs.squash.kick(0.75);
-    }
-    this.gamepad = next;
-    if (gamepadLive(next)) {
-      this.gamepadLastLiveAt = now;
+    const { kick, live } = this.gamepad.accept(next, now);
+    if (kick) this.mood.springs.squash.kick(0.75);
+    if (live) {
       this.mood.wake(now);
       this.loop.wakeAction(now);
     }
@@ -1531,14 +1502,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private gamepadTail(): Point | null {
     if (!this.gamepadActive || this.look.tailHidden || this.fintoro || this.mood.asleep)
       return null;
-    const limbs = gamepadLimbs(this.gamepadSmooth, 0, 0);
-    return limbs.tail ? this.padToWorld(limbs.tail) : null;
-  }
-
-  /** A controller-local point in logical units; the controller is turned to face the cat. */
-  private padToWorld(p: Point): Point {
-    const { cx, cy, sx, sy } = this.gamepadFrame();
-    return { x: cx - p.x * sx, y: cy - p.y * sy };
+    return this.gamepad.limbs(this.stage, 0).tail;
   }
 
   private buttonColors(): Record<MouseButton, string> {
@@ -1734,7 +1698,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fishing: this.isFishing2DSceneActive(),
       treatTracked: this.treat.active && this.treat.phase !== 'licking',
       treatTip: this.treat.active ? this.treat.tip : null,
-      gamepadLive: this.gamepadActive && now - this.gamepadLastLiveAt < 1200,
+      gamepadLive: this.gamepadActive && now - this.gamepad.lastLiveAt < 1200,
       tailReach: t.tail.reach,
       trackpadTouched: this.trackpad && this.pad.points.length > 0,
       freezeInMs: this.loop.freezeInMs(now),
@@ -1895,21 +1859,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   /** The paws on the drawn controller. */
   private gamepadPaws(): Record<Side, Point> | null {
     if (!this.gamepadActive || this.cover.on || this.mood.asleep || this.fintoro) return null;
-    const tap = Math.min(1, this.gamepadBounce);
-    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
-    return { left: this.padToWorld(limbs.left), right: this.padToWorld(limbs.right) };
-  }
-
-  /** Where the controller is drawn, squashed a little by each press. */
-  private gamepadFrame(): { cx: number; cy: number; sx: number; sy: number } {
-    const s = this.stage;
-    const e = 0.048 * this.gamepadBounce;
-    return {
-      cx: s.catCenterX,
-      cy: s.kbCenterY - 8 + 0.216 * this.gamepadBounce,
-      sx: 1.12 * (1 + 0.32 * e),
-      sy: 1.12 * (1 - 0.65 * e),
-    };
+    const { left, right } = this.gamepad.limbs(this.stage, this.gamepad.tap);
+    return { left, right };
   }
 
   /** Where the paws go while the cat is fed: bouncing, swatting, or holding the pouch. */
@@ -1956,17 +1907,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       stepTabletPen(this.pen, drawing, now, dt);
     }
     if (this.gamepadActive) {
-      const g = this.gamepad,
-        sm = this.gamepadSmooth;
-      const k = 1 - Math.exp(-30 * dt);
-      for (const f of ['lx', 'ly', 'rx', 'ry', 'lt', 'rt'] as const) sm[f] += (g[f] - sm[f]) * k;
-      sm.buttons = g.buttons;
-      this.gamepadAnim = this.gamepadAnim.map((a, i) => {
-        const down = (g.buttons & (1 << i)) !== 0;
-        const v = a + ((down ? 1 : 0) - a) * (1 - Math.exp(-(down ? 48 : 20) * dt));
-        return v < 0.002 ? 0 : v;
-      });
-      this.gamepadBounce = Math.max(0, this.gamepadBounce - 5.4 * dt);
+      this.gamepad.step(dt);
     }
   }
 
@@ -2297,7 +2238,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       for (const h of this.typing.held.values()) if (h.side === side) held = true;
       return { x: q.pos.x, held, pokedMsAgo: now - q.pokeTime, impact: q.impactSquash };
     };
-    const tap = this.gamepadActive ? Math.min(1, this.gamepadBounce) : 0;
+    const tap = this.gamepadActive ? this.gamepad.tap : 0;
     return {
       catCenterX: s.catCenterX,
       catTopY: s.catTopY,
@@ -2356,14 +2297,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   /** The whale's hands on the drawn controller, while the controller is in use. */
   private whaleGamepad(): FintoroEnv['gamepad'] {
     if (!this.gamepadActive || this.cover.on) return null;
-    const tap = Math.min(1, this.gamepadBounce);
-    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
-    return {
-      left: this.padToWorld(limbs.left),
-      right: this.padToWorld(limbs.right),
-      stick: this.gamepadSmooth.lx,
-      tail: limbs.tail ? this.padToWorld(limbs.tail) : null,
-    };
+    return { ...this.gamepad.limbs(this.stage, this.gamepad.tap), stick: this.gamepad.smooth.lx };
   }
 
   private drawCollar(f: RigFrame): void {
@@ -2410,9 +2344,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private drawGamepadDevice(soft: boolean): void {
     drawGamepad(this.ctx, {
-      ...this.gamepadFrame(),
-      pad: this.gamepadSmooth,
-      anim: this.gamepadAnim,
+      ...this.gamepad.frame(this.stage),
+      pad: this.gamepad.smooth,
+      anim: this.gamepad.anim,
       light: this.accent[0],
       clock: this.themePhase / 0.85,
       fade: 1,
