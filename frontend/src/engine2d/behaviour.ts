@@ -720,14 +720,38 @@ export class CatBehaviour {
 
   step(w: BehaviourWorld): void {
     this.lastStep = w;
-    const { now, dt, drawn } = w;
-    const s = this.s;
-
-    // Peek.
+    const { now, dt } = w;
+    // The parked edge, or its preview, as the page reports them.
     if (w.peekEdge !== this.peekEdgeSeen) this.setPeekEdge(w.peekEdge, now);
     if (w.peekPreview !== this.peekPreviewSeen) this.setPeekPreview(w.peekPreview);
+    this.stepScruff(w);
+    this.stepPeek(w);
+    this.stepSleep(w);
+    this.stepAnger(w);
+    this.stepCuriosity(w);
+    this.stepThinking(w);
+    this.stepPetting(w);
+    this.stepBoop(w);
+    this.stepTailPoke(w);
+    // Dizziness.
+    const dizzyNow = now < this.dizzyEnd;
+    this.dizzy = follow(this.dizzy, dizzyNow ? 1 : 0, dizzyNow ? 14 : 5.5, dt);
+    this.spiralPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(this.swing)) * dt;
+    this.wobblePhase += 4.4 * dt;
+    this.starPhase += 3.4 * dt;
+    // Idle vignettes.
+    this.scheduleVignette(w);
+    this.stepVignette(w);
+    this.stepBliss(w, dizzyNow);
+    this.stepBlink(w);
+    this.stepGaze(w);
+    this.particles = stepParticles(this.particles, dt, now);
+  }
 
-    // Drag and scruff.
+  /** Lifted by the scruff while dragged (or in the demo), swinging with the drag; set down after. */
+  private stepScruff(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
+    const s = this.s;
     this.lifted =
       drawn &&
       !w.privacy &&
@@ -744,8 +768,12 @@ export class CatBehaviour {
       : 0;
     this.swing = clamp(s.scruffSwing.step(swingTarget, dt), -2.2, 2.2);
     this.dragVx *= Math.exp(-5.5 * dt);
+  }
 
-    // Peek amount.
+  /** How far the cat leans in from a parked edge, and hovers further in under the pointer. */
+  private stepPeek(w: BehaviourWorld): void {
+    const { dt } = w;
+    const s = this.s;
     const peekTarget =
       w.peekPreview !== 'none' ? 0.9 : w.peekEdge !== 'none' && !this.lifted ? 1 : 0;
     this.peek = clamp(s.peek.step(peekTarget, dt), 0, 1.06);
@@ -754,8 +782,11 @@ export class CatBehaviour {
         ? 1
         : 0;
     this.peekHover = s.peekHover.step(hoverTarget, dt);
+  }
 
-    // Sleep.
+  /** Falling asleep after a quiet spell, breathing, the tail's drift and the sleep "z"s. */
+  private stepSleep(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
     const sleepAfter = w.embedded ? SLEEP_AFTER_MS.embedded : SLEEP_AFTER_MS.desktop;
     const idleMs = now - this.lastInputAt;
     const vk = this.vignette?.kind;
@@ -782,8 +813,12 @@ export class CatBehaviour {
       if (w.freezeInMs > 3000)
         this.spawn('z', w.headTop.x + 42, w.headTop.y - 18, 9, -24, 13, 2400, now);
     }
+  }
 
-    // Annoyance and anger.
+  /** Annoyance from fast typing builds to a sulk, which calms down in time. */
+  private stepAnger(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
+    const s = this.s;
     if (!drawn || w.privacy || this.asleep || this.lifted) {
       this.endCross(now, false);
       this.annoy = Math.max(0, this.annoy - 0.35 * dt);
@@ -803,8 +838,12 @@ export class CatBehaviour {
     }
     this.cross = clamp(s.cross.step(this.isCross ? 1 : 0, dt), 0, 1);
     this.stepThump(w);
+  }
 
-    // Curiosity.
+  /** A fast pointer, or a treat it follows, makes the cat curious. */
+  private stepCuriosity(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
+    const s = this.s;
     const speed = this.pointerSpeed(now);
     if (
       drawn &&
@@ -828,8 +867,11 @@ export class CatBehaviour {
       !this.lifted &&
       now >= this.boopEnd;
     this.curious = clamp(s.curious.step(curiousNow ? 1 : 0, dt), 0, 1.2);
+  }
 
-    // Thinking.
+  /** The thinking pose while the agent works and nothing else holds the cat. */
+  private stepThinking(w: BehaviourWorld): void {
+    const { now, dt } = w;
     this.thinkWanted =
       this.agentThinking &&
       !w.privacy &&
@@ -855,8 +897,11 @@ export class CatBehaviour {
       this.nextThinkAt = now + 1250;
       this.spawn('think', w.headTop.x + 48, w.headTop.y - 14, 6, -19, 16, 1950, now);
     }
+  }
 
-    // Petting energy, chin scratching, hearts.
+  /** Petting and chin scratches fade without the pointer; a scratched chin gives hearts. */
+  private stepPetting(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
     this.petEnergy = Math.max(0, this.petEnergy - (this.cursorOverCat ? 0.22 : 1.15) * dt);
     this.chinEnergy = Math.max(0, this.chinEnergy - (this.cursorOverCat ? 0.2 : 0.95) * dt);
     if (this.petEnergy < 0.14 && this.petWasHearty && now - this.petEndedAt > 8000) {
@@ -882,8 +927,12 @@ export class CatBehaviour {
       );
       this.nextHeartAt = now + 440 + 240 * this.hooks.random();
     } else if (this.chin <= 0.42 && this.nextHeartAt < now) this.nextHeartAt = Infinity;
+  }
 
-    // Boop.
+  /** A boop crosses the eyes and ends in a sneeze. */
+  private stepBoop(w: BehaviourWorld): void {
+    const { now, dt } = w;
+    const s = this.s;
     const boopT = (now - this.boopStart) / 1000;
     const booping = now < this.boopEnd;
     this.boop = follow(this.boop, booping ? 1 : 0, booping ? 18 : 8, dt);
@@ -910,8 +959,12 @@ export class CatBehaviour {
         ),
       );
     }
+  }
 
-    // Tail poke: recoil, glance, yowl.
+  /** A poked tail: the recoil, the glance back and the yowl. */
+  private stepTailPoke(w: BehaviourWorld): void {
+    const { now, dt, drawn } = w;
+    const s = this.s;
     this.recoil = clamp(s.tailRecoil.step(0, dt), 0, 1.2);
     const glancing = now < this.glanceEnd && drawn && !w.privacy && !this.isCross && !this.lifted;
     this.glance = follow(this.glance, glancing ? 1 : 0, 12, dt);
@@ -921,19 +974,11 @@ export class CatBehaviour {
         : { open: 0, width: 1 };
     this.yowl = follow(this.yowl, mouth.open, 38, dt);
     this.yowlWidth = follow(this.yowlWidth, mouth.width, 28, dt);
+  }
 
-    // Dizziness.
-    const dizzyNow = now < this.dizzyEnd;
-    this.dizzy = follow(this.dizzy, dizzyNow ? 1 : 0, dizzyNow ? 14 : 5.5, dt);
-    this.spiralPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(this.swing)) * dt;
-    this.wobblePhase += 4.4 * dt;
-    this.starPhase += 3.4 * dt;
-
-    // Idle vignettes.
-    this.scheduleVignette(w);
-    this.stepVignette(w);
-
-    // Squint and purr.
+  /** Petting, a chin scratch or kneading narrow the eyes; the purr follows. */
+  private stepBliss(w: BehaviourWorld, dizzyNow: boolean): void {
+    const { now, dt } = w;
     const blissful =
       (this.petEnergy > 0.3 || this.chin > 0.25 || this.body.knead > 0.3) &&
       !this.isCross &&
@@ -942,8 +987,11 @@ export class CatBehaviour {
       !dizzyNow;
     this.squint = follow(this.squint, blissful ? 1 : 0, 12, dt);
     this.purr = this.purrFor(w);
+  }
 
-    // Blinking.
+  /** Blinks (held off while curious) and the ear twitches' decay. */
+  private stepBlink(w: BehaviourWorld): void {
+    const { dt } = w;
     const el = w.elapsed;
     if (this.blinkProgress < 0 && el >= this.nextBlinkS) {
       if (this.curious > 0.1) this.nextBlinkS = el + 0.6;
@@ -958,9 +1006,6 @@ export class CatBehaviour {
     }
     this.earTwitchL = Math.max(0, this.earTwitchL - 8 * dt);
     this.earTwitchR = Math.max(0, this.earTwitchR - 8 * dt);
-
-    this.stepGaze(w);
-    this.particles = stepParticles(this.particles, dt, now);
   }
 
   private stepThump(w: BehaviourWorld): void {

@@ -14,16 +14,19 @@ import {
   keyForCode,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
+import { type KeyPress, KeyboardPainter, drawClassicMouse, rightButtonColor } from './desk';
+import { KeyBubbles } from './keyBubbles';
+import { DrawnGamepad } from './gamepadDevice';
+import { PrivacyCover } from './privacy';
 import {
-  type KeyPress,
-  KeyboardPainter,
-  MOUSE_BADGE_LIFETIME_MS,
-  type MouseBadge,
-  drawBubbles,
-  drawClassicMouse,
-  drawMouseBadges,
-  rightButtonColor,
-} from './desk';
+  type PeekState,
+  type PeekTransform,
+  type PeekView,
+  applyPeek,
+  drawEdgePaws,
+  peekTransform,
+  unpeek,
+} from './peek';
 import { drawCrown, drawSantaHat } from './headwear';
 import {
   type CritterTail,
@@ -34,8 +37,6 @@ import {
   drawStylus,
   drawTablet,
   drawTrackpad,
-  gamepadLimbs,
-  gamepadLive,
   newTabletPen,
   stepCritterTail,
   stepTabletPen,
@@ -43,7 +44,14 @@ import {
   tabletNib,
   trackpadWorldPoint,
 } from './devices';
-import { type CatSounds, CatBehaviour } from './behaviour';
+import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
+import {
+  type AimTreat,
+  earPerkTarget,
+  faceTurnTarget,
+  headTiltTarget,
+  squashTarget,
+} from './headAim';
 import { type Particle } from './mood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
@@ -56,13 +64,7 @@ import { readSpriteRecord } from './spriteRecord';
 import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
-import {
-  GamepadButton,
-  type GamepadState,
-  type PadPoint,
-  TrackpadModel,
-  clampGamepad,
-} from '../models/inputModels';
+import { type PadPoint, TrackpadModel, clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
@@ -76,7 +78,6 @@ import {
   normalizeTailKeyIds,
   normalizeTailKeyMode,
   smallStageAttenuation,
-  smoothstep,
 } from './paws';
 import {
   BLACK_LOOK,
@@ -100,15 +101,10 @@ import {
   tailHitPoints,
 } from './rig';
 import {
-  BUBBLE_LIFETIME_MS,
-  type KeyBubble,
-  MAX_BUBBLES,
   type Orientation,
   type Stage,
-  bubbleStartX,
   deriveStage,
   keyAtLocal,
-  layoutBubbleRow,
   localToWorld,
   worldToLocal,
 } from './stage';
@@ -297,9 +293,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private tailPoints: Point[] | null = null;
   private pokedTailPoints: Point[] | null = null;
 
-  private bubbles: KeyBubble[] = [];
-  private bubbleSeq = 0;
-  private badges: MouseBadge[] = [];
+  private readonly effects = new KeyBubbles();
 
   private tailMode: TailKeyMode = 'smart';
   private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
@@ -314,11 +308,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private mouseScrollFlash = 0;
   private readonly pad = new TrackpadModel();
   private pen: TabletPen = newTabletPen();
-  private gamepad: GamepadState = clampGamepad({});
-  private gamepadSmooth: GamepadState = clampGamepad({});
-  private gamepadAnim = new Array<number>(12).fill(0);
-  private gamepadBounce = 0;
-  private gamepadLastLiveAt = -Infinity;
+  private readonly gamepad = new DrawnGamepad();
   private theme: {
     keyboard: string;
     mouse: string;
@@ -338,9 +328,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private lastMouseActivityAt = -Infinity;
   private lastGlobal: Point | null = null;
 
-  private privacy = false;
-  private privacyFade = 0;
-  private privacyLabel = '';
+  private readonly cover = new PrivacyCover();
   private dragging = false;
   private headphones = false;
   private renderScale = 1;
@@ -408,7 +396,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       actionBusy: (now) => this.actionBusy(now),
       ambientBusy: () => this.ambientBusy(),
       sleepAmount: () => this.pose.sleep,
-      hasTransients: () => this.bubbles.length > 0 || this.badges.length > 0,
+      hasTransients: () => this.effects.active,
       cursorOverCat: () => this.cursorOverCat,
       update: (dt, t) => this.update(dt, t),
       frameKey: () => this.frameKey(),
@@ -556,7 +544,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (hook) {
       // The pond replaces the desk: nothing stays pressed, no bubble floats over the water.
       this.releaseAllKeys();
-      this.badges = [];
+      this.effects.clearBadges();
       for (const b of Object.values(this.buttons)) b.down = false;
       this.mood.wake(this.sched.now());
     }
@@ -858,7 +846,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.mouseVisible = !!visible;
     if (!visible) {
       for (const b of Object.values(this.buttons)) b.down = false;
-      this.badges = [];
+      this.effects.clearBadges();
     }
     this.rederiveStage();
   }
@@ -904,27 +892,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (this.inputIgnored()) return;
     const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
     const now = this.sched.now();
-    const fresh = next.buttons & ~this.gamepad.buttons;
-    const leftHand =
-      GamepadButton.A | GamepadButton.B | GamepadButton.X | GamepadButton.Y | GamepadButton.RB;
-    const rightHand =
-      GamepadButton.UP |
-      GamepadButton.DOWN |
-      GamepadButton.LEFT |
-      GamepadButton.RIGHT |
-      GamepadButton.LB;
-    const kick =
-      (fresh & leftHand) !== 0 ||
-      (fresh & rightHand) !== 0 ||
-      (next.rt > 0.18 && this.gamepad.rt <= 0.18) ||
-      (next.lt > 0.18 && this.gamepad.lt <= 0.18);
-    if (kick) {
-      this.gamepadBounce = Math.min(1, this.gamepadBounce + 0.55);
-      this.mood.springs.squash.kick(0.75);
-    }
-    this.gamepad = next;
-    if (gamepadLive(next)) {
-      this.gamepadLastLiveAt = now;
+    const { kick, live } = this.gamepad.accept(next, now);
+    if (kick) this.mood.springs.squash.kick(0.75);
+    if (live) {
       this.mood.wake(now);
       this.loop.wakeAction(now);
     }
@@ -936,25 +906,25 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   setPrivacyMode(on: boolean): void {
     const now = this.sched.now();
-    if (on && !this.privacy) {
+    if (on && !this.cover.on) {
       this.typing.clearForPrivacy(now);
       this.mood.clearForPrivacy();
-      this.bubbles = [];
+      this.effects.clearBubbles();
       for (const p of this.presses.values()) {
         p.pressed = false;
         p.pressAmount = 0;
       }
       this.syncPrivacyLabel();
     }
-    this.privacy = !!on;
+    this.cover.on = !!on;
     this.loop.wakeAction(now);
   }
 
   syncPrivacyLabel(): void {
-    this.privacyLabel = translator(
+    this.cover.label = translator(
       this.catId === 'fintoro' ? 'privacy.keys_hidden_fintoro' : 'privacy.keys_hidden',
     );
-    if (this.privacy || this.privacyFade > 0.01) this.loop.wakeAmbient();
+    if (this.cover.showing) this.loop.wakeAmbient();
   }
 
   setThinkingMode(on: boolean): void {
@@ -1006,7 +976,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   onKeyDown(vk: number, repeat = false, fromPointer = false, synthetic = false): void {
     if (this.inputIgnored()) return;
     const now = this.sched.now();
-    if (this.privacy) {
+    if (this.cover.on) {
       if (!repeat && !synthetic) this.onPrivacyTyping();
       return;
     }
@@ -1035,7 +1005,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.typing.headTiltKick = 0;
     if (repeat || !result.target) return;
     if (this.showKeyBubbles)
-      this.spawnBubble(
+      this.effects.spawnKey(
+        this.stage,
         bubbleText(vk, key, this.layoutId),
         key.id === 'space',
         result.target.x,
@@ -1047,7 +1018,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const now = this.sched.now();
     const keyId = this.typing.keyUp(vk, now);
     this.fintoro?.keyUp(vk, now);
-    if (!this.privacy) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
+    if (!this.cover.on) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
     this.loop.wakeAction(now);
   }
 
@@ -1086,7 +1057,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const paw = this.typing.paws.left;
     paw.mode = 'mouse';
     paw.impactSquash = 0.72;
-    if (this.showKeyBubbles && !this.trackpad) this.spawnMouseBadge(button, now);
+    if (this.showKeyBubbles && !this.trackpad)
+      this.effects.spawnBadge(button, this.buttonColors()[button], this.mousePos(), now);
     this.loop.wakeAction(now);
   }
 
@@ -1128,7 +1100,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.pen.tx = (clamp(nx, 0, 1) - 0.5) * 2 * m;
     this.pen.ty = (clamp(ny, 0, 1) - 0.5) * 2 * m;
     this.pad.onPointerMove(nx, ny, now);
-    if (!this.privacy) this.mood.wake(now, 'abrupt', false);
+    if (!this.cover.on) this.mood.wake(now, 'abrupt', false);
     this.lastMouseMoveAt = now;
     this.lastMouseActivityAt = now;
     this.typing.paws.left.mode = 'mouse';
@@ -1191,7 +1163,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   onCatTapAtClientPoint(x: number, y: number): CatZone | null {
     if (this.treat.active) return null;
     const zone = this.hitTestCatZoneAtClientPoint(x, y);
-    if (zone && !this.privacy) this.applyRemoteTap(zone);
+    if (zone && !this.cover.on) this.applyRemoteTap(zone);
     return zone;
   }
 
@@ -1210,7 +1182,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   callCatByName(): void {
-    if (this.privacy) return;
+    if (this.cover.on) return;
     this.mood.callByName(this.sched.now());
     if (this.collar.state.enabled) {
       this.collar.glint = -0.6;
@@ -1274,7 +1246,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private zoneAtLogical(point: Point): CatZone | null {
-    const p = this.unpeek(point);
+    const p = unpeek(this.peekTransform(), point);
     if (this.fintoro) return hitTestSpriteZone(p, this.stage.catCenterX, this.mood.peek);
     const f = this.rigFrame();
     const now = this.sched.now();
@@ -1316,7 +1288,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
     // Parked at a screen edge the keyboard is mostly off screen: no key takes a click.
     const peeking = this.peekEdge !== 'none';
-    if (!this.pickerActive && (this.privacy || this.gamepadActive || this.dragging || peeking))
+    if (!this.pickerActive && (this.cover.on || this.gamepadActive || this.dragging || peeking))
       return null;
     if (this.canvas.width < 2 || this.canvas.height < 2) return null;
     const p = this.clientToLogical(x, y);
@@ -1426,7 +1398,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
     const now = this.sched.now();
     return {
-      mood: this.mood.moodText({ privacy: this.privacy, peekPreview: this.peekPreview, now }),
+      mood: this.mood.moodText({ privacy: this.cover.on, peekPreview: this.peekPreview, now }),
       activeIdle: this.mood.vignette?.kind ?? null,
       peekEdge: this.peekEdge,
     };
@@ -1448,7 +1420,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       p.pressed = false;
       p.pressAmount = 0;
     }
-    this.bubbles = [];
+    this.effects.clearBubbles();
   }
 
   private releaseCap(keyId: string | null): void {
@@ -1510,7 +1482,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
             x: m.x + 1.2 + 6.4 * (l - r),
             y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount),
           },
-      privacyFade: this.privacyFade,
+      privacyFade: this.cover.fade,
       attenuation: smallStageAttenuation(drawnWidth),
       tailHidden: this.look.tailHidden,
       tailMode: this.tailMode,
@@ -1530,33 +1502,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private gamepadTail(): Point | null {
     if (!this.gamepadActive || this.look.tailHidden || this.fintoro || this.mood.asleep)
       return null;
-    const limbs = gamepadLimbs(this.gamepadSmooth, 0, 0);
-    return limbs.tail ? this.padToWorld(limbs.tail) : null;
-  }
-
-  /** A controller-local point in logical units; the controller is turned to face the cat. */
-  private padToWorld(p: Point): Point {
-    const { cx, cy, sx, sy } = this.gamepadFrame();
-    return { x: cx - p.x * sx, y: cy - p.y * sy };
-  }
-
-  private spawnBubble(label: string, isSpace: boolean, x: number, now: number): void {
-    if (!label) return;
-    if (this.bubbles.length >= MAX_BUBBLES) this.bubbles.shift();
-    const id = ++this.bubbleSeq;
-    this.bubbles.push({
-      id,
-      label,
-      isSpace,
-      x: bubbleStartX(this.stage, x),
-      targetX: 0,
-      y: 292,
-      targetY: 258 + 10 * ((id % 3) - 1) + (Math.random() * 6 - 3),
-      rotation: ((Math.random() * 4.5 - 2.25) * Math.PI) / 180,
-      createdAt: now,
-      lifetime: BUBBLE_LIFETIME_MS,
-    });
-    layoutBubbleRow(this.stage, this.bubbles);
+    return this.gamepad.limbs(this.stage, 0).tail;
   }
 
   private buttonColors(): Record<MouseButton, string> {
@@ -1565,21 +1511,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       middle: this.accent[1],
       right: rightButtonColor(this.accent[0]),
     };
-  }
-
-  private spawnMouseBadge(button: MouseButton, now: number): void {
-    if (this.badges.length >= 2) this.badges.shift();
-    const m = this.mousePos();
-    const toward = button === 'left' ? -10 : button === 'right' ? 10 : 0;
-    this.badges.push({
-      id: ++this.bubbleSeq,
-      label: button === 'left' ? 'LMB' : button === 'right' ? 'RMB' : 'MMB',
-      color: this.buttonColors()[button],
-      x: Math.max(24, m.x + toward),
-      y: m.y - 30,
-      createdAt: now,
-      lifetime: MOUSE_BADGE_LIFETIME_MS,
-    });
   }
 
   private actionBusy(now: number): boolean {
@@ -1593,13 +1524,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private busyBesidesMood(now: number): boolean {
     // A fishing scene animates every frame.
     if (this.fishingHook) return true;
-    if (
-      this.typing.isAnimating() ||
-      this.typing.held.size > 0 ||
-      this.bubbles.length > 0 ||
-      this.badges.length > 0
-    )
-      return true;
+    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.effects.active) return true;
     if (Object.values(this.buttons).some((b) => b.down)) return true;
     const sp = this.mood.springs;
     if (
@@ -1613,7 +1538,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       return true;
     if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002)
       return true;
-    if (this.privacyFade > 0.01 && this.privacyFade < 0.99) return true;
+    if (this.cover.moving) return true;
     if (this.collar.visible && this.collar.moving) return true;
     if (this.fintoro?.isAnimating(now)) return true;
     if (this.treat.active || this.treat.pop > 0.01) return true;
@@ -1640,8 +1565,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.fintoro ||
       this.puppet ||
       this.spriteSkin ||
-      this.privacy ||
-      this.privacyFade > 0.01 ||
+      this.cover.showing ||
       this.crownVisible ||
       this.santaHatVisible ||
       this.tabletActive ||
@@ -1706,7 +1630,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const env = this.puppetEnv(now);
       this.puppet.step(dt, env, this.puppet.frame(env).box);
     }
-    if (this.treat.active && this.privacy) this.treat.stop(now);
+    if (this.treat.active && this.cover.on) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
     this.mood.springs.squash.kick(this.treat.squashKick);
     this.treat.squashKick = 0;
@@ -1717,8 +1641,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         this.mood.swing,
         Math.min(1, this.mood.scruff),
       );
-    this.privacyFade = approach(this.privacyFade, this.privacy ? 1 : 0, 14, dt);
-    if (!this.privacy && this.privacyFade < 0.002) this.privacyFade = 0;
+    this.cover.step(dt);
 
     t.step(this.rigContext(now), dt);
 
@@ -1727,25 +1650,23 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     headset.step(this.headphones ? 1 : 0, dt);
     if (!this.headphones && headset.x < 0.01 && Math.abs(headset.v) < 0.05) headset.set(0);
 
-    for (const b of this.bubbles) {
-      const age = (now - b.createdAt) / b.lifetime;
-      b.x = approach(b.x, b.targetX, 18, dt);
-      b.y = approach(b.y, b.targetY - 10 * age, 16, dt);
-    }
-    this.badges = this.badges.filter((b) => now - b.createdAt < b.lifetime);
-    const alive = this.bubbles.filter((b) => now - b.createdAt < b.lifetime);
-    if (alive.length !== this.bubbles.length) {
-      this.bubbles = alive;
-      layoutBubbleRow(this.stage, this.bubbles);
-    }
+    this.effects.step(this.stage, dt, now);
   }
 
-  /** Moods, reactions, face and body springs for this frame. */
+  /** Moods, reactions, face and body springs for this frame, in that order. */
   private stepMood(dt: number, now: number): void {
+    const m = this.mood;
+    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
+    m.step(this.behaviourWorld(dt, now));
+    this.stepHeadSprings(dt, now);
+    this.poseFromMood(dt, now);
+    this.syncPurr();
+  }
+
+  /** What the behaviour sees of the world this frame. */
+  private behaviourWorld(dt: number, now: number): BehaviourWorld {
     const t = this.typing,
-      p = this.pose,
-      m = this.mood,
-      sp = m.springs;
+      p = this.pose;
     const f = this.rigFrame();
     const el = (now - this.startedAt) / 1000;
     const head = headPoint(f);
@@ -1755,16 +1676,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const winW = typeof window !== 'undefined' ? window.innerWidth || rect.width : rect.width;
     const winH = typeof window !== 'undefined' ? window.innerHeight || rect.height : rect.height;
     const drawn = !this.fintoro;
-    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
-    m.step({
+    return {
       now,
       dt,
       elapsed: el,
       hour: new Date().getHours(),
       embedded: this.embedded,
       drawn,
-      privacy: this.privacy,
-      privacyFade: this.privacyFade,
+      privacy: this.cover.on,
+      privacyFade: this.cover.fade,
       typing: t.isTyping(now),
       typingEnergy: t.typingEnergy,
       hunch: t.hunch,
@@ -1778,7 +1698,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fishing: this.isFishing2DSceneActive(),
       treatTracked: this.treat.active && this.treat.phase !== 'licking',
       treatTip: this.treat.active ? this.treat.tip : null,
-      gamepadLive: this.gamepadActive && now - this.gamepadLastLiveAt < 1200,
+      gamepadLive: this.gamepadActive && now - this.gamepad.lastLiveAt < 1200,
       tailReach: t.tail.reach,
       trackpadTouched: this.trackpad && this.pad.points.length > 0,
       freezeInMs: this.loop.freezeInMs(now),
@@ -1794,86 +1714,49 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       anchor: this.screenGazeAnchor,
       peekEdge: this.peekEdge,
       peekPreview: this.peekPreview,
-    });
-    const sh = m.shape;
-    const v = m.vignette;
-    const cross = m.cross,
-      peek = Math.min(1, m.peek);
-    const squashTarget =
-      (0.35 * m.sleepAmount -
-        0.25 * m.curious -
-        0.3 * m.body.yawn -
-        0.38 * m.body.stretch -
-        0.28 * Math.min(1, m.scruff)) *
-      (1 - peek);
-    sp.squash.step(squashTarget, dt);
-    const think = m.thinkAmt;
-    const chinSway = 0.1 * Math.sin(3.4 * el) * m.chin;
-    const dizzyWobble =
-      0.21 * Math.sin(m.wobblePhase) * m.dizzy * (1 - 0.55 * Math.min(1, m.scruff));
-    let treatTilt = 0;
-    if (this.treat.active) {
-      const dx = this.treat.tip.x - this.stage.catCenterX;
-      treatTilt =
-        this.treat.phase === 'licking'
-          ? 0.1 * Math.sin(this.treat.lick / 2)
-          : 0.14 * Math.tanh(dx / 110);
-    }
-    const tiltTarget =
-      0.18 * t.sway +
-      t.hunch * (0.065 * t.rock - 0.02) +
-      0.085 * t.spineLean +
-      sh.tilt +
-      0.16 * m.curious * m.gaze.x +
-      0.08 * m.sleepAmount +
-      chinSway -
-      0.16 * Math.min(1, m.scruff) * m.swing +
-      dizzyWobble +
-      treatTilt +
-      (0.11 + 0.03 * Math.sin(m.thinkPhase)) * think;
+    };
+  }
+
+  /** The head's tilt and turn, the ears and the body's squash move toward this frame's aim. */
+  private stepHeadSprings(dt: number, now: number): void {
+    const t = this.typing,
+      m = this.mood,
+      sp = m.springs;
+    const treat = this.treatAim();
     const fp = this.fishingPose;
-    sp.headTilt.step(fp?.headTilt ?? tiltTarget, dt);
-    // Ears.
-    const perk = drawn
-      ? 0.12 * t.typingEnergy * (1 - cross) +
-        0.16 * m.curious +
-        0.08 * think +
-        0.14 * peek * (0.4 + 0.6 * m.peekHover) * (1 - this.privacyFade) +
-        (this.treat.active && this.treat.phase !== 'licking' ? 0.16 : 0) -
-        0.2 * this.treat.bliss -
-        0.34 * this.treat.impatience -
-        0.18 * m.squint -
-        0.58 * cross -
-        0.22 * Math.min(1, m.scruff) -
-        0.28 * m.dizzy -
-        0.26 * m.body.yawn -
-        0.22 * m.body.stretch -
-        0.12 * m.sleepAmount
-      : 0;
-    sp.earPerk.step(perk, dt);
-    // Face turn.
+    sp.squash.step(squashTarget(m), dt);
+    sp.headTilt.step(
+      fp?.headTilt ?? headTiltTarget(t, m, treat, (now - this.startedAt) / 1000),
+      dt,
+    );
+    sp.earPerk.step(earPerkTarget(t, m, treat, this.cover.fade, !this.fintoro), dt);
     const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
-    const k = idleFor > 2400 && m.curious < 0.1 ? t.hunch : 0;
-    let turn: number;
-    if (this.privacy) turn = 0;
-    else if (this.treat.active)
-      turn = 10.5 * Math.tanh((this.treat.tip.x - this.stage.catCenterX) / 88);
-    else
-      turn =
-        m.gaze.x *
-          (5.2 + 3.8 * m.curious) *
-          (1 - 0.75 * cross) *
-          (1 - 0.7 * m.glance) *
-          (1 - 0.75 * think) +
-        7.5 * cross * m.huffDir +
-        sh.faceTurn +
-        7 * m.glance +
-        (-3.8 + 2.2 * Math.sin(m.thinkPhase / 2)) * think +
-        8 * t.spineLean +
-        8.5 * t.sway +
-        1.5 * k;
-    sp.faceTurn.step(fp?.faceTurnX ?? turn, dt);
+    sp.faceTurn.step(fp?.faceTurnX ?? faceTurnTarget(t, m, treat, this.cover.on, idleFor), dt);
     sp.deskHop.step(0, dt);
+  }
+
+  private treatAim(): AimTreat {
+    const tr = this.treat;
+    return {
+      active: tr.active,
+      licking: tr.phase === 'licking',
+      dx: tr.tip.x - this.stage.catCenterX,
+      lick: tr.lick,
+      bliss: tr.bliss,
+      impatience: tr.impatience,
+    };
+  }
+
+  /** The pose the rig draws, from the moods, the springs, the typing and the treat. */
+  private poseFromMood(dt: number, now: number): void {
+    const t = this.typing,
+      p = this.pose,
+      m = this.mood,
+      sp = m.springs;
+    const el = (now - this.startedAt) / 1000;
+    const sh = m.shape,
+      v = m.vignette,
+      cross = m.cross;
     const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
     const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
     Object.assign(p, {
@@ -1893,7 +1776,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       driftPhase: m.tailDriftPhase,
       headset: sp.headset.x,
       hatPhase: p.hatPhase + 2.2 * dt,
-      privacyFade: this.privacyFade,
+      privacyFade: this.cover.fade,
       elapsed: el,
       lick: this.treat.lick,
       treatBliss: this.treat.bliss,
@@ -1933,6 +1816,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       applyFishingPose(p, this.fishingPose);
       m.tailDriftPhase += Math.max(0, this.fishingPose.tailBoost ?? 0) * dt;
     }
+  }
+
+  private syncPurr(): void {
+    const m = this.mood;
     const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&
@@ -1971,22 +1858,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The paws on the drawn controller. */
   private gamepadPaws(): Record<Side, Point> | null {
-    if (!this.gamepadActive || this.privacy || this.mood.asleep || this.fintoro) return null;
-    const tap = Math.min(1, this.gamepadBounce);
-    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
-    return { left: this.padToWorld(limbs.left), right: this.padToWorld(limbs.right) };
-  }
-
-  /** Where the controller is drawn, squashed a little by each press. */
-  private gamepadFrame(): { cx: number; cy: number; sx: number; sy: number } {
-    const s = this.stage;
-    const e = 0.048 * this.gamepadBounce;
-    return {
-      cx: s.catCenterX,
-      cy: s.kbCenterY - 8 + 0.216 * this.gamepadBounce,
-      sx: 1.12 * (1 + 0.32 * e),
-      sy: 1.12 * (1 - 0.65 * e),
-    };
+    if (!this.gamepadActive || this.cover.on || this.mood.asleep || this.fintoro) return null;
+    const { left, right } = this.gamepad.limbs(this.stage, this.gamepad.tap);
+    return { left, right };
   }
 
   /** Where the paws go while the cat is fed: bouncing, swatting, or holding the pouch. */
@@ -2029,24 +1903,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.themePhase += 0.85 * dt;
     if (this.tabletActive) {
       const drawing =
-        this.buttons.left.down && this.typing.paws.left.mode === 'mouse' && !this.privacy;
+        this.buttons.left.down && this.typing.paws.left.mode === 'mouse' && !this.cover.on;
       stepTabletPen(this.pen, drawing, now, dt);
     }
     if (this.gamepadActive) {
-      const g = this.gamepad,
-        sm = this.gamepadSmooth;
-      const k = 1 - Math.exp(-30 * dt);
-      for (const f of ['lx', 'ly', 'rx', 'ry', 'lt', 'rt'] as const) sm[f] += (g[f] - sm[f]) * k;
-      sm.buttons = g.buttons;
-      this.gamepadAnim = this.gamepadAnim.map((a, i) => {
-        const down = (g.buttons & (1 << i)) !== 0;
-        const v = a + ((down ? 1 : 0) - a) * (1 - Math.exp(-(down ? 48 : 20) * dt));
-        return v < 0.002 ? 0 : v;
-      });
-      this.gamepadBounce = Math.max(0, this.gamepadBounce - 5.4 * dt);
+      this.gamepad.step(dt);
     }
   }
 
+  /** One picture: the desk, the character, then what floats in front of it, in that order. */
   private render(): void {
     const ctx = this.ctx,
       now = this.sched.now();
@@ -2059,23 +1924,52 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     }
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
-    const s = this.stage;
-    const pad = this.gamepadActive;
-    const peekT = Math.min(1, this.mood.peek);
     // A puppet sits behind the desk; its paws come after it.
     const puppet = !this.fintoro && this.puppet?.ready ? this.puppet : null;
     if (puppet) {
       ctx.save();
-      this.applyPeekTransform(ctx);
+      applyPeek(ctx, this.peekTransform());
       puppet.drawBody(ctx, this.puppetEnv(now));
       ctx.restore();
     }
-    // Peeking from a screen edge the desk fades and sinks away.
+    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    this.drawDesk(now, soft, (!puppet || puppet.skin.showKeyboard) && !fishing, !!fishing);
+    const f = this.rigFrame();
+    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
+    if (fishing && fishInfo) fishing.drawBackground(fishInfo);
+    ctx.save();
+    applyPeek(ctx, this.peekTransform());
+    if (fishInfo) ctx.translate(0, fishInfo.catShiftY);
+    if (this.fintoro) {
+      const env = this.fintoroEnv(now);
+      this.fintoro.draw(ctx, now, env);
+      this.drawSpriteHeadwear(() => this.fintoro!.crownAnchor(env, now));
+    } else if (puppet) {
+      const env = this.puppetEnv(now);
+      puppet.drawPaws(ctx, env);
+      this.drawSpriteHeadwear(() => puppet.crown(env));
+    } else this.drawDrawnCat(f, now, !!fishing);
+    drawParticles(ctx, this.mood.particles, now, !this.fintoro);
+    ctx.restore();
+    if (fishing && fishInfo) {
+      fishing.drawHeadOverlay?.(fishInfo);
+      fishing.drawForeground(fishInfo);
+    }
+    this.drawFront(f, now);
+  }
+
+  /**
+   * The keyboard, the cover and the pointing device, or the gamepad in their place. Peeking from
+   * a screen edge the desk fades and sinks away.
+   */
+  private drawDesk(now: number, soft: boolean, desk: boolean, fishing: boolean): void {
+    const ctx = this.ctx,
+      s = this.stage;
+    const pad = this.gamepadActive;
+    const peekT = Math.min(1, this.mood.peek);
     ctx.save();
     ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
     ctx.translate(0, 54 * peekT);
-    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
-    const desk = (!puppet || puppet.skin.showKeyboard) && !fishing;
     if (desk && !pad && peekT <= 0.78)
       this.painter.draw(
         ctx,
@@ -2094,152 +1988,90 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         },
         this.presses,
         this.deskLift(),
-        scale,
+        this.view.scale,
         this.isMacDesktop,
       );
     if (pad && !fishing) this.drawGamepadDevice(soft);
     else if (desk) {
-      if (this.privacyFade > 0.08) this.drawPrivacyCover(now);
+      if (this.cover.fade > 0.08)
+        this.cover.draw(ctx, s, this.deskLift(), now - this.typing.lastPrivateKeyAt);
       this.drawPointingDevice(now, soft);
     }
+    ctx.restore();
+  }
 
-    ctx.restore();
-    const f = this.rigFrame();
-    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
-    if (fishing && fishInfo) fishing.drawBackground(fishInfo);
-    ctx.save();
-    this.applyPeekTransform(ctx);
-    if (fishInfo) ctx.translate(0, fishInfo.catShiftY);
-    if (this.fintoro) {
-      const env = this.fintoroEnv(now);
-      this.fintoro.draw(ctx, now, env);
-      this.drawSpriteHeadwear(() => this.fintoro!.crownAnchor(env, now));
-    } else if (puppet) {
-      const env = this.puppetEnv(now);
-      puppet.drawPaws(ctx, env);
-      this.drawSpriteHeadwear(() => puppet.crown(env));
-    } else {
-      const kbEdge = keyboardFarEdgeY(s);
-      this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
-      if (peekT < 0.55 && !this.look.tailHidden) {
-        ctx.save();
-        ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
-        drawTail(ctx, f, this.typing.tail, kbEdge);
-        ctx.restore();
-      }
-      drawCatBody(ctx, f);
-      const rc = this.rigContext(now);
-      // A paw over the face goes in front of the collar.
-      const pawsOverFace =
-        this.privacyFade > 0.02 ||
-        this.treat.active ||
-        this.mood.body.groom > 0.08 ||
-        (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
-      if (pawsOverFace) this.drawCollar(f);
-      drawPouch(ctx, this.treat, this.mouthPoint());
-      const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
-      // A fishing scene draws the arms on the rod itself.
-      for (const side of fishing ? [] : (['left', 'right'] as const)) {
-        const paw = this.typing.paws[side];
-        drawArm(ctx, f, {
-          paw,
-          shoulder: this.typing.shoulder(rc, paw),
-          curled: this.typing.curledTarget(rc, paw),
-          mouseDip: paw.mode === 'mouse' ? dip : 0,
-          shortRest: this.shortRest(side),
-        });
-        if (paw.mode === 'privacy')
-          drawPrivacyCap(
-            ctx,
-            f,
-            paw.pos,
-            side === 'left' ? -1 : 1,
-            Math.min(1, this.privacyFade * 1.4),
-          );
-        else if (paw.mode === 'think')
-          drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
-      }
-      if (!pawsOverFace) this.drawCollar(f);
-      if (!this.privacy && (this.crownVisible || this.santaHatVisible))
-        drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
-      this.drawMoodMarks(ctx, f, now);
+  /** The drawn cat: tail, body, collar, pouch, arms (the rod's scene draws its own), headwear. */
+  private drawDrawnCat(f: RigFrame, now: number, fishing: boolean): void {
+    const ctx = this.ctx;
+    const peekT = Math.min(1, this.mood.peek);
+    const kbEdge = keyboardFarEdgeY(this.stage);
+    this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
+    if (peekT < 0.55 && !this.look.tailHidden) {
+      ctx.save();
+      ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
+      drawTail(ctx, f, this.typing.tail, kbEdge);
+      ctx.restore();
     }
-    drawParticles(ctx, this.mood.particles, now, !this.fintoro);
-    ctx.restore();
-    if (fishing && fishInfo) {
-      fishing.drawHeadOverlay?.(fishInfo);
-      fishing.drawForeground(fishInfo);
+    drawCatBody(ctx, f);
+    // A paw over the face goes in front of the collar.
+    const pawsOverFace =
+      this.cover.fade > 0.02 ||
+      this.treat.active ||
+      this.mood.body.groom > 0.08 ||
+      (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
+    if (pawsOverFace) this.drawCollar(f);
+    drawPouch(ctx, this.treat, this.mouthPoint());
+    if (!fishing) this.drawArms(f, now);
+    if (!pawsOverFace) this.drawCollar(f);
+    if (!this.cover.on && (this.crownVisible || this.santaHatVisible))
+      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
+    this.drawMoodMarks(ctx, f, now);
+  }
+
+  /** Both arms, a paw over the face wearing the privacy or thinking cap. */
+  private drawArms(f: RigFrame, now: number): void {
+    const ctx = this.ctx;
+    const rc = this.rigContext(now);
+    const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
+    for (const side of ['left', 'right'] as const) {
+      const paw = this.typing.paws[side];
+      drawArm(ctx, f, {
+        paw,
+        shoulder: this.typing.shoulder(rc, paw),
+        curled: this.typing.curledTarget(rc, paw),
+        mouseDip: paw.mode === 'mouse' ? dip : 0,
+        shortRest: this.shortRest(side),
+      });
+      if (paw.mode === 'privacy')
+        drawPrivacyCap(
+          ctx,
+          f,
+          paw.pos,
+          side === 'left' ? -1 : 1,
+          Math.min(1, this.cover.fade * 1.4),
+        );
+      else if (paw.mode === 'think')
+        drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
     }
-    this.drawEdgePaws(
+  }
+
+  /** What lies in front of the character: the edge paws, the stylus, the bubbles and badges. */
+  private drawFront(f: RigFrame, now: number): void {
+    const ctx = this.ctx;
+    drawEdgePaws(
       ctx,
+      this.peekState(),
+      this.peekView(),
       this.fintoro
         ? { fill: '#fde7df', outline: 'rgba(120, 80, 70, 0.45)', sleeve: '#23306b' }
         : { fill: f.look.paw, outline: f.look.outline ?? null },
     );
-    if (this.tabletActive && !pad) {
-      const m = tabletMetrics(s, 0);
+    if (this.tabletActive && !this.gamepadActive) {
+      const m = tabletMetrics(this.stage, 0);
       const holding = this.typing.paws.left.mode === 'mouse';
       drawStylus(ctx, m, holding ? tabletNib(m, this.pen) : null, this.buttons.left.down);
     }
-    if (peekT <= 0.4) {
-      drawBubbles(ctx, this.bubbles, now);
-      drawMouseBadges(ctx, this.badges, now);
-    }
-  }
-
-  /** Two paws gripping the screen edge the cat peeks from. */
-  /**
-   * The paws gripping the parked screen edge: the cat's own, or the whale's peach paws in navy
-   * sleeves reaching in from beyond the edge.
-   */
-  private drawEdgePaws(
-    ctx: CanvasRenderingContext2D,
-    paw: { fill: string; outline: string | null; sleeve?: string },
-  ): void {
-    const t = Math.min(1, this.mood.peek);
-    if (t <= 0.22) return;
-    const a = smoothstep(0.22, 0.6, t);
-    const { scale, offsetX, offsetY } = this.view;
-    const onLeft = this.mood.visualEdge === 'left';
-    const edge = onLeft ? -offsetX / scale : (this.canvas.width - offsetX) / scale;
-    const mid = (-offsetY / scale + (this.canvas.height - offsetY) / scale) / 2;
-    const inward = onLeft ? 1 : -1;
-    const x = edge + inward * (-22 + 28 * a);
-    const line = paw.outline ?? 'rgba(218, 222, 232, 0.58)';
-    ctx.save();
-    ctx.globalAlpha = a;
-    for (const dy of [-53, 63]) {
-      if (paw.sleeve) {
-        ctx.beginPath();
-        ctx.moveTo(edge - inward * 4, mid + dy);
-        ctx.lineTo(x - inward * 8, mid + dy);
-        ctx.lineCap = 'round';
-        ctx.strokeStyle = paw.sleeve;
-        ctx.lineWidth = 17;
-        ctx.stroke();
-        ctx.fillStyle = '#f6f7fb';
-        for (let i = 0; i < 5; i++) {
-          ctx.beginPath();
-          ctx.arc(x - inward * 6, mid + dy - 6 + 3 * i, 2.6, 0, Math.PI * 2);
-          ctx.fill();
-        }
-      }
-      ctx.beginPath();
-      ctx.ellipse(x, mid + dy, 14.8, 12, 0, 0, Math.PI * 2);
-      ctx.fillStyle = paw.fill;
-      ctx.fill();
-      ctx.strokeStyle = line;
-      ctx.lineWidth = 1.6;
-      ctx.stroke();
-      ctx.lineWidth = 1.1;
-      for (const ty of [-4, 4]) {
-        ctx.beginPath();
-        ctx.moveTo(x + inward * 6, mid + dy + ty);
-        ctx.lineTo(x + inward * 12, mid + dy + ty);
-        ctx.stroke();
-      }
-    }
-    ctx.restore();
+    if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
   }
 
   /** The anger mark and the dizzy ring over the head. */
@@ -2261,24 +2093,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     );
   }
 
-  /** Leans the cat in from the parked screen edge, about its head. */
-  private peekTransform(): { tx: number; ty: number; rot: number; px: number; py: number } | null {
-    const t = Math.min(1, this.mood.peek);
-    if (t <= 0.001) return null;
-    const s = this.stage;
-    const sprite = !!this.fintoro;
-    const px = s.catCenterX,
-      py = sprite ? 176 : s.catTopY + 0.24 * s.catHeight;
-    const { scale, offsetX, offsetY } = this.view;
-    const left = -offsetX / scale,
-      right = (this.canvas.width - offsetX) / scale;
-    const mid = (-offsetY / scale + (this.canvas.height - offsetY) / scale) / 2;
-    const p = sprite ? 64 : 44,
-      r = sprite ? 1.18 : 1.28;
-    const hover = 14 * this.mood.peekHover;
-    const onLeft = this.mood.visualEdge === 'left';
-    const tx = onLeft ? left + p + hover - px : right - p - hover - px;
-    return { tx: tx * t, ty: (mid - py) * t, rot: (onLeft ? r : -r) * t, px, py };
+  private peekState(): PeekState {
+    return { amount: this.mood.peek, hover: this.mood.peekHover, edge: this.mood.visualEdge };
+  }
+
+  private peekView(): PeekView {
+    return { ...this.view, width: this.canvas.width, height: this.canvas.height };
+  }
+
+  private peekTransform(): PeekTransform | null {
+    return peekTransform(this.peekState(), this.stage, this.peekView(), !!this.fintoro);
   }
 
   /**
@@ -2362,36 +2186,19 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     if (head) {
       ctx.save();
-      this.applyPeekTransform(ctx);
+      applyPeek(ctx, this.peekTransform());
       this.drawMoodMarks(ctx, f, now);
       drawParticles(ctx, this.mood.particles, now, true);
       ctx.restore();
-      this.drawEdgePaws(ctx, { fill: f.look.paw, outline: f.look.outline ?? null });
+      drawEdgePaws(ctx, this.peekState(), this.peekView(), {
+        fill: f.look.paw,
+        outline: f.look.outline ?? null,
+      });
     }
     if (bubbles && Math.min(1, this.mood.peek) <= 0.4) {
-      drawBubbles(ctx, this.bubbles, now);
-      drawMouseBadges(ctx, this.badges, now);
+      this.effects.draw(ctx, now);
     }
     ctx.restore();
-  }
-
-  private applyPeekTransform(ctx: CanvasRenderingContext2D): void {
-    const k = this.peekTransform();
-    if (!k) return;
-    ctx.translate(k.px + k.tx, k.py + k.ty);
-    ctx.rotate(k.rot);
-    ctx.translate(-k.px, -k.py);
-  }
-
-  /** A logical point through the inverse of the peek transform. */
-  private unpeek(p: Point): Point {
-    const k = this.peekTransform();
-    if (!k) return p;
-    const x = p.x - k.px - k.tx,
-      y = p.y - k.py - k.ty;
-    const c = Math.cos(-k.rot),
-      sn = Math.sin(-k.rot);
-    return { x: k.px + x * c - y * sn, y: k.py + x * sn + y * c };
   }
 
   /** The pad point the paw rests on: the contacts, the click, or the pointer's stand-in. */
@@ -2410,7 +2217,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The crown (14 units up) or the Santa hat (8) over a sprite character's crown anchor. */
   private drawSpriteHeadwear(anchor: () => Point): void {
-    if (this.privacy || !(this.crownVisible || this.santaHatVisible)) return;
+    if (this.cover.on || !(this.crownVisible || this.santaHatVisible)) return;
     const a = anchor(),
       ctx = this.ctx;
     ctx.save();
@@ -2431,13 +2238,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       for (const h of this.typing.held.values()) if (h.side === side) held = true;
       return { x: q.pos.x, held, pokedMsAgo: now - q.pokeTime, impact: q.impactSquash };
     };
-    const tap = this.gamepadActive ? Math.min(1, this.gamepadBounce) : 0;
+    const tap = this.gamepadActive ? this.gamepad.tap : 0;
     return {
       catCenterX: s.catCenterX,
       catTopY: s.catTopY,
       catHeight: s.catHeight,
       farEdgeY: this.puppet?.skin.showKeyboard === false ? null : keyboardFarEdgeY(s),
-      privacy: this.privacy,
+      privacy: this.cover.on,
       sleep: p.sleep,
       petEnergy: m.petEnergy,
       scruff: Math.min(1, p.scruff),
@@ -2472,12 +2279,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       mirrored: this.orientation === 'cat',
       mouse: this.mousePos(),
       mouseActive:
-        !this.privacy &&
+        !this.cover.on &&
         !this.gamepadActive &&
         this.mouseVisible &&
         (down || now - this.lastMouseActivityAt < 900),
       mouseX01: this.lastGlobal?.x ?? 0.5,
-      privacy: this.privacy,
+      privacy: this.cover.on,
       cursor: this.cursorLogical,
       lastClickAt: Math.max(...Object.values(this.buttons).map((b) => b.at)),
       peek: this.mood.peek,
@@ -2489,15 +2296,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The whale's hands on the drawn controller, while the controller is in use. */
   private whaleGamepad(): FintoroEnv['gamepad'] {
-    if (!this.gamepadActive || this.privacy) return null;
-    const tap = Math.min(1, this.gamepadBounce);
-    const limbs = gamepadLimbs(this.gamepadSmooth, tap, tap);
-    return {
-      left: this.padToWorld(limbs.left),
-      right: this.padToWorld(limbs.right),
-      stick: this.gamepadSmooth.lx,
-      tail: limbs.tail ? this.padToWorld(limbs.tail) : null,
-    };
+    if (!this.gamepadActive || this.cover.on) return null;
+    return { ...this.gamepad.limbs(this.stage, this.gamepad.tap), stick: this.gamepad.smooth.lx };
   }
 
   private drawCollar(f: RigFrame): void {
@@ -2517,7 +2317,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         points: this.pad.points,
         pressed: this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down),
         mirrored: this.orientation === 'cat',
-        click: this.privacy ? null : this.pad.clickMark(now),
+        click: this.cover.on ? null : this.pad.clickMark(now),
         lift: this.deskLift(),
       });
       return;
@@ -2544,9 +2344,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private drawGamepadDevice(soft: boolean): void {
     drawGamepad(this.ctx, {
-      ...this.gamepadFrame(),
-      pad: this.gamepadSmooth,
-      anim: this.gamepadAnim,
+      ...this.gamepad.frame(this.stage),
+      pad: this.gamepad.smooth,
+      anim: this.gamepad.anim,
       light: this.accent[0],
       clock: this.themePhase / 0.85,
       fade: 1,
@@ -2570,35 +2370,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fill,
       side,
     };
-  }
-
-  private drawPrivacyCover(now: number): void {
-    const ctx = this.ctx,
-      s = this.stage;
-    ctx.save();
-    ctx.globalAlpha = this.privacyFade;
-    ctx.translate(s.kbCenterX, s.kbCenterY + this.deskLift());
-    ctx.rotate(s.kbTilt);
-    const hw = s.kbWidth / 2,
-      hd = s.kbDepth / 2;
-    ctx.beginPath();
-    ctx.moveTo(-hw * 0.955, -hd);
-    ctx.lineTo(hw * 0.955, -hd);
-    ctx.lineTo(hw * 1.035, hd);
-    ctx.lineTo(-hw * 1.035, hd);
-    ctx.closePath();
-    ctx.fillStyle = 'rgba(15, 20, 32, 0.74)';
-    ctx.fill();
-    ctx.strokeStyle = '#f9a8d4';
-    ctx.lineWidth = 1.4;
-    ctx.stroke();
-    const dots = now - this.typing.lastPrivateKeyAt < 350 ? ' • • •' : '';
-    ctx.fillStyle = '#fbcfe8';
-    ctx.font = 'bold 11.5px sans-serif';
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
-    ctx.fillText(this.privacyLabel + dots, 0, 0);
-    ctx.restore();
   }
 }
 
