@@ -100,8 +100,8 @@ std::optional<Anchor> tray_click_anchor(const std::vector<platform::Screen>& scr
 
 void run_menu_task_toggle(App& app, std::optional<Anchor> anchor) {
   auto& st = app.windows;
-  MenuToggleView v{st.menu_open.load(), st.menu_from_tray.load(),
-                   std::chrono::steady_clock::now() - st.menu_hidden_at.get()};
+  MenuToggleView v{st.menu.open.load(), st.menu.from_tray.load(),
+                   std::chrono::steady_clock::now() - st.menu.hidden_at.get()};
   switch (decide_menu_toggle(v)) {
     case MenuToggle::Hide:
       window::hide_menu_window(app.windows);

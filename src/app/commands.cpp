@@ -187,11 +187,11 @@ void register_shell_commands(App& app, Dispatcher& d) {
 
   // ---- flags the pages keep ----
   d.set_body("set_menu_open", [&](const Args& a) {
-    app.windows.menu_open = a.boolean("open");
+    app.windows.menu.open = a.boolean("open");
     return reply_null();
   });
   d.set_body("set_wardrobe_keep_open", [&](const Args& a) {
-    app.windows.wardrobe_keep_open = a.boolean("keep");
+    app.windows.wardrobe.keep_open = a.boolean("keep");
     return reply_null();
   });
   d.set_body("set_treat_active", [&](const Args& a) {

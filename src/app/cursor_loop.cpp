@@ -177,7 +177,7 @@ void run_cursor_loop(App& app) {
     v.ctrl = app.state.input_flags.ctrl_down.load();
     v.native_drag = state.dragging.load();
     // The page's own menu, treat feeding and fishing take clicks anywhere in the window.
-    v.whole_window = (w.menu_open.load() && !w.menu_window_shown.load()) ||
+    v.whole_window = (w.menu.open.load() && !w.menu.window_shown.load()) ||
                      state.treat_active.load() || state.fishing_active.load();
     if (auto b = state.tail_picker_bounds.get())
       v.picker = window::tail_picker_areas(json::write_compact(*b));
@@ -225,7 +225,7 @@ void run_cursor_loop(App& app) {
     }
     period.near_window = step.near_window;
     period.busy =
-        v.native_drag || w.menu_open || w.wardrobe_open || v.picker || v.alt || step.info.hoverFade;
+        v.native_drag || w.menu.open || w.wardrobe.open || v.picker || v.alt || step.info.hoverFade;
     if (auto idle = app.desktop().idle_ms()) {
       period.idle = std::chrono::milliseconds(*idle);
     } else {

@@ -25,7 +25,7 @@ void run_idle_trim(App& app) {
       .view =
           [&st, &w](std::chrono::steady_clock::duration since_last) {
             return IdleView{
-                w.menu_open || w.menu_window_shown || w.wardrobe_open || w.wardrobe_window_shown,
+                w.menu.open || w.menu.window_shown || w.wardrobe.open || w.wardrobe.window_shown,
                 st.dragging.load(),
                 input::input_within_ms(st.input_flags, IDLE_TRIM_INPUT_QUIET_MS), since_last};
           },

@@ -179,13 +179,13 @@ void set_peek_edge(App& app, const std::string& edge) {
 
 void apply_dragging_flag(App& app, bool dragging) {
   if (dragging) window::abort_handover_stage(app.windows, app.stage);
-  if (dragging && app.windows.wardrobe_open) window::hide_wardrobe_window(app.windows);
+  if (dragging && app.windows.wardrobe.open) window::hide_wardrobe_window(app.windows);
   if (dragging || !app.windows.native_drag_active.load()) app.state.dragging = dragging;
 }
 
 void register_drag_commands(App& app, Dispatcher& d) {
   d.set_body("start_pet_drag", [&app](const Args&) {
-    if (app.windows.wardrobe_open) window::hide_wardrobe_window(app.windows);
+    if (app.windows.wardrobe.open) window::hide_wardrobe_window(app.windows);
     return Outcome(JsonReply{run_native_drag(app, std::nullopt) ? "true" : "false"});
   });
   d.set_body("set_dragging", [&app](const Args& a) {

@@ -175,95 +175,100 @@ platform::WindowConfig menu_window_config(double height) {
 
 namespace {
 
-bool within_grace(Windows& w) {
-  return std::chrono::steady_clock::now() - w.menu_opened_at.get() < MENU_BLUR_GRACE;
+bool within_grace(const PopupState& p) {
+  return std::chrono::steady_clock::now() - p.opened_at.get() < MENU_BLUR_GRACE;
 }
 
-bool wardrobe_within_grace(Windows& w) {
-  return std::chrono::steady_clock::now() - w.wardrobe_opened_at.get() < MENU_BLUR_GRACE;
-}
-
-void on_wardrobe_event(Windows& w, platform::WindowEvent e) {
+// Focus moves: a popup that loses it closes (`on_blur`, on the main thread) unless it is kept
+// open or has just opened; the window's close button runs `on_close`.
+void on_popup_event(Windows& w, PopupState& p, platform::WindowEvent e, void (*on_blur)(Windows&),
+                    void (*on_close)(Windows&)) {
   switch (e) {
     case platform::WindowEvent::Focused:
-      w.wardrobe_focused = true;
-      w.wardrobe_keep_open = false;
+      p.focused = true;
+      w.wardrobe.keep_open = false;
       return;
     case platform::WindowEvent::Unfocused:
-      w.wardrobe_focused = false;
-      if (w.wardrobe_keep_open || wardrobe_within_grace(w)) return;
-      w.shell.post([&w] { close_wardrobe_if_unfocused(w); });
+      p.focused = false;
+      if (w.wardrobe.keep_open || within_grace(p)) return;
+      w.shell.post([&w, on_blur] { on_blur(w); });
       return;
     case platform::WindowEvent::CloseRequested:
-      w.shell.post([&w] { hide_wardrobe_window(w); });
+      w.shell.post([&w, on_close] { on_close(w); });
       return;
     default:
       return;
   }
 }
 
-void on_menu_event(Windows& w, platform::WindowEvent e) {
-  switch (e) {
-    case platform::WindowEvent::Focused:
-      w.menu_focused = true;
-      w.wardrobe_keep_open = false;
-      return;
-    case platform::WindowEvent::Unfocused:
-      w.menu_focused = false;
-      if (w.wardrobe_keep_open || within_grace(w)) return;
-      w.shell.post([&w] { dismiss_menu_window(w); });
-      return;
-    case platform::WindowEvent::CloseRequested:
-      w.shell.post([&w] {
-        bool keep = w.wardrobe_keep_open;
-        hide_menu_window(w);
-        w.wardrobe_keep_open = keep;
-      });
-      return;
-    default:
-      return;
-  }
+// Closing the menu's window leaves the wardrobe's keep-open as it was.
+void close_menu_keeping(Windows& w) {
+  bool keep = w.wardrobe.keep_open;
+  hide_menu_window(w);
+  w.wardrobe.keep_open = keep;
 }
 
 // Places the popup (under the tray anchor when there is one) and shows it (main thread).
-void place_popup_on_main(Windows& w, std::string_view label,
+void place_popup_on_main(Windows& w, PopupState& p,
                          std::optional<std::pair<int32_t, int32_t>> anchor) {
-  configure_popup_window(w, label);
+  configure_popup_window(w, p.label);
   if (anchor) {
     auto screens = w.desktop.screens();
     auto frames = screen_frames(screens);
     if (auto s = screen_at_point(frames, anchor->first, anchor->second)) {
       Rect r = tray_popup_frame(s->frame, s->visibleFrame, anchor->first, anchor->second);
       Rect tl = from_flipped(r, flip_of(screens));
-      double k = w.shell.scale_factor(label);
-      w.shell.set_window_size(label, {r.width, r.height});
-      w.shell.set_window_position(label,
+      double k = w.shell.scale_factor(p.label);
+      w.shell.set_window_size(p.label, {r.width, r.height});
+      w.shell.set_window_position(p.label,
                                   {double(round_i32(tl.x * k)), double(round_i32(tl.y * k))});
     }
   }
-  show_popup_window(w, label);
-  (label == WARDROBE_LABEL ? w.wardrobe_opened_at : w.menu_opened_at)
-      .set(std::chrono::steady_clock::now());
+  show_popup_window(w, p.label);
+  p.opened_at.set(std::chrono::steady_clock::now());
 }
 
-struct PopupState {
-  std::string_view label;
-  std::atomic<bool>& open;
-  std::atomic<bool>& creating;
-  std::atomic<uint64_t>& generation;
-};
-
-PopupState menu_state(Windows& w) {
-  return {MENU_LABEL, w.menu_open, w.menu_window_creating, w.menu_generation};
+// Builds the popup's window unless it exists. False when another thread is building it; the
+// shell's text when it cannot be built.
+std::expected<bool, std::string> build_popup_window(
+    Windows& w, PopupState& p, const platform::WindowConfig& config, std::string_view failure,
+    std::function<void(platform::WindowEvent)> on_event) {
+  auto& shell = w.shell;
+  const std::string label(p.label);
+  if (shell.has_window(label)) return true;
+  bool expected = false;
+  if (!p.window_creating.compare_exchange_strong(expected, true)) return false;
+  if (!shell.has_window(label)) {
+    auto r = shell.create_window(config);
+    if (!r) {
+      p.window_creating = false;
+      log_line(std::string(failure) + r.error());
+      return std::unexpected(r.error());
+    }
+    shell.on_window_event(label, std::move(on_event));
+  }
+  p.window_creating = false;
+  return true;
 }
-PopupState wardrobe_state(Windows& w) {
-  return {WARDROBE_LABEL, w.wardrobe_open, w.wardrobe_window_creating, w.wardrobe_generation};
+
+// Marks the built popup open, moves it to `geo` and shows it on the main thread.
+void present_popup(Windows& w, PopupState& p, const std::optional<PopupGeometry>& geo,
+                   std::optional<std::pair<int32_t, int32_t>> anchor, std::string_view event) {
+  p.opened_at.set(std::chrono::steady_clock::now());
+  p.open = true;
+  p.window_shown = true;
+  if (geo) {
+    w.shell.set_window_size(p.label, {geo->width, geo->height});
+    w.shell.set_window_position(p.label, {double(geo->x), double(geo->y)});
+  }
+  platform::run_on_main(w.shell, [&w, &p, anchor] { place_popup_on_main(w, p, anchor); });
+  w.shell.emit("", event, "null");
 }
 
-bool release_if_due(Windows& w, const PopupState& p, uint64_t g) {
-  auto due = [&] { return !p.open && !p.creating && p.generation == g; };
+bool release_if_due(Windows& w, PopupState& p, uint64_t g) {
+  auto due = [&p, g] { return !p.open && !p.window_creating && p.generation == g; };
   if (!due()) return false;
-  auto done = platform::run_on_main_and_wait<bool>(w.shell, std::function<bool()>([&w, p, due] {
+  auto done = platform::run_on_main_and_wait<bool>(w.shell, std::function<bool()>([&w, &p, due] {
                                                      if (!due() || !w.shell.has_window(p.label))
                                                        return false;
                                                      w.shell.destroy_window(p.label);
@@ -273,70 +278,58 @@ bool release_if_due(Windows& w, const PopupState& p, uint64_t g) {
   return done.value_or(false);
 }
 
-// A hidden popup gives its web view back after a while unless it is opened again meanwhile.
-void spawn_release_timer(Windows& w, bool menu) {
-  PopupState p = menu ? menu_state(w) : wardrobe_state(w);
+// A hidden popup gives its web view back after a while unless it is opened again meanwhile; the
+// menu's release is followed by a memory trim.
+void spawn_release_timer(Windows& w, PopupState& p, bool trim) {
   uint64_t g = ++p.generation;
   auto gate = w.timers;
   try {
-    std::thread([&w, gate, menu, g] {
+    std::thread([&w, &p, gate, trim, g] {
       bool released = false;
-      gate->after(POPUP_RELEASE_DELAY, [&] {
-        released = menu ? release_menu_if_due(w, g) : release_wardrobe_if_due(w, g);
-      });
-      if (released && menu) gate->after(POPUP_TRIM_DELAY, [&w] { w.shell.trim_memory(true); });
+      gate->after(POPUP_RELEASE_DELAY, [&] { released = release_if_due(w, p, g); });
+      if (released && trim) gate->after(POPUP_TRIM_DELAY, [&w] { w.shell.trim_memory(true); });
     }).detach();
   } catch (const std::system_error&) {
     // Without the timer the hidden window simply stays.
   }
 }
 
+// After the popup's window was hidden: the pet leaves the popups' level, the web view goes later.
+void mark_hidden(Windows& w, PopupState& p, bool trim) {
+  p.open = false;
+  p.window_shown = false;
+  reapply_pet_window_level(w);
+  spawn_release_timer(w, p, trim);
+}
+
 }  // namespace
 
 bool release_menu_if_due(Windows& w, uint64_t g) {
-  return release_if_due(w, menu_state(w), g);
+  return release_if_due(w, w.menu, g);
 }
 
 bool release_wardrobe_if_due(Windows& w, uint64_t g) {
-  return release_if_due(w, wardrobe_state(w), g);
+  return release_if_due(w, w.wardrobe, g);
 }
 
 std::expected<void, std::string> show_menu_window(Windows& w, const MenuOrigin& origin) {
-  if (w.wardrobe_open || w.shell.has_window(WARDROBE_LABEL)) hide_wardrobe_window(w);
+  if (w.wardrobe.open || w.shell.has_window(WARDROBE_LABEL)) hide_wardrobe_window(w);
   std::optional<PopupGeometry> geo;
   if (!origin.tray || !origin.anchor) {
     auto in = popup_inputs(w, origin.bounds, origin.fishing);
     if (in) geo = popup_geometry(*in);
     if (!geo && !origin.tray) return std::unexpected(std::string("menu_geometry returned None"));
   }
-  ++w.menu_generation;
-  auto& shell = w.shell;
-  const std::string label(MENU_LABEL);
-  if (!shell.has_window(label)) {
-    bool expected = false;
-    if (!w.menu_window_creating.compare_exchange_strong(expected, true)) return {};
-    if (!shell.has_window(label)) {
-      auto r = shell.create_window(menu_window_config(geo ? geo->height : MENU_MAX_HEIGHT));
-      if (!r) {
-        w.menu_window_creating = false;
-        log_line("open_context_menu: failed to build menu window: " + r.error());
-        return r;
-      }
-      shell.on_window_event(label, [&w](platform::WindowEvent e) { on_menu_event(w, e); });
-    }
-    w.menu_window_creating = false;
-  }
-  w.menu_opened_at.set(std::chrono::steady_clock::now());
-  w.menu_from_tray = origin.tray;
-  w.menu_open = true;
-  w.menu_window_shown = true;
-  if (geo) {
-    shell.set_window_size(label, {geo->width, geo->height});
-    shell.set_window_position(label, {double(geo->x), double(geo->y)});
-  }
-  auto anchor = origin.tray ? origin.anchor : std::nullopt;
-  platform::run_on_main(shell, [&w, anchor] { place_popup_on_main(w, MENU_LABEL, anchor); });
-  shell.emit("", events::MENU_OPENED, "null");
+  ++w.menu.generation;
+  auto built = build_popup_window(
+      w, w.menu, menu_window_config(geo ? geo->height : MENU_MAX_HEIGHT),
+      "open_context_menu: failed to build menu window: ", [&w](platform::WindowEvent e) {
+        on_popup_event(w, w.menu, e, dismiss_menu_window, close_menu_keeping);
+      });
+  if (!built) return std::unexpected(built.error());
+  if (!*built) return {};
+  w.menu.from_tray = origin.tray;
+  present_popup(w, w.menu, geo, origin.tray ? origin.anchor : std::nullopt, events::MENU_OPENED);
   return {};
 }
 
@@ -354,67 +347,43 @@ std::expected<void, std::string> show_wardrobe_window(Windows& w,
   std::optional<PopupGeometry> geo;
   if (auto in = popup_inputs(w, bounds, false)) geo = popup_geometry(*in);
   if (!geo) return std::unexpected(std::string("wardrobe_geometry returned None"));
-  ++w.wardrobe_generation;
-  auto& shell = w.shell;
-  const std::string label(WARDROBE_LABEL);
-  if (!shell.has_window(label)) {
-    bool expected = false;
-    if (!w.wardrobe_window_creating.compare_exchange_strong(expected, true)) return {};
-    if (!shell.has_window(label)) {
-      auto r = shell.create_window(wardrobe_window_config(geo->height));
-      if (!r) {
-        w.wardrobe_window_creating = false;
-        log_line("open_wardrobe_window: failed to build wardrobe window: " + r.error());
-        return r;
-      }
-      shell.on_window_event(label, [&w](platform::WindowEvent e) { on_wardrobe_event(w, e); });
-    }
-    w.wardrobe_window_creating = false;
-  }
-  w.wardrobe_opened_at.set(std::chrono::steady_clock::now());
-  w.wardrobe_open = true;
-  w.wardrobe_window_shown = true;
-  shell.set_window_size(label, {geo->width, geo->height});
-  shell.set_window_position(label, {double(geo->x), double(geo->y)});
-  platform::run_on_main(shell, [&w] { place_popup_on_main(w, WARDROBE_LABEL, std::nullopt); });
-  shell.emit("", events::WARDROBE_OPENED, "null");
+  ++w.wardrobe.generation;
+  auto built = build_popup_window(
+      w, w.wardrobe, wardrobe_window_config(geo->height),
+      "open_wardrobe_window: failed to build wardrobe window: ", [&w](platform::WindowEvent e) {
+        on_popup_event(w, w.wardrobe, e, close_wardrobe_if_unfocused, hide_wardrobe_window);
+      });
+  if (!built) return std::unexpected(built.error());
+  if (!*built) return {};
+  present_popup(w, w.wardrobe, geo, std::nullopt, events::WARDROBE_OPENED);
   return {};
 }
 
 void close_wardrobe_if_unfocused(Windows& w) {
-  if (!w.wardrobe_open || w.wardrobe_keep_open || wardrobe_within_grace(w)) return;
-  if (w.shell.has_window(WARDROBE_LABEL) && w.wardrobe_focused) return;
+  if (!w.wardrobe.open || w.wardrobe.keep_open || within_grace(w.wardrobe)) return;
+  if (w.shell.has_window(WARDROBE_LABEL) && w.wardrobe.focused) return;
   hide_wardrobe_window(w);
 }
 
 void dismiss_menu_window(Windows& w) {
-  if (!w.menu_open || w.wardrobe_keep_open) return;
-  if (within_grace(w) || w.menu_focused) return;
+  if (!w.menu.open || w.wardrobe.keep_open) return;
+  if (within_grace(w.menu) || w.menu.focused) return;
   w.shell.hide_window(MENU_LABEL);
-  w.menu_hidden_at.set(std::chrono::steady_clock::now());
-  w.menu_open = false;
-  w.menu_window_shown = false;
-  reapply_pet_window_level(w);
-  spawn_release_timer(w, true);
+  w.menu.hidden_at.set(std::chrono::steady_clock::now());
+  mark_hidden(w, w.menu, true);
 }
 
 void hide_menu_window(Windows& w) {
   if (w.shell.has_window(MENU_LABEL)) w.shell.hide_window(MENU_LABEL);
-  w.menu_hidden_at.set(std::chrono::steady_clock::now());
-  w.menu_open = false;
-  w.menu_window_shown = false;
-  w.wardrobe_keep_open = false;
-  reapply_pet_window_level(w);
-  spawn_release_timer(w, true);
+  w.menu.hidden_at.set(std::chrono::steady_clock::now());
+  w.wardrobe.keep_open = false;
+  mark_hidden(w, w.menu, true);
 }
 
 void hide_wardrobe_window(Windows& w) {
   if (w.shell.has_window(WARDROBE_LABEL)) w.shell.hide_window(WARDROBE_LABEL);
-  w.wardrobe_open = false;
-  w.wardrobe_window_shown = false;
-  w.wardrobe_keep_open = false;
-  reapply_pet_window_level(w);
-  spawn_release_timer(w, false);
+  w.wardrobe.keep_open = false;
+  mark_hidden(w, w.wardrobe, false);
 }
 
 }  // namespace purrlin::window

@@ -16,8 +16,6 @@
 
 namespace purrlin::window {
 
-inline constexpr std::string_view MENU_LABEL = "menu";
-inline constexpr std::string_view WARDROBE_LABEL = "wardrobe";
 inline constexpr int MENU_WIDTH = 298;
 inline constexpr double MENU_MIN_HEIGHT = 360;
 inline constexpr double MENU_MAX_HEIGHT = 608;

@@ -138,7 +138,7 @@ void apply_window_level(Windows& w, LevelMode mode) {
   const std::string label(PET_LABEL);
   if (!shell.has_window(label)) return;
   int level =
-      pet_window_level(on_top, mode, w.menu_open, w.wardrobe_open, w.fullscreen_yield_active);
+      pet_window_level(on_top, mode, w.menu.open, w.wardrobe.open, w.fullscreen_yield_active);
   w.pet_level = level;
   // This desktop has two layers: above the others, or among them.
   shell.set_keep_above(label, level != LEVEL_NORMAL);
@@ -160,7 +160,7 @@ void apply_pet_window_behaviour(Windows& w, bool always_on_top, bool yield_on_fu
   shell.set_skip_taskbar(label, true);
   if (shell.is_main_thread()) {
     // Same as the level step, with the value just given rather than the settings'.
-    int level = pet_window_level(always_on_top, LevelMode::Normal, w.menu_open, w.wardrobe_open,
+    int level = pet_window_level(always_on_top, LevelMode::Normal, w.menu.open, w.wardrobe.open,
                                  w.fullscreen_yield_active);
     w.pet_level = level;
     shell.set_keep_above(label, level != LEVEL_NORMAL);
@@ -188,19 +188,12 @@ void show_popup_window(Windows& w, std::string_view label) {
 }
 
 void raise_open_popups(Windows& w) {
-  struct Popup {
-    std::string_view label;
-    std::atomic<bool>& open;
-    Guarded<Instant>& opened_at;
-  };
-  Popup popups[] = {{"menu", w.menu_open, w.menu_opened_at},
-                    {"wardrobe", w.wardrobe_open, w.wardrobe_opened_at}};
-  for (auto& p : popups) {
-    if (!p.open || !w.shell.has_window(p.label) || !w.shell.is_window_visible(p.label)) {
+  for (PopupState* p : w.popups()) {
+    if (!p->open || !w.shell.has_window(p->label) || !w.shell.is_window_visible(p->label)) {
       continue;
     }
-    p.opened_at.set(std::chrono::steady_clock::now());
-    std::string label(p.label);
+    p->opened_at.set(std::chrono::steady_clock::now());
+    std::string label(p->label);
     platform::run_on_main(w.shell, [&w, label] { show_popup_window(w, label); });
   }
 }

@@ -4,14 +4,7 @@ namespace purrlin::window {
 
 Windows::Windows(platform::Shell& shell, platform::Desktop& desktop, settings::Store& settings,
                  BubbleHeadroom& headroom, HandoverStage& stage)
-    : shell(shell),
-      desktop(desktop),
-      settings(settings),
-      headroom(headroom),
-      stage(stage),
-      menu_opened_at(std::chrono::steady_clock::now() - std::chrono::seconds(10)),
-      wardrobe_opened_at(menu_opened_at.get()),
-      menu_hidden_at(menu_opened_at.get()) {}
+    : shell(shell), desktop(desktop), settings(settings), headroom(headroom), stage(stage) {}
 
 void PetFrameCache::store(const PetFrame& f, Clock::time_point now) {
   std::lock_guard lock(m_);

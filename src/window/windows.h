@@ -3,6 +3,7 @@
 // The app builds one at start; it lives until the process ends, so threads may keep a reference.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,11 +18,10 @@
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "settings/store.h"
+#include "window/popup_state.h"
 #include "window/stage_state.h"
 
 namespace purrlin::window {
-
-using Instant = std::chrono::steady_clock::time_point;
 
 inline constexpr int LEVEL_NORMAL = 0;
 inline constexpr int LEVEL_FLOATING = 3;
@@ -83,23 +83,10 @@ struct Windows {
   HandoverStage& stage;
   PetFrameCache frame_cache;
 
-  // The menu and wardrobe popups.
-  std::atomic<bool> menu_open{false};
-  std::atomic<bool> wardrobe_open{false};
-  std::atomic<bool> menu_from_tray{false};
-  std::atomic<bool> menu_window_shown{false};
-  std::atomic<bool> wardrobe_window_shown{false};
-  std::atomic<bool> wardrobe_keep_open{false};
-  std::atomic<bool> menu_window_creating{false};
-  std::atomic<bool> wardrobe_window_creating{false};
-  std::atomic<bool> menu_focused{false};
-  std::atomic<bool> wardrobe_focused{false};
-  std::atomic<uint64_t> menu_generation{0};
-  std::atomic<uint64_t> wardrobe_generation{0};
-  // Start ten seconds in the past, so the first click after start is never taken for a repeat.
-  Guarded<Instant> menu_opened_at;
-  Guarded<Instant> wardrobe_opened_at;
-  Guarded<Instant> menu_hidden_at;
+  // The popups, and both of them for what is done alike to each.
+  MenuState menu;
+  WardrobeState wardrobe;
+  std::array<PopupState*, 2> popups() { return {&menu, &wardrobe}; }
 
   // The pet window: set once start-up has prepared it, and what was last applied to it.
   std::atomic<bool> pet_prepared{false};

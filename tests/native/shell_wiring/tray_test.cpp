@@ -99,8 +99,8 @@ TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
   // more, 608 high.
   EXPECT_EQ(w->position, (Point{1000 - 149, 28 + 6}));
   EXPECT_EQ(w->size, (platform::Size{298, 608}));
-  EXPECT_TRUE(f.windows.menu_open);
-  EXPECT_TRUE(f.windows.menu_from_tray);
+  EXPECT_TRUE(f.windows.menu.open);
+  EXPECT_TRUE(f.windows.menu.from_tray);
   auto ev = f.shell().events();
   ASSERT_FALSE(ev.empty());
   EXPECT_EQ(ev.back().target, "");
@@ -108,7 +108,7 @@ TEST(TrayClick, OpensTheMenuBesideThePetThenClosesIt) {
 
   f.click();
   EXPECT_FALSE(f.menu_shown());
-  EXPECT_FALSE(f.windows.menu_open);
+  EXPECT_FALSE(f.windows.menu.open);
   EXPECT_TRUE(f.shell().has_window(window::MENU_LABEL)) << "hidden, kept for the next opening";
 }
 
@@ -119,7 +119,7 @@ TEST(TrayClick, AClickRightAfterTheMenuHidItselfIsIgnored) {
   f.click();
   EXPECT_FALSE(f.menu_shown());
 
-  f.windows.menu_hidden_at.set(std::chrono::steady_clock::now() - TRAY_REOPEN_GUARD);
+  f.windows.menu.hidden_at.set(std::chrono::steady_clock::now() - TRAY_REOPEN_GUARD);
   f.click();
   EXPECT_TRUE(f.menu_shown());
 }
@@ -127,7 +127,7 @@ TEST(TrayClick, AClickRightAfterTheMenuHidItselfIsIgnored) {
 TEST(TrayClick, AMenuOpenedFromThePetReopensAtOnce) {
   TrayApp f;
   ASSERT_TRUE(window::show_menu_window(f.app.windows, {}));
-  EXPECT_FALSE(f.windows.menu_from_tray);
+  EXPECT_FALSE(f.windows.menu.from_tray);
   window::hide_menu_window(f.app.windows);
   f.click();
   EXPECT_TRUE(f.menu_shown());

@@ -151,7 +151,7 @@ TEST(ContextMenu, OpensBesideThePetAndFailsWithoutIt) {
 
 TEST(ContextMenu, ASecondOpeningWhileOneBuildsReturnsQuietly) {
   PetApp f;
-  f.windows.menu_window_creating = true;
+  f.windows.menu.window_creating = true;
   EXPECT_TRUE(show_menu_window(f.windows, {}));
   EXPECT_FALSE(f.shell().has_window(MENU_LABEL));
 }
@@ -169,12 +169,12 @@ TEST(ContextMenu, FocusLossClosesOnlyAfterTheGraceAndWhenNotRefocused) {
                         {std::chrono::milliseconds(400), false, true, false},
                         {std::chrono::milliseconds(400), false, false, true}};
   for (auto& c : cases) {
-    f.windows.menu_open = true;
-    f.windows.menu_opened_at.set(now - c.since_open);
-    f.windows.menu_focused = c.focused;
-    f.windows.wardrobe_keep_open = c.keep_open;
+    f.windows.menu.open = true;
+    f.windows.menu.opened_at.set(now - c.since_open);
+    f.windows.menu.focused = c.focused;
+    f.windows.wardrobe.keep_open = c.keep_open;
     dismiss_menu_window(f.windows);
-    EXPECT_EQ(!f.windows.menu_open, c.closes) << c.since_open.count();
+    EXPECT_EQ(!f.windows.menu.open, c.closes) << c.since_open.count();
   }
   EXPECT_FALSE(f.menu_shown());
   EXPECT_EQ(f.windows.pet_level, LEVEL_STATUS);
@@ -184,15 +184,15 @@ TEST(ContextMenu, ReleasedAfterHidingUnlessReopened) {
   PetApp f;
   ASSERT_TRUE(show_menu_window(f.windows, {}));
   hide_menu_window(f.windows);
-  uint64_t g = f.windows.menu_generation;
+  uint64_t g = f.windows.menu.generation;
   ASSERT_TRUE(show_menu_window(f.windows, {}));
   EXPECT_FALSE(release_menu_if_due(f.windows, g)) << "reopened: kept";
   hide_menu_window(f.windows);
   EXPECT_FALSE(release_menu_if_due(f.windows, g)) << "an older timer does nothing";
-  f.windows.menu_window_creating = true;
-  EXPECT_FALSE(release_menu_if_due(f.windows, f.windows.menu_generation));
-  f.windows.menu_window_creating = false;
-  EXPECT_TRUE(release_menu_if_due(f.windows, f.windows.menu_generation));
+  f.windows.menu.window_creating = true;
+  EXPECT_FALSE(release_menu_if_due(f.windows, f.windows.menu.generation));
+  f.windows.menu.window_creating = false;
+  EXPECT_TRUE(release_menu_if_due(f.windows, f.windows.menu.generation));
   EXPECT_FALSE(f.shell().has_window(MENU_LABEL));
 }
 
@@ -231,21 +231,21 @@ TEST(WardrobeWindow, FocusLossHidesOnlyAfterTheGraceAndWhenNotRefocused) {
     ASSERT_TRUE(show_wardrobe_window(f.windows, {})) << c.what;
     ASSERT_TRUE(shown()) << c.what;
     f.shell().fire_window_event(WARDROBE_LABEL, WindowEvent::Focused);
-    f.windows.wardrobe_keep_open = c.keep_open;
-    f.windows.wardrobe_opened_at.set(std::chrono::steady_clock::now() - c.since_open);
+    f.windows.wardrobe.keep_open = c.keep_open;
+    f.windows.wardrobe.opened_at.set(std::chrono::steady_clock::now() - c.since_open);
     for (auto e : c.events) f.shell().fire_window_event(WARDROBE_LABEL, e);
     close_wardrobe_if_unfocused(f.windows);  // the step a focus loss posts
     EXPECT_EQ(!shown(), c.hides) << c.what;
-    EXPECT_EQ(f.windows.wardrobe_open.load(), !c.hides) << c.what;
+    EXPECT_EQ(f.windows.wardrobe.open.load(), !c.hides) << c.what;
   }
 }
 
 TEST(WardrobeWindow, ReopeningReusesTheWindowAndASecondOpeningWhileOneBuildsGivesUp) {
   PetApp f;
-  f.windows.wardrobe_window_creating = true;
+  f.windows.wardrobe.window_creating = true;
   EXPECT_TRUE(show_wardrobe_window(f.windows, {}));
   EXPECT_FALSE(f.shell().has_window(WARDROBE_LABEL));
-  f.windows.wardrobe_window_creating = false;
+  f.windows.wardrobe.window_creating = false;
 
   ASSERT_TRUE(show_wardrobe_window(f.windows, {}));
   auto first = f.shell().window(WARDROBE_LABEL);
