@@ -9,7 +9,11 @@ import type { Stage } from './stage';
 const LEFT_HAND =
   GamepadButton.A | GamepadButton.B | GamepadButton.X | GamepadButton.Y | GamepadButton.RB;
 const RIGHT_HAND =
-  GamepadButton.UP | GamepadButton.DOWN | GamepadButton.LEFT | GamepadButton.RIGHT | GamepadButton.LB;
+  GamepadButton.UP |
+  GamepadButton.DOWN |
+  GamepadButton.LEFT |
+  GamepadButton.RIGHT |
+  GamepadButton.LB;
 /** How far a trigger goes down before it counts as pulled. */
 const TRIGGER_PULL = 0.18;
 
