@@ -31,7 +31,7 @@ drawn() { python3 -c "import sys; sys.exit(0 if $(body_share "$1") > 0.8 else 1)
 # measure_idle [X Y W H]: sets HX HY HW HH to that part of the screen, by default the pet's head and
 # neck, where the props sit and the reactions show (a smaller crop is also quicker to compare), and
 # IDLE to how much of it changes by itself (breathing, the gaze) between two copies 0.4 s apart: the
-# middle of five, so a blink does not count.
+# third smallest of nine, so a blink or an idle act that starts meanwhile does not count.
 measure_idle() {
   if [ $# -eq 4 ]; then
     HX=$1 HY=$2 HW=$3 HH=$4
@@ -40,13 +40,15 @@ measure_idle() {
   fi
   local diffs=()
   cp "$FB" "$WORK/last.xwd"
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5 6 7 8 9; do
     sleep 0.4
     cp "$FB" "$WORK/now.xwd"
     diffs+=("$($XWD diff "$WORK/last.xwd" "$WORK/now.xwd" "$HX" "$HY" "$HW" "$HH" 24)")
     cp "$WORK/now.xwd" "$WORK/last.xwd"
   done
   IDLE=$(printf '%s\n' "${diffs[@]}" | sort -g | sed -n 3p)
+  # Breathing and the gaze never change more of the head than this; more means the cat was busy.
+  IDLE=$(python3 -c "print(min($IDLE, 0.02))")
 }
 # settle: waits until the head changes no more than when idle; the calm copy is $WORK/last.xwd.
 settle() {
