@@ -4,7 +4,7 @@
 // the casts, the typing progress and the exit, and the crown choice. It steps the game each frame
 // and turns its cues into sounds and labels.
 
-import { CATCHES, FishingGame, GAME_2D, GAME_3D, type Cue } from './fishingGame';
+import { FishingGame, GAME_2D, GAME_3D, type Cue } from './fishingGame';
 import { KEYS_PER_CAST, type CatchId, type FishingSnapshot, type Random } from './fishingState';
 import { CATCH_GLOW, drawCatchMiniIcon, drawStrawHat2D } from './fishingLook';
 import { drawCrown } from '../engine2d/headwear';

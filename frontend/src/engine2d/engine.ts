@@ -52,7 +52,6 @@ import {
   headTiltTarget,
   squashTarget,
 } from './headAim';
-import { type Particle } from './mood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';

@@ -156,8 +156,7 @@ export class ActorStudio {
 function cached<T>(cache: BreedCache<Promise<T>>, key: string, make: () => Promise<T>) {
   const hit = cache.take(key);
   if (hit) return hit;
-  const p = make();
-  cache.add(key, p);
+  const p = cache.add(key, make());
   // A failed preparation is not kept.
   p.catch(() => cache.put(key, true));
   return p;

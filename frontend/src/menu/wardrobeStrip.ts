@@ -7,7 +7,6 @@ import { acceptsSlot, deepCopy, defaultActiveAccessories } from '../models/catMo
 import { getAccessoryMeta } from '../wardrobe/catalog';
 import { actionButton } from '../wardrobe/dom';
 import {
-  DEFAULT_PLAZA_BASE_URL,
   normalizePlazaBaseUrl,
   openPlazaEditor,
   resolveAccessoryCode,

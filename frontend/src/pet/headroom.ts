@@ -37,6 +37,7 @@ export interface HeadroomHost {
   };
   agentSessionCount(): number;
   resizeEngines(): void;
+  log: Pick<Console, 'error'>;
 }
 
 const positive = (v: unknown): number =>
@@ -258,13 +259,19 @@ export class BubbleHeadroom {
           return false;
         },
       )
+      .catch((e: unknown) => {
+        // A failure while taking the answer must still end the request, or none would go out again.
+        this.host.log.error('Failed to apply the bubble headroom answer:', e);
+        return false;
+      })
       .then((relayout) => {
         this.inFlight = false;
         const queued = this.queued;
         this.queued = null;
         if (relayout) this.layout(true);
         else if (queued && this.epoch === sentEpoch) this.request(queued);
-      });
+      })
+      .catch((e: unknown) => this.host.log.error('Failed to lay out the bubbles:', e));
   }
 
   /** Where the frozen stage goes in the widened window, as the share of the extra on its left. */

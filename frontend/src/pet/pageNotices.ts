@@ -95,6 +95,7 @@ export function petNotices(
     resizeEngines: () => {
       for (const e of page().bothEngines()) e.resize?.();
     },
+    log: { error: (...args: unknown[]) => page().env.console.error(...args) },
   });
   const bar = new NoticeBar({
     doc,

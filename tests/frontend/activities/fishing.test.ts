@@ -10,12 +10,6 @@ import {
 } from '../../../frontend/src/activities/fishingState';
 import { FishingGame, pickFish } from '../../../frontend/src/activities/fishingGame';
 
-/** A random source that answers the given values in turn, then the last one forever. */
-const seq = (...values: number[]) => {
-  let i = 0;
-  return () => values[Math.min(i++, values.length - 1)];
-};
-
 const focus = () => normalizeFishingSnapshot({ ruleMode: 'focus' });
 
 /** Steps the game by `seconds` in 1/60 s frames. */

@@ -29,7 +29,7 @@ function rig(extra: number | null = 470, hang = false) {
       ? null
       : new StageController(
           {
-            begin: async (id: number) => {
+            begin: async () => {
               log.push('stage begin');
               return {
                 baseWidth: BASE.w,

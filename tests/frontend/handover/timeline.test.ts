@@ -9,7 +9,6 @@ import {
   residentFoot,
   residentPose,
   residentWarp,
-  RESIDENT_STEP,
   RESIDENT_WARP_REACH,
   SEAT,
   stepPhase,

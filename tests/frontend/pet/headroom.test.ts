@@ -38,6 +38,7 @@ function setup() {
   };
   const sessions = { count: 0 };
   const resized = { count: 0 };
+  const errors: unknown[][] = [];
   const host: HeadroomHost = {
     doc: document,
     win,
@@ -53,6 +54,7 @@ function setup() {
     }),
     agentSessionCount: () => sessions.count,
     resizeEngines: () => void resized.count++,
+    log: { error: (...args: unknown[]) => void errors.push(args) },
   };
   const agent = document.getElementById('agent-bubble')!;
   const knit = document.getElementById('santa-hat-bubble')!;
@@ -85,7 +87,7 @@ function setup() {
     });
     await vi.advanceTimersByTimeAsync(0);
   };
-  return { room, calls, win, agent, knit, heights, showAgents, css, grant, resized };
+  return { room, host, calls, win, agent, knit, heights, showAgents, css, grant, resized, errors };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -201,6 +203,22 @@ describe('asking for room above the cat', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(s.room.grantedTop).toBe(9);
     expect(s.calls.map((c) => c.args.requestedLog)).toEqual([70 - BUILT_IN]);
+  });
+
+  it('logs a failure while taking an answer and still sends the wish queued behind it', async () => {
+    const s = setup();
+    s.showAgents(1, 30);
+    s.room.layout(true);
+    s.showAgents(2, 50);
+    s.room.layout(true);
+    const broken = new Error('resize failed');
+    s.host.resizeEngines = () => {
+      throw broken;
+    };
+    s.calls.shift()!.resolve(9);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.errors).toEqual([['Failed to apply the bubble headroom answer:', broken]]);
+    expect(s.calls.map((c) => c.args.requestedLog)).toEqual([50 - BUILT_IN]);
   });
 
   it("takes the native side's re-fit after a move, and its reset", () => {
