@@ -71,16 +71,26 @@ Codec<std::vector<T>> list_of(Codec<T> item) {
           }};
 }
 
-// An object of any keys, written in the map's order. A key given twice fails as
-// "duplicate <noun> `key`" before its second value is read.
+enum class RepeatedKey {
+  Fails,      // as "duplicate <noun> `key`", before its second value is read
+  LaterWins,  // the later value replaces the earlier one
+};
+
+// An object of any keys, written in the map's order.
 template <class T>
-Codec<std::map<std::string, T>> map_of(Codec<T> item, std::string_view noun = "field") {
-  return {[read = item.read, noun](const Node& n, std::map<std::string, T>& out) -> ReadError {
+Codec<std::map<std::string, T>> map_of(Codec<T> item, std::string_view noun = "field",
+                                       RepeatedKey repeated = RepeatedKey::Fails) {
+  return {[read = item.read, noun, repeated](const Node& n,
+                                             std::map<std::string, T>& out) -> ReadError {
             if (!n.is_object()) return invalid_type(n, "a map");
             std::map<std::string, T> map;
             for (size_t i = 0; i < n.keys.size() && i < n.items.size(); ++i) {
               auto [it, fresh] = map.try_emplace(n.keys[i]);
-              if (!fresh) return "duplicate " + std::string(noun) + " `" + n.keys[i] + "`";
+              if (!fresh) {
+                if (repeated == RepeatedKey::Fails)
+                  return "duplicate " + std::string(noun) + " `" + n.keys[i] + "`";
+                it->second = T{};
+              }
               if (auto err = read(n.items[i], it->second)) return err;
             }
             out = std::move(map);
@@ -158,6 +168,12 @@ Codec<T> codec() {
     return detail::scalar<T>(read_bool);
   } else if constexpr (std::is_same_v<T, double>) {
     return detail::scalar<T>(read_f64);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return detail::scalar<T>([](const Node& n) {
+      return read_int(n, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), "i32");
+    });
+  } else if constexpr (std::is_same_v<T, uint16_t>) {
+    return detail::unsigned_codec<T>("u16");
   } else if constexpr (std::is_same_v<T, uint32_t>) {
     return detail::unsigned_codec<T>("u32");
   } else if constexpr (std::is_same_v<T, uint64_t>) {

@@ -1,120 +1,66 @@
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
+#include "core/json_record.h"
 #include "settings/settings.h"
 
 namespace purrlin::settings {
 
 namespace {
 
-using json::FieldSpec;
-using json::Node;
-using Err = std::optional<std::string>;
+using json::field;
 
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-
-Err read_name_tag(const Node& n, CatNameTagEntry& e);
-
-// Reads one value of the field's type with the record reader's error texts.
-template <class T>
-Err read_value(const Node& n, T& dst) {
-  auto store = [&dst](auto&& r) -> Err {
-    if (!r) return r.error();
-    dst = static_cast<T>(*r);
-    return std::nullopt;
+// A number that is not finite is written as null, so the generic value says what the text does.
+json::Codec<double> f64() {
+  auto c = json::codec<double>();
+  c.write = [](const double& v) {
+    return std::isfinite(v) ? json::Ordered(v) : json::Ordered(nullptr);
   };
-  if constexpr (is_optional<T>::value) {
-    if (n.kind == Node::Kind::Null) {
-      dst.reset();
-      return std::nullopt;
-    }
-    typename T::value_type v{};
-    if (auto err = read_value(n, v)) return err;
-    dst = std::move(v);
-    return std::nullopt;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return store(json::read_bool(n));
-  } else if constexpr (std::is_same_v<T, double>) {
-    return store(json::read_f64(n));
-  } else if constexpr (std::is_same_v<T, int32_t>) {
-    return store(json::read_int(n, std::numeric_limits<int32_t>::min(),
-                                std::numeric_limits<int32_t>::max(), "i32"));
-  } else if constexpr (std::is_same_v<T, uint16_t>) {
-    return store(json::read_uint(n, 65535, "u16"));
-  } else if constexpr (std::is_same_v<T, uint32_t>) {
-    return store(json::read_uint(n, 4294967295u, "u32"));
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return store(json::read_string(n));
-  } else if constexpr (std::is_same_v<T, TextList>) {
-    return store(json::read_string_list(n));
-  } else {
-    static_assert(std::is_same_v<T, NameTags>);
-    if (n.kind != Node::Kind::Object) return json::invalid_type(n, "a map");
-    dst.clear();
-    for (size_t i = 0; i < n.keys.size() && i < n.items.size(); ++i) {
-      CatNameTagEntry e;
-      if (auto err = read_name_tag(n.items[i], e)) return err;
-      dst[n.keys[i]] = std::move(e);  // a repeated cat id: the later entry wins
-    }
-    return std::nullopt;
-  }
+  return c;
 }
 
-Err read_name_tag(const Node& n, CatNameTagEntry& e) {
-  e = CatNameTagEntry{};
-  const FieldSpec fields[] = {
-      {"hidden", false, [&e](const Node& v) { return read_value(v, e.hidden); }},
-      {"name", false, [&e](const Node& v) { return read_value(v, e.name); }},
-      {"material", false, [&e](const Node& v) { return read_value(v, e.material); }}};
-  return json::read_record(n, "struct CatNameTagEntry", fields);
+const json::Record<CatNameTagEntry>& name_tag_record() {
+  using E = CatNameTagEntry;
+  static const json::Record<E> r{
+      "struct CatNameTagEntry",
+      {field("hidden", &E::hidden), field("name", &E::name), field("material", &E::material)}};
+  return r;
 }
 
-// Builds the record as a JSON object of type J (field order for Ordered, sorted for Value).
-// Absent x and y are written as null, other absent optional fields are left out; a float that is
-// not finite is written as null.
-template <class J>
-J to_json(const AppSettings& s) {
-  auto num = [](double v) -> J { return std::isfinite(v) ? J(v) : J(nullptr); };
-  J o = J::object();
-  for (const auto& f : settings_fields()) {
-    std::string key(f.key);
-    std::visit(
-        [&](auto m) {
-          const auto& v = s.*m;
-          using T = std::remove_cvref_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::optional<int32_t>>) {
-            o[key] = v ? J(*v) : J(nullptr);
-          } else if constexpr (std::is_same_v<T, std::optional<double>>) {
-            if (v) o[key] = num(*v);
-          } else if constexpr (is_optional<T>::value) {
-            if (v) o[key] = *v;
-          } else if constexpr (std::is_same_v<T, double>) {
-            o[key] = num(v);
-          } else if constexpr (std::is_same_v<T, TextList>) {
-            J a = J::array();
-            for (const auto& id : v) a.push_back(id);
-            o[key] = std::move(a);
-          } else if constexpr (std::is_same_v<T, NameTags>) {
-            J tags = J::object();
-            for (const auto& [id, e] : v) {
-              J entry = J::object();
-              entry["hidden"] = e.hidden;
-              entry["name"] = e.name;
-              entry["material"] = e.material;
-              tags[id] = std::move(entry);
-            }
-            o[key] = std::move(tags);
-          } else {
-            o[key] = v;
-          }
-        },
-        f.member);
-  }
-  return o;
+// One row of the settings table as a field of the JSON record. Absent optionals are left out,
+// but for the window position (the optional whole numbers), which is written as null.
+json::Field<AppSettings> json_field(const SettingsField& f) {
+  const json::FieldOptions options{.required = f.traits.required};
+  const json::FieldOptions omit_absent{.required = f.traits.required, .omit_empty = true};
+  return std::visit(
+      [&](auto m) {
+        using T = std::remove_reference_t<decltype(std::declval<AppSettings&>().*m)>;
+        if constexpr (std::is_same_v<T, double>) {
+          return field(f.key, m, f64(), options);
+        } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+          return field(f.key, m, json::optional_of(f64()), omit_absent);
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+          return field(f.key, m, omit_absent);
+        } else if constexpr (std::is_same_v<T, NameTags>) {
+          // A cat id given twice: the later entry wins.
+          return field(f.key, m,
+                       json::map_of(json::record_codec(name_tag_record()), "field",
+                                    json::RepeatedKey::LaterWins),
+                       options);
+        } else {
+          return field(f.key, m, options);
+        }
+      },
+      f.member);
+}
+
+const json::Record<AppSettings>& settings_record() {
+  static const json::Record<AppSettings> r = [] {
+    json::Record<AppSettings> rec{"struct AppSettings", {}};
+    for (const auto& f : settings_fields()) rec.fields.push_back(json_field(f));
+    return rec;
+  }();
+  return r;
 }
 
 }  // namespace
@@ -123,22 +69,14 @@ AppSettings default_app_settings() {
   return AppSettings{};
 }
 
-std::expected<AppSettings, std::string> settings_from_node(const Node& n) {
+std::expected<AppSettings, std::string> settings_from_node(const json::Node& n) {
   AppSettings s;
-  std::vector<FieldSpec> specs;
-  specs.reserve(settings_fields().size());
-  for (const auto& f : settings_fields())
-    specs.push_back({f.key, f.traits.required, [&s, &f](const Node& v) {
-                       return std::visit([&](auto m) { return read_value(v, s.*m); }, f.member);
-                     }});
-  if (auto err = json::read_record(n, "struct AppSettings", specs)) return std::unexpected(*err);
+  if (auto err = json::read_into(n, settings_record(), s)) return std::unexpected(*err);
   return s;
 }
 
 std::expected<AppSettings, std::string> parse_settings_json(std::string_view text) {
-  auto node = json::parse_strict(text);
-  if (!node) return std::unexpected(node.error());
-  return settings_from_node(*node);
+  return json::parse_record(text, settings_record());
 }
 
 std::expected<AppSettings, std::string> settings_from_json_value(const json::Value& value) {
@@ -146,15 +84,15 @@ std::expected<AppSettings, std::string> settings_from_json_value(const json::Val
 }
 
 std::string serialize_settings_compact(const AppSettings& s) {
-  return json::write_compact(to_json<json::Ordered>(s));
+  return json::write_compact(json::write_record(s, settings_record()));
 }
 
 std::string serialize_settings_pretty(const AppSettings& s) {
-  return json::write_pretty(to_json<json::Ordered>(s));
+  return json::write_pretty(json::write_record(s, settings_record()));
 }
 
 json::Value settings_to_json_value(const AppSettings& s) {
-  return to_json<json::Value>(s);
+  return json::Value(json::write_record(s, settings_record()));
 }
 
 }  // namespace purrlin::settings

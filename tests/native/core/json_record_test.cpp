@@ -45,6 +45,16 @@ Record<Sample> sample_record(ArrayForm form, bool field_in_errors = false) {
           field_in_errors};
 }
 
+// The error text, or the value read and written again.
+template <class T>
+std::string read_then_write(const Codec<T>& c, std::string_view text) {
+  auto n = parse_strict(text);
+  if (!n) return n.error();
+  T v{};
+  if (auto err = c.read(*n, v)) return *err;
+  return write_compact(c.write(v));
+}
+
 std::string read_error(const Record<Sample>& r, std::string_view text) {
   auto parsed = parse_record(text, r);
   return parsed ? "" : parsed.error();
@@ -149,4 +159,35 @@ TEST(JsonRecord, AnyValueRefusesARepeatedKeyAtAnyDepth) {
       EXPECT_EQ(write_compact(any_value().write(v)), text);
     }
   }
+}
+
+TEST(JsonCodec, WholeNumbersKeepToTheRangeOfTheirType) {
+  const auto i32 = codec<int32_t>();
+  const auto u16 = codec<uint16_t>();
+  const auto opt_i32 = codec<std::optional<int32_t>>();
+  const std::pair<std::string, const char*> cases[] = {
+      {read_then_write(i32, "-2147483648"), "-2147483648"},
+      {read_then_write(i32, "2147483647"), "2147483647"},
+      {read_then_write(i32, "2147483648"), "invalid value: integer `2147483648`, expected i32"},
+      {read_then_write(i32, "-2147483649"), "invalid value: integer `-2147483649`, expected i32"},
+      {read_then_write(i32, "1.5"), "invalid type: floating point `1.5`, expected i32"},
+      {read_then_write(u16, "65535"), "65535"},
+      {read_then_write(u16, "65536"), "invalid value: integer `65536`, expected u16"},
+      {read_then_write(u16, "-1"), "invalid value: integer `-1`, expected u16"},
+      {read_then_write(opt_i32, "null"), "null"},
+      {read_then_write(opt_i32, "-7"), "-7"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+TEST(JsonCodec, RepeatedMapKeyFailsOrTheLaterValueWins) {
+  const auto fails = map_of(codec<uint32_t>(), "count");
+  const auto later_wins = map_of(codec<uint32_t>(), "count", RepeatedKey::LaterWins);
+  const std::pair<std::string, const char*> cases[] = {
+      {read_then_write(fails, R"({"b":1,"a":2,"b":3})"), "duplicate count `b`"},
+      {read_then_write(later_wins, R"({"b":1,"a":2,"b":3})"), R"({"a":2,"b":3})"},
+      {read_then_write(later_wins, R"({"b":1,"b":-1})"),
+       "invalid value: integer `-1`, expected u32"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }
