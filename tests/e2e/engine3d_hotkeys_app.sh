@@ -13,6 +13,9 @@ page 'window.__emotions = [];
       await window.__purrlinIpc.listen("nilo-pet-interaction", (e) => window.__emotions.push(e.payload.emotion));
       return 0' >/dev/null
 measure_idle
+# Awake to begin with: on a slow machine the idle cat may have dozed off by now, and the sleep
+# hotkey would then change nothing.
+wake_pet
 settle || fail "the 3D cat never settled"
 
 # Sleep first so that the wake hotkey has something to change; the others start from a calm cat.

@@ -72,6 +72,9 @@ land_salmon() {
   until_page "window.__cards.length > $n && window.__cards.at(-1).kind === 'salmon'"
 }
 land_salmon
+# Casting by itself once the result is over, the cat's next catch could take the card's place
+# before its time on a slow machine: the game waits for the player until the card has gone.
+fishing_command '{ action: "set-play-mode", mode: "manual" }'
 until_page '!window.__cards.at(-1).on'
 HELD=$(page 'return window.__cards.at(-1).held.toFixed(2)' | tr -d '"')
 python3 -c "import sys; sys.exit(0 if 3 <= $HELD <= 4.5 else 1)" || fail "the card stayed $HELD s with no pointer on it"
@@ -80,6 +83,7 @@ echo "ok - the cat lands the salmon; left alone its card goes after $HELD s"
 # beside the cat's head, which moves as it breathes and looks about, for fewer seconds than a busy
 # machine may take to bring the pointer: the page's clock is held as it pops in until the page has
 # seen the pointer on it.
+fishing_command '{ action: "set-play-mode", mode: "companion" }'
 install_page_clock
 page 'const c = document.getElementById("fishing-hud-canvas");
   const o = new MutationObserver(() => {
