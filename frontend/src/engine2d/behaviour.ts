@@ -234,7 +234,11 @@ export class CatBehaviour {
     now: number,
   ) {
     this.lastInputAt = now;
-    this.schedule = new VignetteSchedule(1, VIGNETTE_SPREAD_S, now + firstVignetteIn(hooks.random));
+    this.schedule = new VignetteSchedule(
+      1,
+      VIGNETTE_SPREAD_S,
+      now + firstVignetteIn(() => hooks.random()),
+    );
   }
 
   private get s() {
@@ -287,7 +291,7 @@ export class CatBehaviour {
     this.lastInputAt = now;
     this.schedule.vignette = null;
     this.schedule.newIdleStretch();
-    this.schedule.nextAt = now + firstVignetteIn(this.hooks.random);
+    this.schedule.nextAt = now + firstVignetteIn(() => this.hooks.random());
     const w = this.lastStep;
     if (
       kind === 'abrupt' &&
@@ -1056,7 +1060,7 @@ export class CatBehaviour {
       embedded: w.embedded,
       hour: w.hour,
     };
-    if (!this.schedule.next(idle, this.hooks.random)) return;
+    if (!this.schedule.next(idle, () => this.hooks.random())) return;
     this.dozeStartDone = false;
     this.groomSparkleDone = false;
   }

@@ -773,7 +773,7 @@ export class Behaviour {
       embedded: this.env.embedded,
       hour: this.localHour(),
     };
-    if (this.schedule.next(idle, this.env.random)) this.vignetteCueDone = false;
+    if (this.schedule.next(idle, () => this.env.random())) this.vignetteCueDone = false;
   }
 
   private stepSleep(dt: number): void {

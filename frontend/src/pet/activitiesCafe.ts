@@ -49,8 +49,7 @@ export class CafeActivity {
   start(): void {
     const a = this.a;
     const page = a.page;
-    if (page.privacy || !this.allowedCat() || page.parts.engines.isUnavailable?.() === true)
-      return;
+    if (page.privacy || !this.allowedCat() || page.parts.engines.isUnavailable?.() === true) return;
     if (this.active()) return;
     a.endTreat(a.treatMode());
     a.stopFishing();
