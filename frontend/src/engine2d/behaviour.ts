@@ -4,14 +4,14 @@
 
 import { REACTION } from '../shared/reactions';
 import { yowlMouth } from '../sound/yowl';
+import { Crossness } from '../shared/crossness';
 import {
-  CROSS_AT,
-  CROSS_CALM_MS,
-  CROSS_COOLDOWN_MS,
-  CROSS_LONGEST_MS,
   CURIOUS_SPEED,
   FIRST_BLINK_S,
   JUST_WOKEN_MS,
+  STARTLE_POKED_MS,
+  VIGNETTE_SPREAD_S,
+  firstVignetteIn,
   ms,
   type Particle,
   type ParticleKind,
@@ -25,13 +25,12 @@ import {
   KEEPS_AWAKE,
   VIGNETTE_MS,
   type Vignette,
+  VignetteSchedule,
   type VignetteKind,
   type VignetteBody,
   type VignetteShape,
   easeBody,
-  idleThresholds,
   restingBody,
-  vignettePool,
   vignetteShape,
 } from '../shared/vignettes';
 import { type Point, clamp, smoothstep } from './paws';
@@ -148,11 +147,7 @@ export class CatBehaviour {
   tailDriftPhase = 0;
   private nextZAt = Infinity;
   // anger
-  isCross = false;
-  crossSince = -Infinity;
-  crossCooldownUntil = -Infinity;
-  annoy = 0;
-  lastPokeAt = -Infinity;
+  readonly temper = new Crossness(1, false);
   huffDir: -1 | 1 = 1;
   cross = 0;
   private thumpPhase = 0;
@@ -171,17 +166,13 @@ export class CatBehaviour {
   thinkPhase = 0;
   private nextThinkAt = 0;
   // vignettes
-  vignette: Vignette | null = null;
-  nextVignetteAt: number;
-  private yawnedThisStretch = false;
-  private dozedThisStretch = false;
+  readonly schedule: VignetteSchedule;
   private dozeStartDone = false;
   private groomSparkleDone = false;
   shape: VignetteShape = vignetteShape('tilt', 1, 1);
   /** How far the body has eased into the running vignette. */
   readonly body: VignetteBody = restingBody();
   kneadPhase = 0;
-  hadHeartyPet = false;
   petEndedAt = -Infinity;
   // blink and face
   nextBlinkS = FIRST_BLINK_S;
@@ -243,11 +234,25 @@ export class CatBehaviour {
     now: number,
   ) {
     this.lastInputAt = now;
-    this.nextVignetteAt = now + 4200 + hooks.random() * 4200;
+    this.schedule = new VignetteSchedule(
+      1,
+      VIGNETTE_SPREAD_S,
+      now + firstVignetteIn(() => hooks.random()),
+    );
   }
 
   private get s() {
     return this.springs;
+  }
+
+  get isCross(): boolean {
+    return this.temper.cross;
+  }
+  get annoy(): number {
+    return this.temper.annoyance;
+  }
+  get vignette(): Vignette | null {
+    return this.schedule.vignette;
   }
 
   private side(): -1 | 1 {
@@ -284,10 +289,9 @@ export class CatBehaviour {
     }
     this.asleep = false;
     this.lastInputAt = now;
-    this.vignette = null;
-    this.yawnedThisStretch = false;
-    this.dozedThisStretch = false;
-    this.nextVignetteAt = now + 4200 + this.hooks.random() * 4200;
+    this.schedule.vignette = null;
+    this.schedule.newIdleStretch();
+    this.schedule.nextAt = now + firstVignetteIn(() => this.hooks.random());
     const w = this.lastStep;
     if (
       kind === 'abrupt' &&
@@ -295,50 +299,45 @@ export class CatBehaviour {
       (w?.drawn ?? true) &&
       !(w?.privacy ?? false) &&
       this.petEnergy < 0.15 &&
-      !this.isCross
+      this.temper.startle(now)
     ) {
-      this.becomeCross(now);
-      this.annoy = Math.max(this.annoy, 0.44);
-      this.lastPokeAt = now - 1200;
+      this.becameCross();
+      this.temper.poke(now - STARTLE_POKED_MS);
       this.wokeShakeAt = -Infinity;
     }
   }
 
-  private becomeCross(now: number): void {
-    this.isCross = true;
-    this.crossSince = now;
+  /** What turning cross does to the rest of the cat. */
+  private becameCross(): void {
     this.huffDir = this.cursor && this.cursor.x > 0.5 ? -1 : 1;
     this.thumpPhase = 0;
     this.curiousUntil = -Infinity;
-    this.vignette = null;
+    this.schedule.vignette = null;
   }
 
-  private endCross(now: number, cooldown: boolean): void {
-    if (!this.isCross) return;
-    this.isCross = false;
-    this.annoy = 0;
-    if (cooldown) this.crossCooldownUntil = now + CROSS_COOLDOWN_MS;
+  /** Anger ends (no cooldown follows); so does the annoyance behind it. */
+  private endCross(): void {
+    if (this.temper.cross) this.temper.soothe();
   }
 
   fallAsleep(now: number, firstZInMs = 900): void {
     this.asleep = true;
-    this.endCross(now, false);
-    this.vignette = null;
+    this.endCross();
+    this.schedule.vignette = null;
     this.nextZAt = now + firstZInMs;
   }
 
   /** Adds annoyance (key mashing, pokes) to a cat that may still get annoyed. */
   pokeAnnoy(amount: number, now: number): void {
     const w = this.lastStep;
-    if ((w && (!w.drawn || w.privacy)) || this.isCross || now < this.crossCooldownUntil) return;
-    this.annoy = clamp(this.annoy + amount, 0, 1);
-    this.lastPokeAt = now;
+    if (w && (!w.drawn || w.privacy)) return;
+    if (this.temper.annoy(amount, now)) this.temper.poke(now);
   }
 
   /** A real key press: wakes abruptly and counts as a poke for the annoyance decay. */
   onKey(now: number, repeat: boolean, synthetic: boolean): void {
     this.wake(now, repeat || synthetic ? 'gentle' : 'abrupt');
-    if (!repeat && !synthetic) this.lastPokeAt = now;
+    if (!repeat && !synthetic) this.temper.poke(now);
   }
 
   // --- cursor ---------------------------------------------------------------------------------
@@ -392,16 +391,14 @@ export class CatBehaviour {
       this.hooks.sync({ kind: 'pet', zone: 'head' });
     }
     this.wake(now, 'gentle', true, false);
-    this.endCross(now, false);
-    this.annoy = 0;
+    this.temper.soothe();
   }
 
   // --- reactions ------------------------------------------------------------------------------
 
   private clearMoods(now: number, keep: { dizzy?: boolean } = {}): void {
-    this.endCross(now, false);
-    this.annoy = 0;
-    this.vignette = null;
+    this.temper.soothe();
+    this.schedule.vignette = null;
     this.curiousUntil = -Infinity;
     this.petEnergy = 0;
     this.chinEnergy = 0;
@@ -441,7 +438,7 @@ export class CatBehaviour {
   triggerTailPoke(now: number): void {
     if (this.blockedByPrivacy() || !this.drawn()) return;
     this.wake(now);
-    this.vignette = null;
+    this.schedule.vignette = null;
     this.curiousUntil = -Infinity;
     this.pokeTimes = this.pokeTimes.filter((t) => now - t <= TAIL_POKE_WINDOW_MS);
     if (this.pokeTimes.length === 0 || this.recoil < 0.25) this.pokedTailAt = now;
@@ -458,10 +455,8 @@ export class CatBehaviour {
       // The mouth follows the sound once it really starts.
       this.yowlStart = now;
       sounds?.playTailFlick(true, () => (this.yowlStart = this.hooks.now()));
-      this.endCross(now, false);
-      this.crossCooldownUntil = -Infinity;
-      this.becomeCross(now);
-      this.annoy = 1;
+      this.temper.provoke(now, 1);
+      this.becameCross();
     } else sounds?.playTailFlick(false);
   }
 
@@ -497,13 +492,12 @@ export class CatBehaviour {
       if (this.petEnergy > 0.55) this.petWasHearty = true;
     }
     this.wake(now);
-    this.endCross(now, false);
-    this.annoy = 0;
+    this.temper.soothe();
   }
 
   triggerHappy(now: number, ms = 2600): void {
     this.wake(now);
-    this.endCross(now, false);
+    this.endCross();
     this.petEnergy = Math.max(this.petEnergy, Math.min(3.5, 0.8 + ms / 1000));
     this.petWasHearty = true;
   }
@@ -511,7 +505,7 @@ export class CatBehaviour {
   triggerChinScratch(now: number, ms = 2800): void {
     if (!this.drawn()) return this.triggerHappy(now, ms);
     this.wake(now);
-    this.endCross(now, false);
+    this.endCross();
     this.chinEnergy = Math.max(this.chinEnergy, Math.min(3.5, 0.9 + ms / 1100));
     this.nextHeartAt = Math.min(this.nextHeartAt, now + 80);
   }
@@ -527,9 +521,8 @@ export class CatBehaviour {
     this.dizzyEnd = -Infinity;
     this.petEnergy = 0;
     this.chinEnergy = 0;
-    this.crossCooldownUntil = -Infinity;
-    this.becomeCross(now);
-    this.annoy = 1;
+    this.temper.provoke(now, 1);
+    this.becameCross();
     this.s.cross.kick(2.6);
     this.s.earPerk.kick(-1.8);
   }
@@ -577,8 +570,8 @@ export class CatBehaviour {
 
   startVignette(kind: VignetteKind, now: number, duration = VIGNETTE_MS[kind], side = this.side()) {
     this.wake(now, 'gentle', true, false);
-    this.endCross(now, false);
-    this.vignette = { kind, start: now, duration, side };
+    this.endCross();
+    this.schedule.start(kind, now, side, duration);
     this.dozeStartDone = false;
     this.groomSparkleDone = false;
   }
@@ -605,9 +598,8 @@ export class CatBehaviour {
       const wasLifted = this.dragging || this.scruff > 0.22;
       this.scruffDemoEnd = -Infinity;
       this.wake(now, 'gentle', true, false);
-      this.endCross(now, false);
-      this.annoy = 0;
-      this.vignette = null;
+      this.temper.soothe();
+      this.schedule.vignette = null;
       this.curiousUntil = -Infinity;
       this.yowlStart = -Infinity;
       this.dragVx = clamp(vx, -2.8, 2.8);
@@ -666,9 +658,8 @@ export class CatBehaviour {
     this.peekEdgeSeen = edge;
     if (edge !== 'none') {
       this.visualEdge = edge;
-      this.endCross(now, false);
-      this.annoy = 0;
-      this.vignette = null;
+      this.temper.soothe();
+      this.schedule.vignette = null;
       this.wake(now);
       this.s.peek.kick(1.4);
     } else {
@@ -819,23 +810,13 @@ export class CatBehaviour {
   private stepAnger(w: BehaviourWorld): void {
     const { now, dt, drawn } = w;
     const s = this.s;
-    if (!drawn || w.privacy || this.asleep || this.lifted) {
-      this.endCross(now, false);
-      this.annoy = Math.max(0, this.annoy - 0.35 * dt);
-    } else if (this.isCross) {
-      this.annoy = Math.max(0, this.annoy - 0.18 * dt);
-      const age = now - this.crossSince;
-      if (age > CROSS_LONGEST_MS || (age > CROSS_CALM_MS && this.annoy < 0.26))
-        this.endCross(now, true);
-    } else if (now < this.crossCooldownUntil) {
-      this.annoy = 0;
-    } else {
-      const rate = w.realKeys950 / 0.95;
-      if (rate > 8.5) this.annoy += (rate - 8.5) * 0.055 * dt;
-      if (now - this.lastPokeAt > 2200) this.annoy -= 0.15 * dt;
-      this.annoy = clamp(this.annoy, 0, 1);
-      if (this.annoy >= CROSS_AT) this.becomeCross(now);
-    }
+    const turn = this.temper.step({
+      now,
+      dt,
+      keyRate: w.realKeys950 / 0.95,
+      excluded: !drawn || w.privacy || this.asleep || this.lifted,
+    });
+    if (turn === 'turned') this.becameCross();
     this.cross = clamp(s.cross.step(this.isCross ? 1 : 0, dt), 0, 1);
     this.stepThump(w);
   }
@@ -892,7 +873,7 @@ export class CatBehaviour {
       dt,
     );
     this.thinkPhase += 1.45 * dt;
-    if (this.thinkWanted) this.vignette = null;
+    if (this.thinkWanted) this.schedule.vignette = null;
     if (this.thinkAmt > 0.65 && this.peek < 0.1 && now >= this.nextThinkAt) {
       this.nextThinkAt = now + 1250;
       this.spawn('think', w.headTop.x + 48, w.headTop.y - 14, 6, -19, 16, 1950, now);
@@ -906,8 +887,8 @@ export class CatBehaviour {
     this.chinEnergy = Math.max(0, this.chinEnergy - (this.cursorOverCat ? 0.2 : 0.95) * dt);
     if (this.petEnergy < 0.14 && this.petWasHearty && now - this.petEndedAt > 8000) {
       this.petWasHearty = false;
-      this.hadHeartyPet = true;
       this.petEndedAt = now;
+      this.schedule.heartyPetEnds(now);
     }
     const chinActive =
       this.chinEnergy > 0.22 && drawn && !w.privacy && !this.isCross && !this.lifted;
@@ -1071,30 +1052,17 @@ export class CatBehaviour {
       this.curious > 0.1
     )
       return;
-    const idle = now - this.lastInputAt;
-    const th = idleThresholds(w.embedded, w.hour);
     const sleepAfter = w.embedded ? SLEEP_AFTER_MS.embedded : SLEEP_AFTER_MS.desktop;
-    const since = now - this.petEndedAt;
-    const start = (kind: VignetteKind, next: number) => {
-      this.vignette = { kind, start: now, duration: VIGNETTE_MS[kind], side: this.side() };
-      this.dozeStartDone = false;
-      this.groomSparkleDone = false;
-      this.nextVignetteAt = now + next;
+    const idle = {
+      now,
+      idle: now - this.lastInputAt,
+      sleepAfter,
+      embedded: w.embedded,
+      hour: w.hour,
     };
-    if (this.hadHeartyPet && since >= 1200 && since <= 6000) {
-      this.hadHeartyPet = false;
-      start('knead', 5600);
-    } else if (!this.dozedThisStretch && idle > th.doze && idle <= sleepAfter - 1500) {
-      this.dozedThisStretch = true;
-      start('doze', 4800);
-    } else if (!this.yawnedThisStretch && idle > th.yawn && idle <= th.doze) {
-      this.yawnedThisStretch = true;
-      start('yawn', 4200);
-    } else if (now >= this.nextVignetteAt && idle > 2600) {
-      const pool = vignettePool(idle);
-      const kind = pool[Math.floor(this.hooks.random() * pool.length)] ?? 'tilt';
-      start(kind, VIGNETTE_MS[kind] + 3200 + 4400 * this.hooks.random());
-    }
+    if (!this.schedule.next(idle, () => this.hooks.random())) return;
+    this.dozeStartDone = false;
+    this.groomSparkleDone = false;
   }
 
   private stepVignette(w: BehaviourWorld): void {
@@ -1102,7 +1070,7 @@ export class CatBehaviour {
     const v = this.vignette;
     let shape = vignetteShape('tilt', 1, 1);
     if (v) {
-      const q = clamp((now - v.start) / v.duration, 0, 1);
+      const q = this.schedule.progress(now);
       shape = vignetteShape(v.kind, q, v.side);
       if (v.kind === 'doze' && q >= 0.54 && !this.dozeStartDone) {
         this.dozeStartDone = true;
@@ -1117,7 +1085,7 @@ export class CatBehaviour {
         for (const s of [-1, 1])
           this.spawn('sparkle', h.x + 40 * s, h.y - 6, 10 * s, -22, 9, 600, now);
       }
-      if (q >= 1) this.vignette = null;
+      if (q >= 1) this.schedule.vignette = null;
     }
     this.shape = shape;
     easeBody(this.body, shape, dt);
@@ -1126,9 +1094,7 @@ export class CatBehaviour {
 
   /** Vignette progress (0 ... 1) of the running one of this kind, or null. */
   progress(kind: VignetteKind, now: number): number | null {
-    const v = this.vignette;
-    if (!v || v.kind !== kind) return null;
-    return clamp((now - v.start) / v.duration, 0, 1);
+    return this.vignette?.kind === kind ? this.schedule.progress(now) : null;
   }
 
   private purrFor(w: BehaviourWorld): { value: number; kind: PurrKind } {

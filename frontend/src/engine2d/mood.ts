@@ -1,6 +1,6 @@
-// The drawn cat's moods between and during inputs: springs, sleep and waking, annoyance and
-// anger, curiosity, the thinking pose, idle vignettes, blinking, gaze and purring. Everything
-// here is a function of the clock and random source handed in, so it runs without a canvas.
+// The drawn cat's moods between and during inputs: its springs, the timings of sleep, anger and
+// idle vignettes, gaze and the particles. Everything here is a function of the clock and random
+// source handed in, so it runs without a canvas.
 
 import { REACTION } from '../shared/reactions';
 import { Spring } from '../models/spring';
@@ -45,10 +45,12 @@ export const SLEEP_AFTER_MS = {
   embedded: ms(REACTION.sleepAfterEmbedded),
 } as const;
 export const JUST_WOKEN_MS = 1200;
-export const CROSS_AT = REACTION.crossAt;
-export const CROSS_LONGEST_MS = ms(REACTION.crossCalm);
-export const CROSS_CALM_MS = ms(REACTION.crossCalmQuiet);
-export const CROSS_COOLDOWN_MS = ms(REACTION.crossCooldown);
+/** A startled cat counts as poked this long ago (ms), so its annoyance fades a little sooner. */
+export const STARTLE_POKED_MS = 1200;
+/** Seconds of random spread in the gap after a random idle vignette. */
+export const VIGNETTE_SPREAD_S = 4.4;
+/** After a wake the next idle vignette is due 4.2 to 8.4 s later (ms). */
+export const firstVignetteIn = (random: () => number): number => 4200 + 4200 * random();
 export const CURIOUS_SPEED = 0.92;
 export const FIRST_BLINK_S = 2.8;
 

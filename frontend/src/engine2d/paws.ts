@@ -1,6 +1,8 @@
 // Paws, typing rhythm and tail keys of the drawn cats: which paw (or the tail)
 // takes a key, the paw state machine, and the body dynamics of typing.
 
+import { isMash } from '../shared/crossness';
+import { REACTION } from '../shared/reactions';
 import type { KeyDef, KeyboardLayout, LayoutId } from '../models/keyboardLayouts';
 import {
   type Orientation,
@@ -429,10 +431,7 @@ export class TypingRig {
       this.lastRealKeyAt = now;
       this.recentKeys.push(now);
       if (this.recentKeys.length > 26) this.recentKeys.shift();
-      let burst = 0;
-      for (let i = this.recentKeys.length - 1; i >= 0 && now - this.recentKeys[i]! <= 180; i--)
-        burst++;
-      if (burst >= 4) this.annoyance += 0.32;
+      if (isMash(this.recentKeys, now, 1)) this.annoyance += REACTION.mashAnnoy;
     }
     const u = (synthetic ? 0.42 : 1) * ctx.attenuation;
     this.bodyBob = Math.min(1.15, this.bodyBob + 0.65 * u);

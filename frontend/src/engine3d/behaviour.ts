@@ -2,13 +2,14 @@
 // feels, and how those states ease, compete and time out from frame to frame. No drawing here: the
 // pose reads these states, and the engine plays the cues (sounds, floating effects) it queues.
 
+import { Crossness, isMash } from '../shared/crossness';
 import { REACTION as R } from '../shared/reactions';
 import {
   KEEPS_AWAKE,
   VIGNETTE_MS,
+  type Vignette,
+  VignetteSchedule,
   type VignetteKind,
-  idleThresholds,
-  vignettePool,
 } from '../shared/vignettes';
 import { Spring, clamp, ease } from './motion';
 
@@ -28,12 +29,16 @@ export interface BehaviourEnv {
   hour?: () => number;
 }
 
-export interface Vignette3D {
-  kind: VignetteKind;
-  start: number;
-  duration: number;
-  side: -1 | 1;
-}
+export type Vignette3D = Vignette;
+
+/** Seconds of random spread in the gap after a random idle vignette, and after a demo's. */
+const VIGNETTE_SPREAD = 4.2;
+const DEMO_SPREAD = 4;
+/** Seconds from a demo vignette's end to the next, at least; and when the first one is due. */
+const DEMO_GAP = 3.6;
+const FIRST_VIGNETTE = 4.5;
+/** A demo knead runs a little longer than an idle one (seconds). */
+const DEMO_KNEAD = 4;
 
 /** A pet this long without a break is hearty: a knead follows once it ends. */
 const HEARTY_PET = 1.5;
@@ -56,12 +61,8 @@ export class Behaviour {
   wakeTime = LONG_AGO;
   private nextZ = LONG_AGO;
 
-  cross = false;
-  annoyance = 0;
-  crossSince = LONG_AGO;
-  cooldownUntil = LONG_AGO;
+  readonly temper = new Crossness(1000, true);
   huff: -1 | 1 = 1;
-  lastPoke = LONG_AGO;
   thumpPhase = 0;
   thumpLift = 0;
   private lastSlamBeat = -1;
@@ -69,8 +70,6 @@ export class Behaviour {
 
   petUntil = LONG_AGO;
   petX = 0;
-  heartyPet = false;
-  petEnd = LONG_AGO;
   rubPhase = 0;
 
   chinUntil = LONG_AGO;
@@ -114,11 +113,8 @@ export class Behaviour {
   thinkPhase = 0;
   private nextThought = LONG_AGO;
 
-  /** The idle vignette playing, when it is due next, and what played this idle stretch. */
-  vignette: Vignette3D | null = null;
-  nextVignette = 4.5;
-  private dozedThisIdle = false;
-  private yawnedThisIdle = false;
+  /** The idle vignette playing, when the next is due, and what played this idle stretch. */
+  readonly schedule = new VignetteSchedule(1000, VIGNETTE_SPREAD, FIRST_VIGNETTE);
   private vignetteCueDone = false;
   private petStart = LONG_AGO;
 
@@ -157,6 +153,19 @@ export class Behaviour {
   cues: Cue[] = [];
 
   constructor(private readonly env: BehaviourEnv) {}
+
+  get cross(): boolean {
+    return this.temper.cross;
+  }
+  get annoyance(): number {
+    return this.temper.annoyance;
+  }
+  get vignette(): Vignette3D | null {
+    return this.schedule.vignette;
+  }
+  set vignette(v: Vignette3D | null) {
+    this.schedule.vignette = v;
+  }
 
   private side(): -1 | 1 {
     return this.env.random() < 0.5 ? -1 : 1;
@@ -197,8 +206,7 @@ export class Behaviour {
     this.peekPreview = 'none';
     if (edge !== 'none' && edge !== before) {
       this.visualEdge = edge;
-      this.cross = false;
-      this.annoyance = 0;
+      this.temper.soothe();
       this.vignette = null;
       this.asleep = false;
       this.lastInput = this.now;
@@ -250,8 +258,7 @@ export class Behaviour {
     const now = this.now;
     this.lastInput = now;
     this.lastWake = kind;
-    this.dozedThisIdle = false;
-    this.yawnedThisIdle = false;
+    this.schedule.newIdleStretch();
     this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
     const wasAsleep = this.asleep;
     const justWoke = now - this.wakeTime < 1.2;
@@ -265,11 +272,9 @@ export class Behaviour {
       (wasAsleep || this.sleep > 0.45 || justWoke) &&
       !this.privacy &&
       !this.petted &&
-      !this.cross
-    ) {
-      this.annoyance = Math.max(this.annoyance, 0.44);
-      this.turnCross();
-    }
+      this.temper.startle(now)
+    )
+      this.turnedCross();
   }
 
   /** A key press the cat saw; real presses count towards typing speed and mashing. */
@@ -277,9 +282,8 @@ export class Behaviour {
     this.lastKey = this.now;
     if (!real) return;
     this.strokes.push(this.now);
-    this.lastPoke = this.now;
-    const recent = this.strokes.filter((t) => this.now - t <= R.mashWindow);
-    if (recent.length >= 4) this.annoyance += R.mashAnnoy;
+    this.temper.poke(this.now);
+    if (isMash(this.strokes, this.now, 1000)) this.temper.annoy(R.mashAnnoy, this.now);
   }
 
   /** A press on the gamepad: it counts towards the typing energy. */
@@ -294,9 +298,8 @@ export class Behaviour {
       this.pointerSamples.push({ t: this.now, d: distance });
   }
 
-  private turnCross(): void {
-    this.cross = true;
-    this.crossSince = this.now;
+  /** What turning cross does to the rest of the cat. */
+  private turnedCross(): void {
     this.huff = this.cursorSide === 1 ? -1 : 1;
     this.thumpPhase = 0;
     this.lastSlamBeat = -1;
@@ -305,8 +308,7 @@ export class Behaviour {
 
   private clearReactions(): void {
     const now = this.now;
-    this.cross = false;
-    this.annoyance = 0;
+    this.temper.soothe();
     this.petUntil = Math.min(this.petUntil, now);
     this.chinUntil = Math.min(this.chinUntil, now);
     this.boopUntil = Math.min(this.boopUntil, now);
@@ -321,7 +323,7 @@ export class Behaviour {
   setPrivacy(on: boolean): void {
     this.privacy = on;
     if (!on) return;
-    this.cross = false;
+    this.temper.calm();
     this.curiousUntil = LONG_AGO;
     this.dizzyUntil = Math.min(this.dizzyUntil, this.now);
     this.yowlUntil = LONG_AGO;
@@ -357,8 +359,7 @@ export class Behaviour {
   scratchChin(duration: number): void {
     if (this.privacy) return;
     this.wake('gentle');
-    this.cross = false;
-    this.annoyance = 0;
+    this.temper.soothe();
     this.chinUntil = Math.max(this.chinUntil, this.now + duration);
     this.nextChinHeart = Math.min(Math.max(this.nextChinHeart, this.now), this.now + 0.14);
   }
@@ -366,8 +367,7 @@ export class Behaviour {
   pet(duration: number, petX: number): void {
     if (this.privacy) return;
     this.wake('gentle');
-    this.cross = false;
-    this.annoyance = 0;
+    this.temper.soothe();
     this.petUntil = Math.max(this.petUntil, this.now + duration);
     this.petX = clamp(petX, -1, 1);
   }
@@ -397,14 +397,14 @@ export class Behaviour {
     this.springs.squash.kick(-0.35);
     this.springs.yaw.kick(1.2);
     this.effect('sparkle', 'tail');
-    this.lastPoke = now;
+    this.temper.poke(now);
     if (this.pokes.length >= R.tailPokesToYowl) {
       this.pokes = [];
       this.yowlUntil = now + 1.2;
       this.springs.pitch.kick(-0.65);
       this.sound('yowl');
-      this.annoyance = Math.max(this.annoyance, R.crossAt);
-      this.turnCross();
+      this.temper.provoke(now, R.crossAt);
+      this.turnedCross();
     } else {
       this.sound('tailFlick');
     }
@@ -413,8 +413,7 @@ export class Behaviour {
   /** A treat is held out: the cat forgets its moods and turns to it. */
   startTreat(): void {
     this.wake('gentle');
-    this.cross = false;
-    this.annoyance = 0;
+    this.temper.soothe();
     this.vignette = null;
     this.petUntil = Math.min(this.petUntil, this.now);
     this.chinUntil = Math.min(this.chinUntil, this.now);
@@ -440,8 +439,8 @@ export class Behaviour {
   triggerCross(): void {
     this.clearReactions();
     this.wake('gentle');
-    this.annoyance = 1;
-    this.turnCross();
+    this.temper.provoke(this.now, 1);
+    this.turnedCross();
     this.springs.cross.kick(2.6);
     this.springs.ears.kick(-1.8);
   }
@@ -503,7 +502,7 @@ export class Behaviour {
       const wasHeld = this.held;
       this.wake('gentle');
       this.vignette = null;
-      this.cross = false;
+      this.temper.calm();
       this.curiousUntil = LONG_AGO;
       this.yowlUntil = LONG_AGO;
       this.dragVelocity = clamp(vx, -2.8, 2.8);
@@ -565,8 +564,7 @@ export class Behaviour {
     if (this.petted) this.rubPhase += 4.5 * dt;
     if (this.petting) {
       if (this.petStart === LONG_AGO) this.petStart = now;
-      this.petEnd = this.petUntil;
-      if (now - this.petStart >= HEARTY_PET) this.heartyPet = true;
+      if (now - this.petStart >= HEARTY_PET) this.schedule.heartyPetEnds(this.petUntil);
     } else this.petStart = LONG_AGO;
 
     // Dizzy.
@@ -648,32 +646,14 @@ export class Behaviour {
   }
 
   private stepCross(dt: number): void {
-    const now = this.now;
-    const excluded = this.privacy || this.asleep || this.held;
-    if (excluded) {
-      this.cross = false;
-      this.annoyance = Math.max(0, this.annoyance - 0.35 * dt);
-      return;
-    }
-    if (this.cross) {
-      this.annoyance = Math.max(0, this.annoyance - 0.18 * dt);
-      const t = now - this.crossSince;
-      if (t > R.crossCalm || (t > R.crossCalmQuiet && this.annoyance < 0.26)) {
-        this.cross = false;
-        this.annoyance = 0;
-        this.cooldownUntil = now + R.crossCooldown;
-      }
-      this.stepThump(dt);
-      return;
-    }
-    if (now < this.cooldownUntil) {
-      this.annoyance = 0;
-      return;
-    }
-    const rate = this.strokes.length;
-    if (rate > 8.5) this.annoyance += (rate - 8.5) * 0.055 * dt;
-    if (now - this.lastPoke > 2.2) this.annoyance = Math.max(0, this.annoyance - 0.15 * dt);
-    if (this.annoyance >= R.crossAt) this.turnCross();
+    const turn = this.temper.step({
+      now: this.now,
+      dt,
+      keyRate: this.strokes.length,
+      excluded: this.privacy || this.asleep || this.held,
+    });
+    if (turn === 'turned') this.turnedCross();
+    if (this.cross) this.stepThump(dt);
   }
 
   /** The cross cat's tail beats the desk: three beats, a rest, and a slam at the end of each. */
@@ -730,8 +710,8 @@ export class Behaviour {
   }
 
   /** Starts an idle vignette now (the demos and the scheduler). */
-  startVignette(kind: VignetteKind, side: -1 | 1 = this.side()): void {
-    this.vignette = { kind, start: this.now, duration: VIGNETTE_MS[kind] / 1000, side };
+  startVignette(kind: VignetteKind, side: -1 | 1 = this.side(), duration?: number): void {
+    this.schedule.start(kind, this.now, side, duration);
     this.vignetteCueDone = false;
   }
 
@@ -739,14 +719,14 @@ export class Behaviour {
   demoVignette(kind: VignetteKind): void {
     if (this.privacy) return;
     this.wake('gentle');
-    this.startVignette(kind);
-    this.nextVignette = this.now + VIGNETTE_MS[kind] / 1000 + 3.6 + 4 * this.env.random();
+    const duration = kind === 'knead' ? DEMO_KNEAD : VIGNETTE_MS[kind] / 1000;
+    this.startVignette(kind, this.side(), duration);
+    this.schedule.nextAt = this.now + duration + DEMO_GAP + DEMO_SPREAD * this.env.random();
   }
 
   /** Progress of the running vignette, 0..1, or −1 without one. */
   vignetteProgress(): number {
-    const v = this.vignette;
-    return v ? clamp((this.now - v.start) / v.duration, 0, 1) : -1;
+    return this.schedule.progress(this.now);
   }
 
   private stepVignette(): void {
@@ -786,29 +766,14 @@ export class Behaviour {
       this.knitting
     )
       return;
-    const idle = this.idleSeconds;
-    const th = idleThresholds(this.env.embedded, this.localHour());
-    const sleepAfter = this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter;
-    const since = now - this.petEnd;
-    const start = (kind: VignetteKind, next: number) => {
-      this.startVignette(kind);
-      this.nextVignette = now + next;
+    const idle = {
+      now,
+      idle: this.idleSeconds,
+      sleepAfter: this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter,
+      embedded: this.env.embedded,
+      hour: this.localHour(),
     };
-    if (since > 6) this.heartyPet = false;
-    if (this.heartyPet && since >= 1.2) {
-      this.heartyPet = false;
-      start('knead', 5.6);
-    } else if (!this.dozedThisIdle && idle > th.doze / 1000 && idle <= sleepAfter - 1.5) {
-      this.dozedThisIdle = true;
-      start('doze', 4.8);
-    } else if (!this.yawnedThisIdle && idle > th.yawn / 1000 && idle <= th.doze / 1000) {
-      this.yawnedThisIdle = true;
-      start('yawn', 4.2);
-    } else if (now >= this.nextVignette && idle > 2.6) {
-      const pool = vignettePool(idle * 1000);
-      const kind = pool[Math.floor(this.env.random() * pool.length)] ?? 'tilt';
-      start(kind, VIGNETTE_MS[kind] / 1000 + 3.2 + 4.2 * this.env.random());
-    }
+    if (this.schedule.next(idle, () => this.env.random())) this.vignetteCueDone = false;
   }
 
   private stepSleep(dt: number): void {

@@ -783,7 +783,7 @@ export class PurrlinEngine3D
   private beginKnitting(): void {
     const b = this.behaviour;
     b.vignette = null;
-    b.cross = false;
+    b.temper.soothe();
     this.knit.begin();
   }
 

@@ -99,6 +99,40 @@ export interface TailKeyHover {
   setTailPickerHover(keyId: string | null): void;
 }
 
+/** The knitting the cat does on its own, its record in and its progress out (the 3D cat). */
+export interface KnittingCat {
+  setKnittingState(state: unknown): void;
+  onKnittingChange: ((state: unknown, reason: string) => void) | null;
+}
+
+/** The fishing game's crown on the cat. */
+export interface CrownWearer {
+  setCrownVisible(on: boolean): void;
+}
+
+/** The knitted Santa hat on the cat. */
+export interface SantaHatWearer {
+  setSantaHatVisible(on: boolean, animate?: boolean): void;
+}
+
+/** How a treat feeding goes, as an engine reports it. */
+export interface TreatStatusReport {
+  active?: boolean;
+  flavor?: string;
+  amount?: number;
+  phase?: string;
+  fedCount?: number;
+  autoDemo?: boolean;
+}
+
+/** Treat feeding on the cat. */
+export interface TreatFeeder {
+  startTreatMode(flavor: string): void;
+  stopTreatMode(): void;
+  getTreatStatus(): TreatStatusReport;
+  onTreatUpdate: ((status: TreatStatusReport) => void) | null;
+}
+
 type Maybe<E> = E | null | undefined;
 const offers = (e: Maybe<object>, ...methods: string[]): boolean =>
   !!e && methods.every((m) => typeof (e as Record<string, unknown>)[m] === 'function');
@@ -115,3 +149,11 @@ export const hasTailPicker = <E extends object>(e: Maybe<E>): e is E & TailPicke
   offers(e, 'setTailPickerActive', 'getKeyboardClientBounds');
 export const hasTailKeyHover = <E extends object>(e: Maybe<E>): e is E & TailKeyHover =>
   offers(e, 'setTailPickerHover');
+export const hasKnitting = <E extends object>(e: Maybe<E>): e is E & KnittingCat =>
+  offers(e, 'setKnittingState');
+export const hasCrown = <E extends object>(e: Maybe<E>): e is E & CrownWearer =>
+  offers(e, 'setCrownVisible');
+export const hasSantaHat = <E extends object>(e: Maybe<E>): e is E & SantaHatWearer =>
+  offers(e, 'setSantaHatVisible');
+export const hasTreatFeeding = <E extends object>(e: Maybe<E>): e is E & TreatFeeder =>
+  offers(e, 'startTreatMode', 'stopTreatMode', 'getTreatStatus');

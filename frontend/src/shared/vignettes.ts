@@ -56,6 +56,116 @@ export interface Vignette {
   side: -1 | 1;
 }
 
+/** What the idle schedule is told each frame nothing else holds the cat, on the caller's clock. */
+export interface IdleFrame {
+  now: number;
+  /** Time since the last input. */
+  idle: number;
+  /** Idle time at which the cat falls asleep. */
+  sleepAfter: number;
+  embedded: boolean;
+  hour: number;
+}
+
+/** Seconds: the least gap after a vignette before the next, and a knead's window after a pet. */
+const GAP_S = 3.2;
+const KNEAD_FROM_S = 1.2;
+const KNEAD_UNTIL_S = 6;
+/** A random vignette is due only after this much idle time; a doze ends this long before sleep. */
+const RANDOM_AFTER_IDLE_S = 2.6;
+const DOZE_BEFORE_SLEEP_S = 1.5;
+/** The vignettes the schedule plays at set moments, and the seconds until the next after each. */
+type FixedKind = 'knead' | 'doze' | 'yawn';
+const NEXT_AFTER_S: Record<FixedKind, number> = { knead: 5.6, doze: 4.8, yawn: 4.2 };
+
+/**
+ * Which idle vignette plays and when the next is due: a knead after a hearty pet, one doze and one
+ * yawn per idle stretch, else a random one from the pool. The engines differ only in the random
+ * part of the gap after a random vignette (`spreadS`, seconds) and in when the first is due.
+ */
+export class VignetteSchedule {
+  vignette: Vignette | null = null;
+  private yawned = false;
+  private dozed = false;
+  private heartyEnd = -Infinity;
+
+  /** `clockMs`: milliseconds in one unit of the caller's clock (1 or 1000). */
+  constructor(
+    private readonly clockMs: number,
+    private readonly spreadS: number,
+    public nextAt: number,
+  ) {}
+
+  private span(seconds: number): number {
+    return (seconds * 1000) / this.clockMs;
+  }
+
+  /** A new idle stretch: the doze and the yawn may play again. */
+  newIdleStretch(): void {
+    this.yawned = this.dozed = false;
+  }
+
+  /** A hearty pet ended (or will end) at this time: a knead follows a little after. */
+  heartyPetEnds(at: number): void {
+    this.heartyEnd = at;
+  }
+
+  start(
+    kind: VignetteKind,
+    now: number,
+    side: -1 | 1,
+    duration = this.span(VIGNETTE_MS[kind] / 1000),
+  ): Vignette {
+    this.vignette = { kind, start: now, duration, side };
+    return this.vignette;
+  }
+
+  /** Progress 0..1 of the running vignette, or −1 without one. */
+  progress(now: number): number {
+    const v = this.vignette;
+    return v ? Math.min(1, Math.max(0, (now - v.start) / v.duration)) : -1;
+  }
+
+  /** Starts the vignette due now, if any; asked only while nothing else holds the cat. */
+  next(f: IdleFrame, random: () => number): Vignette | null {
+    if (this.vignette) return null;
+    const { now, idle } = f;
+    const side = (): -1 | 1 => (random() < 0.5 ? -1 : 1);
+    const fixed = this.fixedDue(f);
+    if (fixed) {
+      this.nextAt = now + this.span(NEXT_AFTER_S[fixed]);
+      return this.start(fixed, now, side());
+    }
+    if (now < this.nextAt || idle <= this.span(RANDOM_AFTER_IDLE_S)) return null;
+    const pool = vignettePool(idle * this.clockMs);
+    const kind = pool[Math.floor(random() * pool.length)] ?? 'tilt';
+    this.nextAt = now + this.span(VIGNETTE_MS[kind] / 1000 + GAP_S + this.spreadS * random());
+    return this.start(kind, now, side());
+  }
+
+  /** The knead after a hearty pet, or the idle stretch's doze or yawn, when one is due. */
+  private fixedDue(f: IdleFrame): FixedKind | null {
+    const { now, idle } = f;
+    const since = now - this.heartyEnd;
+    if (since > this.span(KNEAD_UNTIL_S)) this.heartyEnd = -Infinity;
+    else if (since >= this.span(KNEAD_FROM_S)) {
+      this.heartyEnd = -Infinity;
+      return 'knead';
+    }
+    const th = idleThresholds(f.embedded, f.hour);
+    const doze = this.span(th.doze / 1000);
+    if (!this.dozed && idle > doze && idle <= f.sleepAfter - this.span(DOZE_BEFORE_SLEEP_S)) {
+      this.dozed = true;
+      return 'doze';
+    }
+    if (!this.yawned && idle > this.span(th.yawn / 1000) && idle <= doze) {
+      this.yawned = true;
+      return 'yawn';
+    }
+    return null;
+  }
+}
+
 /** What a running vignette asks of the face and body at progress q. */
 export interface VignetteShape {
   tilt: number;

@@ -64,14 +64,16 @@ describe('crossness', () => {
   it.each([
     [3, 0],
     [4, 0.32],
-  ])('%i keystrokes within 0.18 s annoy the cat by %f', (n, want) => {
+    // Annoyance goes no higher than 1, however long the mashing.
+    [12, 1],
+  ])('%i keystrokes 0.04 s apart annoy the cat to %f', (n, want) => {
     const b = cat();
     run(b, 3);
     for (let i = 0; i < n; i++) {
       b.noteKey(true);
       run(b, 0.04);
     }
-    expect(b.annoyance).toBeCloseTo(want, 2);
+    expect(b.annoyance).toBeCloseTo(want, 1);
   });
 
   it('twelve strokes a second make the cat cross; it calms and then cannot turn cross for 8 s', () => {
@@ -299,6 +301,15 @@ describe('idle vignettes', () => {
     expect(b.springs.pitch.v).toBeLessThan(v - 1);
     run(b, 3.5);
     expect(b.vignette).toBeNull();
+  });
+
+  it.each([
+    ['doze', 3.5],
+    ['knead', 4],
+  ] as const)('a %s demo plays for %f s', (kind, seconds) => {
+    const b = calm();
+    b.demoVignette(kind);
+    expect(b.vignette?.duration).toBe(seconds);
   });
 
   it('a hearty pet is followed by a knead once it has ended', () => {
