@@ -41,10 +41,8 @@ import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
-import { chibiProfile } from './chibi';
-import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
-import { Puppet, type PuppetEnv } from './puppet';
-import { readSpriteRecord } from './spriteRecord';
+import { Fintoro, type FintoroEnv } from './fintoro';
+import { type PuppetEnv } from './puppet';
 import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
 import {
   type Fishing2DHook,
@@ -55,6 +53,7 @@ import {
 } from './fishingStage';
 import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
+import { type CharacterWorld, SpriteCharacters } from './characters';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
 import { clampGamepad } from '../models/inputModels';
@@ -251,13 +250,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private readonly fishing: FishingStage;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
-  private whale: Fintoro | null = null;
-  /** An anime-chibi sprite skin: the whale's body with the skin's portraits. */
-  private chibi: Fintoro | null = null;
-  private puppet: Puppet | null = null;
-  /** A sprite skin's record is set: no treats, no purr. */
-  private spriteSkin = false;
-  private spriteSignature = '';
+  private readonly characters = new SpriteCharacters(() => this.loop.wakeAction());
   private readonly treat = new TreatFeeder({
     lick: () => this.sound?.playTreatLick?.(),
     swat: () => this.sound?.playTreatSwat?.(),
@@ -284,8 +277,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       stage: () => this.stage,
       treatActive: () => this.treat.active,
       portrait: () => this.fintoro,
-      animeChibi: () => this.chibi !== null && this.whale === null,
-      spriteSkin: () => this.spriteSkin,
+      animeChibi: () => this.characters.animeChibi,
+      spriteSkin: () => this.characters.spriteSkin,
       crown: () => this.getCrownPoint(),
       shoulders: (now) => this.shoulders(now),
       pose: () => this.pose,
@@ -353,7 +346,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   releaseCachedResources(): void {
     this.painter.release();
-    this.whale?.release();
+    this.characters.release();
     this.canvas.width = 0;
     this.canvas.height = 0;
     if (typeof window !== 'undefined') window.removeEventListener('resize', this.onWindowResize);
@@ -383,19 +376,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.look = lookFromSkin(skin);
       this.accent = [skin.accentColor, skin.accentSideColor];
     }
-    if (catId === 'fintoro') {
-      this.whale ??= new Fintoro(
-        this.sched.now(),
-        Math.random,
-        whaleProfile(() => this.loop.wakeAction()),
-      );
-      // Sprite characters take no treats.
-      this.treat.stop(this.sched.now());
-    } else {
-      // Switching away frees the whale's portraits.
-      this.whale?.release();
-      this.whale = null;
-    }
+    this.characters.setCat(catId, this.sched.now());
+    // Sprite characters take no treats.
+    if (catId === 'fintoro') this.treat.stop(this.sched.now());
     if (this.look.tailHidden) this.dropTail();
     this.rederiveStage();
   }
@@ -409,7 +392,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const a = this.fintoro.crownAnchor(this.fintoroEnv(this.sched.now()), this.sched.now());
       return { x: a.x, y: a.y + shift, tilt: 0 };
     }
-    if (this.spriteSkin) return null;
+    if (this.characters.spriteSkin) return null;
     const f = this.rigFrame();
     const c = crownPoint(f);
     return { x: c.x, y: c.y + shift, tilt: f.pose.headTilt };
@@ -425,7 +408,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.pointing.releaseButtons();
       this.mood.wake(this.sched.now());
     }
-    for (const c of [this.whale, this.chibi]) {
+    for (const c of [this.characters.whale, this.characters.chibi]) {
       if (!c) continue;
       c.fishingLook = null;
       c.armsHidden = false;
@@ -457,11 +440,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The portrait character drawn instead of the rig: the whale, or a chibi skin on another cat. */
   private get fintoro(): Fintoro | null {
-    return this.whale ?? this.chibi;
+    return this.characters.portrait;
+  }
+
+  private get whale(): Fintoro | null {
+    return this.characters.whale;
   }
 
   startTreatMode(flavor?: unknown): void {
-    if (this.fintoro || this.spriteSkin) return;
+    if (this.fintoro || this.characters.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.start(flavor, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -484,7 +471,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTreatAutoDemo(on: boolean): void {
-    if (this.fintoro || this.spriteSkin) return;
+    if (this.fintoro || this.characters.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.setAutoDemo(!!on, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -552,29 +539,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
       img.src = badgeUrl;
     }
-    this.setSpriteSkin(record, badgeUrl);
-    this.loop.wakeAction();
-  }
-
-  /** The skin's chibi or puppet, loaded again only when the record's signature changes. */
-  private setSpriteSkin(record: unknown, badgeUrl: string): void {
-    this.spriteSkin = !!record && typeof record === 'object';
+    const now = this.sched.now();
+    const chibiChanged = this.characters.setRecord(record, badgeUrl, now);
     // Sprite skins take no treats.
-    if (this.spriteSkin) this.treat.stop(this.sched.now());
-    const skin = readSpriteRecord(record, badgeUrl);
-    const signature = skin?.signature ?? '';
-    if (signature === this.spriteSignature) return;
-    this.spriteSignature = signature;
-    const wasChibi = !!this.chibi;
-    this.chibi?.release();
-    this.chibi = null;
-    this.puppet?.release();
-    this.puppet = null;
-    const wake = () => this.loop.wakeAction();
-    if (skin?.kind === 'chibi')
-      this.chibi = new Fintoro(this.sched.now(), Math.random, chibiProfile(skin, wake));
-    else if (skin?.kind === 'puppet') this.puppet = new Puppet(skin, wake);
-    if (wasChibi !== !!this.chibi) this.rederiveStage();
+    if (this.characters.spriteSkin) this.treat.stop(now);
+    if (chibiChanged) this.rederiveStage();
+    this.loop.wakeAction();
   }
 
   setRenderScale(scale: number): void {
@@ -1187,7 +1157,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private rederiveStage(): void {
     this.stage = deriveStage(this.layoutId, {
       sprite: !!this.fintoro,
-      animeChibi: !!this.chibi,
+      animeChibi: !!this.characters.chibi,
       mouseVisible: this.pointing.mouseVisible,
       tablet: this.pointing.tablet,
       trackpad: this.pointing.trackpad,
@@ -1307,8 +1277,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const p = this.pose;
     if (
       this.fintoro ||
-      this.puppet ||
-      this.spriteSkin ||
+      this.characters.puppet ||
+      this.characters.spriteSkin ||
       this.cover.showing ||
       this.crownVisible ||
       this.santaHatVisible ||
@@ -1361,9 +1331,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         : null;
     }
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
-    if (this.puppet) {
+    const puppet = this.characters.puppet;
+    if (puppet) {
       const env = this.puppetEnv(now);
-      this.puppet.step(dt, env, this.puppet.frame(env).box);
+      puppet.step(dt, env, puppet.frame(env).box);
     }
     if (this.treat.active && this.cover.on) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
@@ -1556,7 +1527,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private syncPurr(): void {
     const m = this.mood;
-    const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
+    const purr =
+      this.sound && !this.characters.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&
       (Math.abs(purr.value - this.lastPurr.value) > 0.02 || purr.kind !== this.lastPurr.kind)
@@ -1653,7 +1625,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
     // A puppet sits behind the desk; its paws come after it.
-    const puppet = !this.fintoro && this.puppet?.ready ? this.puppet : null;
+    const puppet = !this.fintoro && this.characters.puppet?.ready ? this.characters.puppet : null;
     if (puppet) {
       ctx.save();
       applyPeek(ctx, this.peekTransform());
@@ -1940,75 +1912,27 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private puppetEnv(now: number): PuppetEnv {
-    const s = this.stage,
-      m = this.mood,
-      p = this.pose;
-    const down = this.pointing.anyDown;
-    const paw = (side: 'left' | 'right') => {
-      const q = this.typing.paws[side];
-      let held = false;
-      for (const h of this.typing.held.values()) if (h.side === side) held = true;
-      return { x: q.pos.x, held, pokedMsAgo: now - q.pokeTime, impact: q.impactSquash };
-    };
-    const tap = this.gamepadActive ? this.gamepad.tap : 0;
-    return {
-      catCenterX: s.catCenterX,
-      catTopY: s.catTopY,
-      catHeight: s.catHeight,
-      farEdgeY: this.puppet?.skin.showKeyboard === false ? null : keyboardFarEdgeY(s),
-      privacy: this.cover.on,
-      sleep: p.sleep,
-      petEnergy: m.petEnergy,
-      scruff: Math.min(1, p.scruff),
-      swing: p.swing,
-      headTilt: p.headTilt,
-      boop: m.boop,
-      squash: m.springs.squash.x,
-      think: m.thinkAmt,
-      thinkPhase: m.thinkPhase,
-      blink: m.blinkProgress,
-      look: { x: clamp(p.gazeX, -1, 1), y: clamp(p.gazeY, -1, 1) },
-      mouseActive: this.pointing.mouseVisible && this.pointing.activeWithin(now, 900),
-      pressed: down,
-      mouseX: this.mousePos().x,
-      mouseMoveX: this.pointing.offset.x,
-      paws: { left: paw('left'), right: paw('right') },
-      padTap: this.gamepadActive ? { left: tap, right: tap } : null,
-    };
+    return this.characters.puppetEnv(this.characterWorld(), now);
   }
 
   private fintoroEnv(now: number): FintoroEnv {
-    const s = this.stage;
-    return {
-      layoutId: this.layoutId,
-      stageW: s.w,
-      kbCenterX: s.kbCenterX,
-      kbCenterY: s.kbCenterY,
-      kbWidth: s.kbWidth,
-      kbDepth: s.kbDepth,
-      kbUnits: this.layout.totalUnits,
-      mirrored: this.orientation === 'cat',
-      mouse: this.mousePos(),
-      mouseActive:
-        !this.cover.on &&
-        !this.gamepadActive &&
-        this.pointing.mouseVisible &&
-        this.pointing.activeWithin(now, 900),
-      mouseX01: this.pointing.lastGlobal?.x ?? 0.5,
-      privacy: this.cover.on,
-      cursor: this.cursorLogical,
-      lastClickAt: this.pointing.lastClickAt(),
-      peek: this.mood.peek,
-      thinking: this.mood.thinkAmt,
-      thinkPhase: this.mood.thinkPhase,
-      gamepad: this.whaleGamepad(),
-    };
+    return this.characters.fintoroEnv(this.characterWorld(), now);
   }
 
-  /** The whale's hands on the drawn controller, while the controller is in use. */
-  private whaleGamepad(): FintoroEnv['gamepad'] {
-    if (!this.gamepadActive || this.cover.on) return null;
-    return { ...this.gamepad.limbs(this.stage, this.gamepad.tap), stick: this.gamepad.smooth.lx };
+  private characterWorld(): CharacterWorld {
+    return {
+      stage: this.stage,
+      layoutId: this.layoutId,
+      layout: this.layout,
+      mirrored: this.orientation === 'cat',
+      privacy: this.cover.on,
+      cursor: this.cursorLogical,
+      pointing: this.pointing,
+      gamepad: this.gamepadActive ? this.gamepad : null,
+      mood: this.mood,
+      pose: this.pose,
+      typing: this.typing,
+    };
   }
 
   private drawCollar(f: RigFrame): void {
