@@ -54,6 +54,8 @@ import {
 import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
+import { TailKeys } from './tailKeys';
+import { croppedDataUrl } from './snapshot';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
 import { clampGamepad } from '../models/inputModels';
@@ -62,12 +64,9 @@ import {
   type Point,
   type RigContext,
   type Side,
-  type TailKeyMode,
   type PawMood,
   TypingRig,
   clamp,
-  normalizeTailKeyIds,
-  normalizeTailKeyMode,
   smallStageAttenuation,
 } from './paws';
 import {
@@ -220,11 +219,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private readonly effects = new KeyBubbles();
 
-  private tailMode: TailKeyMode = 'smart';
-  private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
-  private pickerActive = false;
-  private pickerSelection: Set<string> | null = null;
-  private pickerHover: string | null = null;
+  private readonly tailKeys = new TailKeys();
 
   private readonly pointing = new PointingDevices();
   private readonly gamepad = new DrawnGamepad();
@@ -586,21 +581,17 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    this.tailMode = normalizeTailKeyMode(mode);
-    this.tailKeyIds = normalizeTailKeyIds(ids);
-    if (this.tailMode === 'off') this.dropTail();
+    if (!this.tailKeys.configure(mode, ids)) this.dropTail();
     this.loop.wakeAmbient();
   }
 
   setTailPickerActive(on: boolean, selection: Set<string> | null = null): void {
-    this.pickerActive = !!on;
-    this.pickerSelection = on ? selection : null;
-    if (!on) this.pickerHover = null;
+    this.tailKeys.setPicker(!!on, selection);
     this.loop.wakeAction();
   }
 
   setTailPickerHover(keyId: string | null): void {
-    this.pickerHover = keyId;
+    this.tailKeys.setHover(keyId);
     this.loop.wakeAction();
   }
 
@@ -1012,7 +1003,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
     // Parked at a screen edge the keyboard is mostly off screen: no key takes a click.
     const peeking = this.peekEdge !== 'none';
-    if (!this.pickerActive && (this.cover.on || this.gamepadActive || this.dragging || peeking))
+    if (
+      !this.tailKeys.pickerOpen &&
+      (this.cover.on || this.gamepadActive || this.dragging || peeking)
+    )
       return null;
     if (this.canvas.width < 2 || this.canvas.height < 2) return null;
     const p = this.clientToLogical(x, y);
@@ -1071,51 +1065,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     else if (pose === 'happy') Object.assign(this.pose, { sleep: 0, squint: 1, anger: 0 });
     try {
       this.render();
-      return this.croppedDataUrl();
+      return croppedDataUrl(this.canvas, this.ctx);
     } finally {
       this.pose = saved.pose;
       this.chromaKey = saved.chroma;
       this.render();
-    }
-  }
-
-  private croppedDataUrl(): string {
-    const c = this.canvas;
-    try {
-      const data = this.ctx.getImageData(0, 0, c.width, c.height).data;
-      let x0 = c.width,
-        y0 = c.height,
-        x1 = -1,
-        y1 = -1;
-      for (let y = 0; y < c.height; y += 2) {
-        for (let x = 0; x < c.width; x += 2) {
-          if (data[(y * c.width + x) * 4 + 3]! > 28) {
-            x0 = Math.min(x0, x);
-            x1 = Math.max(x1, x);
-            y0 = Math.min(y0, y);
-            y1 = Math.max(y1, y);
-          }
-        }
-      }
-      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL('image/png');
-      x0 = Math.max(0, x0 - 6);
-      y0 = Math.max(0, y0 - 6);
-      x1 = Math.min(c.width - 1, x1 + 6);
-      y1 = Math.min(c.height - 1, y1 + 6);
-      const out = document.createElement('canvas');
-      out.width = x1 - x0 + 1;
-      out.height = y1 - y0 + 1;
-      out
-        .getContext('2d')!
-        .drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
-      return out.toDataURL('image/png');
-    } catch {
-      // A canvas that cannot be read back may not export either.
-      try {
-        return c.toDataURL('image/png');
-      } catch {
-        return '';
-      }
     }
   }
 
@@ -1199,8 +1153,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       privacyFade: this.cover.fade,
       attenuation: smallStageAttenuation(this.viewport.drawnWidth(this.stage.w)),
       tailHidden: this.look.tailHidden,
-      tailMode: this.tailMode,
-      tailKeyIds: this.tailKeyIds,
+      tailMode: this.tailKeys.mode,
+      tailKeyIds: this.tailKeys.ids,
       spinePoint: (t) => spinePoint(f, t),
       facePoint: () => {
         const h = headPoint(f);
@@ -1284,7 +1238,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.santaHatVisible ||
       this.pointing.animated ||
       this.gamepadActive ||
-      this.pickerActive ||
+      this.tailKeys.pickerOpen ||
       this.theme.keyboard ||
       this.theme.mouse ||
       Math.max(p.headset, p.curiosity, p.stretch, p.dizzy) > 0.001
@@ -1684,7 +1638,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
           theme: this.theme.keyboard,
           themePhase: this.themePhase,
           knobAngle: this.pointing.knobAngle,
-          picker: this.pickerLook(),
+          picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
         },
         this.presses,
         this.deskLift(),
@@ -1963,23 +1917,5 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fade: 1,
       softShadows: soft,
     });
-  }
-
-  private pickerLook() {
-    if (!this.pickerActive) return null;
-    const [fill, side] =
-      this.theme.keyboard === 'foundation_rgb'
-        ? ['#ff9ec2', '#d86e96']
-        : this.catId === 'fintoro'
-          ? ['#5cc8ff', '#2563eb']
-          : this.catId === 'ragdoll'
-            ? ['#7ac7ff', '#4690d8']
-            : ['#c8f538', '#8cb014'];
-    return {
-      selected: this.pickerSelection ?? this.tailKeyIds,
-      hover: this.pickerHover,
-      fill,
-      side,
-    };
   }
 }
