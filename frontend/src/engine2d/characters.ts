@@ -81,7 +81,8 @@ export class SpriteCharacters {
     this.chibi = null;
     this.puppet?.release();
     this.puppet = null;
-    if (skin?.kind === 'chibi') this.chibi = new Fintoro(now, Math.random, chibiProfile(skin, this.wake));
+    if (skin?.kind === 'chibi')
+      this.chibi = new Fintoro(now, Math.random, chibiProfile(skin, this.wake));
     else if (skin?.kind === 'puppet') this.puppet = new Puppet(skin, this.wake);
     return wasChibi !== !!this.chibi;
   }

@@ -19,9 +19,7 @@ function recordingContext(calls: string[]): CanvasRenderingContext2D {
   });
 }
 
-function makeStage(
-  o: { treat?: boolean; sprite?: boolean; arm?: FishingArmHook } = {},
-) {
+function makeStage(o: { treat?: boolean; sprite?: boolean; arm?: FishingArmHook } = {}) {
   const calls: string[] = [];
   const host: FishingHost = {
     ctx: recordingContext(calls),
