@@ -14,7 +14,7 @@ import {
   keyForCode,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { type KeyPress, KeyboardPainter, drawClassicMouse, rightButtonColor } from './desk';
+import { type KeyPress, KeyboardPainter, rightButtonColor } from './desk';
 import { KeyBubbles } from './keyBubbles';
 import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
@@ -28,22 +28,7 @@ import {
   unpeek,
 } from './peek';
 import { drawCrown, drawSantaHat } from './headwear';
-import {
-  type CritterTail,
-  type TabletPen,
-  drawCritterMouse,
-  drawGamepad,
-  drawMilkteaMouse,
-  drawStylus,
-  drawTablet,
-  drawTrackpad,
-  newTabletPen,
-  stepCritterTail,
-  stepTabletPen,
-  tabletMetrics,
-  tabletNib,
-  trackpadWorldPoint,
-} from './devices';
+import { drawGamepad } from './devices';
 import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
 import {
   type AimTreat,
@@ -56,26 +41,32 @@ import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
-import { chibiProfile } from './chibi';
-import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
-import { Puppet, type PuppetEnv } from './puppet';
-import { readSpriteRecord } from './spriteRecord';
+import { Fintoro, type FintoroEnv } from './fintoro';
+import { type PuppetEnv } from './puppet';
 import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import {
+  type Fishing2DHook,
+  type FishingArmHook,
+  FishingStage,
+  applyFishingPose,
+  fintoroFishingLook,
+} from './fishingStage';
+import { type MouseButton, PointingDevices } from './pointing';
+import { type ViewTransform, Viewport } from './viewport';
+import { type CharacterWorld, SpriteCharacters } from './characters';
+import { TailKeys } from './tailKeys';
+import { croppedDataUrl } from './snapshot';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
-import { type PadPoint, TrackpadModel, clampGamepad } from '../models/inputModels';
+import { clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
   type RigContext,
   type Side,
-  type TailKeyMode,
   type PawMood,
   TypingRig,
-  approach,
   clamp,
-  normalizeTailKeyIds,
-  normalizeTailKeyMode,
   smallStageAttenuation,
 } from './paws';
 import {
@@ -85,7 +76,6 @@ import {
   RAGDOLL_LOOK,
   type RigFrame,
   drawArm,
-  drawHoldingArm,
   drawCatBody,
   drawHeadwear,
   drawPrivacyCap,
@@ -109,7 +99,14 @@ import {
 } from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
-export type { CatSounds, CatZone };
+export type { CatSounds, CatZone, MouseButton };
+export type {
+  Fishing2DHook,
+  FishingArmHook,
+  FishingDrawContext,
+  FishingPose,
+} from './fishingStage';
+export { applyFishingPose, fintoroFishingLook } from './fishingStage';
 
 export interface EngineOptions {
   embedded?: boolean;
@@ -117,8 +114,6 @@ export interface EngineOptions {
   /** Test seam: the clock, animation frames and timers. */
   scheduler?: Scheduler;
 }
-
-export type MouseButton = 'left' | 'right' | 'middle';
 
 export interface InteractionSyncEvent {
   kind: string;
@@ -135,7 +130,6 @@ export function setEngineTranslator(fn: Translator): void {
   translator = fn;
 }
 
-const STAGE_FALLBACK = { w: 420, h: 440 };
 /** Stage units the slow idle motion (breath, tail drift) moves before a frame is drawn again. */
 const IDLE_MOTION_STEP = 0.5;
 
@@ -181,78 +175,6 @@ export interface PartsFrame extends AccessoryFrame {
   redrawOverlays(head: boolean, bubbles: boolean): void;
 }
 
-/** Draws one arm of the fishing pose from the shoulder to the hand; false leaves it to the engine. */
-export type FishingArmHook = (
-  ctx: CanvasRenderingContext2D,
-  side: Side,
-  sx: number,
-  sy: number,
-  hx: number,
-  hy: number,
-  squash: number,
-) => boolean;
-
-/** What a fishing scene drawing into the 2D stage is told each frame (logical units). */
-export interface FishingDrawContext {
-  ctx: CanvasRenderingContext2D;
-  logicalW: number;
-  logicalH: number;
-  isFintoro: boolean;
-  catCenterX: number;
-  catBaseY: number;
-  catShiftY: number;
-  headX: number;
-  headY: number;
-  crownX: number;
-  crownY: number;
-  headTilt: number;
-  faceTurnX: number;
-  /** The portrait character is an anime-chibi skin (sprite characters only). */
-  isAnimeChibi: boolean;
-  leftShoulder: Point;
-  rightShoulder: Point;
-  breath: number;
-  dt: number;
-  /** Draws one of the cat's arms from the shoulder to a hand holding the rod. */
-  drawArm(
-    side: Side,
-    shoulderX: number,
-    shoulderY: number,
-    handX: number,
-    handY: number,
-    squash: number,
-  ): void;
-  /** Fingers closed over the rod, drawn after it (anime-chibi skins only). */
-  drawFishingHandOverlay?(side: Side, x: number, y: number): void;
-}
-
-/** How a fishing scene wants the cat to look this frame; missing fields keep the cat's own. */
-export interface FishingPose {
-  headTilt?: number;
-  /** Where the eyes look, −1 ... 1 each way. */
-  eyeLookX?: number;
-  eyeLookY?: number;
-  faceTurnX?: number;
-  happy?: number;
-  curious?: number;
-  cross?: number;
-  /** Extra tail wagging speed. */
-  tailBoost?: number;
-  /** How far the cat hops up, in logical units. */
-  hopY?: number;
-}
-
-/** A fishing scene that takes over the 2D stage: no desk, the cat raised, its own drawing. */
-export interface Fishing2DHook {
-  /** The cat's vertical offset; −42 for sprite characters, 0 for the drawn cats when missing. */
-  catOffsetY?: number;
-  /** Advances the scene; its pose for the cat, or null to leave the cat as it is. */
-  step(dt: number): FishingPose | null;
-  drawBackground(info: FishingDrawContext): void;
-  drawForeground(info: FishingDrawContext): void;
-  drawHeadOverlay?(info: FishingDrawContext): void;
-}
-
 export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   showKeyBubbles = true;
   onDeepSleep: (() => void) | null = null;
@@ -273,6 +195,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private readonly loop: FrameLoop;
   private readonly painter = new KeyboardPainter();
   private readonly onWindowResize = () => this.resize();
+  private get view(): ViewTransform {
+    return this.viewport.view;
+  }
 
   private layoutId: LayoutId = '65';
   private layout: KeyboardLayout = getLayout('65');
@@ -294,19 +219,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private readonly effects = new KeyBubbles();
 
-  private tailMode: TailKeyMode = 'smart';
-  private tailKeyIds = new Set<string>(DEFAULT_TAIL_KEY_IDS);
-  private pickerActive = false;
-  private pickerSelection: Set<string> | null = null;
-  private pickerHover: string | null = null;
+  private readonly tailKeys = new TailKeys();
 
-  private mouseVisible = true;
-  private mouseStyle: 'classic' | 'critter' = 'classic';
-  private readonly critter: CritterTail = { phase: 0, lag: 0, lagVel: 0 };
-  private lastMouseX = 0;
-  private mouseScrollFlash = 0;
-  private readonly pad = new TrackpadModel();
-  private pen: TabletPen = newTabletPen();
+  private readonly pointing = new PointingDevices();
   private readonly gamepad = new DrawnGamepad();
   private theme: {
     keyboard: string;
@@ -315,45 +230,22 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     badgeUrl: string;
   } = { keyboard: '', mouse: '', badge: null, badgeUrl: '' };
   private themePhase = 0;
-  private knobAngle = 0;
-  private mouseOffset = { x: 0, y: 0 };
-  private mouseTarget = { x: 0, y: 0 };
-  private readonly buttons: Record<MouseButton, { down: boolean; amount: number; at: number }> = {
-    left: { down: false, amount: 0, at: 0 },
-    right: { down: false, amount: 0, at: 0 },
-    middle: { down: false, amount: 0, at: 0 },
-  };
-  private lastMouseMoveAt = -Infinity;
-  private lastMouseActivityAt = -Infinity;
-  private lastGlobal: Point | null = null;
-
   private readonly cover = new PrivacyCover();
   private dragging = false;
   private headphones = false;
-  private renderScale = 1;
   private chromaKey: string | null = null;
   private eyeGazeMode: 'window' | 'screen' = 'screen';
   /** The window pointer in stage units, from the last cursor report. */
   private cursorLogical: Point | null = null;
   private peekEdge: 'left' | 'right' | 'none' = 'none';
   private peekPreview: 'left' | 'right' | 'none' = 'none';
-  private tabletActive = false;
   private gamepadActive = false;
-  private trackpad = false;
   private thinking = false;
   private crownVisible = false;
-  private fishingHook: Fishing2DHook | null = null;
-  private fishingLast: number | null = null;
-  private fishingPose: FishingPose | null = null;
+  private readonly fishing: FishingStage;
   private santaHatVisible = false;
   private readonly collar = new Collar2D();
-  private whale: Fintoro | null = null;
-  /** An anime-chibi sprite skin: the whale's body with the skin's portraits. */
-  private chibi: Fintoro | null = null;
-  private puppet: Puppet | null = null;
-  /** A sprite skin's record is set: no treats, no purr. */
-  private spriteSkin = false;
-  private spriteSignature = '';
+  private readonly characters = new SpriteCharacters(() => this.loop.wakeAction());
   private readonly treat = new TreatFeeder({
     lick: () => this.sound?.playTreatLick?.(),
     swat: () => this.sound?.playTreatSwat?.(),
@@ -362,7 +254,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private screenGazeAnchor: Point | null = null;
   private cursorOverCat = false;
 
-  private view = { scale: 1, offsetX: 0, offsetY: 0, dpr: 1 };
+  private readonly viewport: Viewport;
 
   constructor(canvas: HTMLCanvasElement, options: EngineOptions = {}) {
     this.canvas = canvas;
@@ -373,7 +265,20 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       : canvas.getContext('2d');
     if (!ctx) throw new Error('Could not initialize 2D canvas context');
     this.ctx = ctx;
+    this.viewport = new Viewport(canvas, this.embedded, this.isMacDesktop);
     this.sched = options.scheduler ?? browserScheduler();
+    this.fishing = new FishingStage({
+      ctx: this.ctx,
+      stage: () => this.stage,
+      treatActive: () => this.treat.active,
+      portrait: () => this.fintoro,
+      animeChibi: () => this.characters.animeChibi,
+      spriteSkin: () => this.characters.spriteSkin,
+      crown: () => this.getCrownPoint(),
+      shoulders: (now) => this.shoulders(now),
+      pose: () => this.pose,
+      customArm: () => this.onDrawCustomFishingArm,
+    });
     this.mood = new CatBehaviour(
       {
         wakeAction: (now) => this.loop.wakeAction(now),
@@ -430,33 +335,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   resize(): void {
-    const dprRaw = typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1;
-    const dpr = Math.min(this.isMacDesktop ? 1.5 : 2, Math.max(1, dprRaw));
-    let w: number, h: number;
-    if (this.embedded) {
-      w = this.canvas.clientWidth || STAGE_FALLBACK.w;
-      h = this.canvas.clientHeight || STAGE_FALLBACK.h;
-    } else {
-      const parent = this.canvas.parentElement;
-      w = parent?.clientWidth || this.canvas.clientWidth || STAGE_FALLBACK.w;
-      h = parent?.clientHeight || this.canvas.clientHeight || STAGE_FALLBACK.h;
-    }
-    const pw = Math.max(1, Math.round(w * dpr)),
-      ph = Math.max(1, Math.round(h * dpr));
-    if (this.canvas.width !== pw || this.canvas.height !== ph) {
-      this.canvas.width = pw;
-      this.canvas.height = ph;
-    }
-    this.cssSize = { w, h };
-    this.updateView();
+    this.viewport.resize(this.stage);
     this.loop.wakeAction();
   }
 
-  private cssSize = { ...STAGE_FALLBACK };
-
   releaseCachedResources(): void {
     this.painter.release();
-    this.whale?.release();
+    this.characters.release();
     this.canvas.width = 0;
     this.canvas.height = 0;
     if (typeof window !== 'undefined') window.removeEventListener('resize', this.onWindowResize);
@@ -466,25 +351,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return { w: this.stage.w, h: this.stage.h };
   }
 
-  getLogicalViewportTransform(): { scale: number; offsetX: number; offsetY: number; dpr: number } {
+  getLogicalViewportTransform(): ViewTransform {
     return { ...this.view };
-  }
-
-  private updateView(): void {
-    const cw = this.canvas.width,
-      ch = this.canvas.height,
-      lw = this.stage.w,
-      lh = this.stage.h;
-    const dpr = this.cssSize.w > 0 ? cw / this.cssSize.w : 1;
-    if (this.embedded) {
-      const r = this.renderScale;
-      const f = r <= 1 ? r : 1 + (r - 1) * 0.3;
-      const scale = Math.min((cw * 0.86) / lw, (ch * 0.86) / lh) * f;
-      this.view = { scale, offsetX: (cw - lw * scale) / 2, offsetY: (ch - lh * scale) * 0.52, dpr };
-    } else {
-      const scale = Math.min(cw / lw, ch / lh, this.renderScale * dpr);
-      this.view = { scale, offsetX: cw - lw * scale, offsetY: ch - lh * scale, dpr };
-    }
   }
 
   // --- configuration ------------------------------------------------------------
@@ -503,19 +371,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.look = lookFromSkin(skin);
       this.accent = [skin.accentColor, skin.accentSideColor];
     }
-    if (catId === 'fintoro') {
-      this.whale ??= new Fintoro(
-        this.sched.now(),
-        Math.random,
-        whaleProfile(() => this.loop.wakeAction()),
-      );
-      // Sprite characters take no treats.
-      this.treat.stop(this.sched.now());
-    } else {
-      // Switching away frees the whale's portraits.
-      this.whale?.release();
-      this.whale = null;
-    }
+    this.characters.setCat(catId, this.sched.now());
+    // Sprite characters take no treats.
+    if (catId === 'fintoro') this.treat.stop(this.sched.now());
     if (this.look.tailHidden) this.dropTail();
     this.rederiveStage();
   }
@@ -524,12 +382,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The cat's crown point and head tilt in logical units, raised with a fishing scene. */
   getCrownPoint(): { x: number; y: number; tilt: number } | null {
-    const shift = this.fishingShift();
+    const shift = this.fishing.shift();
     if (this.fintoro) {
       const a = this.fintoro.crownAnchor(this.fintoroEnv(this.sched.now()), this.sched.now());
       return { x: a.x, y: a.y + shift, tilt: 0 };
     }
-    if (this.spriteSkin) return null;
+    if (this.characters.spriteSkin) return null;
     const f = this.rigFrame();
     const c = crownPoint(f);
     return { x: c.x, y: c.y + shift, tilt: f.pose.headTilt };
@@ -537,17 +395,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** Hands the stage to a fishing scene, or takes it back with null. */
   setFishing2DHook(hook: Fishing2DHook | null): void {
-    this.fishingHook = hook;
-    this.fishingLast = null;
-    this.fishingPose = null;
+    this.fishing.set(hook);
     if (hook) {
       // The pond replaces the desk: nothing stays pressed, no bubble floats over the water.
       this.releaseAllKeys();
       this.effects.clearBadges();
-      for (const b of Object.values(this.buttons)) b.down = false;
+      this.pointing.releaseButtons();
       this.mood.wake(this.sched.now());
     }
-    for (const c of [this.whale, this.chibi]) {
+    for (const c of [this.characters.whale, this.characters.chibi]) {
       if (!c) continue;
       c.fishingLook = null;
       c.armsHidden = false;
@@ -556,14 +412,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   isFishing2DSceneActive(): boolean {
-    return this.fishingHook !== null && !this.treat.active;
-  }
-
-  private fishingShift(): number {
-    const h = this.isFishing2DSceneActive() ? this.fishingHook : null;
-    if (!h) return 0;
-    const hop = this.fishingPose?.hopY ?? 0;
-    return (h.catOffsetY ?? (this.fintoro || this.spriteSkin ? -42 : 0)) - hop;
+    return this.fishing.scene !== null;
   }
 
   /** While a fishing scene runs the cat's input is the game's, not the engine's. */
@@ -571,84 +420,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return this.isFishing2DSceneActive();
   }
 
-  private fishingInfo(f: ReturnType<PurrlinEngine['rigFrame']>, now: number): FishingDrawContext {
-    const shift = this.fishingShift();
-    const crown = this.getCrownPoint() ?? {
-      x: this.stage.catCenterX,
-      y: this.stage.catTopY,
-      tilt: 0,
-    };
-    const head = this.fintoro ? { x: crown.x, y: crown.y + 30 } : headPoint(f);
-    const dt = this.fishingLast === null ? 1 / 60 : Math.min(0.05, (now - this.fishingLast) / 1000);
-    this.fishingLast = now;
-    const shoulders = this.fishingShoulders(now, shift);
-    const overlay = this.chibi && this.fintoro === this.chibi ? this.chibi.drawHandOverlay : null;
-    return {
-      ctx: this.ctx,
-      logicalW: this.stage.w,
-      logicalH: this.stage.h,
-      isFintoro: this.fintoro !== null,
-      catCenterX: this.stage.catCenterX,
-      catBaseY: this.stage.catBaseY + shift,
-      catShiftY: shift,
-      headX: head.x,
-      headY: this.fintoro ? head.y : head.y + shift,
-      crownX: crown.x,
-      crownY: crown.y,
-      headTilt: crown.tilt,
-      faceTurnX: this.fintoro ? 0 : this.pose.faceTurn,
-      isAnimeChibi: this.fintoro !== null && this.fintoro === this.chibi,
-      leftShoulder: shoulders.left,
-      rightShoulder: shoulders.right,
-      breath: this.fintoro ? this.fintoro.profile.breath(now) : this.pose.breath,
-      dt,
-      drawArm: (side, sx, sy, hx, hy, squash) =>
-        this.drawFishingArm(f, side, sx, sy, hx, hy, squash),
-      drawFishingHandOverlay: overlay
-        ? (side, x, y) => {
-            overlay(this.ctx, side, x, y);
-          }
-        : undefined,
-    };
-  }
-
-  /** The cat's shoulders in stage units, raised with the scene. */
-  private fishingShoulders(now: number, shift: number): Record<Side, Point> {
-    if (this.fintoro) {
-      const s = this.fintoro.shoulderPoints(this.fintoroEnv(now), now);
-      return {
-        left: { x: s.left.x, y: s.left.y + shift },
-        right: { x: s.right.x, y: s.right.y + shift },
-      };
-    }
+  /** The cat's shoulders in stage units. */
+  private shoulders(now: number): Record<Side, Point> {
+    if (this.fintoro) return this.fintoro.shoulderPoints(this.fintoroEnv(now), now);
     const rc = this.rigContext(now);
-    const at = (side: Side): Point => {
-      const p = this.typing.shoulder(rc, this.typing.paws[side]);
-      return { x: p.x, y: p.y + shift };
-    };
+    const at = (side: Side): Point => this.typing.shoulder(rc, this.typing.paws[side]);
     return { left: at('left'), right: at('right') };
-  }
-
-  /** A painted arm first; otherwise the cat's or the portrait character's own. */
-  private drawFishingArm(
-    f: RigFrame,
-    side: Side,
-    sx: number,
-    sy: number,
-    hx: number,
-    hy: number,
-    squash: number,
-  ): void {
-    const ctx = this.ctx;
-    ctx.save();
-    const done = this.onDrawCustomFishingArm?.(ctx, side, sx, sy, hx, hy, squash) ?? false;
-    ctx.restore();
-    if (done) return;
-    ctx.save();
-    if (this.fintoro)
-      this.fintoro.drawHoldingArm(ctx, side, { x: sx, y: sy }, { x: hx, y: hy }, squash);
-    else drawHoldingArm(ctx, f, side, { x: sx, y: sy }, { x: hx, y: hy }, squash);
-    ctx.restore();
   }
 
   private mouthPoint(): Point {
@@ -658,11 +435,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The portrait character drawn instead of the rig: the whale, or a chibi skin on another cat. */
   private get fintoro(): Fintoro | null {
-    return this.whale ?? this.chibi;
+    return this.characters.portrait;
+  }
+
+  private get whale(): Fintoro | null {
+    return this.characters.whale;
   }
 
   startTreatMode(flavor?: unknown): void {
-    if (this.fintoro || this.spriteSkin) return;
+    if (this.fintoro || this.characters.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.start(flavor, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -685,7 +466,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTreatAutoDemo(on: boolean): void {
-    if (this.fintoro || this.spriteSkin) return;
+    if (this.fintoro || this.characters.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.treat.setAutoDemo(!!on, this.mouthPoint(), this.sched.now());
     this.loop.wakeAction();
@@ -753,39 +534,22 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
       img.src = badgeUrl;
     }
-    this.setSpriteSkin(record, badgeUrl);
+    const now = this.sched.now();
+    const chibiChanged = this.characters.setRecord(record, badgeUrl, now);
+    // Sprite skins take no treats.
+    if (this.characters.spriteSkin) this.treat.stop(now);
+    if (chibiChanged) this.rederiveStage();
     this.loop.wakeAction();
   }
 
-  /** The skin's chibi or puppet, loaded again only when the record's signature changes. */
-  private setSpriteSkin(record: unknown, badgeUrl: string): void {
-    this.spriteSkin = !!record && typeof record === 'object';
-    // Sprite skins take no treats.
-    if (this.spriteSkin) this.treat.stop(this.sched.now());
-    const skin = readSpriteRecord(record, badgeUrl);
-    const signature = skin?.signature ?? '';
-    if (signature === this.spriteSignature) return;
-    this.spriteSignature = signature;
-    const wasChibi = !!this.chibi;
-    this.chibi?.release();
-    this.chibi = null;
-    this.puppet?.release();
-    this.puppet = null;
-    const wake = () => this.loop.wakeAction();
-    if (skin?.kind === 'chibi')
-      this.chibi = new Fintoro(this.sched.now(), Math.random, chibiProfile(skin, wake));
-    else if (skin?.kind === 'puppet') this.puppet = new Puppet(skin, wake);
-    if (wasChibi !== !!this.chibi) this.rederiveStage();
-  }
-
   setRenderScale(scale: number): void {
-    this.renderScale = clamp(Number.isFinite(scale) ? scale : 1, 0.2, 1.5);
-    this.updateView();
+    this.viewport.renderScale = clamp(Number.isFinite(scale) ? scale : 1, 0.2, 1.5);
+    this.viewport.fit(this.stage);
     this.loop.wakeAction();
   }
 
   getRenderScale(): number {
-    return this.renderScale;
+    return this.viewport.renderScale;
   }
 
   setChromaKeyBg(colour: string | null): void {
@@ -798,8 +562,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const id = normalizeLayoutId(layoutId);
     const orient: Orientation = orientation === 'viewer' ? 'viewer' : 'cat';
     if (orient !== this.orientation) {
-      this.mouseTarget.x *= -1;
-      this.mouseOffset.x *= -1;
+      this.pointing.mirror();
     }
     this.orientation = orient;
     this.whiteKeyboard = id === 'macbook' && whiteKeyboard === true;
@@ -818,40 +581,36 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    this.tailMode = normalizeTailKeyMode(mode);
-    this.tailKeyIds = normalizeTailKeyIds(ids);
-    if (this.tailMode === 'off') this.dropTail();
+    if (!this.tailKeys.configure(mode, ids)) this.dropTail();
     this.loop.wakeAmbient();
   }
 
   setTailPickerActive(on: boolean, selection: Set<string> | null = null): void {
-    this.pickerActive = !!on;
-    this.pickerSelection = on ? selection : null;
-    if (!on) this.pickerHover = null;
+    this.tailKeys.setPicker(!!on, selection);
     this.loop.wakeAction();
   }
 
   setTailPickerHover(keyId: string | null): void {
-    this.pickerHover = keyId;
+    this.tailKeys.setHover(keyId);
     this.loop.wakeAction();
   }
 
   setMouseStyle(style: unknown): void {
-    this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
+    this.pointing.mouseStyle = style === 'critter' ? 'critter' : 'classic';
     this.loop.wakeAmbient();
   }
 
   setMouseVisible(visible: boolean): void {
-    this.mouseVisible = !!visible;
+    this.pointing.mouseVisible = !!visible;
     if (!visible) {
-      for (const b of Object.values(this.buttons)) b.down = false;
+      this.pointing.releaseButtons();
       this.effects.clearBadges();
     }
     this.rederiveStage();
   }
 
   setTabletActive(on: boolean): void {
-    this.tabletActive = !!on;
+    this.pointing.tablet = !!on;
     this.rederiveStage();
   }
 
@@ -861,25 +620,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTrackpad(on: boolean): void {
-    this.trackpad = !!on;
-    this.pad.setEnabled(this.trackpad);
+    this.pointing.setTrackpad(!!on);
     this.rederiveStage();
   }
 
   /** Contacts on the real trackpad (0 ... 1 each); only with the trackpad on. */
   onTrackpad(points: unknown): void {
-    if (!this.trackpad || this.inputIgnored()) return;
-    const list = Array.isArray(points) ? points : [];
-    const pts: PadPoint[] = [];
-    for (const p of list as Partial<PadPoint>[]) {
-      if (p && Number.isFinite(p.x) && Number.isFinite(p.y))
-        pts.push({ id: Number(p.id) || 0, x: p.x!, y: p.y! });
-    }
+    if (!this.pointing.trackpad || this.inputIgnored()) return;
     const now = this.sched.now();
-    this.pad.setContacts(pts, now);
-    if (pts.length > 0) {
+    if (this.pointing.touch(points, now)) {
       this.mood.wake(now, 'abrupt');
-      this.lastMouseActivityAt = now;
       this.typing.paws.left.mode = 'mouse';
       this.loop.wakeAction(now);
     } else {
@@ -981,10 +731,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     }
     const key = keyForCode(vk, this.layoutId);
     if (!key) return;
-    if (fromPointer && !repeat) {
-      this.lastMouseMoveAt = -Infinity;
-      this.lastMouseActivityAt = -Infinity;
-    }
+    if (fromPointer && !repeat) this.pointing.forget();
     this.loop.wakeAction(now);
     this.mood.onKey(now, repeat, synthetic);
     const press = this.presses.get(key.id)!;
@@ -1044,36 +791,28 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   onMouseDown(button: MouseButton, _point?: unknown): void {
-    if ((!this.mouseVisible && !this.tabletActive) || this.inputIgnored()) return;
+    if (!this.pointing.shown || this.inputIgnored()) return;
     const now = this.sched.now();
-    const b = this.buttons[button] ?? this.buttons.left;
-    b.down = true;
-    b.amount = 1;
-    b.at = now;
-    this.lastMouseActivityAt = now;
+    this.pointing.press(button, now);
     this.mood.wake(now, 'abrupt');
     this.mood.springs.squash.kick(1.2);
     const paw = this.typing.paws.left;
     paw.mode = 'mouse';
     paw.impactSquash = 0.72;
-    if (this.showKeyBubbles && !this.trackpad)
+    if (this.showKeyBubbles && !this.pointing.trackpad)
       this.effects.spawnBadge(button, this.buttonColors()[button], this.mousePos(), now);
     this.loop.wakeAction(now);
   }
 
   onMouseUp(button: MouseButton): void {
-    const b = this.buttons[button];
-    if (b) b.down = false;
+    this.pointing.release(button);
     this.loop.wakeAction();
   }
 
   onMouseWheel(delta: number): void {
-    if ((!this.mouseVisible && !this.tabletActive) || this.inputIgnored()) return;
+    if (!this.pointing.shown || this.inputIgnored()) return;
     const now = this.sched.now();
-    if (this.trackpad) this.pad.onScroll(delta, now);
-    if (Number.isFinite(delta) && delta !== 0) this.knobAngle += 0.48 * Math.sign(delta);
-    this.mouseScrollFlash = 1;
-    this.lastMouseActivityAt = now;
+    this.pointing.wheel(delta, now);
     this.mood.wake(now, 'abrupt');
     this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAction(now);
@@ -1083,25 +822,15 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (!Number.isFinite(nx) || !Number.isFinite(ny) || this.inputIgnored()) return;
     const now = this.sched.now();
     this.mood.onGlobalCursor({ x: nx, y: ny }, now);
-    const last = this.lastGlobal;
-    const moved = last ? Math.max(Math.abs(nx - last.x), Math.abs(ny - last.y)) : Infinity;
-    if (moved < (this.pose.sleep > 0.35 ? 0.006 : 0.0028)) return;
-    this.lastGlobal = { x: nx, y: ny };
-    if (!this.mouseVisible && !this.tabletActive) {
-      this.loop.wakeAmbient(now);
-      return;
-    }
-    // Typing jitters the pointer a little; that must not pull the paw off the keys.
-    if (moved < 0.015 && (now - this.typing.lastAnyKeyAt < 500 || this.typing.held.size > 0))
-      return;
-    const m = this.orientation === 'cat' ? -1 : 1;
-    this.mouseTarget = { x: (nx - 0.5) * 20 * m, y: (ny - 0.5) * 18 * m };
-    this.pen.tx = (clamp(nx, 0, 1) - 0.5) * 2 * m;
-    this.pen.ty = (clamp(ny, 0, 1) - 0.5) * 2 * m;
-    this.pad.onPointerMove(nx, ny, now);
+    const t = this.typing;
+    const move = this.pointing.follow(nx, ny, now, {
+      sleepy: this.pose.sleep > 0.35,
+      typing: now - t.lastAnyKeyAt < 500 || t.held.size > 0,
+      mirrored: this.orientation === 'cat',
+    });
+    if (move === 'unseen') this.loop.wakeAmbient(now);
+    if (move !== 'moved') return;
     if (!this.cover.on) this.mood.wake(now, 'abrupt', false);
-    this.lastMouseMoveAt = now;
-    this.lastMouseActivityAt = now;
     this.typing.paws.left.mode = 'mouse';
     this.loop.wakeAmbient(now);
   }
@@ -1120,7 +849,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     };
     this.cursorLogical = p.x > -1e4 ? p : null;
     const zone = this.cursorOverCat ? this.zoneAtLogical(p) : null;
-    const buttonDown = Object.values(this.buttons).some((b) => b.down);
+    const buttonDown = this.pointing.anyDown;
     this.mood.onWindowCursor(
       { x: relX, y: relY },
       this.cursorOverCat,
@@ -1264,30 +993,20 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** Client (CSS pixel) point to logical stage units. */
   clientToLogical(x: number, y: number): Point | null {
-    const rect = this.canvas.getBoundingClientRect();
-    if (rect.width < 1 || rect.height < 1) return null;
-    const px = ((x - rect.left) * this.canvas.width) / rect.width;
-    const py = ((y - rect.top) * this.canvas.height) / rect.height;
-    return {
-      x: (px - this.view.offsetX) / this.view.scale,
-      y: (py - this.view.offsetY) / this.view.scale,
-    };
+    return this.viewport.clientToLogical(x, y);
   }
 
   logicalToClient(x: number, y: number): Point {
-    const rect = this.canvas.getBoundingClientRect();
-    const sx = rect.width / Math.max(1, this.canvas.width),
-      sy = rect.height / Math.max(1, this.canvas.height);
-    return {
-      x: rect.left + (x * this.view.scale + this.view.offsetX) * sx,
-      y: rect.top + (y * this.view.scale + this.view.offsetY) * sy,
-    };
+    return this.viewport.logicalToClient(x, y);
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
     // Parked at a screen edge the keyboard is mostly off screen: no key takes a click.
     const peeking = this.peekEdge !== 'none';
-    if (!this.pickerActive && (this.cover.on || this.gamepadActive || this.dragging || peeking))
+    if (
+      !this.tailKeys.pickerOpen &&
+      (this.cover.on || this.gamepadActive || this.dragging || peeking)
+    )
       return null;
     if (this.canvas.width < 2 || this.canvas.height < 2) return null;
     const p = this.clientToLogical(x, y);
@@ -1346,51 +1065,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     else if (pose === 'happy') Object.assign(this.pose, { sleep: 0, squint: 1, anger: 0 });
     try {
       this.render();
-      return this.croppedDataUrl();
+      return croppedDataUrl(this.canvas, this.ctx);
     } finally {
       this.pose = saved.pose;
       this.chromaKey = saved.chroma;
       this.render();
-    }
-  }
-
-  private croppedDataUrl(): string {
-    const c = this.canvas;
-    try {
-      const data = this.ctx.getImageData(0, 0, c.width, c.height).data;
-      let x0 = c.width,
-        y0 = c.height,
-        x1 = -1,
-        y1 = -1;
-      for (let y = 0; y < c.height; y += 2) {
-        for (let x = 0; x < c.width; x += 2) {
-          if (data[(y * c.width + x) * 4 + 3]! > 28) {
-            x0 = Math.min(x0, x);
-            x1 = Math.max(x1, x);
-            y0 = Math.min(y0, y);
-            y1 = Math.max(y1, y);
-          }
-        }
-      }
-      if (x1 - x0 <= 12 || y1 - y0 <= 12) return c.toDataURL('image/png');
-      x0 = Math.max(0, x0 - 6);
-      y0 = Math.max(0, y0 - 6);
-      x1 = Math.min(c.width - 1, x1 + 6);
-      y1 = Math.min(c.height - 1, y1 + 6);
-      const out = document.createElement('canvas');
-      out.width = x1 - x0 + 1;
-      out.height = y1 - y0 + 1;
-      out
-        .getContext('2d')!
-        .drawImage(c, x0, y0, out.width, out.height, 0, 0, out.width, out.height);
-      return out.toDataURL('image/png');
-    } catch {
-      // A canvas that cannot be read back may not export either.
-      try {
-        return c.toDataURL('image/png');
-      } catch {
-        return '';
-      }
     }
   }
 
@@ -1432,12 +1111,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private rederiveStage(): void {
     this.stage = deriveStage(this.layoutId, {
       sprite: !!this.fintoro,
-      animeChibi: !!this.chibi,
-      mouseVisible: this.mouseVisible,
-      tablet: this.tabletActive,
-      trackpad: this.trackpad,
+      animeChibi: !!this.characters.chibi,
+      mouseVisible: this.pointing.mouseVisible,
+      tablet: this.pointing.tablet,
+      trackpad: this.pointing.trackpad,
     });
-    this.updateView();
+    this.viewport.fit(this.stage);
     this.loop.wakeAction();
   }
 
@@ -1451,41 +1130,31 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private mousePos(): Point {
-    return {
-      x: this.stage.mouseBaseX + this.mouseOffset.x,
-      y: this.stage.mouseBaseY + this.mouseOffset.y,
-    };
+    return this.pointing.mousePos(this.stage);
   }
 
   private rigContext(now: number): RigContext {
     const f = this.rigFrame();
-    const mouseBusy =
-      Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseMoveAt < 320;
-    const l = this.buttons.left.amount,
-      r = this.buttons.right.amount;
-    const m = this.mousePos();
-    const drawnWidth = (this.stage.w * this.view.scale) / Math.max(1, this.view.dpr);
+    const mouse = this.pointing.use(now);
     return {
       stage: this.stage,
       layout: this.layout,
       orientation: this.orientation,
       now,
-      mouseBusy,
-      mouseRecent:
-        Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 450,
-      mouseHeld:
-        Object.values(this.buttons).some((b) => b.down) || now - this.lastMouseActivityAt < 2200,
-      mousePawTarget: this.trackpad
-        ? this.trackpadPawTarget(now)
-        : {
-            x: m.x + 1.2 + 6.4 * (l - r),
-            y: m.y - 11.5 + 3.6 * Math.max(l, r, this.buttons.middle.amount),
-          },
+      mouseBusy: mouse.busy,
+      mouseRecent: mouse.recent,
+      mouseHeld: mouse.held,
+      mousePawTarget: this.pointing.pawTarget(
+        this.stage,
+        this.layout,
+        this.orientation === 'cat',
+        now,
+      ),
       privacyFade: this.cover.fade,
-      attenuation: smallStageAttenuation(drawnWidth),
+      attenuation: smallStageAttenuation(this.viewport.drawnWidth(this.stage.w)),
       tailHidden: this.look.tailHidden,
-      tailMode: this.tailMode,
-      tailKeyIds: this.tailKeyIds,
+      tailMode: this.tailKeys.mode,
+      tailKeyIds: this.tailKeys.ids,
       spinePoint: (t) => spinePoint(f, t),
       facePoint: () => {
         const h = headPoint(f);
@@ -1522,9 +1191,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private busyBesidesMood(now: number): boolean {
     // A fishing scene animates every frame.
-    if (this.fishingHook) return true;
+    if (this.fishing.hook) return true;
     if (this.typing.isAnimating() || this.typing.held.size > 0 || this.effects.active) return true;
-    if (Object.values(this.buttons).some((b) => b.down)) return true;
+    if (this.pointing.anyDown) return true;
     const sp = this.mood.springs;
     if (
       springSwingWantsAction({
@@ -1543,7 +1212,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (this.treat.active || this.treat.pop > 0.01) return true;
     if (now - this.typing.lastPrivateKeyAt < 450) return true;
     // The frame in which the paw leaves the idle mouse.
-    const sinceMouse = now - this.lastMouseActivityAt;
+    const sinceMouse = now - this.pointing.lastActivityAt;
     if (sinceMouse >= 2120 && sinceMouse <= 2280) return true;
     return this.thinking;
   }
@@ -1562,16 +1231,14 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const p = this.pose;
     if (
       this.fintoro ||
-      this.puppet ||
-      this.spriteSkin ||
+      this.characters.puppet ||
+      this.characters.spriteSkin ||
       this.cover.showing ||
       this.crownVisible ||
       this.santaHatVisible ||
-      this.tabletActive ||
+      this.pointing.animated ||
       this.gamepadActive ||
-      this.trackpad ||
-      this.pickerActive ||
-      this.mouseStyle === 'critter' ||
+      this.tailKeys.pickerOpen ||
       this.theme.keyboard ||
       this.theme.mouse ||
       Math.max(p.headset, p.curiosity, p.stretch, p.dizzy) > 0.001
@@ -1582,8 +1249,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const parts: [number, number][] = [
       [breath, IDLE_MOTION_STEP],
       [drift, IDLE_MOTION_STEP],
-      [this.mouseOffset.x, 0.25],
-      [this.mouseOffset.y, 0.25],
+      [this.pointing.offset.x, 0.25],
+      [this.pointing.offset.y, 0.25],
       [this.canvas.width, 1],
       [this.canvas.height, 1],
       [this.view.scale, 0.001],
@@ -1605,29 +1272,23 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     for (const vk of t.dropStale(now)) this.releaseCap(keyForCode(vk, this.layoutId)?.id ?? null);
     for (const p of this.presses.values())
       if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
-    for (const b of Object.values(this.buttons)) {
-      if (!b.down) b.amount = Math.max(0, b.amount - 5.8 * dt);
-      else if (now - Math.max(b.at, this.lastMouseActivityAt) > 10_000) b.down = false;
-    }
-    this.mouseOffset.x = approach(this.mouseOffset.x, this.mouseTarget.x, 28, dt);
-    this.mouseOffset.y = approach(this.mouseOffset.y, this.mouseTarget.y, 28, dt);
     this.updateDevices(dt, now);
-    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
-    this.fishingPose = fishing ? fishing.step(dt) : null;
+    const fishing = this.fishing.step(dt);
     if (fishing && this.mood.asleep) this.mood.wake(now);
     if (this.fintoro) {
       this.fintoro.armsHidden = fishing !== null;
       this.fintoro.fishingLook = fishing
         ? {
-            ...fintoroFishingLook(this.fishingPose),
+            ...fintoroFishingLook(this.fishing.pose),
             seated: this.whale !== null,
           }
         : null;
     }
     this.fintoro?.update(dt, now, this.fintoroEnv(now));
-    if (this.puppet) {
+    const puppet = this.characters.puppet;
+    if (puppet) {
       const env = this.puppetEnv(now);
-      this.puppet.step(dt, env, this.puppet.frame(env).box);
+      puppet.step(dt, env, puppet.frame(env).box);
     }
     if (this.treat.active && this.cover.on) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
@@ -1692,14 +1353,14 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       keyBias: t.lastKeyBias,
       realKeys950: t.recentKeys.filter((k) => now - k <= 950).length,
       lastKeyAt: t.lastAnyKeyAt,
-      lastMouseMoveAt: this.lastMouseMoveAt,
+      lastMouseMoveAt: this.pointing.lastMoveAt,
       treatActive: this.treat.active,
       fishing: this.isFishing2DSceneActive(),
       treatTracked: this.treat.active && this.treat.phase !== 'licking',
       treatTip: this.treat.active ? this.treat.tip : null,
       gamepadLive: this.gamepadActive && now - this.gamepad.lastLiveAt < 1200,
       tailReach: t.tail.reach,
-      trackpadTouched: this.trackpad && this.pad.points.length > 0,
+      trackpadTouched: this.pointing.trackpad && this.pointing.pad.points.length > 0,
       freezeInMs: this.loop.freezeInMs(now),
       headTop: spinePoint(f, 0),
       nose: { x: head.x + 0.72 * p.faceTurn, y: head.y + 11 },
@@ -1722,14 +1383,14 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       m = this.mood,
       sp = m.springs;
     const treat = this.treatAim();
-    const fp = this.fishingPose;
+    const fp = this.fishing.pose;
     sp.squash.step(squashTarget(m), dt);
     sp.headTilt.step(
       fp?.headTilt ?? headTiltTarget(t, m, treat, (now - this.startedAt) / 1000),
       dt,
     );
     sp.earPerk.step(earPerkTarget(t, m, treat, this.cover.fade, !this.fintoro), dt);
-    const idleFor = now - Math.max(this.lastMouseMoveAt, t.lastAnyKeyAt);
+    const idleFor = now - Math.max(this.pointing.lastMoveAt, t.lastAnyKeyAt);
     sp.faceTurn.step(fp?.faceTurnX ?? faceTurnTarget(t, m, treat, this.cover.on, idleFor), dt);
     sp.deskHop.step(0, dt);
   }
@@ -1811,15 +1472,17 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       thumpLash: m.thumpLash,
       tailSwish: sh.tailSwish,
     });
-    if (this.fishingPose) {
-      applyFishingPose(p, this.fishingPose);
-      m.tailDriftPhase += Math.max(0, this.fishingPose.tailBoost ?? 0) * dt;
+    const fp = this.fishing.pose;
+    if (fp) {
+      applyFishingPose(p, fp);
+      m.tailDriftPhase += Math.max(0, fp.tailBoost ?? 0) * dt;
     }
   }
 
   private syncPurr(): void {
     const m = this.mood;
-    const purr = this.sound && !this.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
+    const purr =
+      this.sound && !this.characters.spriteSkin ? m.purr : { value: 0, kind: 'normal' as const };
     if (
       this.sound &&
       (Math.abs(purr.value - this.lastPurr.value) > 0.02 || purr.kind !== this.lastPurr.kind)
@@ -1894,17 +1557,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private updateDevices(dt: number, now: number): void {
-    const mx = this.mouseOffset.x;
-    if (this.mouseStyle === 'critter' && !this.trackpad && dt > 0)
-      stepCritterTail(this.critter, (mx - this.lastMouseX) / dt, dt);
-    this.lastMouseX = mx;
-    this.mouseScrollFlash = Math.max(0, this.mouseScrollFlash - 4.5 * dt);
+    const penDrawing = this.typing.paws.left.mode === 'mouse' && !this.cover.on;
+    this.pointing.step(dt, now, penDrawing);
     this.themePhase += 0.85 * dt;
-    if (this.tabletActive) {
-      const drawing =
-        this.buttons.left.down && this.typing.paws.left.mode === 'mouse' && !this.cover.on;
-      stepTabletPen(this.pen, drawing, now, dt);
-    }
     if (this.gamepadActive) {
       this.gamepad.step(dt);
     }
@@ -1924,17 +1579,17 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
     const soft = !this.chromaKey && !this.isMacDesktop;
     // A puppet sits behind the desk; its paws come after it.
-    const puppet = !this.fintoro && this.puppet?.ready ? this.puppet : null;
+    const puppet = !this.fintoro && this.characters.puppet?.ready ? this.characters.puppet : null;
     if (puppet) {
       ctx.save();
       applyPeek(ctx, this.peekTransform());
       puppet.drawBody(ctx, this.puppetEnv(now));
       ctx.restore();
     }
-    const fishing = this.isFishing2DSceneActive() ? this.fishingHook : null;
+    const fishing = this.fishing.scene;
     this.drawDesk(now, soft, (!puppet || puppet.skin.showKeyboard) && !fishing, !!fishing);
     const f = this.rigFrame();
-    const fishInfo = fishing ? this.fishingInfo(f, now) : null;
+    const fishInfo = fishing ? this.fishing.info(f, now) : null;
     if (fishing && fishInfo) fishing.drawBackground(fishInfo);
     ctx.save();
     applyPeek(ctx, this.peekTransform());
@@ -1982,8 +1637,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
           softShadows: soft,
           theme: this.theme.keyboard,
           themePhase: this.themePhase,
-          knobAngle: this.knobAngle,
-          picker: this.pickerLook(),
+          knobAngle: this.pointing.knobAngle,
+          picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
         },
         this.presses,
         this.deskLift(),
@@ -2031,7 +1686,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private drawArms(f: RigFrame, now: number): void {
     const ctx = this.ctx;
     const rc = this.rigContext(now);
-    const dip = 1.8 * Math.max(this.buttons.left.amount, this.buttons.right.amount);
+    const b = this.pointing.buttons;
+    const dip = 1.8 * Math.max(b.left.amount, b.right.amount);
     for (const side of ['left', 'right'] as const) {
       const paw = this.typing.paws[side];
       drawArm(ctx, f, {
@@ -2065,11 +1721,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
         ? { fill: '#fde7df', outline: 'rgba(120, 80, 70, 0.45)', sleeve: '#23306b' }
         : { fill: f.look.paw, outline: f.look.outline ?? null },
     );
-    if (this.tabletActive && !this.gamepadActive) {
-      const m = tabletMetrics(this.stage, 0);
-      const holding = this.typing.paws.left.mode === 'mouse';
-      drawStylus(ctx, m, holding ? tabletNib(m, this.pen) : null, this.buttons.left.down);
-    }
+    if (this.pointing.tablet && !this.gamepadActive)
+      this.pointing.drawStylus(ctx, this.stage, this.typing.paws.left.mode === 'mouse');
     if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
   }
 
@@ -2200,20 +1853,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.restore();
   }
 
-  /** The pad point the paw rests on: the contacts, the click, or the pointer's stand-in. */
-  private trackpadPawTarget(now: number): Point {
-    const target = this.pad.getTarget(now) ?? { id: -1, x: 0.5, y: 0.5 };
-    const pressed = this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down);
-    const p = trackpadWorldPoint(
-      this.stage,
-      this.layout,
-      target,
-      this.orientation === 'cat',
-      pressed,
-    );
-    return { x: p.x, y: p.y - 4 };
-  }
-
   /** The crown (14 units up) or the Santa hat (8) over a sprite character's crown anchor. */
   private drawSpriteHeadwear(anchor: () => Point): void {
     if (this.cover.on || !(this.crownVisible || this.santaHatVisible)) return;
@@ -2227,76 +1866,27 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private puppetEnv(now: number): PuppetEnv {
-    const s = this.stage,
-      m = this.mood,
-      p = this.pose;
-    const down = Object.values(this.buttons).some((b) => b.down);
-    const paw = (side: 'left' | 'right') => {
-      const q = this.typing.paws[side];
-      let held = false;
-      for (const h of this.typing.held.values()) if (h.side === side) held = true;
-      return { x: q.pos.x, held, pokedMsAgo: now - q.pokeTime, impact: q.impactSquash };
-    };
-    const tap = this.gamepadActive ? this.gamepad.tap : 0;
-    return {
-      catCenterX: s.catCenterX,
-      catTopY: s.catTopY,
-      catHeight: s.catHeight,
-      farEdgeY: this.puppet?.skin.showKeyboard === false ? null : keyboardFarEdgeY(s),
-      privacy: this.cover.on,
-      sleep: p.sleep,
-      petEnergy: m.petEnergy,
-      scruff: Math.min(1, p.scruff),
-      swing: p.swing,
-      headTilt: p.headTilt,
-      boop: m.boop,
-      squash: m.springs.squash.x,
-      think: m.thinkAmt,
-      thinkPhase: m.thinkPhase,
-      blink: m.blinkProgress,
-      look: { x: clamp(p.gazeX, -1, 1), y: clamp(p.gazeY, -1, 1) },
-      mouseActive: this.mouseVisible && (down || now - this.lastMouseActivityAt < 900),
-      pressed: down,
-      mouseX: this.mousePos().x,
-      mouseMoveX: this.mouseOffset.x,
-      paws: { left: paw('left'), right: paw('right') },
-      padTap: this.gamepadActive ? { left: tap, right: tap } : null,
-    };
+    return this.characters.puppetEnv(this.characterWorld(), now);
   }
 
   private fintoroEnv(now: number): FintoroEnv {
-    const s = this.stage;
-    const down = Object.values(this.buttons).some((b) => b.down);
-    return {
-      layoutId: this.layoutId,
-      stageW: s.w,
-      kbCenterX: s.kbCenterX,
-      kbCenterY: s.kbCenterY,
-      kbWidth: s.kbWidth,
-      kbDepth: s.kbDepth,
-      kbUnits: this.layout.totalUnits,
-      mirrored: this.orientation === 'cat',
-      mouse: this.mousePos(),
-      mouseActive:
-        !this.cover.on &&
-        !this.gamepadActive &&
-        this.mouseVisible &&
-        (down || now - this.lastMouseActivityAt < 900),
-      mouseX01: this.lastGlobal?.x ?? 0.5,
-      privacy: this.cover.on,
-      cursor: this.cursorLogical,
-      lastClickAt: Math.max(...Object.values(this.buttons).map((b) => b.at)),
-      peek: this.mood.peek,
-      thinking: this.mood.thinkAmt,
-      thinkPhase: this.mood.thinkPhase,
-      gamepad: this.whaleGamepad(),
-    };
+    return this.characters.fintoroEnv(this.characterWorld(), now);
   }
 
-  /** The whale's hands on the drawn controller, while the controller is in use. */
-  private whaleGamepad(): FintoroEnv['gamepad'] {
-    if (!this.gamepadActive || this.cover.on) return null;
-    return { ...this.gamepad.limbs(this.stage, this.gamepad.tap), stick: this.gamepad.smooth.lx };
+  private characterWorld(): CharacterWorld {
+    return {
+      stage: this.stage,
+      layoutId: this.layoutId,
+      layout: this.layout,
+      mirrored: this.orientation === 'cat',
+      privacy: this.cover.on,
+      cursor: this.cursorLogical,
+      pointing: this.pointing,
+      gamepad: this.gamepadActive ? this.gamepad : null,
+      mood: this.mood,
+      pose: this.pose,
+      typing: this.typing,
+    };
   }
 
   private drawCollar(f: RigFrame): void {
@@ -2305,40 +1895,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private drawPointingDevice(now: number, soft: boolean): void {
-    const ctx = this.ctx,
-      s = this.stage;
-    if (this.tabletActive) {
-      drawTablet(ctx, tabletMetrics(s, 0), this.pen, this.accent[0], this.buttons.left.down, now);
-      return;
-    }
-    if (this.trackpad) {
-      drawTrackpad(ctx, s, this.layout, {
-        points: this.pad.points,
-        pressed: this.pad.isPressed(now) || Object.values(this.buttons).some((b) => b.down),
-        mirrored: this.orientation === 'cat',
-        click: this.cover.on ? null : this.pad.clickMark(now),
-        lift: this.deskLift(),
-      });
-      return;
-    }
-    if (!this.mouseVisible) return;
-    const m = this.mousePos();
-    const look = {
-      x: m.x,
-      y: m.y,
-      left: this.buttons.left.amount,
-      right: this.buttons.right.amount,
-      middle: this.buttons.middle.amount,
-      scroll: this.mouseScrollFlash,
-      leftColor: this.accent[0],
-      middleColor: this.accent[1],
-      rightColor: this.buttonColors().right,
+    this.pointing.draw(this.ctx, now, {
+      stage: this.stage,
+      layout: this.layout,
+      mirrored: this.orientation === 'cat',
+      colors: this.buttonColors(),
       softShadows: soft,
-    };
-    if (this.theme.mouse === 'milktea_rgb')
-      drawMilkteaMouse(ctx, look, this.themePhase, this.theme.badge);
-    else if (this.mouseStyle === 'critter') drawCritterMouse(ctx, look, this.critter);
-    else drawClassicMouse(ctx, { ...look, middle: Math.max(look.middle, look.scroll) });
+      privacy: this.cover.on,
+      lift: this.deskLift(),
+      theme: { mouse: this.theme.mouse, phase: this.themePhase, badge: this.theme.badge },
+    });
   }
 
   private drawGamepadDevice(soft: boolean): void {
@@ -2352,55 +1918,4 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       softShadows: soft,
     });
   }
-
-  private pickerLook() {
-    if (!this.pickerActive) return null;
-    const [fill, side] =
-      this.theme.keyboard === 'foundation_rgb'
-        ? ['#ff9ec2', '#d86e96']
-        : this.catId === 'fintoro'
-          ? ['#5cc8ff', '#2563eb']
-          : this.catId === 'ragdoll'
-            ? ['#7ac7ff', '#4690d8']
-            : ['#c8f538', '#8cb014'];
-    return {
-      selected: this.pickerSelection ?? this.tailKeyIds,
-      hover: this.pickerHover,
-      fill,
-      side,
-    };
-  }
-}
-
-/** A fishing scene's pose laid over the cat's own face for this frame. */
-export function applyFishingPose(
-  p: {
-    gazeX: number;
-    gazeY: number;
-    squint: number;
-    curiosity: number;
-    anger: number;
-  },
-  pose: FishingPose,
-): void {
-  if (pose.eyeLookX !== undefined) p.gazeX = clamp(pose.eyeLookX, -1, 1);
-  if (pose.eyeLookY !== undefined) p.gazeY = clamp(pose.eyeLookY, -1, 1);
-  if (pose.happy !== undefined) p.squint = Math.max(p.squint, clamp(pose.happy, 0, 1));
-  if (pose.curious !== undefined) p.curiosity = Math.max(p.curiosity, clamp(pose.curious, 0, 1));
-  if (pose.cross !== undefined) p.anger = Math.max(p.anger, clamp(pose.cross, 0, 1));
-}
-
-/** The portrait character's look from a fishing pose: blush rises when happy, curious or cross. */
-export function fintoroFishingLook(pose: FishingPose | null): {
-  tilt: number;
-  gaze: Point;
-  blush: number;
-} {
-  const happy = pose?.happy ?? 0;
-  const moved = Math.max(pose?.curious ?? 0, pose?.cross ?? 0);
-  return {
-    tilt: pose?.headTilt ?? 0,
-    gaze: { x: 3 * clamp(pose?.eyeLookX ?? 0, -1, 1), y: 3 * clamp(pose?.eyeLookY ?? 0, -1, 1) },
-    blush: happy > 0.5 ? 0.72 : moved > 0.3 ? 0.46 : 0,
-  };
 }

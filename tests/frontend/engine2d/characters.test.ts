@@ -1,0 +1,98 @@
+import { describe, expect, it } from 'vitest';
+import { CatBehaviour } from '../../../frontend/src/engine2d/behaviour';
+import { type CharacterWorld, SpriteCharacters } from '../../../frontend/src/engine2d/characters';
+import { DrawnGamepad } from '../../../frontend/src/engine2d/gamepadDevice';
+import { TypingRig } from '../../../frontend/src/engine2d/paws';
+import { PointingDevices } from '../../../frontend/src/engine2d/pointing';
+import { restPose } from '../../../frontend/src/engine2d/rig';
+import { deriveStage } from '../../../frontend/src/engine2d/stage';
+import { getLayout } from '../../../frontend/src/models/keyboardLayouts';
+
+const url = (n: number) => `data:image/webp;base64,${'A'.repeat(n)}`;
+const CHIBI = { animeChibi: { enabled: true }, layers: { base: { dataUrl: url(8) } } };
+const PUPPET = { layers: { base: { dataUrl: url(8) } } };
+
+function world(o: Partial<CharacterWorld> = {}): CharacterWorld {
+  const mood = new CatBehaviour(
+    {
+      wakeAction: () => {},
+      wakeAmbient: () => {},
+      sync: () => {},
+      sounds: () => null,
+      random: () => 0.5,
+      now: () => 0,
+    },
+    0,
+  );
+  return {
+    stage: deriveStage('65'),
+    layoutId: '65',
+    layout: getLayout('65'),
+    mirrored: false,
+    privacy: false,
+    cursor: null,
+    pointing: new PointingDevices(),
+    gamepad: null,
+    mood,
+    pose: restPose(),
+    typing: new TypingRig(),
+    ...o,
+  };
+}
+
+describe('sprite characters', () => {
+  it('loads a skin again only when its record changes, and says when the chibi comes or goes', () => {
+    const c = new SpriteCharacters(() => {});
+    const steps: [unknown, boolean, string][] = [
+      [CHIBI, true, 'chibi'],
+      [{ ...CHIBI }, false, 'chibi'],
+      [PUPPET, true, 'puppet'],
+      [{ peripheralTheme: {} }, false, 'skin'],
+      [null, false, 'none'],
+    ];
+    let chibi = null;
+    for (const [record, changed, kind] of steps) {
+      expect(c.setRecord(record, '', 0)).toBe(changed);
+      const now = c.chibi ? 'chibi' : c.puppet ? 'puppet' : c.spriteSkin ? 'skin' : 'none';
+      expect(now).toBe(kind);
+      // The same record as a new object keeps the loaded chibi.
+      if (kind === 'chibi') expect((chibi ??= c.chibi)).toBe(c.chibi);
+    }
+  });
+
+  it('the whale stays while its cat does and stands before a chibi skin', () => {
+    const c = new SpriteCharacters(() => {});
+    c.setRecord(CHIBI, '', 0);
+    expect(c.animeChibi).toBe(true);
+    c.setCat('fintoro', 0);
+    const whale = c.whale;
+    c.setCat('fintoro', 10);
+    expect(c.whale).toBe(whale);
+    expect(c.portrait).toBe(whale);
+    expect(c.animeChibi).toBe(false);
+    c.setCat('black', 20);
+    expect(c.whale).toBeNull();
+    expect(c.portrait).toBe(c.chibi);
+  });
+
+  it('the whale takes the mouse only while neither privacy nor the controller holds its hands', () => {
+    const c = new SpriteCharacters(() => {});
+    const pad = new DrawnGamepad();
+    const used = () => {
+      const p = new PointingDevices();
+      p.press('left', 0);
+      return p;
+    };
+    const cases: [Partial<CharacterWorld>, boolean, boolean][] = [
+      [{}, true, false],
+      [{ privacy: true }, false, false],
+      [{ gamepad: pad }, false, true],
+      [{ gamepad: pad, privacy: true }, false, false],
+    ];
+    for (const [o, mouse, hands] of cases) {
+      const env = c.fintoroEnv(world({ pointing: used(), ...o }), 100);
+      expect(env.mouseActive).toBe(mouse);
+      expect(env.gamepad !== null).toBe(hands);
+    }
+  });
+});
