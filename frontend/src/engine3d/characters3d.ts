@@ -141,6 +141,16 @@ export class Characters3D {
     return this.current;
   }
 
+  /** rivad's character once made, shown or not. */
+  get rivadCharacter(): CharacterAdapter | null {
+    return this.rivad;
+  }
+
+  /** The current skin's plaza figure once made, shown or not. */
+  get plazaCharacter(): CharacterAdapter | null {
+    return this.plaza;
+  }
+
   /** The active character once it is ready. */
   get ready(): CharacterAdapter | null {
     return adapterReady(this.current) ? this.current : null;

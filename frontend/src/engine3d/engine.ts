@@ -797,6 +797,16 @@ export class PurrlinEngine3D
     if (out.sleep) b.fallAsleep();
   }
 
+  /** rivad's character once made, shown or not. */
+  get rivad(): CharacterAdapter | null {
+    return this.characters.rivadCharacter;
+  }
+
+  /** The current skin's plaza figure once made, shown or not. */
+  get plaza(): CharacterAdapter | null {
+    return this.characters.plazaCharacter;
+  }
+
   /** The character shown instead of the cat (rivad, a plaza figure), ready or not; none for the cat. */
   get activeCustomAdapter(): CharacterAdapter | null {
     return this.characters.active;
