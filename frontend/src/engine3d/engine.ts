@@ -23,22 +23,19 @@ import {
   vignetteShape,
 } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, sinkWeight, spineWeight, surfaceDepth } from './catShape';
+import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
+import { Paws3D } from './paws3d';
+import { Picker3D } from './picker3d';
 import { Pouch3D } from './pouch3d';
 import type { Tablet3D } from './tablet3d';
 import { Tail3D } from './tail3d';
-import { Treat3D, type TreatStatus } from './treat3d';
+import type { Treat3D, TreatStatus } from './treat3d';
+import { Feeding3D } from './feeding3d';
 import { type BoardConfig, Desk } from './desk3d';
-import {
-  CATCHLIGHT_CODES,
-  PUPIL_CODES,
-  type EyeElement,
-  chooseEyeElement,
-  openEyeSize,
-  setColour,
-} from './eyes';
+import { type EyeElement, chooseEyeElement } from './eyes';
+import { Face3D, type FaceLook } from './face3d';
 import { Accessories } from './accessories';
 import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
@@ -48,7 +45,7 @@ import { Knit3D, stitchPoint } from './knit3d';
 import { type KnitWorld, Knitting, knitBusy } from './knitting';
 import { KeyBubbles3D } from './keyBubbles';
 import { StrokeDetector3D } from './strokes';
-import { Spring, VecSpring, clamp, ease, lerp, smoothstep } from './motion';
+import { Spring, clamp, lerp } from './motion';
 import {
   boopCrossEye,
   boopShake,
@@ -57,9 +54,6 @@ import {
   earTarget,
   headTarget,
   isTailKey,
-  petZone,
-  polylineDistance,
-  tapZone,
   vignetteHead,
   windowStrokeSpot,
   type TailKeyMode3D,
@@ -67,15 +61,9 @@ import {
 } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
-import { type PlazaCharacter, plazaSignature } from './plazaSignature';
-import {
-  type CharacterAdapter,
-  type CharacterHost,
-  type TapZone,
-  adapterReady,
-  createFrameState,
-} from './characterAdapter';
-import { type Palette, type RenderStyle, buildPalette } from './palette';
+import type { CharacterAdapter, TapZone } from './characterAdapter';
+import { Characters3D } from './characters3d';
+import { type RenderStyle, buildPalette } from './palette';
 import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
 import { FilmPictureStage } from './filmPicture';
 import { CameraRig, DESK_ANCHOR } from './cameraRig';
@@ -163,6 +151,24 @@ const ATTEMPTS: Attempt[] = [
 ];
 
 /** The larger of two deflections, keeping its sign. */
+function setUpRenderer(r: THREE.WebGLRenderer): void {
+  r.setPixelRatio(Math.min(1.25, typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
+  r.setClearColor(0x000000, 0);
+  r.outputColorSpace = THREE.SRGBColorSpace;
+  r.localClippingEnabled = true;
+}
+
+/** A sky light, a key light from the upper left and a soft fill from the right. */
+function addLights(scene: THREE.Scene): void {
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x8a8f9c, 1.6));
+  const key = new THREE.DirectionalLight(0xffffff, 1.9);
+  key.position.set(-0.2785, 0.7361, 0.6167).multiplyScalar(10);
+  scene.add(key);
+  const fill = new THREE.DirectionalLight(0xffffff, 0.5);
+  fill.position.set(0.751, 0.3108, 0.5827).multiplyScalar(10);
+  scene.add(fill);
+}
+
 const maxAbs = (a: number, b: number) => (Math.abs(a) >= Math.abs(b) ? a : b);
 
 const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -212,15 +218,6 @@ export function createRenderer(
     }
   }
   throw new Error(`WebGL unavailable (${failures.slice(0, 6).join('; ')})`);
-}
-
-interface PawState {
-  key: string | null;
-  vk: number;
-  held: boolean;
-  strikeAt: number;
-  depthShare: number;
-  spring: VecSpring;
 }
 
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
@@ -291,7 +288,6 @@ export class PurrlinEngine3D
   private chroma: string | null = null;
   private style: RenderStyle = '3d';
   private skin: CatSkinConfig | null = null;
-  private palette: Palette = buildPalette({ id: 'black', builtin: true });
   private aspect = 1.35;
   private readonly cameraRig = new CameraRig(this.camera);
 
@@ -304,31 +300,29 @@ export class PurrlinEngine3D
   private readonly drawn = new SceneSummary();
   private readonly shown = new ShownTick();
   private readonly keyBubbles = new KeyBubbles3D();
+  private readonly feeding: Feeding3D;
   private readonly treat: Treat3D;
   private readonly pouch = new Pouch3D();
   private readonly devices: DeskDevices;
   private readonly pad: Gamepad3D;
   private readonly tabletProp: Tablet3D;
-  private readonly mouth = new THREE.Vector3();
   readonly accessories: Accessories;
   readonly headwear: Headwear;
   private readonly marks: MoodMarks;
+  private readonly face: Face3D;
   private readonly sound: ReactionSounds | null;
   private readonly purr: PurrVoice;
   private readonly cues: CuePlayer;
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
-  private blink = 0;
   /** The idle vignette's body amounts, eased from its envelopes. */
   private readonly vig: VignetteBody & { kneadPhase: number } = { ...restingBody(), kneadPhase: 0 };
-  private blinkAt = 0;
-  private nextBlinkAt = 2.8;
   private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
   private gazeTarget = { x: 0, y: 0 };
   private eyeGazeMode: 'window' | 'screen' = 'screen';
   private screenAnchor = { x: 0.5, y: 0.5 };
   private readonly bodyShift = new Spring(0, 0, 3, 0.75);
-  private readonly paws: Record<Side, PawState>;
+  private readonly paws: Paws3D;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
   private mouseDown = { left: false, right: false };
   private tailMode = 'smart';
@@ -348,17 +342,9 @@ export class PurrlinEngine3D
   private readonly filmPicture: FilmPictureStage;
   private readonly stage: StageController | null;
   private stageGeometry: StageGeometry | null = null;
-  private readonly raycaster = new THREE.Raycaster();
+  private readonly picker: Picker3D;
   private readonly tail: Tail3D;
-  private eyeElement: EyeElement = 'open';
-  // Characters other than the seated cat: rivad's adapter, made once on demand.
-  private rivad: CharacterAdapter | null = null;
-  private rivadLoading = false;
-  private activeAdapter: CharacterAdapter | null = null;
-  private readonly frameState = createFrameState();
-  private plaza: CharacterAdapter | null = null;
-  private plazaSig = '';
-  private plazaToken = 0;
+  private readonly characters: Characters3D;
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
@@ -366,8 +352,19 @@ export class PurrlinEngine3D
     this.sound = options.sound ?? null;
     this.random = options.random ?? Math.random;
     this.effects = new Effects(this.random);
-    this.treat = new Treat3D(this.random);
     this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
+    this.feeding = new Feeding3D(
+      {
+        cat: this.cat,
+        mood: this.behaviour,
+        sound: this.sound,
+        cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
+        effectCount: () => this.effects.count,
+      },
+      this.pouch,
+      this.random,
+    );
+    this.treat = this.feeding.treat;
     this.knit = new Knitting(this.random, (view, reason) => this.onKnittingChange?.(view, reason));
     this.behaviour.sleepGate = () => this.knit.sleepOrKnit(this.knitWorld());
     this.sched = options.scheduler ?? browserScheduler();
@@ -385,23 +382,11 @@ export class PurrlinEngine3D
     this.filmPicture = new FilmPictureStage(this.scene, DESK_ANCHOR);
     this.handover = new HandoverDirector(this.filmHost(), this.stage);
     this.renderer = createRenderer(canvas);
-    const r = this.renderer;
-    r.setPixelRatio(
-      Math.min(1.25, typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1),
-    );
-    r.setClearColor(0x000000, 0);
-    r.outputColorSpace = THREE.SRGBColorSpace;
-    r.localClippingEnabled = true;
+    setUpRenderer(this.renderer);
     canvas.addEventListener('webglcontextrestored', this.onContextRestored);
     canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
 
-    this.scene.add(new THREE.HemisphereLight(0xffffff, 0x8a8f9c, 1.6));
-    const key = new THREE.DirectionalLight(0xffffff, 1.9);
-    key.position.set(-0.2785, 0.7361, 0.6167).multiplyScalar(10);
-    this.scene.add(key);
-    const fill = new THREE.DirectionalLight(0xffffff, 0.5);
-    fill.position.set(0.751, 0.3108, 0.5827).multiplyScalar(10);
-    this.scene.add(fill);
+    addLights(this.scene);
 
     this.desk = new Desk(
       (this.cat.shadow.material as THREE.MeshBasicMaterial).map,
@@ -423,6 +408,8 @@ export class PurrlinEngine3D
     this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
     this.accessories = new Accessories(this.cat, this.random);
     this.headwear = new Headwear(this.cat.headMount);
+    this.face = new Face3D(this.cat, this.random);
+    this.picker = new Picker3D(canvas, this.camera, this.scene, this.cat, () => this.tail.points);
     this.marks = new MoodMarks(this.effects, this.cat.headMount);
     this.purr = new PurrVoice(this.sound);
     this.cues = new CuePlayer(
@@ -431,11 +418,28 @@ export class PurrlinEngine3D
       this.sound,
       this.random,
     );
-    this.paws = {
-      [-1]: this.newPaw(-1),
-      [1]: this.newPaw(1),
-    } as Record<Side, PawState>;
-    this.loop = new FrameLoop3D(
+    this.paws = new Paws3D(
+      this.cat,
+      this.desk,
+      this.pad,
+      this.tabletProp,
+      this.treat,
+      this.cameraRig,
+      HOME,
+      HEAD_Y,
+    );
+    this.loop = this.newLoop();
+    this.characters = this.newCharacters();
+    this.lastInputAt = this.sched.now();
+    this.setCatSkin(
+      options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
+    );
+    this.applyChroma();
+    this.resize();
+  }
+
+  private newLoop(): FrameLoop3D {
+    return new FrameLoop3D(
       {
         frame: (dt, t, shownStepMs) => this.frame(dt, t, shownStepMs),
         isActive: (t) => this.isActive(t),
@@ -455,18 +459,6 @@ export class PurrlinEngine3D
       },
       this.sched,
     );
-    this.lastInputAt = this.sched.now();
-    this.setCatSkin(
-      options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
-    );
-    this.applyChroma();
-    this.resize();
-  }
-
-  private newPaw(side: Side): PawState {
-    const spring = new VecSpring(9, 0.8);
-    spring.set(this.cat.restHand(side));
-    return { key: null, vk: 0, held: false, strikeAt: -Infinity, depthShare: 1, spring };
   }
 
   /** Frames drawn since construction. */
@@ -577,11 +569,7 @@ export class PurrlinEngine3D
 
   releaseCachedResources(): void {
     if (!this.treat.visible) this.pouch.releaseTextures();
-    // A character that is not shown is rebuilt when it is next chosen.
-    if (this.rivad && this.rivad !== this.activeAdapter) {
-      this.rivad.dispose();
-      this.rivad = null;
-    }
+    this.characters.releaseHidden();
   }
 
   dispose(): void {
@@ -592,9 +580,7 @@ export class PurrlinEngine3D
     this.dropFilmCanvas();
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
-    this.rivad?.dispose();
-    this.plaza?.dispose();
-    this.rivad = this.plaza = this.activeAdapter = null;
+    this.characters.dispose();
     this.accessories.dispose();
     this.headwear.dispose();
     this.pouch.dispose();
@@ -630,37 +616,11 @@ export class PurrlinEngine3D
       skin.eyeEyeliner === true,
     );
     const p = buildPalette(skin, this.style);
-    this.palette = p;
     this.cat.fur.applyPalette(p, skin.spots);
-    const fm = this.cat.faceMaterials;
-    fm.whisker.color.set(p.whisker);
-    fm.whisker.opacity = p.whiskerOpacity;
-    fm.toe.color.set(p.toe);
-    fm.lid.color.set(p.lid);
-    fm.nose.color.set(p.nose ?? '#ee8e9e');
-    fm.nose.visible = p.nose !== null;
-    fm.mouth.color.set(p.mouth ?? '#5c524c');
-    fm.mouth.visible = p.mouth !== null;
-    fm.brow.color.set(p.eyebrow ?? '#4a3d35');
-    fm.blush.color.set(p.blush ?? '#f4889e');
-    const dark = p.isDarkFur;
-    this.cat.eyeMaterials.forEach((m, i) => {
-      const right = i === 1 && p.rightEyeTop;
-      const u = m.uniforms;
-      setColour(u.eyeTop!, right ? p.rightEyeTop! : p.eyeTop);
-      setColour(u.eyeBottom!, right ? (p.rightEyeBottom ?? p.eyeBottom) : p.eyeBottom);
-      setColour(u.pupilColor!, p.pupil);
-      setColour(u.lashColor!, dark ? '#0b0c10' : p.lid);
-      u.pupilShape!.value = PUPIL_CODES[contour.pupilShape as keyof typeof PUPIL_CODES] ?? 0;
-      u.restSquint!.value = contour.eyeSquint;
-      u.liner!.value = skin.eyeEyeliner === true ? 1 : 0;
-      u.limbal!.value = dark ? 0.22 : 0.56;
-      u.catchlight!.value = CATCHLIGHT_CODES[p.eyeCatchlightStyle] ?? 0;
-      u.lit!.value = this.style === '3d' ? 1 : 0;
-    });
+    this.face.paint(p, contour, skin.eyeEyeliner === true, this.style);
     this.desk.setAccentColors(p.accent, p.accentRight);
     this.tabletProp.setAccent(p.accent);
-    this.selectAdapter();
+    this.characters.select();
     this.applyHeadwear(false);
     this.restPose();
     this.wakeRendering();
@@ -673,12 +633,7 @@ export class PurrlinEngine3D
     sp.roll.set(0);
     sp.squash.set(0);
     this.bodyShift.set(0);
-    for (const side of [-1, 1] as Side[]) {
-      const p = this.paws[side];
-      p.key = null;
-      p.held = false;
-      p.spring.set(this.cat.restHand(side));
-    }
+    this.paws.rest();
   }
 
   setCollar(colour: unknown): void {
@@ -696,8 +651,8 @@ export class PurrlinEngine3D
   hitTestNameTagAtClientPoint(x: number, y: number): boolean {
     if (this.disposed || this.canvas.width < 4 || this.accessories.hitMeshes.length === 0)
       return false;
-    if (!this.accessories.getNameTagConfig().enabled || !this.clientRay(x, y)) return false;
-    return this.raycaster.intersectObjects(this.accessories.hitMeshes, false).length > 0;
+    if (!this.accessories.getNameTagConfig().enabled) return false;
+    return this.picker.hits(x, y, this.accessories.hitMeshes);
   }
   onNameTagPointerMove(x: number, y: number): boolean {
     const hit = this.hitTestNameTagAtClientPoint(x, y);
@@ -790,7 +745,7 @@ export class PurrlinEngine3D
   /** This character may not knit: the whale, an adapter's own action, or an activity's scene. */
   private knitBlocked(): boolean {
     if (this.skin?.id === 'fintoro') return true;
-    if (this.activeAdapter?.isActionBlockingKnit?.()) return true;
+    if (this.characters.active?.isActionBlockingKnit?.()) return true;
     return this.externalHook !== null || this.handover.playing();
   }
 
@@ -842,9 +797,19 @@ export class PurrlinEngine3D
     if (out.sleep) b.fallAsleep();
   }
 
+  /** rivad's character once made, shown or not. */
+  get rivad(): CharacterAdapter | null {
+    return this.characters.rivadCharacter;
+  }
+
+  /** The current skin's plaza figure once made, shown or not. */
+  get plaza(): CharacterAdapter | null {
+    return this.characters.plazaCharacter;
+  }
+
   /** The character shown instead of the cat (rivad, a plaza figure), ready or not; none for the cat. */
   get activeCustomAdapter(): CharacterAdapter | null {
-    return this.activeAdapter;
+    return this.characters.active;
   }
 
   /** fintoro and rivad: no hats, no treats. */
@@ -857,7 +822,7 @@ export class PurrlinEngine3D
    * the cat's head, unless it is one of the special characters.
    */
   private applyHeadwear(animate: boolean): void {
-    const a = adapterReady(this.activeAdapter) ? this.activeAdapter : null;
+    const a = this.characters.ready;
     const fit = a?.getAccessoryFit() ?? null;
     const mount = fit?.allowedSlots.includes('headTop') ? fit.headTopMount : null;
     const wears = a ? !!mount : !this.special();
@@ -868,38 +833,24 @@ export class PurrlinEngine3D
       this.headwear.setSantaHat(false, animate);
     this.wakeRendering();
   }
-  /** rivad replaces the seated cat in 3D; its module loads on first use. */
-  private selectAdapter(): void {
-    const wantRivad = this.skin?.id === 'rivad' && this.style === '3d';
-    if (wantRivad && !this.rivad && !this.rivadLoading) {
-      this.rivadLoading = true;
-      import('./rivadCharacter3d')
-        .then((m) => {
-          this.rivadLoading = false;
-          if (this.disposed) return;
-          this.rivad = new m.RivadCharacter3D(
-            this.characterHost(),
-            this.sound?.getExternalSfxVolume
-              ? { getExternalSfxVolume: () => this.sound!.getExternalSfxVolume!() }
-              : null,
-          );
-          this.scene.add(this.rivad.root);
-          this.selectAdapter();
-        })
-        .catch((e) => {
-          this.rivadLoading = false;
-          console.warn(`${LOG} failed to lazy-load custom character adapter:`, e);
-        });
-    }
-    const next = wantRivad ? this.rivad : this.plaza;
-    if (next !== this.activeAdapter) this.activeAdapter?.setVisible(false);
-    this.activeAdapter = next;
-    if (next) {
-      next.setVisible(true);
-      next.preload();
-    }
-    this.showSeatedCat(!adapterReady(this.activeAdapter));
-    this.wakeRendering();
+  private newCharacters(): Characters3D {
+    const sound = this.sound;
+    return new Characters3D({
+      scene: this.scene,
+      camera: this.camera,
+      desk: this.desk,
+      renderer: this.renderer,
+      drawable: () => !this.disposed && !this.contextLost,
+      disposed: () => this.disposed,
+      skin: () => this.skin,
+      style: () => this.style,
+      pawKeyIds: () => this.paws.keyIds(),
+      sfxVolume: sound?.getExternalSfxVolume ? () => sound.getExternalSfxVolume!() : null,
+      showSeatedCat: (on) => this.showSeatedCat(on),
+      refit: () => this.applyHeadwear(false),
+      wake: () => this.wakeRendering(),
+      stopTreat: () => this.stopTreatMode(),
+    });
   }
 
   private showSeatedCat(on: boolean): void {
@@ -907,94 +858,28 @@ export class PurrlinEngine3D
     this.cat.shadow.visible = on;
   }
 
-  private characterHost(): CharacterHost {
-    return {
-      desk: this.desk,
-      getPawKeyIds: () => ({ left: this.paws[-1].key, right: this.paws[1].key }),
-      warmupGpu: async (group, lights, textures) => {
-        if (this.disposed || this.contextLost) return;
-        const shown = [group.visible, lights?.visible ?? false];
-        group.visible = true;
-        if (lights) lights.visible = true;
-        try {
-          for (const t of textures) this.renderer.initTexture(t);
-          await this.renderer.compileAsync(group, this.camera, this.scene);
-          if (this.disposed) return;
-          const target = new THREE.WebGLRenderTarget(1, 1);
-          const before = this.renderer.getRenderTarget();
-          this.renderer.setRenderTarget(target);
-          this.renderer.render(group, this.camera);
-          this.renderer.setRenderTarget(before);
-          target.dispose();
-        } finally {
-          group.visible = shown[0]!;
-          if (lights) lights.visible = shown[1]!;
-        }
-      },
-      onLoaded: () => {
-        if (this.disposed) return;
-        if (this.activeAdapter && adapterReady(this.activeAdapter)) this.showSeatedCat(false);
-        this.applyHeadwear(false);
-        this.wakeRendering();
-      },
-    };
-  }
-
   /** The seated cat's state, handed to the active character every frame. */
   private updateAdapter(dt: number, tMs: number): void {
-    const a = this.activeAdapter;
-    if (!a) return;
-    const f = this.frameState;
-    const b = this.behaviour;
-    f.elapsed = this.time;
-    f.dt = dt;
-    f.rootPos.copy(this.cat.root.position);
-    f.rootRot.copy(this.cat.root.rotation);
-    f.rootScale = this.cat.root.scale.x;
-    for (const side of [-1, 1] as Side[]) {
-      const p = this.paws[side];
-      const struck = !!p.key && (p.held || tMs - p.strikeAt < 520);
-      const world = side < 0 ? f.leftPawWorld : f.rightPawWorld;
-      if (struck) this.desk.pawKeyTopWorld(p.key, side, world);
-      else this.cat.root.localToWorld(world.copy(p.spring.value));
-      const mousing =
-        side < 0 &&
-        (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200);
-      const mode = this.privacyMode ? 'privacy' : struck ? 'key' : mousing ? 'mouse' : 'rest';
-      if (side < 0) {
-        f.leftPawActive = struck || mousing;
-        f.leftPawDown = p.held;
-        f.leftPawMode = mode;
-      } else {
-        f.rightPawActive = struck;
-        f.rightPawDown = p.held;
-        f.rightPawMode = mode === 'mouse' ? 'rest' : mode;
-      }
-    }
-    f.lookX = clamp(this.gaze.x.x, -1, 1);
-    f.lookY = clamp(this.gaze.y.x, -1, 1);
-    f.blinkAmt = this.blink;
-    f.happyAmt = Math.max(b.squint, b.chin, b.petted ? 0.85 : 0);
-    f.sleepAmt = b.sleep;
-    f.privacyAmt = this.privacyMode ? 1 : 0;
-    f.mouseActive = tMs - this.lastMouseMoveAt < 2200;
-    f.mouseLeftDown = this.mouseDown.left;
-    f.mouseRightDown = this.mouseDown.right;
-    f.peekEdge = b.peekEdge;
-    f.peekAmt = b.peekEdge === 'none' ? 0 : 1;
-    f.thinkAmt = b.thinkingAmt;
-    f.thinkPhase = b.thinkPhase;
-    f.knitAmt = this.knit.amount;
-    f.knitPhase = this.knit.phase;
-    f.knitGlanceAmt = this.knit.glance;
-    if (this.knit.amount > 0.06 && !this.privacyMode) {
-      if (!f.rightPawActive) f.rightPawMode = 'knit';
-      if (!f.leftPawActive) f.leftPawMode = 'knit';
-    }
-    f.renderStyle = this.style;
-    if (this.skin) f.skin = this.skin;
-    a.update(f);
-    if (adapterReady(a) === this.cat.root.visible) this.showSeatedCat(!adapterReady(a));
+    this.characters.update(
+      {
+        elapsed: this.time,
+        dt,
+        tMs,
+        root: this.cat.root,
+        paws: this.paws,
+        desk: this.desk,
+        privacy: this.privacyMode,
+        mouseActive: tMs - this.lastMouseMoveAt < 2200,
+        mouseDown: this.mouseDown,
+        look: { x: this.gaze.x.x, y: this.gaze.y.x },
+        blink: this.face.blink,
+        mood: this.behaviour,
+        knit: this.knit,
+        style: this.style,
+        skin: this.skin,
+      },
+      this.cat.root.visible,
+    );
   }
 
   /**
@@ -1002,68 +887,9 @@ export class PurrlinEngine3D
    * its own origin may serve models besides any https address.
    */
   setPlazaCustomCharacter(character: unknown, siteBase = ''): void {
-    if (this.disposed) return;
-    const c = (
-      character && typeof character === 'object' ? character : null
-    ) as PlazaCharacter | null;
-    const sig = plazaSignature(c);
-    const rivad = this.skin?.id === 'rivad';
-    if (sig === this.plazaSig && (this.plaza || !c)) {
-      if (this.plaza && !rivad) this.activatePlaza(this.plaza);
-      return;
-    }
-    this.plazaSig = sig;
-    const token = ++this.plazaToken;
-    if (this.plaza) {
-      if (this.activeAdapter === this.plaza) this.activeAdapter = null;
-      this.plaza.setVisible(false);
-      this.plaza.dispose();
-      this.plaza = null;
-    }
-    const usable = c?.kind === 'glb_3d' ? !!c.glb3d : c?.kind === 'procedural_3d';
-    if (!c || !usable) {
-      if (!rivad) this.showSeatedCat(!adapterReady(this.activeAdapter));
-      this.applyHeadwear(false);
-      this.wakeRendering();
-      return;
-    }
-    import('./plazaCharacter3d')
-      .then((m) => {
-        if (this.disposed || token !== this.plazaToken) return;
-        const a: CharacterAdapter =
-          c.kind === 'procedural_3d'
-            ? new m.PlazaProcedural3DAdapter(c.id, c.procedural3d ?? {})
-            : new m.PlazaGlb3DAdapter(
-                c.id,
-                c.glb3d!,
-                () => {
-                  if (this.disposed || token !== this.plazaToken) return;
-                  if (this.activeAdapter === a) this.showSeatedCat(false);
-                  this.applyHeadwear(false);
-                  this.wakeRendering();
-                },
-                siteBase,
-              );
-        this.plaza = a;
-        this.scene.add(a.root);
-        a.setVisible(false);
-        if (this.skin?.id !== 'rivad') {
-          this.stopTreatMode();
-          this.activatePlaza(a);
-        }
-      })
-      .catch((e) => console.warn(`${LOG} failed to lazy-load Plaza 3D character:`, e));
+    this.characters.setPlaza(character, siteBase);
   }
 
-  private activatePlaza(a: CharacterAdapter): void {
-    if (this.activeAdapter && this.activeAdapter !== a) this.activeAdapter.setVisible(false);
-    this.activeAdapter = a;
-    a.setVisible(true);
-    a.preload();
-    this.showSeatedCat(!adapterReady(a));
-    this.applyHeadwear(false);
-    this.wakeRendering();
-  }
   // --- the hand-over film ----------------------------------------------------------------------
 
   private filmInterrupted(): boolean {
@@ -1114,7 +940,7 @@ export class PurrlinEngine3D
       },
       released: (stopYowl) => {
         if (stopYowl) this.sound?.stopHandoverYowl?.();
-        this.showSeatedCat(!adapterReady(this.activeAdapter));
+        this.showSeatedCat(!this.characters.ready);
         this.wakeRendering();
       },
       finished: (completed) => {
@@ -1173,22 +999,10 @@ export class PurrlinEngine3D
 
   // --- treat feeding ---------------------------------------------------------------------------
 
-  /** The mouth in world space (head-local just below the nose, in front of the face). */
-  private mouthWorld(out: THREE.Vector3): THREE.Vector3 {
-    const y = -0.105;
-    const depth = this.cat.radii
-      ? surfaceDepth(this.cat.radii, this.cat.contour?.jawSquareness ?? 0, 0, y)
-      : 0.5;
-    this.cat.root.updateMatrixWorld();
-    return this.cat.headMount.localToWorld(out.set(0, y, depth + 0.06));
-  }
-
   startTreatMode(flavor?: unknown): void {
     if (this.disposed || this.special()) return;
-    this.behaviour.startTreat();
     this.windowStrokes.reset();
-    this.treat.start(flavor, this.mouthWorld(this.mouth), this.time);
-    this.pouch.setFlavor(this.treat.flavor);
+    this.feeding.start(flavor, this.time);
     this.touch();
   }
   stopTreatMode(): void {
@@ -1196,100 +1010,27 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
   setTreatFlavor(flavor: unknown): void {
-    this.treat.setFlavor(flavor, this.time);
-    this.pouch.setFlavor(this.treat.flavor);
+    this.feeding.setFlavor(flavor, this.time);
     this.wakeRendering();
   }
   /** The pointer holding the pouch (client pixels); its ray meets the plane in front of the mouth. */
   setTreatPointer(clientX: number, clientY: number, squeezing: boolean): void {
     if (this.disposed || !Number.isFinite(clientX) || !Number.isFinite(clientY)) return;
     const r = this.canvas.getBoundingClientRect();
-    let point: THREE.Vector3 | null = null;
-    if (r.width > 0 && r.height > 0) {
-      const ndc = new THREE.Vector2(
-        clamp(((clientX - r.left) / r.width) * 2 - 1, -1.05, 1.05),
-        clamp(-((clientY - r.top) / r.height) * 2 + 1, -1.05, 1.05),
-      );
-      this.camera.updateMatrixWorld();
-      this.raycaster.setFromCamera(ndc, this.camera);
-      const z = this.mouthWorld(this.mouth).z + 0.16;
-      const plane = new THREE.Plane(new THREE.Vector3(0, 0, 1), -z);
-      point = this.raycaster.ray.intersectPlane(plane, new THREE.Vector3());
-    }
+    const point =
+      r.width > 0 && r.height > 0
+        ? this.picker.onPlaneZ(clientX, clientY, this.feeding.mouthWorld().z + 0.16)
+        : null;
     this.treat.setPointer(point, squeezing === true);
     if (this.treat.active) this.touch();
   }
   setTreatAutoDemo(on: boolean): void {
     if (this.disposed || (on && this.special())) return;
-    if (on && !this.treat.active) this.behaviour.startTreat();
-    this.treat.setAutoDemo(on === true, this.mouthWorld(this.mouth), this.time);
-    this.pouch.setFlavor(this.treat.flavor);
+    this.feeding.setAutoDemo(on === true, this.time);
     this.touch();
   }
   getTreatStatus(): TreatStatus {
     return this.treat.status();
-  }
-
-  /** One frame of treat feeding: the pouch, its sounds and effects, and the squash it gives. */
-  private updateTreat(dt: number): void {
-    const t = this.treat;
-    const b = this.behaviour;
-    if (t.active && (this.privacyMode || b.peekEdge !== 'none')) t.stop(this.time);
-    b.treatMode = t.active;
-    b.treatTracked = t.active && (t.phase === 'tracking' || t.phase === 'approach');
-    if (!t.visible) {
-      this.pouch.group.visible = false;
-      return;
-    }
-    t.step(dt, this.time, this.mouthWorld(this.mouth));
-    b.springs.squash.kick(t.squashKick);
-    t.squashKick = 0;
-    for (const cue of t.takeCues()) {
-      if (cue === 'lick') this.sound?.playTreatLick?.();
-      else if (cue === 'swat') this.sound?.playTreatSwat?.();
-      else if (cue === 'finish') this.sound?.playTreatFinish?.();
-      else this.cues.spawn(cue, 'chin', this.effects.count);
-    }
-    const lickWave = 0.5 + 0.5 * Math.sin(t.lickPhase);
-    this.pouch.update({
-      pos: t.pos,
-      axis: t.axis,
-      amount: t.amount,
-      pop: t.pop,
-      blob: t.phase === 'licking' ? 1.08 + 0.24 * (1 - lickWave) : t.squeezing ? 1.18 : 0.82,
-    });
-  }
-
-  /** The gamepad paw target in the cat's own space. */
-  private padPaw(side: Side, out: THREE.Vector3): boolean {
-    const plan = this.pad.limbs();
-    this.pad.toWorld(side < 0 ? plan.left : plan.right, out);
-    this.cat.root.updateMatrixWorld();
-    this.cat.root.worldToLocal(out);
-    return true;
-  }
-
-  /** The treat paw targets (the cat's own space): gripping, swatting or bouncing. False otherwise. */
-  private treatPaw(side: Side, out: THREE.Vector3): 'grip' | 'swat' | 'bounce' | null {
-    const t = this.treat;
-    const b = this.behaviour;
-    if (!t.active || b.springs.scruff.x >= 0.12 || b.peek >= 0.25) return null;
-    if (t.phase === 'afterglow' || t.phase === 'idle') return null;
-    this.cat.root.updateMatrixWorld();
-    if (t.phase === 'licking') {
-      this.cat.root.worldToLocal(t.gripPoint(side, out));
-      return 'grip';
-    }
-    if (t.phase === 'impatient' && side === t.swatSide) {
-      const q = t.swatProgress(this.time);
-      const to = this.cat.root.worldToLocal(TMP.c.copy(t.pos));
-      out.set(0.34 * side, 0.42, 0.62).lerp(to, Math.sin(Math.PI * q));
-      return 'swat';
-    }
-    const approach = t.phase === 'approach';
-    const bob = Math.max(0, Math.sin(t.pawBounce + (side > 0 ? Math.PI : 0)));
-    out.set(0.3 * side, 0.24 + (approach ? 0.14 : 0.07) * bob, 0.68 + (approach ? 0.08 : 0));
-    return 'bounce';
   }
 
   // --- desk configuration ----------------------------------------------------------------------
@@ -1378,7 +1119,7 @@ export class PurrlinEngine3D
   }
   /** The character shown instead of the seated cat, once it is ready. */
   getActiveCharacter(): CharacterAdapter | null {
-    return adapterReady(this.activeAdapter) ? this.activeAdapter : null;
+    return this.characters.ready;
   }
   onExternalResourcesDisposed(): void {
     this.renderer.renderLists.dispose();
@@ -1461,7 +1202,7 @@ export class PurrlinEngine3D
   applyRemoteTap(zone: string): void {
     if (this.privacyMode) return;
     this.react((b) => b.applyRemoteTap(zone));
-    this.activeAdapter?.onTapZone?.(zone as TapZone);
+    this.characters.active?.onTapZone?.(zone as TapZone);
   }
   applyRemotePet(zone: string, petX: number): void {
     if (this.privacyMode) return;
@@ -1485,7 +1226,7 @@ export class PurrlinEngine3D
     this.heldKeys.clear();
     this.tail.drop();
     this.desk.releaseAllKeys();
-    for (const side of [-1, 1] as Side[]) this.paws[side].held = false;
+    this.paws.release();
   }
 
   onKeyDown(vk: number, repeat = false, _fromPointer = false, synthetic = false): void {
@@ -1499,7 +1240,7 @@ export class PurrlinEngine3D
     if (!key) return;
     this.behaviour.wake(repeat || synthetic ? 'gentle' : 'abrupt');
     if (!repeat)
-      this.activeAdapter?.onKeyDown?.(
+      this.characters.active?.onKeyDown?.(
         this.desk.keyTopWorld(key.spec.id),
         key.x < 0.05 ? -1 : 1,
         false,
@@ -1526,11 +1267,7 @@ export class PurrlinEngine3D
     }
     const side: Side = key.x < 0.05 ? -1 : 1;
     this.desk.setKeyDown(key.spec.id, true);
-    const paw = this.paws[side];
-    paw.key = key.spec.id;
-    paw.vk = vk;
-    paw.held = true;
-    paw.strikeAt = now;
+    this.paws.strike(side, key.spec.id, vk, now);
     this.heldKeys.set(vk, { id: key.spec.id, side });
     this.accessories.onKeystroke(side);
     this.showKeyBubble(vk, key.spec);
@@ -1555,10 +1292,7 @@ export class PurrlinEngine3D
       this.keyBubbles.release(key, this.time);
     }
     this.heldKeys.delete(vk);
-    for (const side of [-1, 1] as Side[]) {
-      const p = this.paws[side];
-      if (p.key === key && (p.vk === vk || !held)) p.held = false;
-    }
+    this.paws.keyUp(key, vk, !!held);
     this.wakeRendering();
   }
 
@@ -1625,17 +1359,6 @@ export class PurrlinEngine3D
   private readonly pointerStrokes = new StrokeDetector3D(12, 90);
   private lastPagePointer: { x: number; y: number } | null = null;
 
-  /** The tail's control points in client pixels. */
-  private tailOnScreen(): { x: number; y: number }[] {
-    const r = this.canvas.getBoundingClientRect();
-    this.cat.root.updateMatrixWorld();
-    this.camera.updateMatrixWorld();
-    return this.tail.points.map((p) => {
-      const v = this.cat.root.localToWorld(TMP.a.copy(p)).project(this.camera);
-      return { x: r.left + ((v.x + 1) / 2) * r.width, y: r.top + ((1 - v.y) / 2) * r.height };
-    });
-  }
-
   /**
    * The page's own pointer over the canvas (client pixels). Rubbing the head pets it, rubbing
    * under the jaw scratches the chin. True when the pointer is over a spot that takes a pet (or
@@ -1668,31 +1391,17 @@ export class PurrlinEngine3D
       this.pointerStrokes.reset();
       return false;
     }
-    const tail = polylineDistance(clientX, clientY, this.tailOnScreen());
+    const tail = this.picker.tailDistance(clientX, clientY);
     if (!this.cat.tailHidden && tail.d <= (tail.tip ? 32 : 28)) return true;
-    if (!this.clientRay(clientX, clientY)) return false;
-    const hit = this.raycaster.intersectObject(this.cat.root, true)[0];
-    const zone = hit
-      ? petZone(
-          this.cat.headMount.worldToLocal(hit.point.clone()),
-          this.cat.root.worldToLocal(hit.point.clone()).y,
-          b.peeking,
-        )
-      : null;
-    if (!zone) {
+    const spot = this.picker.petSpotAt(clientX, clientY, b.peeking);
+    if (!spot) {
       this.pointerStrokes.reset();
       return false;
     }
     if (this.pointerStrokes.move(clientX, clientY, this.time) && !b.booped) {
-      if (zone === 'chin') {
-        b.scratchChin(0.45);
-        this.onInteractionSync?.({ kind: 'pet', zone: 'chin' });
-      } else {
-        const local = this.cat.headMount.worldToLocal(hit!.point.clone());
-        const petX = clamp(2.5 * local.x, -1, 1);
-        b.pet(0.36, petX);
-        this.onInteractionSync?.({ kind: 'pet', zone: 'head', petX });
-      }
+      if (spot.zone === 'chin') b.scratchChin(0.45);
+      else b.pet(0.36, spot.petX);
+      this.onInteractionSync?.({ kind: 'pet', ...spot });
       this.touch();
     }
     return true;
@@ -1765,52 +1474,21 @@ export class PurrlinEngine3D
     this.input(kind === 'abrupt' ? 'abrupt' : 'gentle');
   }
 
-  private clientRay(x: number, y: number): boolean {
-    const r = this.canvas.getBoundingClientRect();
-    if (r.width <= 0 || r.height <= 0) return false;
-    const ndc = new THREE.Vector2(
-      ((x - r.left) / r.width) * 2 - 1,
-      -((y - r.top) / r.height) * 2 + 1,
-    );
-    this.scene.updateMatrixWorld();
-    this.raycaster.setFromCamera(ndc, this.camera);
-    return true;
-  }
-
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
     if (
       this.disposed ||
       this.privacyMode ||
       this.devices.has('gamepad') ||
       this.dragging ||
-      this.behaviour.peek > 0.35 ||
-      !this.clientRay(x, y)
+      this.behaviour.peek > 0.35
     )
       return null;
-    const hit = this.desk.hitTestKey(this.raycaster.ray);
-    return hit;
+    return this.picker.keyAt(x, y, this.desk);
   }
 
   hitTestCatZoneAtClientPoint(x: number, y: number): string | null {
-    if (this.disposed || !this.clientRay(x, y)) return null;
-    const a = this.activeAdapter;
-    if (a && adapterReady(a)) {
-      const hit = this.raycaster.intersectObject(a.root, true)[0];
-      if (!hit) return null;
-      return a.root.worldToLocal(hit.point.clone()).y > 0.55 ? 'head' : 'body';
-    }
-    // The tail: near its curve on the screen (more forgiving at the tip), or a hit on its mesh.
-    const b = this.behaviour;
-    if (!this.cat.tailHidden) {
-      const rect = this.canvas.getBoundingClientRect();
-      const r = clamp(rect.width / 420, 0.32, 1.35);
-      const near = polylineDistance(x, y, this.tailOnScreen());
-      if (near.d <= (near.tip ? 42 : 36) * r) return 'tail';
-    }
-    const h = this.raycaster.intersectObject(this.cat.root, true)[0];
-    if (!h) return null;
-    if (h.object === this.cat.tail && !b.peeking) return 'tail';
-    return tapZone(this.cat.headMount.worldToLocal(h.point.clone()));
+    if (this.disposed) return null;
+    return this.picker.zoneAt(x, y, this.characters.ready, this.behaviour.peeking);
   }
 
   onCatTapAtClientPoint(x: number, y: number): string | null {
@@ -1818,7 +1496,7 @@ export class PurrlinEngine3D
     const zone = this.hitTestCatZoneAtClientPoint(x, y);
     if (zone && !this.privacyMode) {
       this.react((b) => b.applyRemoteTap(zone));
-      this.activeAdapter?.onTapZone?.(zone as TapZone);
+      this.characters.active?.onTapZone?.(zone as TapZone);
     }
     return zone;
   }
@@ -1867,7 +1545,7 @@ export class PurrlinEngine3D
       rx: this.cat.root.rotation.x,
       sleep: this.behaviour.sleep,
     };
-    const savedElement = this.eyeElement;
+    const savedElement = this.face.element;
     r.setClearColor(0x000000, 0);
     this.cat.shadow.visible = false;
     if (pose === 'exhausted' || pose === 'sleep') {
@@ -1887,7 +1565,7 @@ export class PurrlinEngine3D
     this.camera.clearViewOffset();
     this.camera.aspect = outW / outH;
     this.camera.updateProjectionMatrix();
-    this.applyFace(pose === 'happy' ? 'happy' : pose === 'current' ? this.eyeElement : 'closed');
+    this.showFace(pose === 'happy' ? 'happy' : pose === 'current' ? savedElement : 'closed');
     this.renderSnapshot();
     let url = '';
     try {
@@ -1904,7 +1582,7 @@ export class PurrlinEngine3D
       this.camera.aspect = aspect;
       this.camera.updateProjectionMatrix();
       this.cameraRig.invalidate();
-      this.applyFace(savedElement);
+      this.showFace(savedElement);
       this.renderSnapshot();
     }
     return url;
@@ -1928,10 +1606,9 @@ export class PurrlinEngine3D
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
     if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
     if (this.thinking || this.externalHook) return true;
-    if (this.activeAdapter?.isAnimating()) return true;
+    if (this.characters.active?.isAnimating()) return true;
     if (this.desk.isAnimating()) return true;
-    for (const side of [-1, 1] as Side[])
-      if (this.paws[side].spring.speedSq() > 0.0025) return true;
+    if (this.paws.moving()) return true;
     if (
       Math.abs(b.springs.yaw.v) > 0.02 ||
       Math.abs(b.springs.pitch.v) > 0.02 ||
@@ -1972,7 +1649,7 @@ export class PurrlinEngine3D
     }
     this.externalHook?.(t);
     // Slow idle motion is shown on the slow clock; a blink is too quick for it.
-    if (shownStepMs > 0 && this.blink === 0 && !this.shown.due(t, shownStepMs)) return false;
+    if (shownStepMs > 0 && this.face.blink === 0 && !this.shown.due(t, shownStepMs)) return false;
     if (!this.renderIfChanged()) return false;
     this.shown.drew(t);
     return true;
@@ -1996,14 +1673,14 @@ export class PurrlinEngine3D
     this.time += dt;
     this.updateCamera(dt);
     this.stepMind(dt);
-    this.stepBlink();
+    this.face.stepBlink(this.time, this.behaviour.curious);
     const m = this.stepVignette(dt, tMs);
     const head = this.stepHead(dt, tMs, m);
     const body = this.stepBody(dt, tMs, m, head);
     this.stepPlacement(m.k);
     this.stepEars(dt, m);
     this.cat.root.updateMatrixWorld();
-    for (const side of [-1, 1] as Side[]) this.updatePaw(side, dt, tMs);
+    this.stepPaws(dt, tMs);
     this.updateKnitProps(dt);
     this.cat.updateArms();
     this.stepTail(m);
@@ -2018,22 +1695,11 @@ export class PurrlinEngine3D
   /** Treat feeding, the behaviour and knitting, and the cues they queued. */
   private stepMind(dt: number): void {
     const b = this.behaviour;
-    this.updateTreat(dt);
+    this.feeding.step(dt, this.time, this.privacyMode);
     b.knitting = this.knit.active;
     b.step(dt);
     this.stepKnitting(dt);
     this.cues.play(b.takeCues());
-  }
-
-  /** Blinks; a curious cat does not blink. */
-  private stepBlink(): void {
-    const time = this.time;
-    if (time >= this.nextBlinkAt) {
-      this.blinkAt = this.behaviour.curious ? -Infinity : time;
-      this.nextBlinkAt = time + 0.14 + 2.8 + this.random() * 3.8;
-    }
-    const bt = time - this.blinkAt;
-    this.blink = bt >= 0 && bt < 0.14 ? Math.sin((Math.PI * bt) / 0.14) : 0;
   }
 
   /**
@@ -2060,18 +1726,29 @@ export class PurrlinEngine3D
     };
   }
 
-  /** The x of the key the newest striking paw is on, or null. */
-  private strikeX(tMs: number): number | null {
-    let strikeX: number | null = null;
-    let newest = -Infinity;
-    for (const side of [-1, 1] as Side[]) {
-      const p = this.paws[side];
-      if (p.key && (p.held || tMs - p.strikeAt < 520) && p.strikeAt > newest) {
-        newest = p.strikeAt;
-        strikeX = this.desk.keys.get(p.key)?.x ?? null;
-      }
-    }
-    return strikeX;
+  private stepPaws(dt: number, tMs: number): void {
+    const b = this.behaviour;
+    this.paws.update({
+      dt,
+      tMs,
+      time: this.time,
+      privacy: this.privacyMode,
+      mousing: this.mousing(tMs),
+      gamepad: this.gamepadPose(),
+      scruff: b.springs.scruff.x,
+      swing: b.springs.swing.x,
+      peek: b.peek,
+      visualEdge: b.visualEdge,
+      vignette: b.vignette,
+      vignetteProgress: b.vignetteProgress(),
+      vig: this.vig,
+      knit: this.knit,
+    });
+  }
+
+  /** A mouse button held or the mouse moved lately. */
+  private mousing(tMs: number): boolean {
+    return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
   }
 
   /** Head and gaze. */
@@ -2086,8 +1763,8 @@ export class PurrlinEngine3D
         ? {
             phase: tr.phase,
             lickPhase: tr.lickPhase,
-            dx: tr.pos.x - this.mouth.x,
-            dy: tr.pos.y - this.mouth.y,
+            dx: tr.pos.x - this.feeding.mouth.x,
+            dy: tr.pos.y - this.feeding.mouth.y,
           }
         : null,
       asleep: b.asleep && b.sleep > 0.3,
@@ -2109,7 +1786,7 @@ export class PurrlinEngine3D
       cursorRecent: tMs - this.lastMouseMoveAt < 2500,
       keyRecent: m.typing,
       curiosity: m.Q,
-      strikeX: this.strikeX(tMs),
+      strikeX: this.paws.strikeX(tMs),
       strength: 1,
       tailGlance: b.tailGlance,
       cross: m.x,
@@ -2156,9 +1833,7 @@ export class PurrlinEngine3D
     const { k, Q, sleep } = m;
     const vig = this.vig;
     const breath = Math.sin(this.time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
-    let lean = 0;
-    for (const side of [-1, 1] as Side[])
-      if (this.paws[side].key && tMs - this.paws[side].strikeAt < 520) lean += side * 0.03;
+    let lean = this.paws.lean(tMs);
     lean += 0.06 * vig.knead * Math.sin(vig.kneadPhase);
     const bendX = this.bodyShift.step(k > 0.08 ? -0.19 * sp.swing.x * k : lean, dt);
     const squashKick = sp.squash.step(0, dt);
@@ -2216,8 +1891,8 @@ export class PurrlinEngine3D
       this.cat.root.position.lerp(TMP.a, w);
       this.cat.root.rotation.z = lerp(a, 1.28 * s, w);
     }
-    const a3 = this.activeAdapter;
-    if (!(a3 && adapterReady(a3) && a3.syncDeskTransform?.(sp.deskHop.x * 0.06, w))) {
+    const a3 = this.characters.ready;
+    if (!(a3 && a3.syncDeskTransform?.(sp.deskHop.x * 0.06, w))) {
       this.desk.group.scale.setScalar(1);
       this.desk.group.position.set(0, sp.deskHop.x * 0.06 - 1.65 * w, 0);
     }
@@ -2271,7 +1946,7 @@ export class PurrlinEngine3D
     const vig = this.vig;
     const boopCross = boopCrossEye(b.boopAge) * b.boop;
     const element = chooseEyeElement({
-      blink: Math.max(this.blink, vig.lids),
+      blink: Math.max(this.face.blink, vig.lids),
       sleep: m.sleep,
       privacyClosing: this.privacyMode ? 0.5 : 0,
       booped: b.boop,
@@ -2283,8 +1958,16 @@ export class PurrlinEngine3D
       squint: b.squint,
       groom: vig.groom,
     });
-    this.applyFace(element, head.gx, head.gy, m.typing, { Q: m.Q, k: m.k, x: m.x, boopCross });
-    this.updateMouth(vig.yawn, b.yowl, vig.lick);
+    this.showFace(element, {
+      gx: head.gx,
+      gy: head.gy,
+      typing: m.typing,
+      curious: m.Q,
+      scruff: m.k,
+      cross: m.x,
+      boopCross,
+    });
+    this.face.mouth(vig.yawn, b.yowl, vig.lick, this.treat);
   }
 
   /** What the cat wears follows the body and head; the purr follows the mood. */
@@ -2361,27 +2044,13 @@ export class PurrlinEngine3D
     });
   }
 
-  /** While knitting, the paws hold the needles up at the work. */
-  private knitPaw(side: Side, out: THREE.Vector3): boolean {
-    const a = this.knit.amount;
-    if (a <= 0.06 || this.privacyMode) return false;
-    const rest = this.cat.restHand(side, TMP.c);
-    stitchPoint(HOME, this.knit.phase, false, out);
-    this.cat.root.worldToLocal(out);
-    out.x += 0.11 * side;
-    out.y -= 0.05 - 0.012 * Math.sin(this.knit.phase + (side < 0 ? 0 : Math.PI));
-    out.z -= 0.12;
-    out.lerpVectors(rest, out, smoothstep(0, 1, a));
-    return true;
-  }
-
   private readonly knitPaws: [THREE.Vector3, THREE.Vector3] = [
     new THREE.Vector3(),
     new THREE.Vector3(),
   ];
 
   private updateKnitProps(dt: number): void {
-    const adapter = this.activeAdapter && adapterReady(this.activeAdapter);
+    const adapter = !!this.characters.ready;
     const tall = !!adapter && this.skin?.id === 'rivad';
     for (const [i, side] of [
       [0, -1],
@@ -2403,214 +2072,23 @@ export class PurrlinEngine3D
     });
   }
 
-  private updatePaw(side: Side, dt: number, tMs: number): void {
-    const p = this.paws[side];
-    const target = TMP.a;
-    const since = (tMs - p.strikeAt) / 1000;
-    let reach = 0;
+  /** Shows one eye element; the open eye looks as `look` says, ahead and calm without one. */
+  private showFace(element: EyeElement, look: Partial<FaceLook> = {}): void {
     const b = this.behaviour;
-    const k = b.springs.scruff.x;
-    const treatPaw = this.treatPaw(side, target);
-    if (treatPaw) {
-      reach = 1;
-      if (treatPaw !== 'bounce') {
-        // Gripping and swatting paws ease straight to their point.
-        const now = TMP.b
-          .copy(p.spring.value)
-          .lerp(target, ease(treatPaw === 'grip' ? 18 : 28, dt));
-        p.spring.set(now);
-        target.copy(now);
-      }
-    } else if (this.knitPaw(side, target)) {
-      reach = 1;
-    } else if (this.gamepadPose() && this.padPaw(side, target)) {
-      reach = 1;
-      const now = TMP.b.copy(p.spring.value).lerp(target, ease(32, dt));
-      p.spring.set(now);
-      target.copy(now);
-    } else if (k > 0.14) {
-      // Held by the scruff: the front paws dangle below the chest.
-      const c = this.cat.contour?.bodyChubbiness ?? 1;
-      const swing = b.springs.swing.x;
-      target.set(
-        0.29 * side * c + 0.045 * swing + 0.02 * Math.sin(5.2 * this.time + 0.7 * side),
-        0.44 - 0.06 * k + 0.016 * Math.abs(swing) + 0.012 * Math.cos(4.6 * this.time + side),
-        0.62 * c,
-      );
-    } else if (this.peekPaw(side, target)) {
-      reach = 1;
-    } else if (this.vignettePaw(side, target)) {
-      reach = 0.6;
-    } else if (p.key && (p.held || since < 0.52)) {
-      const hit = this.desk.pawKeyTopWorld(p.key, side, target);
-      this.cat.root.worldToLocal(hit.point);
-      // Down at once, a little hover after the key is let go.
-      const hover = p.held ? 0 : 0.07 * smoothstep(0.0, 0.12, since - 0.06);
-      target.y += 0.03 + hover;
-      reach = 1;
-    } else if (
-      side === -1 &&
-      (this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200) &&
-      !this.privacyMode
-    ) {
-      if (this.tabletProp.group.visible) this.tabletProp.penGripWorld(target);
-      else if (!(this.desk.isTrackpadShown() && this.desk.trackpadTargetWorld(tMs, target)))
-        this.desk.mouseTopWorld(target);
-      this.cat.root.worldToLocal(target);
-      target.y += 0.04;
-      reach = 1;
-    } else {
-      p.key = null;
-      this.cat.restHand(side, target);
-      target.y += 0.004 * Math.sin(this.time * 1.8 + side);
-    }
-    const pos = p.spring.step(target, dt);
-    const arm = this.cat.arms[side < 0 ? 0 : 1]!;
-    arm.hand.copy(pos);
-    arm.reach += (reach - arm.reach) * ease(10, dt);
-  }
-
-  /** Peeking paws grip the screen edge, one high and one low, bobbing (in the cat's own space). */
-  private peekPaw(side: Side, out: THREE.Vector3): boolean {
-    const b = this.behaviour;
-    if (b.peek <= 0.22 || b.visualEdge === 'none') return false;
-    const s = b.visualEdge === 'left' ? -1 : 1;
-    const ay = HOME.y + HEAD_Y + 0.08;
-    const z = HOME.z + 0.35 + 0.34;
-    const near = side === s;
-    const bob = 0.008 * Math.sin(2.4 * this.time + (near ? 0 : Math.PI));
-    out.set(this.cameraRig.frustumX(s, ay, z) - 0.055 * s, ay + (near ? 0.64 : -0.55) + bob, z);
-    this.cat.root.updateMatrixWorld();
-    this.cat.root.worldToLocal(out);
-    return true;
-  }
-
-  /**
-   * Where an idle vignette puts this paw (in the cat's own space): the grooming paw at the mouth and
-   * over the ear, both paws out in a stretch, or treading in a knead. False when it leaves it be.
-   */
-  private vignettePaw(side: Side, out: THREE.Vector3): boolean {
-    const b = this.behaviour;
-    const v = b.vignette;
-    const vig = this.vig;
-    if (v?.kind === 'groom' && v.side === side && vig.groom > 0.05) {
-      const q = b.vignetteProgress();
-      if (q >= 0.44 && q < 0.84) {
-        const f = ((2 * (q - 0.44)) / 0.4) % 1;
-        const out35 = f < 0.35 ? smoothstep(0, 0.35, f) : 1 - smoothstep(0.35, 1, f);
-        out.set(lerp(0.24, 0.44, out35) * side, lerp(-0.06, 0.36, out35), lerp(0.56, 0.38, out35));
-      } else {
-        const lick = q >= 0.12 && q < 0.44 ? ((2 * (q - 0.12)) / 0.32) % 1 : 0;
-        out.set(0.16 * side, -0.11 + 0.06 * Math.sin(Math.PI * lick), 0.56);
-      }
-      // Head-local to the cat's own space.
-      this.cat.headMount.updateMatrixWorld();
-      this.cat.root.worldToLocal(this.cat.headMount.localToWorld(out));
-      return true;
-    }
-    if (vig.stretch > 0.1) {
-      out.set(
-        side * (0.28 + 0.26 * vig.stretch),
-        0.18 + 0.06 * (1 - vig.stretch),
-        0.54 + 0.62 * vig.stretch,
-      );
-      return true;
-    }
-    if (vig.knead > 0.1) {
-      const phi = vig.kneadPhase + (side > 0 ? Math.PI : 0);
-      const sn = Math.sin(phi);
-      out.set(0.3 * side, 0.19 + 0.14 * Math.max(0, sn) - 0.03 * Math.max(0, -sn), 0.86);
-      return true;
-    }
-    return false;
-  }
-
-  /**
-   * The mouth: open for a yawn or a yowl (whichever is wider), and the tongue licking a treat or
-   * grooming a paw.
-   */
-  private updateMouth(yawn: number, yowl: number, groomLick: number): void {
-    const o = Math.max(yawn, yowl);
-    const n = Math.min(1, o);
-    if (o > 0.04) {
-      if (yowl > yawn) this.cat.setMouth('yowl', 0.48 + 0.54 * n, 0.16 + 0.86 * n, o < 0.09);
-      else this.cat.setMouth('yawn', 0.45 + 0.55 * n, 0.14 + 0.86 * n, o < 0.09);
-    } else this.cat.setMouth(null, 1, 1, true);
-    const t = this.treat;
-    const licking = t.active && t.phase === 'licking';
-    const l = licking ? 0.52 + 0.48 * Math.sin(t.lickPhase) : 0;
-    const after = t.phase === 'afterglow' ? 0.72 * Math.max(0, Math.sin(t.lickPhase)) : 0;
-    const T = Math.max(l * t.lick, after);
-    if (T > 0.08 && T >= groomLick) {
-      const f = 0.58 + 0.62 * Math.min(1, T);
-      this.cat.setTongue({
-        x: t.phase === 'afterglow' ? 0.036 * Math.sin(t.lickPhase / 2) : 0,
-        y: -0.106 - (licking ? 0.034 * l : 0),
-        lift: 0.032 + 0.012 + (licking ? 0.002 + 0.022 * l : 0),
-        sx: 0.95 * f,
-        sy: 1.24 * f,
-      });
-    } else if (groomLick > 0.08) {
-      const f = 0.4 + 0.65 * Math.min(1, groomLick);
-      this.cat.setTongue({ x: 0, y: -0.112, lift: 0.032, sx: 0.88 * f, sy: 1.08 * f });
-    } else this.cat.setTongue(null);
-  }
-
-  /** Shows one eye element and sizes the open eye. */
-  private applyFace(
-    element: EyeElement,
-    gx = 0,
-    gy = 0,
-    typing = false,
-    mood = { Q: 0, k: 0, x: 0, boopCross: 0 },
-  ): void {
-    this.eyeElement = element;
-    const c = this.cat.contour;
-    if (!c) return;
-    const open = element === 'open';
-    this.cat.eyes.forEach((m) => (m.visible = open));
-    this.cat.closedArcs.forEach((m) => (m.visible = element === 'closed'));
-    this.cat.happyArcs.forEach((m) => (m.visible = element === 'happy'));
-    this.cat.squintArcs.forEach((m) => (m.visible = element === 'squint'));
-    const bl = this.palette.blush ? 0 : 0;
-    this.cat.faceMaterials.blush.opacity = bl;
-    this.cat.blush.forEach((m) => (m.visible = bl > 0.004));
-    if (!open) return;
-    const closing = Math.max(0.8 * this.blink, this.vig.lids, this.privacyMode ? 0.5 : 0);
-    const eye = openEyeSize({
-      eyeScale: c.eyeScale,
-      eyeAspect: c.eyeAspect,
-      pupilScale: c.pupilScale,
-      pupilShape: (['oval', 'round', 'slit', 'dot'].includes(c.pupilShape)
-        ? c.pupilShape
-        : 'oval') as 'oval',
-      curious: mood.Q,
-      scruff: mood.k,
-      dizzy: this.behaviour.dizzy,
-      cross: mood.x,
-      excitement: this.behaviour.excitement,
-      boopCross: mood.boopCross,
-      lidClosing: closing,
-    });
-    const L = this.cat.layout;
-    const m = this.palette.eyeCatchlight;
-    this.cat.eyeMaterials.forEach((mat, i) => {
-      const side = i === 0 ? -1 : 1;
-      const u = mat.uniforms;
-      (u.scale!.value as THREE.Vector2).set(eye.w / L.eyeRx, eye.h / L.eyeRy);
-      (u.pupilRadii!.value as THREE.Vector2).set(eye.pupilW / eye.w, eye.pupilH / eye.h);
-      // A booped cat squints at its own nose: both pupils slide inward.
-      const px = lerp(gx, -side * 0.9, mood.boopCross);
-      (u.pupilCentre!.value as THREE.Vector2).set(
-        clamp(px * eye.roomX, -eye.roomX, eye.roomX) / eye.w,
-        clamp(gy * eye.roomY, -eye.roomY, eye.roomY) / eye.h,
-      );
-      u.tilt!.value = -side * (0.06 + 0.06 * (typing ? 1 : 0) + c.eyeTilt);
-      u.crossAmt!.value = clamp(mood.x, 0, 1);
-      u.curious!.value = clamp(mood.Q, 0, 1);
-      u.dizzy!.value = this.behaviour.dizzy;
-      u.dizzyPhase!.value = this.behaviour.dizzyPhase;
-      u.shine!.value = m ? 1 : 0;
+    this.face.show(element, {
+      gx: 0,
+      gy: 0,
+      typing: false,
+      curious: 0,
+      scruff: 0,
+      cross: 0,
+      boopCross: 0,
+      ...look,
+      lids: this.vig.lids,
+      privacy: this.privacyMode,
+      dizzy: b.dizzy,
+      dizzyPhase: b.dizzyPhase,
+      excitement: b.excitement,
     });
   }
 }

@@ -1,0 +1,159 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import * as THREE from 'three';
+import { Desk } from '../../../frontend/src/engine3d/desk3d';
+import { DeskDevices } from '../../../frontend/src/engine3d/deskDevices';
+import { type PawFrame, Paws3D } from '../../../frontend/src/engine3d/paws3d';
+import { Treat3D } from '../../../frontend/src/engine3d/treat3d';
+import type { Side } from '../../../frontend/src/engine3d/catModel3d';
+
+(globalThis as { document?: unknown }).document ??= {
+  createElement: () => ({ width: 0, height: 0, getContext: () => null }),
+};
+
+const HOME = new THREE.Vector3(0.02, 0, -0.02);
+const rest = (side: Side, out = new THREE.Vector3()) => out.set(0.25 * side, 0.2, 0.5);
+
+function setup() {
+  const root = new THREE.Group();
+  root.position.copy(HOME);
+  const headMount = new THREE.Group();
+  headMount.position.set(0, 1, 0);
+  root.add(headMount);
+  const body = {
+    root,
+    headMount,
+    arms: [-1, 1].map((s) => ({ hand: rest(s as Side), reach: 0 })),
+    contour: null,
+    restHand: rest,
+  };
+  const desk = new Desk(null);
+  const devices = new DeskDevices(desk, HOME);
+  const rig = { frustumX: (s: -1 | 1) => 1.5 * s };
+  const paws = new Paws3D(body, desk, devices.pad, devices.tablet, new Treat3D(), rig, HOME, 1);
+  return { body, desk, paws };
+}
+
+const calm = (tMs: number): PawFrame => ({
+  dt: 1 / 60,
+  tMs,
+  time: tMs / 1000,
+  privacy: false,
+  mousing: false,
+  gamepad: false,
+  scruff: 0,
+  swing: 0,
+  peek: 0,
+  visualEdge: 'none',
+  vignette: null,
+  vignetteProgress: -1,
+  vig: { groom: 0, stretch: 0, knead: 0, kneadPhase: 0 },
+  knit: { amount: 0, phase: 0 },
+});
+
+/** Runs the paws at 60 frames a second for `ms` from `from`; returns the time reached. */
+function run(paws: Paws3D, from: number, ms: number, over: Partial<PawFrame> = {}): number {
+  let t = from;
+  for (; t < from + ms; t += 1000 / 60) {
+    paws.update({ ...calm(t), ...over });
+  }
+  return t;
+}
+
+/** A key's top where a paw strikes it, in the cat's own space. */
+function keyTop(desk: Desk, root: THREE.Object3D, id: string, side: Side) {
+  desk.group.updateMatrixWorld(true);
+  root.updateMatrixWorld();
+  const p = desk.pawKeyTopWorld(id, side, new THREE.Vector3()).point;
+  return root.worldToLocal(p.clone());
+}
+
+describe('paws', () => {
+  it('a held key keeps its paw on it; let go, the paw returns to rest and forgets the key', () => {
+    const { body, desk, paws } = setup();
+    const key = desk.resolveKey(65)!.spec.id;
+    paws.strike(-1, key, 65, 0);
+    let t = run(paws, 0, 800);
+    const top = keyTop(desk, body.root, key, -1);
+    expect(body.arms[0]!.hand.distanceTo(top)).toBeLessThan(0.06);
+    expect(body.arms[0]!.reach).toBeGreaterThan(0.9);
+    expect(paws.keyIds().left).toBe(key);
+
+    paws.keyUp(key, 65, true);
+    t = run(paws, t, 1500);
+    expect(body.arms[0]!.hand.distanceTo(rest(-1))).toBeLessThan(0.02);
+    expect(body.arms[0]!.reach).toBeLessThan(0.05);
+    expect(paws.keyIds().left).toBeNull();
+  });
+
+  it('a key up for another virtual key on the same key leaves the paw down', () => {
+    const { paws } = setup();
+    paws.strike(1, 'k', 75, 0);
+    paws.keyUp('k', 76, true);
+    expect(paws.bySide[1].held).toBe(true);
+    // Not tracked (no key held by that vk): any key up on the paw's key lifts it.
+    paws.keyUp('k', 76, false);
+    expect(paws.bySide[1].held).toBe(false);
+  });
+
+  it('the newest striking paw gives the strike x; a tap expires after half a second', () => {
+    const { desk, paws } = setup();
+    const left = desk.resolveKey(65)!.spec.id;
+    const right = desk.resolveKey(76)!.spec.id;
+    paws.strike(-1, left, 65, 0);
+    paws.strike(1, right, 76, 100);
+    expect(paws.strikeX(120)).toBeCloseTo(desk.keys.get(right)!.x);
+    paws.keyUp(right, 76, true);
+    paws.keyUp(left, 65, true);
+    expect(paws.strikeX(500)).toBeCloseTo(desk.keys.get(right)!.x);
+    expect(paws.strikeX(700)).toBeNull();
+    expect(paws.lean(120)).toBeCloseTo(0);
+    expect(paws.lean(560)).toBeCloseTo(0.03);
+  });
+
+  it.each<[string, Partial<PawFrame>, 'key' | 'mouse' | 'rest' | 'away']>([
+    ['a held key wins over the mouse', { mousing: true }, 'key'],
+    ['held by the scruff, the paw dangles off the key', { scruff: 0.6 }, 'away'],
+    ['knitting takes the paw off the key', { knit: { amount: 1, phase: 0 } }, 'away'],
+    [
+      'a stretch takes the paw off the key',
+      { vig: { groom: 0, stretch: 1, knead: 0, kneadPhase: 0 } },
+      'away',
+    ],
+  ])('left paw on a held key: %s', (_name, over, where) => {
+    const { body, desk, paws } = setup();
+    const key = desk.resolveKey(65)!.spec.id;
+    paws.strike(-1, key, 65, 0);
+    run(paws, 0, 1200, over);
+    const d = body.arms[0]!.hand.distanceTo(keyTop(desk, body.root, key, -1));
+    if (where === 'key') expect(d).toBeLessThan(0.06);
+    else expect(d).toBeGreaterThan(0.15);
+  });
+
+  it.each<[string, Partial<PawFrame>, 'mouse' | 'rest']>([
+    ['moving the mouse brings the left paw to it', { mousing: true }, 'mouse'],
+    ['in privacy the paw stays off the mouse', { mousing: true, privacy: true }, 'rest'],
+    ['without the mouse the paw rests', {}, 'rest'],
+  ])('%s', (_name, over, where) => {
+    const { body, desk, paws } = setup();
+    run(paws, 0, 1500, over);
+    desk.group.updateMatrixWorld(true);
+    const mouse = body.root.worldToLocal(desk.mouseTopWorld(new THREE.Vector3()));
+    mouse.y += 0.04;
+    const hand = body.arms[0]!.hand;
+    if (where === 'mouse') expect(hand.distanceTo(mouse)).toBeLessThan(0.03);
+    else expect(hand.distanceTo(rest(-1))).toBeLessThan(0.02);
+    // The right paw never takes the mouse.
+    expect(body.arms[1]!.hand.distanceTo(rest(1))).toBeLessThan(0.02);
+  });
+
+  it('peeking, the paws grip the screen edge, the near one high and the far one low', () => {
+    const { body, paws } = setup();
+    run(paws, 0, 1500, { peek: 1, visualEdge: 'right' });
+    const [far, near] = [body.arms[0]!.hand, body.arms[1]!.hand];
+    const edge = body.root.worldToLocal(new THREE.Vector3(1.5 - 0.055, 0, 0)).x;
+    expect(near.x).toBeCloseTo(edge, 1);
+    expect(far.x).toBeCloseTo(edge, 1);
+    expect(near.y - far.y).toBeGreaterThan(1);
+  });
+});
