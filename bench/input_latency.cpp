@@ -65,12 +65,15 @@ int main(int argc, char** argv) {
   // The consumer thread is never joined.
   static purrlin::settings::Hotkeys hotkeys;
   static purrlin::input::InputFlags flags;
-  std::thread([&] { run_input_consumer(queue, host, flags, hotkeys, nullptr); }).detach();
+  std::thread([&] {
+    run_input_consumer(queue, host, flags, flags.consumer, hotkeys, nullptr);
+  }).detach();
   auto loaded = purrlin::platform::load_platform();
   if (!loaded.fallback_reason.empty()) {
     return std::fprintf(stderr, "%s\n", loaded.fallback_reason.c_str()), 1;
   }
-  auto source = start_keys_and_mouse(*loaded.platform->input, flags, queue->sender());
+  auto source =
+      start_keys_and_mouse(*loaded.platform->input, flags.source, flags.hid, queue->sender());
   if (!source) return std::fprintf(stderr, "%s\n", source.error().c_str()), 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   KeyCode kc = XKeysymToKeycode(dpy, XStringToKeysym("a"));

@@ -238,14 +238,14 @@ void register_shell_commands(App& app, Dispatcher& d) {
   });
 
   // ---- flags of other parts of the app ----
-  d.set_body("get_game_active",
-             [&](const Args&) { return reply_bool(state.input_flags.game_active.load()); });
-  d.set_body("get_gpu_eco_active", [&](const Args&) {
-    auto& f = state.input_flags;
-    return reply_bool(f.game_active.load() || f.gpu_economy.load());
+  d.set_body("get_game_active", [&](const Args&) {
+    return reply_bool(state.input_flags.foreground.game_active.load());
   });
-  d.set_body("get_tablet_active",
-             [&](const Args&) { return reply_bool(state.input_flags.tablet_active.load()); });
+  d.set_body("get_gpu_eco_active",
+             [&](const Args&) { return reply_bool(state.input_flags.foreground.game_or_gpu()); });
+  d.set_body("get_tablet_active", [&](const Args&) {
+    return reply_bool(state.input_flags.foreground.tablet_active.load());
+  });
 
   // ---- pages opened on request ----
   d.set_body("open_release_page", [](const Args& a) {

@@ -91,7 +91,7 @@ void check_fullscreen_yield(App& app, bool always_on_top, bool yield_on_fullscre
       in.bundle = front->id;
       in.name = front->name;
       in.ours = front->pid == int32_t(::getpid());
-      in.game = app.state.input_flags.game_active.load();
+      in.game = app.state.input_flags.foreground.game_active.load();
       in.fullscreen = front->fullscreen;
       if (front->frame)
         in.frame = {front->frame->x, front->frame->y, front->frame->width, front->frame->height};
@@ -142,7 +142,7 @@ void run_cursor_loop(App& app) {
   auto next_yield_check = std::chrono::steady_clock::now();
   while (!state.quit_requested.load()) {
     window::PeriodInputs period;
-    period.displays_asleep = app.state.input_flags.display_asleep.load();
+    period.displays_asleep = app.state.input_flags.guards.display_asleep.load();
     // The cache follows the window's own events; a drag moves it faster than they come.
     auto frame = period.displays_asleep
                      ? std::nullopt
@@ -173,8 +173,8 @@ void run_cursor_loop(App& app) {
     v.hover_mode = s.hoverFadeMode;
     v.setting_scale = s.scale;
     v.locked = s.clickThroughLocked;
-    v.alt = app.state.input_flags.alt_down.load();
-    v.ctrl = app.state.input_flags.ctrl_down.load();
+    v.alt = app.state.input_flags.consumer.alt_down.load();
+    v.ctrl = app.state.input_flags.consumer.ctrl_down.load();
     v.native_drag = state.dragging.load();
     // The page's own menu, treat feeding and fishing take clicks anywhere in the window.
     v.whole_window = (w.menu.open.load() && !w.menu.window_shown.load()) ||
@@ -213,8 +213,7 @@ void run_cursor_loop(App& app) {
     }
     period.tracking_press = press.tracking();
 
-    period.heavy_app =
-        app.state.input_flags.game_active.load() || app.state.input_flags.gpu_economy.load();
+    period.heavy_app = app.state.input_flags.foreground.game_or_gpu();
     if (report_due(memory, step.info, v.cursor, now, period.heavy_app)) {
       std::string json = window::cursor_info_json(step.info);
       if (shell.has_window(window::PET_LABEL))
@@ -232,8 +231,8 @@ void run_cursor_loop(App& app) {
       // The desktop does not tell: the keys, buttons and moves our own input source saw.
       auto& f = app.state.input_flags;
       period.idle = window::input_idle(
-          clock::clock_ms(),
-          {f.last_input_ms.load(), f.last_mouse_ms.load(), f.last_pen_ms.load()});
+          clock::clock_ms(), {f.consumer.last_input_ms.load(), f.source.last_mouse_ms.load(),
+                              f.source.last_pen_ms.load()});
     }
     std::this_thread::sleep_for(window::loop_period(period));
   }

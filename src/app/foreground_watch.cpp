@@ -26,18 +26,18 @@ void run_foreground_watch(App& app) {
     first = false;
     window::RoundInputs in;
     // While the displays sleep nothing is in front that the pet could yield to.
-    in.paused = f.display_asleep.load();
+    in.paused = f.guards.display_asleep.load();
     if (!in.paused) {
       if (auto front = app.desktop().frontmost_app())
         in.front = window::FrontApp{front->pid, front->id, front->name};
     }
     in.now_ms = clock::clock_ms();
-    in.pen_ms = f.last_pen_ms.load();
-    in.mouse_move_ms = f.last_mouse_ms.load();
+    in.pen_ms = f.source.last_pen_ms.load();
+    in.mouse_move_ms = f.source.last_mouse_ms.load();
     auto out = classifier.round(in);
-    f.game_active = classifier.game();
-    f.gpu_economy = classifier.gpu_heavy();
-    f.tablet_active = classifier.tablet();
+    f.foreground.game_active = classifier.game();
+    f.foreground.gpu_economy = classifier.gpu_heavy();
+    f.foreground.tablet_active = classifier.tablet();
     if (out.game_event)
       app.shell().emit("", events::GAME_ACTIVE, window::game_active_json(*out.game_event));
     if (out.tablet_event)

@@ -27,7 +27,8 @@ void run_idle_trim(App& app) {
             return IdleView{
                 w.menu.open || w.menu.window_shown || w.wardrobe.open || w.wardrobe.window_shown,
                 st.dragging.load(),
-                input::input_within_ms(st.input_flags, IDLE_TRIM_INPUT_QUIET_MS), since_last};
+                input::input_within_ms(st.input_flags.consumer, IDLE_TRIM_INPUT_QUIET_MS),
+                since_last};
           },
       .sleep = [](std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); },
       .trim = [&app](bool force) { app.trimmer.trim(force); },

@@ -48,7 +48,7 @@ class AppInputHost final : public input::InputHost {
   void overlay_broadcast(std::string_view name, std::string_view data) override {
     auto& b = *app_.overlay.broadcaster;
     if (name == "gamepad")
-      b.set_gamepad_active(app_.state.input_flags.gamepad_active.load(), data);
+      b.set_gamepad_active(app_.state.input_flags.devices.gamepad_active.load(), data);
     else
       b.broadcast(name, data);
   }
@@ -96,8 +96,8 @@ void start_trackpad_reader(App& app, const SpawnNamed& spawn, input::InputHost& 
   auto& flags = app.state.input_flags;
   spawn("trackpad",
         [channel = parts.trackpad_switch.get(), pad = parts.pad.get(), enabled, &host, &flags] {
-          input::run_trackpad_reader(*channel, *pad, flags, enabled,
-                                     input::trackpad_delivery(host, flags),
+          input::run_trackpad_reader(*channel, *pad, flags.guards, flags.devices, enabled,
+                                     input::trackpad_delivery(host, flags.overlay),
                                      input::trackpad_unavailable_event(host));
         });
 }
@@ -114,12 +114,13 @@ void prepare_input(App& app, Dispatcher& dispatcher) {
   // Counting runs only while a skill asks for it, and none can ask yet.
   stats.set_tracking(false);
   register_activity_commands(dispatcher, stats);
-  auto& flags = app.state.input_flags;
-  dispatcher.set_body("trackpad_unavailable", [&flags](const Args&) {
-    return reply_bool(flags.trackpad_unavailable.load());
+  const auto& devices = app.state.input_flags.devices;
+  dispatcher.set_body("trackpad_unavailable", [&devices](const Args&) {
+    return reply_bool(devices.trackpad_unavailable.load());
   });
-  dispatcher.set_body("get_gamepad_active",
-                      [&flags](const Args&) { return reply_bool(flags.gamepad_active.load()); });
+  dispatcher.set_body("get_gamepad_active", [&devices](const Args&) {
+    return reply_bool(devices.gamepad_active.load());
+  });
   dispatcher.set_body("diagnose_macos_input", [&app](const Args&) {
     try {
       std::thread([&app] { show_input_diagnosis(app); }).detach();
@@ -147,11 +148,12 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   auto& flags = app.state.input_flags;
   spawn("input-consumer",
         [queue, &consumer_host, &flags, &hotkeys = app.state.hotkeys, &stats = app.state.activity] {
-          input::run_input_consumer(queue, consumer_host, flags, hotkeys, &stats);
+          input::run_input_consumer(queue, consumer_host, flags, flags.consumer, hotkeys, &stats);
         });
 
   // Its reader thread is stopped and joined when the source ends.
-  auto r = input::start_keys_and_mouse(*app.platform.input, flags, queue->sender());
+  auto r =
+      input::start_keys_and_mouse(*app.platform.input, flags.source, flags.hid, queue->sender());
   app.input.source.set({r.has_value(), r ? "" : r.error()});
   if (!r) {
     log_line("no global keyboard and mouse input: " + r.error());
@@ -160,10 +162,10 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
   }
 
   auto& input = *app.platform.input;
-  spawn("hid-keyboard", [&input, &flags, sender = queue->sender()] {
-    input::run_hid_keyboard(input, flags, sender);
+  spawn("hid-keyboard", [&input, &hid = flags.hid, sender = queue->sender()] {
+    input::run_hid_keyboard(input, hid, sender);
   });
-  input::start_gamepad_reader(input, consumer_host, flags);
+  input::start_gamepad_reader(input, consumer_host, flags, flags.devices);
 }
 
 }  // namespace purrlin::app

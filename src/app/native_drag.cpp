@@ -97,7 +97,7 @@ bool run_native_drag(App& app, std::optional<platform::Point> press) {
   int misses = 0;
   while (true) {
     auto held = buttons(app);
-    if (!held || !(*held & polled) || app.state.input_flags.pause_guard.load()) break;
+    if (!held || !(*held & polled) || app.state.input_flags.guards.pause_guard.load()) break;
     auto c = app.desktop().cursor();
     if (!c) {
       if (misses > MAX_MISSES) break;

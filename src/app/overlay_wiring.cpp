@@ -243,7 +243,7 @@ void prepare_overlay(App& app, Dispatcher& d) {
   o.server = std::make_unique<overlay::ObsServer>(o.broadcaster, sources(app));
   follow_server_status(app, *o.server);
   o.live = std::make_unique<overlay::LiveWindow>(
-      app.shell(), app.state.input_flags.live_window_open, live_hooks(app));
+      app.shell(), app.state.input_flags.overlay.live_window_open, live_hooks(app));
   auto& store = app.state.settings;
   store.subscribe({"obsEnabled", "obsPort"},
                   [&o](const settings::AppSettings&, const settings::AppSettings& now,

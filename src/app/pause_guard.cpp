@@ -11,11 +11,11 @@ namespace purrlin::app {
 bool set_pause_guard(App& app, bool on) {
   app.state.paused.exchange(on);
   auto& flags = app.state.input_flags;
-  flags.pause_guard.exchange(on);
+  flags.guards.pause_guard.exchange(on);
   if (on) {
     // No modifier may stay held while input is cut off.
-    flags.alt_down = false;
-    flags.ctrl_down = false;
+    flags.consumer.alt_down = false;
+    flags.consumer.ctrl_down = false;
     // A hidden pet plays no film: its widened stage is given back (and the film ends).
     window::abort_handover_stage(app.windows, app.stage);
   }

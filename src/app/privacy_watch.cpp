@@ -42,22 +42,22 @@ void run_privacy_watch(App& app) {
   while (!app.state.quit_requested.load()) {
     std::this_thread::sleep_for(PASS);
     input::GuardInputs in;
-    in.pause_guard = f.pause_guard.load();
+    in.pause_guard = f.guards.pause_guard.load();
     in.enabled = app.state.settings.read([](const auto& s) { return s.privacyPasswordGuard; });
-    in.display_asleep = f.display_asleep.load();
+    in.display_asleep = f.guards.display_asleep.load();
     // This desktop has no system-wide secure keyboard entry.
     in.secure_input = false;
     auto front = app.watch.frontmost();
     in.front_pid = front.pid;
     in.front_bundle = front.bundle_id;
     in.front_is_us = front.pid == int32_t(::getpid());
-    in.game_or_gpu = f.game_active.load() || f.gpu_economy.load();
+    in.game_or_gpu = f.foreground.game_or_gpu();
     // Only asked when a pass gets that far: an unreachable tree costs one look per pass.
     in.trusted = !in.pause_guard && in.enabled && !in.display_asleep && tree && tree->reachable();
     in.now = clock::clock_ms();
-    in.last_input_ms = f.last_input_ms.load();
+    in.last_input_ms = f.consumer.last_input_ms.load();
     if (auto changed = guard.pass(in)) {
-      f.private_typing = *changed;
+      f.guards.private_typing = *changed;
       app.shell().emit("", events::PRIVACY, *changed ? "true" : "false");
     }
   }

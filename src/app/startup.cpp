@@ -149,7 +149,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   auto* trimmer = new MemoryTrimmer(app_trim_hooks(*platform->shell));
   auto* watch = new DesktopWatch();
   auto* input = new InputPipeline();
-  auto* overlay = new OverlayParts(state->input_flags.overlay_clients);
+  auto* overlay = new OverlayParts(state->input_flags.overlay.clients);
   auto* updates = new UpdateServices(dir);
   auto* app = new App{*platform,           *state, *windows, *stage,  *headroom, *trimmer, *watch,
                       *instance.release(), *input, *overlay, *updates};

@@ -53,7 +53,7 @@ void on_workspace_changed(App& app) {
   const std::string label(window::PET_LABEL);
   auto& w = app.windows;
   SpaceView v{w.pet_visible.load(),
-              app.state.input_flags.display_asleep.load(),
+              app.state.input_flags.guards.display_asleep.load(),
               w.pet_always_on_top.load(),
               w.pet_yield_on_fullscreen.load(),
               window::pet_window_cached(w) && shell.has_window(label),
@@ -80,7 +80,7 @@ void react_to_session_event(App& app, SessionEvent e) {
   if (r.reread_frontmost) app.watch.record_frontmost(frontmost_of(app));
   if (r.sleep) {
     // The input consumer's flag: one value, so a sleeping display also lets go of held keys.
-    on_sleep_notice(app.watch.sleep, app.state.input_flags.display_asleep, *r.sleep,
+    on_sleep_notice(app.watch.sleep, app.state.input_flags.guards.display_asleep, *r.sleep,
                     SleepEffects{
                         .emit_display_sleep =
                             [&app](bool asleep) {

@@ -63,8 +63,8 @@ void notify_update_check(App& app, const std::string& language) {
 // The new executable is starting: this process gets out of its way.
 void hand_over(App& app) {
   app.state.paused.exchange(true);
-  app.state.input_flags.ctrl_down = false;
-  app.state.input_flags.alt_down = false;
+  app.state.input_flags.consumer.ctrl_down = false;
+  app.state.input_flags.consumer.alt_down = false;
   prepare_app_exit(app);
   spawn_thread("update-quit", [&app] {
     std::this_thread::sleep_for(QUIT_DELAY);

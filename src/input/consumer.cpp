@@ -52,10 +52,12 @@ bool near(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b) {
 
 }  // namespace
 
-InputConsumer::InputConsumer(InputHost& host, InputFlags& flags, const settings::Hotkeys& hotkeys,
-                             ActivityStore* stats, Clock::time_point start, Spawn spawn)
+InputConsumer::InputConsumer(InputHost& host, const InputFlags& flags, ConsumerFlags& own,
+                             const settings::Hotkeys& hotkeys, ActivityStore* stats,
+                             Clock::time_point start, Spawn spawn)
     : host_(host),
       flags_(flags),
+      own_(own),
       hotkeys_(hotkeys),
       stats_(stats),
       spawn_(std::move(spawn)),
@@ -63,13 +65,13 @@ InputConsumer::InputConsumer(InputHost& host, InputFlags& flags, const settings:
       last_expression_(start - 1s),
       last_move_emit_(start - 1s),
       last_stuck_check_(start),
-      generation_(flags.input_generation.load()),
+      generation_(flags.source.input_generation.load()),
       display_read_(start - 10s) {
   if (!spawn_) spawn_ = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
 }
 
 InputConsumer::Clock::duration InputConsumer::move_interval() const {
-  return flags_.game_active.load() || flags_.gpu_economy.load() ? 66ms : 50ms;
+  return flags_.foreground.game_or_gpu() ? 66ms : 50ms;
 }
 
 InputConsumer::Clock::duration InputConsumer::receive_timeout(Clock::time_point now) const {
@@ -142,7 +144,7 @@ void InputConsumer::on_record(const RawInput& record, Clock::time_point now) {
     update_modifier_state(u->vk, false);
     if (pause_latch_ == u->vk) pause_latch_.reset();
   }
-  if (flags_.pause_guard.load()) return paused(now);
+  if (flags_.guards.pause_guard.load()) return paused(now);
   cleared_while_paused_ = false;
 
   bool idle = std::visit(
@@ -168,7 +170,7 @@ void InputConsumer::on_record(const RawInput& record, Clock::time_point now) {
 }
 
 void InputConsumer::on_timeout(Clock::time_point now) {
-  if (flags_.pause_guard.load()) return paused(now);
+  if (flags_.guards.pause_guard.load()) return paused(now);
   idle_pass(now);
 }
 
@@ -190,19 +192,19 @@ void InputConsumer::count(bool key) {
 }
 
 bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
-  flags_.last_input_ms.store(clock::clock_ms());
-  if (is_ctrl(k.vk)) flags_.ctrl_down.store(true);
-  if (is_alt(k.vk)) flags_.alt_down.store(true);
+  own_.last_input_ms.store(clock::clock_ms());
+  if (is_ctrl(k.vk)) own_.ctrl_down.store(true);
+  if (is_alt(k.vk)) own_.alt_down.store(true);
 
   int dedupe = dedupe_key_down(k.vk, k.source, now);
-  if (flags_.private_typing.load()) {
+  if (flags_.guards.private_typing.load()) {
     if (dedupe == 0) dispatch(ev::PrivacyTyping{});
     return false;
   }
   if (dedupe == 2) return true;
 
   if (hotkeys_.expressions()) {
-    bool alt = any(ALT, ALT_L, ALT_R) || flags_.alt_down.load();
+    bool alt = any(ALT, ALT_L, ALT_R) || own_.alt_down.load();
     bool shift = any(SHIFT, SHIFT_L, SHIFT_R);
     auto expression = expression_for(k.vk);
     if (alt && shift && !any(CTRL, CTRL_L, CTRL_R) && expression) {
@@ -213,7 +215,7 @@ bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
         payload["emotion"] = *expression;
         payload["source"] = "hotkey";
         std::string text = json::write_compact(payload);
-        if (flags_.overlay_clients.load() > 0) host_.overlay_broadcast("petInteraction", text);
+        if (flags_.overlay.clients.load() > 0) host_.overlay_broadcast("petInteraction", text);
         host_.emit("", events::PET_INTERACTION, text);
         last_expression_ = now;
       }
@@ -222,7 +224,7 @@ bool InputConsumer::key_down(const raw::KeyDown& k, Clock::time_point now) {
   }
 
   if (dedupe == 0) {
-    flags_.accepted_key_presses.fetch_add(1);
+    own_.accepted_key_presses.fetch_add(1);
     count(true);
   }
   dispatch(ev::KeyDown{k.vk, k.scan, dedupe == 1});
@@ -243,7 +245,7 @@ bool InputConsumer::key_up(const raw::KeyUp& k) {
     bool swallowed = k.vk < 256 && swallowed_.test(k.vk);
     keys_[k.vk].pressed = false;
     if (k.vk < 256) swallowed_.reset(k.vk);
-    if (flags_.private_typing.load() || swallowed) {
+    if (flags_.guards.private_typing.load() || swallowed) {
       // A key whose press reached the page before private typing began (or before it became a
       // hotkey's repeat) still gets its release, so no paw stays down.
       if (was_delivered) deliver_key_up(k.vk, k.scan);
@@ -255,17 +257,18 @@ bool InputConsumer::key_up(const raw::KeyUp& k) {
   auto still = [this](uint32_t a, uint32_t b, uint32_t c) {
     return keys_[a].pressed || keys_[b].pressed || keys_[c].pressed;
   };
-  if (is_alt(k.vk) && !still(18, 164, 165)) flags_.alt_down.store(false);
-  if (is_ctrl(k.vk) && !still(17, 162, 163)) flags_.ctrl_down.store(false);
+  if (is_alt(k.vk) && !still(18, 164, 165)) own_.alt_down.store(false);
+  if (is_ctrl(k.vk) && !still(17, 162, 163)) own_.ctrl_down.store(false);
   return idle;
 }
 
 void InputConsumer::button_down(std::string_view button) {
-  flags_.last_input_ms.store(clock::clock_ms());
+  own_.last_input_ms.store(clock::clock_ms());
   held_[button_index(button)] = true;
   count(false);
   std::optional<PadPoint> point;
-  if (!flags_.pause_guard.load() && !flags_.private_typing.load()) point = host_.pad_click();
+  if (!flags_.guards.pause_guard.load() && !flags_.guards.private_typing.load())
+    point = host_.pad_click();
   dispatch(ev::MouseDown{button, point});
 }
 
@@ -303,8 +306,8 @@ void InputConsumer::idle_pass(Clock::time_point now) {
     if (!last_move_ || !near(pos, *last_move_)) emit_move(pos.first, pos.second, now);
   }
 
-  bool interrupted = host_.secure_input() || flags_.display_asleep.load();
-  uint64_t generation = flags_.input_generation.load();
+  bool interrupted = host_.secure_input() || flags_.guards.display_asleep.load();
+  uint64_t generation = flags_.source.input_generation.load();
   if (interrupted && !interrupted_) {
     release_all();
     generation_ = generation;
@@ -338,8 +341,8 @@ void InputConsumer::release_all() {
     dispatch(ev::KeyUp{c, 0});
   }
   delivered_.reset();
-  flags_.alt_down.store(false);
-  flags_.ctrl_down.store(false);
+  own_.alt_down.store(false);
+  own_.ctrl_down.store(false);
 }
 
 std::pair<double, double> InputConsumer::normalize_mouse_position(int32_t x, int32_t y,
@@ -356,22 +359,23 @@ std::pair<double, double> InputConsumer::normalize_mouse_position(int32_t x, int
 void InputConsumer::dispatch(const InputEvent& e) {
   if (const auto* k = std::get_if<ev::KeyDown>(&e); k && k->vk < KEY_CODES) delivered_.set(k->vk);
   if (const auto* k = std::get_if<ev::KeyUp>(&e); k && k->vk < KEY_CODES) delivered_.reset(k->vk);
-  if (std::holds_alternative<ev::MouseMove>(e)) flags_.last_mouse_move_ms.store(clock::clock_ms());
-  deliver_input_event(host_, flags_, e);
+  if (std::holds_alternative<ev::MouseMove>(e)) own_.last_mouse_move_ms.store(clock::clock_ms());
+  deliver_input_event(host_, flags_.overlay, e);
 }
 
-void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e) {
+void deliver_input_event(InputHost& host, const OverlayFlags& overlay, const InputEvent& e) {
   std::string text = serialize_input_event(e);
-  if (flags.overlay_clients.load() > 0) host.overlay_broadcast("input", text);
+  if (overlay.clients.load() > 0) host.overlay_broadcast("input", text);
   if (!host.call_page("__niloDispatchInput", text)) host.emit("main", events::INPUT, text);
-  if (flags.live_window_open.load()) host.emit("live", events::INPUT, text);
+  if (overlay.live_window_open.load()) host.emit("live", events::INPUT, text);
 }
 
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
-                        const settings::Hotkeys& hotkeys, ActivityStore* stats) {
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, const InputFlags& flags,
+                        ConsumerFlags& own, const settings::Hotkeys& hotkeys,
+                        ActivityStore* stats) {
   set_thread_name("input-consumer");
   using Clock = InputConsumer::Clock;
-  InputConsumer consumer(host, flags, hotkeys, stats, Clock::now());
+  InputConsumer consumer(host, flags, own, hotkeys, stats, Clock::now());
   for (;;) {
     auto got = queue->recv_for(consumer.receive_timeout(Clock::now()));
     if (got.status == RecvStatus::Disconnected) return;

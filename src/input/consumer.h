@@ -46,10 +46,12 @@ class InputConsumer {
   using Clock = std::chrono::steady_clock;
   using Spawn = std::function<void(std::function<void()>)>;
 
-  // `stats` may be null (nothing is counted); `spawn` runs the pause toggle off the consumer thread
-  // (a detached thread when unset).
-  InputConsumer(InputHost& host, InputFlags& flags, const settings::Hotkeys& hotkeys,
-                ActivityStore* stats, Clock::time_point start, Spawn spawn = {});
+  // The consumer writes `own` and reads the other groups of `flags`. `stats` may be null (nothing
+  // is counted); `spawn` runs the pause toggle off the consumer thread (a detached thread when
+  // unset).
+  InputConsumer(InputHost& host, const InputFlags& flags, ConsumerFlags& own,
+                const settings::Hotkeys& hotkeys, ActivityStore* stats, Clock::time_point start,
+                Spawn spawn = {});
 
   Clock::duration receive_timeout(Clock::time_point now) const;
   void on_record(const RawInput& record, Clock::time_point now);
@@ -90,7 +92,8 @@ class InputConsumer {
   void deliver_key_up(uint32_t code, uint32_t scan);
 
   InputHost& host_;
-  InputFlags& flags_;
+  const InputFlags& flags_;
+  ConsumerFlags& own_;
   const settings::Hotkeys& hotkeys_;
   ActivityStore* stats_;
   Spawn spawn_;
@@ -111,11 +114,11 @@ class InputConsumer {
 };
 
 // To the overlay, the pet page (or "nilo-input" to the pet window) and the live window.
-void deliver_input_event(InputHost& host, InputFlags& flags, const InputEvent& e);
+void deliver_input_event(InputHost& host, const OverlayFlags& overlay, const InputEvent& e);
 
 // The thread body: runs until every sending end of the queue is gone. Keys and clicks are counted
 // into `stats` while it tracks (never without one).
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, InputFlags& flags,
-                        const settings::Hotkeys& hotkeys, ActivityStore* stats);
+void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, const InputFlags& flags,
+                        ConsumerFlags& own, const settings::Hotkeys& hotkeys, ActivityStore* stats);
 
 }  // namespace purrlin::input

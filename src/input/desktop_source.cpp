@@ -35,20 +35,20 @@ std::optional<RawInput> translate_platform_input(const platform::RawInput& e) {
 }
 
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input, InputFlags& f, InputSender sender) {
+    platform::Input& input, SourceFlags& f, HidFlags& hid, InputSender sender) {
   auto source = input.open(platform::InputSourceKind::KeysAndMouse);
   if (!source) return std::unexpected(std::string("this desktop has no global key source"));
-  auto started = source->start([&f, sender = std::move(sender)](const platform::RawInput& e) {
+  auto started = source->start([&f, &hid, sender = std::move(sender)](const platform::RawInput& e) {
     using K = platform::RawInput::Kind;
     if (e.kind == K::Resumed) {
-      reconnect_input_channels(f);
+      reconnect_input_channels(f, hid);
       return;
     }
     if (e.kind == K::MouseMove || (e.kind == K::MouseDown && e.button == 1))
       (e.pen ? f.last_pen_ms : f.last_mouse_ms).store(clock::clock_ms());
     auto record = translate_platform_input(e);
     if (!record) return;
-    if (std::holds_alternative<raw::KeyDown>(*record)) f.source_key_downs.fetch_add(1);
+    if (std::holds_alternative<raw::KeyDown>(*record)) f.key_downs.fetch_add(1);
     sender.send(*record);
   });
   if (!started) return std::unexpected(started.error());

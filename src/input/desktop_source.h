@@ -20,9 +20,10 @@ std::optional<RawInput> translate_platform_input(const platform::RawInput& e);
 
 // Opens the keys-and-mouse source and starts it: records go to the input queue through `sender`,
 // which the source keeps until it ends, and a resume after sleep makes the consumer let go of
-// everything held. The error says why there is no global input.
+// everything held and restarts the keyboard device channel (`hid`). The error says why there is no
+// global input.
 std::expected<std::unique_ptr<platform::InputSource>, std::string> start_keys_and_mouse(
-    platform::Input& input, InputFlags& flags, InputSender sender);
+    platform::Input& input, SourceFlags& flags, HidFlags& hid, InputSender sender);
 
 // Whether a button (0 left, 1 right, 2 middle) is down now; nothing when the platform cannot tell.
 std::optional<bool> button_down(const platform::Input& input, int button);

@@ -49,12 +49,12 @@ InputDiagnosis read_input_diagnosis(const platform::Input& input, const InputFla
   InputDiagnosis d;
   d.key_source_running = key_source_running;
   d.key_source_problem = std::move(key_source_problem);
-  d.key_source_key_downs = f.source_key_downs.load();
-  d.hid_active = f.hid_active.load();
-  d.hid_devices = f.hid_device_count.load();
-  d.hid_key_downs = f.hid_key_downs.load();
+  d.key_source_key_downs = f.source.key_downs.load();
+  d.hid_active = f.hid.active.load();
+  d.hid_devices = f.hid.device_count.load();
+  d.hid_key_downs = f.hid.key_downs.load();
   d.devices = input.device_access();
-  d.accepted_key_presses = f.accepted_key_presses.load();
+  d.accepted_key_presses = f.consumer.accepted_key_presses.load();
   return d;
 }
 

@@ -320,15 +320,17 @@ void GamepadReader::send(const GamepadSnapshot& s) {
   deliver_(s);
 }
 
-void deliver_gamepad(InputHost& host, InputFlags& f, const GamepadSnapshot& s) {
-  f.gamepad_active.store(s.active);
+void deliver_gamepad(InputHost& host, const OverlayFlags& overlay, DeviceFlags& devices,
+                     const GamepadSnapshot& s) {
+  devices.gamepad_active.store(s.active);
   std::string text = serialize_gamepad_snapshot(s);
-  if (f.overlay_clients.load() > 0) host.overlay_broadcast("gamepad", text);
+  if (overlay.clients.load() > 0) host.overlay_broadcast("gamepad", text);
   if (!host.call_page("__niloDispatchGamepad", text)) host.emit("main", events::GAMEPAD, text);
-  if (f.live_window_open.load()) host.emit("live", events::GAMEPAD, text);
+  if (overlay.live_window_open.load()) host.emit("live", events::GAMEPAD, text);
 }
 
-void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& f) {
+void start_gamepad_reader(platform::Input& input, InputHost& host, const InputFlags& f,
+                          DeviceFlags& devices) {
   // Both threads run for the whole process.
   auto* state = new GamepadState();
   std::thread([&input, state, &f] {
@@ -341,9 +343,9 @@ void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& f
         log_line("gamepad reader off: this desktop has no gamepad devices to read");
         return;
       }
-      uint64_t generation = f.input_generation.load();
+      uint64_t generation = f.source.input_generation.load();
       auto started = source->start([state, &f](const platform::RawInput& r) {
-        state->on_record(r, clock::clock_ms(), f.pause_guard.load());
+        state->on_record(r, clock::clock_ms(), f.guards.pause_guard.load());
       });
       if (!started) {
         if (started.error() != said) log_line("gamepad reader off: " + started.error());
@@ -355,18 +357,20 @@ void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& f
       said.clear();
       retry = 0;
       // A wake from sleep or a reconnection reads the controllers afresh.
-      while (f.input_generation.load() == generation) std::this_thread::sleep_for(500ms);
+      while (f.source.input_generation.load() == generation) std::this_thread::sleep_for(500ms);
       source->stop();
       state->clear();
       std::this_thread::sleep_for(500ms);
     }
   }).detach();
-  std::thread([state, &host, &f] {
+  std::thread([state, &host, &f, &devices] {
     set_thread_name("gamepad");
     GamepadReader reader(
-        *state, f.pause_guard,
-        [&host, &f](const GamepadSnapshot& s) { deliver_gamepad(host, f, s); },
-        [&f](uint64_t ms) { return input_within_ms(f, ms); });
+        *state, f.guards.pause_guard,
+        [&host, &f, &devices](const GamepadSnapshot& s) {
+          deliver_gamepad(host, f.overlay, devices, s);
+        },
+        [&f](uint64_t ms) { return input_within_ms(f.consumer, ms); });
     for (;;) state->wait(reader.pass(clock::clock_ms()));
   }).detach();
 }

@@ -18,7 +18,9 @@
 namespace purrlin::input {
 
 class InputHost;
+struct DeviceFlags;
 struct InputFlags;
+struct OverlayFlags;
 
 namespace pad {
 inline constexpr uint16_t A = 1, B = 2, X = 4, Y = 8, LB = 16, RB = 32, UP = 64, DOWN = 128,
@@ -141,9 +143,11 @@ class GamepadReader {
 
 // To the overlay, the page (or "nilo-gamepad" to the pet window) and the live window; keeps the
 // process-wide active flag.
-void deliver_gamepad(InputHost& host, InputFlags& flags, const GamepadSnapshot& s);
+void deliver_gamepad(InputHost& host, const OverlayFlags& overlay, DeviceFlags& devices,
+                     const GamepadSnapshot& s);
 
 // The two threads: the device side reading the platform's gamepads, and the reader.
-void start_gamepad_reader(platform::Input& input, InputHost& host, InputFlags& flags);
+void start_gamepad_reader(platform::Input& input, InputHost& host, const InputFlags& flags,
+                          DeviceFlags& devices);
 
 }  // namespace purrlin::input

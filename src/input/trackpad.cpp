@@ -167,7 +167,7 @@ std::optional<std::chrono::milliseconds> TrackpadLoop::pass(uint64_t now, uint64
   }
   last_wall_ = wall;
 
-  const bool should_run = enabled_ && !flags_.pause_guard.load() && !flags_.private_typing.load();
+  const bool should_run = enabled_ && !guards_.pause_guard.load() && !guards_.private_typing.load();
   if (!should_run && started_) {
     pad_.stop();
     started_ = false;
@@ -187,8 +187,8 @@ std::optional<std::chrono::milliseconds> TrackpadLoop::pass(uint64_t now, uint64
   }
 
   const bool unavailable = should_run && !started_;
-  if (unavailable != flags_.trackpad_unavailable.load()) {
-    flags_.trackpad_unavailable.store(unavailable);
+  if (unavailable != devices_.trackpad_unavailable.load()) {
+    devices_.trackpad_unavailable.store(unavailable);
     unavailable_(unavailable);
   }
 
@@ -247,14 +247,15 @@ SwitchChannel::Got SwitchChannel::recv(std::optional<std::chrono::milliseconds> 
   return got;
 }
 
-void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, InputFlags& f, bool enabled,
-                         TrackpadLoop::Deliver deliver, TrackpadLoop::Unavailable unavailable) {
+void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, const GuardFlags& guards,
+                         DeviceFlags& devices, bool enabled, TrackpadLoop::Deliver deliver,
+                         TrackpadLoop::Unavailable unavailable) {
   set_thread_name("trackpad");
-  TrackpadLoop loop(pad, f, enabled, std::move(deliver), std::move(unavailable));
+  TrackpadLoop loop(pad, guards, devices, enabled, std::move(deliver), std::move(unavailable));
   for (;;) {
     std::optional<std::chrono::milliseconds> wait = 500ms;
     // While the display sleeps the reader is left as it is.
-    if (!f.display_asleep.load()) wait = loop.pass(clock::clock_ms(), clock::unix_time_ms());
+    if (!guards.display_asleep.load()) wait = loop.pass(clock::clock_ms(), clock::unix_time_ms());
     auto got = channel.recv(wait);
     if (got.closed) {
       loop.stop();
@@ -264,9 +265,9 @@ void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, InputFlags& f,
   }
 }
 
-TrackpadLoop::Deliver trackpad_delivery(InputHost& host, InputFlags& flags) {
-  return [&host, &flags](const std::vector<PadPoint>& points) {
-    deliver_input_event(host, flags, ev::Trackpad{points});
+TrackpadLoop::Deliver trackpad_delivery(InputHost& host, const OverlayFlags& overlay) {
+  return [&host, &overlay](const std::vector<PadPoint>& points) {
+    deliver_input_event(host, overlay, ev::Trackpad{points});
   };
 }
 

@@ -20,7 +20,9 @@
 namespace purrlin::input {
 
 class InputHost;
-struct InputFlags;
+struct DeviceFlags;
+struct GuardFlags;
+struct OverlayFlags;
 
 inline constexpr size_t PAD_MAX_POINTS = 16;
 inline constexpr uint64_t PAD_LIFT_WINDOW_MS = 140;
@@ -83,10 +85,12 @@ class TrackpadLoop {
  public:
   using Deliver = std::function<void(const std::vector<PadPoint>&)>;
   using Unavailable = std::function<void(bool)>;
-  TrackpadLoop(PadBackend& pad, InputFlags& flags, bool enabled, Deliver deliver,
-               Unavailable unavailable)
+  // Pauses with the guards; writes whether the trackpad could not be read into `devices`.
+  TrackpadLoop(PadBackend& pad, const GuardFlags& guards, DeviceFlags& devices, bool enabled,
+               Deliver deliver, Unavailable unavailable)
       : pad_(pad),
-        flags_(flags),
+        guards_(guards),
+        devices_(devices),
         enabled_(enabled),
         deliver_(std::move(deliver)),
         unavailable_(std::move(unavailable)) {}
@@ -100,7 +104,8 @@ class TrackpadLoop {
 
  private:
   PadBackend& pad_;
-  InputFlags& flags_;
+  const GuardFlags& guards_;
+  DeviceFlags& devices_;
   bool enabled_;
   Deliver deliver_;
   Unavailable unavailable_;
@@ -131,11 +136,12 @@ class SwitchChannel {
 };
 
 // The reader thread's body: runs until the switch channel closes.
-void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, InputFlags& flags, bool enabled,
-                         TrackpadLoop::Deliver deliver, TrackpadLoop::Unavailable unavailable);
+void run_trackpad_reader(SwitchChannel& channel, PadBackend& pad, const GuardFlags& guards,
+                         DeviceFlags& devices, bool enabled, TrackpadLoop::Deliver deliver,
+                         TrackpadLoop::Unavailable unavailable);
 
 // "trackpad" records through the page delivery path, and the unavailable flag as an event.
-TrackpadLoop::Deliver trackpad_delivery(InputHost& host, InputFlags& flags);
+TrackpadLoop::Deliver trackpad_delivery(InputHost& host, const OverlayFlags& overlay);
 TrackpadLoop::Unavailable trackpad_unavailable_event(InputHost& host);
 
 }  // namespace purrlin::input

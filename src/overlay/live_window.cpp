@@ -16,8 +16,9 @@ platform::Size logical(std::pair<int, int> wh) {
 }
 }  // namespace
 
-LiveWindow::LiveWindow(platform::Shell& shell, std::atomic<bool>& open, LiveWindowHooks hooks)
-    : shell_(shell), open_(open), hooks_(std::move(hooks)) {}
+LiveWindow::LiveWindow(platform::WindowHost& windows, std::atomic<bool>& open,
+                       LiveWindowHooks hooks)
+    : windows_(windows), open_(open), hooks_(std::move(hooks)) {}
 
 LiveWindow::~LiveWindow() {
   join();
@@ -36,12 +37,12 @@ void LiveWindow::sync(bool enabled, const std::string& layout) {
   const std::string label(LIVE_LABEL);
   if (!enabled) {
     set_open(false);
-    if (shell_.has_window(label)) shell_.destroy_window(label);
+    if (windows_.has_window(label)) windows_.destroy_window(label);
     return;
   }
-  if (shell_.has_window(label)) {
-    shell_.set_window_size(label, logical(hooks_.size_for_layout(layout)));
-    shell_.show_window(label);
+  if (windows_.has_window(label)) {
+    windows_.set_window_size(label, logical(hooks_.size_for_layout(layout)));
+    windows_.show_window(label);
     set_open(true);
     return;
   }
@@ -64,9 +65,9 @@ void LiveWindow::build(std::string layout) {
   const std::string label(LIVE_LABEL);
   if (hooks_.quitting()) return;
   if (!hooks_.wanted_layout()) return;
-  if (shell_.has_window(label)) {
-    shell_.set_window_size(label, logical(hooks_.size_for_layout(layout)));
-    shell_.show_window(label);
+  if (windows_.has_window(label)) {
+    windows_.set_window_size(label, logical(hooks_.size_for_layout(layout)));
+    windows_.show_window(label);
     set_open(true);
     return;
   }
@@ -83,21 +84,21 @@ void LiveWindow::build(std::string layout) {
   c.shadow = false;
   c.always_on_top = false;
   c.visible = true;
-  if (auto r = shell_.create_window(c); !r) {
+  if (auto r = windows_.create_window(c); !r) {
     log_line("sync_live_capture_window: failed to build live window: " + r.error());
     return;
   }
-  shell_.set_min_size(label, MIN_SIZE);
+  windows_.set_min_size(label, MIN_SIZE);
   set_open(true);
   // The setting may have changed while the window was built.
   auto now = hooks_.wanted_layout();
   if (hooks_.quitting() || !now) {
     set_open(false);
-    shell_.destroy_window(label);
+    windows_.destroy_window(label);
     return;
   }
-  if (*now != layout) shell_.set_window_size(label, logical(hooks_.size_for_layout(*now)));
-  shell_.on_window_event(label, [this](platform::WindowEvent e) {
+  if (*now != layout) windows_.set_window_size(label, logical(hooks_.size_for_layout(*now)));
+  windows_.on_window_event(label, [this](platform::WindowEvent e) {
     if (e != platform::WindowEvent::CloseRequested && e != platform::WindowEvent::Destroyed) return;
     if (!open_.load()) return;  // closed by the app itself
     set_open(false);

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/shell.h"
+#include "platform/window_host.h"
 
 namespace purrlin::overlay {
 
@@ -31,7 +31,7 @@ struct LiveWindowHooks {
 class LiveWindow {
  public:
   // `open` is the flag the input threads read.
-  LiveWindow(platform::Shell& shell, std::atomic<bool>& open, LiveWindowHooks hooks);
+  LiveWindow(platform::WindowHost& windows, std::atomic<bool>& open, LiveWindowHooks hooks);
   ~LiveWindow();
 
   // Brings the window in line with the setting; never waits for the window to be built.
@@ -43,7 +43,7 @@ class LiveWindow {
  private:
   void build(std::string layout);
   void set_open(bool open);
-  platform::Shell& shell_;
+  platform::WindowHost& windows_;
   std::atomic<bool>& open_;
   LiveWindowHooks hooks_;
   std::atomic<bool> busy_{false};

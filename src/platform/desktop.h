@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell.h"
+#include "platform/geometry.h"
 
 namespace purrlin::platform {
 

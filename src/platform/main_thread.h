@@ -8,14 +8,14 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/shell.h"
+#include "platform/event_loop.h"
 
 namespace purrlin::platform {
 
 inline constexpr std::chrono::milliseconds MAIN_THREAD_WAIT{500};
 
 // Runs `job` now when on the main thread, else posts it without waiting (a failed post is dropped).
-inline void run_on_main(Shell& shell, std::function<void()> job) {
+inline void run_on_main(EventLoop& shell, std::function<void()> job) {
   if (shell.is_main_thread()) {
     job();
   } else {
@@ -26,7 +26,7 @@ inline void run_on_main(Shell& shell, std::function<void()> job) {
 // Runs `job` on the main thread and returns its result; from another thread waits at most `wait`
 // on a one-slot channel. A failed post or a time-out gives nothing; a late result is dropped.
 template <class T>
-std::optional<T> run_on_main_and_wait(Shell& shell, std::function<T()> job,
+std::optional<T> run_on_main_and_wait(EventLoop& shell, std::function<T()> job,
                                       std::chrono::milliseconds wait = MAIN_THREAD_WAIT) {
   if (shell.is_main_thread()) return job();
   struct Slot {

@@ -22,8 +22,8 @@ void on_monitors(GdkScreen*, gpointer p) {
 
 }  // namespace
 
-LinuxDesktop::LinuxDesktop(Shell& shell, std::shared_ptr<XQueries> queries)
-    : shell_(shell), x_(std::move(queries)) {
+LinuxDesktop::LinuxDesktop(EventLoop& loop, std::shared_ptr<XQueries> queries)
+    : loop_(loop), x_(std::move(queries)) {
   auto fire = [this](SessionEvent e) { this->fire(e); };
   g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(&on_monitors),
                    new std::function<void(SessionEvent)>(fire));
@@ -144,7 +144,7 @@ std::vector<Screen> gdk_screens(GdkDisplay* d) {
 
 std::vector<Screen> LinuxDesktop::screens() const {
   auto r =
-      run_on_main_and_wait<std::vector<Screen>>(shell_, std::function<std::vector<Screen>()>([] {
+      run_on_main_and_wait<std::vector<Screen>>(loop_, std::function<std::vector<Screen>()>([] {
                                                   GdkDisplay* d = gdk_display_get_default();
                                                   auto out = randr_screens(d);
                                                   return out.empty() ? gdk_screens(d) : out;

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/event_loop.h"
 #include "platform/linux/x11/queries.h"
 
 namespace purrlin::platform::gtk {
 
 class LinuxDesktop final : public Desktop {
  public:
-  LinuxDesktop(Shell& shell, std::shared_ptr<XQueries> queries);
+  LinuxDesktop(EventLoop& loop, std::shared_ptr<XQueries> queries);
   std::vector<Screen> screens() const override;
   std::optional<Point> cursor() const override { return x_->pointer(); }
   std::optional<FrontmostApp> frontmost_app() const override { return x_->active(); }
@@ -24,7 +25,7 @@ class LinuxDesktop final : public Desktop {
  private:
   void fire(SessionEvent e);
 
-  Shell& shell_;
+  EventLoop& loop_;
   std::shared_ptr<XQueries> x_;
   std::mutex m_;
   std::vector<std::function<void(SessionEvent)>> handlers_;

@@ -91,8 +91,8 @@ TEST(Readers, TwoFingersTouchAndLift) {
   in::InputFlags flags;
   std::vector<std::vector<in::PadPoint>> sent;
   in::TrackpadLoop loop(
-      pad, flags, true, [&](const std::vector<in::PadPoint>& p) { sent.push_back(p); },
-      [](bool) {});
+      pad, flags.guards, flags.devices, true,
+      [&](const std::vector<in::PadPoint>& p) { sent.push_back(p); }, [](bool) {});
 
   int fd = plug(*rec.shared, "/dev/input/event4", touchpad_caps());
   loop.pass(now, 1);

@@ -71,7 +71,7 @@ class ConsumerTest : public ::testing::Test {
   void SetUp() override {
     hotkeys.set_pause("Alt+Shift+P");
     hotkeys.set_expressions(false);
-    consumer = std::make_unique<InputConsumer>(host, flags, hotkeys, nullptr, t,
+    consumer = std::make_unique<InputConsumer>(host, flags, flags.consumer, hotkeys, nullptr, t,
                                                [](std::function<void()> job) { job(); });
   }
 
@@ -121,7 +121,7 @@ TEST_F(ConsumerTest, HeldKeyRepeatsOnlyFromTheSourceThatReportedItFirst) {
   key(70, TAP);
   key_up(70, TAP);
   EXPECT_EQ(host.take(), (std::vector{down(70), down(70, true), down(70, true), up(70)}));
-  EXPECT_EQ(flags.accepted_key_presses.load(), 1u);
+  EXPECT_EQ(flags.consumer.accepted_key_presses.load(), 1u);
 }
 
 TEST_F(ConsumerTest, CodesFrom512UpAreNeverTrackedAndAlwaysReleased) {
@@ -198,7 +198,7 @@ TEST_F(ConsumerTest, WhilePausedOnlyReleasesOfHeldInputGetThrough) {
   key(65);
   feed(raw::ButtonDown{BUTTON_LEFT});
   host.take();
-  flags.pause_guard = true;
+  flags.guards.pause_guard = true;
   key(66);
   feed(raw::ButtonDown{BUTTON_RIGHT});
   feed(raw::Move{300, 300});
@@ -216,7 +216,7 @@ TEST_F(ConsumerTest, WhilePausedOnlyReleasesOfHeldInputGetThrough) {
 
 TEST_F(ConsumerTest, ExpressionHotkeyFiresOnceAndSwallowsPressAndRelease) {
   hotkeys.set_expressions(true);
-  flags.overlay_clients = 1;
+  flags.overlay.clients = 1;
   key(164);
   key(160);
   host.take();
@@ -256,7 +256,7 @@ TEST_F(ConsumerTest, ExpressionHotkeysOffDeliverTheKey) {
 TEST_F(ConsumerTest, PrivateTypingSendsOnePulsePerFreshPressAndCountsNothing) {
   key(65);  // down before private typing began
   host.take();
-  flags.private_typing = true;
+  flags.guards.private_typing = true;
   key(66);
   key(66);       // repeat
   key(66, HID);  // duplicate from another source
@@ -266,7 +266,7 @@ TEST_F(ConsumerTest, PrivateTypingSendsOnePulsePerFreshPressAndCountsNothing) {
   feed(raw::ButtonDown{BUTTON_LEFT});
   EXPECT_EQ(host.take(), (std::vector<std::string>{PRIVACY, PRIVACY, up(65),
                                                    R"({"kind":"mouseDown","button":"left"})"}));
-  EXPECT_EQ(flags.accepted_key_presses.load(), 1u);
+  EXPECT_EQ(flags.consumer.accepted_key_presses.load(), 1u);
 }
 
 TEST_F(ConsumerTest, RepeatOfThePauseKeyAfterItsPressGetsItsRelease) {
@@ -286,20 +286,20 @@ TEST_F(ConsumerTest, RepeatOfThePauseKeyAfterItsPressGetsItsRelease) {
 TEST_F(ConsumerTest, AltAndCtrlFlagsFollowTheLastHeldKey) {
   key(164);
   key(165);
-  EXPECT_TRUE(flags.alt_down);
+  EXPECT_TRUE(flags.consumer.alt_down);
   key_up(164);
-  EXPECT_TRUE(flags.alt_down);
+  EXPECT_TRUE(flags.consumer.alt_down);
   key_up(165);
-  EXPECT_FALSE(flags.alt_down);
+  EXPECT_FALSE(flags.consumer.alt_down);
   key(162);
-  EXPECT_TRUE(flags.ctrl_down);
+  EXPECT_TRUE(flags.consumer.ctrl_down);
   key_up(162);
-  EXPECT_FALSE(flags.ctrl_down);
-  EXPECT_GT(flags.last_input_ms.load(), 0u);
+  EXPECT_FALSE(flags.consumer.ctrl_down);
+  EXPECT_GT(flags.consumer.last_input_ms.load(), 0u);
 }
 
 TEST(InputFlagsTest, RecentInputIsJudgedFromTheLastPress) {
-  InputFlags f;
+  ConsumerFlags f;
   EXPECT_FALSE(input_within_ms(f, 60'000));  // nothing pressed yet
   f.last_input_ms = purrlin::clock::clock_ms();
   EXPECT_TRUE(input_within_ms(f, 60'000));
@@ -330,14 +330,14 @@ TEST_F(ConsumerTest, PointerMovesAreThrottledAndSmallStepsDropped) {
   idle(60ms);
   EXPECT_EQ(host.take(), (std::vector{move_json(140, 100, 0.14, 0.2)}));
   // A game in front slows moves to one per 66 ms.
-  flags.game_active = true;
+  flags.foreground.game_active = true;
   feed(raw::Move{200, 200}, 100ms);
   feed(raw::Move{210, 200}, 60ms);
   idle(5ms);
   EXPECT_EQ(host.take(), (std::vector{move_json(200, 200, 0.2, 0.4)}));
   idle(1ms);
   EXPECT_EQ(host.take(), (std::vector{move_json(210, 200, 0.21, 0.4)}));
-  EXPECT_GT(flags.last_mouse_move_ms.load(), 0u);
+  EXPECT_GT(flags.consumer.last_mouse_move_ms.load(), 0u);
 }
 
 TEST_F(ConsumerTest, PositionsNormaliseOverTheMainDisplayAndClamp) {
@@ -356,18 +356,18 @@ TEST_F(ConsumerTest, InterruptionsAndGenerationChangesReleaseEverythingHeld) {
   key(65);
   feed(raw::ButtonDown{BUTTON_MIDDLE});
   host.take();
-  flags.display_asleep = true;
+  flags.guards.display_asleep = true;
   idle(10ms);
   EXPECT_EQ(host.take(),
             (std::vector<std::string>{R"({"kind":"mouseUp","button":"middle"})", up(65)}));
   idle(10ms);  // still asleep: not again
-  flags.display_asleep = false;
+  flags.guards.display_asleep = false;
   key(66);
   host.take();
-  reconnect_input_channels(flags);
+  reconnect_input_channels(flags.source, flags.hid);
   idle(10ms);
   EXPECT_EQ(host.take(), (std::vector{up(66)}));
-  EXPECT_FALSE(flags.alt_down);
+  EXPECT_FALSE(flags.consumer.alt_down);
 }
 
 TEST_F(ConsumerTest, StuckButtonIsReleasedByTheCheck) {
@@ -384,15 +384,15 @@ TEST_F(ConsumerTest, StuckButtonIsReleasedByTheCheck) {
 
 TEST_F(ConsumerTest, DeliveryFallsBackToTheEventAndCopiesToTheLiveWindow) {
   host.page_ok = false;
-  flags.live_window_open = true;
+  flags.overlay.live_window_open = true;
   feed(raw::Wheel{-3});
   const std::string w = R"({"kind":"mouseWheel","delta":-3})";
   EXPECT_EQ(host.events,
             (std::vector<std::string>{"main|nilo-input|" + w, "live|nilo-input|" + w}));
   host.page_ok = true;
   host.events.clear();
-  flags.live_window_open = false;
-  flags.overlay_clients = 2;
+  flags.overlay.live_window_open = false;
+  flags.overlay.clients = 2;
   feed(raw::Wheel{1});
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(host.overlay.back(), R"(input|{"kind":"mouseWheel","delta":1})");
@@ -412,7 +412,8 @@ TEST(ConsumerCounting, FreshPressesAndClicksCountWhileTrackingAndTickAtMostEachS
   InputFlags flags;
   purrlin::settings::Hotkeys hotkeys;
   auto t = Clock::now();
-  InputConsumer c(host, flags, hotkeys, &store, t, [](std::function<void()> j) { j(); });
+  InputConsumer c(host, flags, flags.consumer, hotkeys, &store, t,
+                  [](std::function<void()> j) { j(); });
   c.on_record(raw::KeyDown{TAP, 65, 0}, t);  // tracking off: not counted
   c.on_record(raw::KeyUp{TAP, 65, 0}, t);
   store.set_tracking(true);
@@ -422,7 +423,7 @@ TEST(ConsumerCounting, FreshPressesAndClicksCountWhileTrackingAndTickAtMostEachS
   }
   c.on_record(raw::KeyDown{HID, 67, 0}, t);
   c.on_record(raw::ButtonDown{BUTTON_LEFT}, t);
-  flags.private_typing = true;
+  flags.guards.private_typing = true;
   c.on_record(raw::KeyDown{TAP, 68, 0}, t);
   c.on_record(raw::ButtonDown{BUTTON_RIGHT}, t);
   auto snap = store.snapshot_for_date("2025-03-04");
@@ -441,7 +442,7 @@ TEST(ConsumerThread, EndsWhenEverySenderIsGone) {
     s.send(raw::Wheel{2});
     purrlin::settings::Hotkeys hotkeys;
     InputFlags flags;
-    std::thread th([&] { run_input_consumer(q, host, flags, hotkeys, nullptr); });
+    std::thread th([&] { run_input_consumer(q, host, flags, flags.consumer, hotkeys, nullptr); });
     s = InputSender{};
     th.join();
   }

@@ -90,11 +90,11 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   purrlin::platform::headless::HeadlessInput desktop;
   auto queue = InputQueue::create();
   InputFlags flags;
-  auto source = start_keys_and_mouse(desktop, flags, queue->sender());
+  auto source = start_keys_and_mouse(desktop, flags.source, flags.hid, queue->sender());
   ASSERT_TRUE(source);
   EXPECT_TRUE((*source)->running());
 
-  const auto generation = flags.input_generation.load();
+  const auto generation = flags.source.input_generation.load();
   desktop.inject({.kind = K::KeyDown, .scan = 30});
   desktop.inject({.kind = K::Resumed});
   desktop.inject({.kind = K::KeyDown, .scan = 191});  // no row: dropped
@@ -106,7 +106,8 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   ASSERT_EQ(second.status, RecvStatus::Record);
   EXPECT_EQ(std::get<raw::ButtonDown>(second.record).button, BUTTON_RIGHT);
   EXPECT_EQ(queue->size(), 0u);
-  EXPECT_EQ(flags.input_generation.load(), generation + 1);
+  EXPECT_EQ(flags.source.input_generation.load(), generation + 1);
+  EXPECT_TRUE(flags.hid.restart.load());  // the keyboard device channel starts again too
 
   desktop.set_buttons_down(0b100);
   EXPECT_EQ(button_down(desktop, 2), true);

@@ -73,7 +73,11 @@ struct Loop {
   InputFlags flags;
   std::vector<std::vector<PadPoint>> sent;
   std::vector<bool> unavailable;
-  TrackpadLoop loop{pad, flags, true, [this](const auto& p) { sent.push_back(p); },
+  TrackpadLoop loop{pad,
+                    flags.guards,
+                    flags.devices,
+                    true,
+                    [this](const auto& p) { sent.push_back(p); },
                     [this](bool u) { unavailable.push_back(u); }};
 };
 
@@ -154,7 +158,7 @@ TEST(Trackpad, NoSurfaceMeansUnavailableOnceAndSwitchingOffClearsIt) {
   EXPECT_EQ(l.loop.pass(100, 100), std::chrono::milliseconds(3000));
   l.loop.pass(3200, 3200);
   EXPECT_EQ(l.unavailable, std::vector<bool>{true});
-  EXPECT_TRUE(l.flags.trackpad_unavailable.load());
+  EXPECT_TRUE(l.flags.devices.trackpad_unavailable.load());
   EXPECT_EQ(l.pad.starts, 2);
   l.loop.set_enabled(false);
   EXPECT_EQ(l.loop.pass(3300, 3300), std::nullopt);  // waits for the switch
@@ -180,11 +184,11 @@ TEST(Trackpad, FingersSentOnChangeOnly) {
 }
 
 TEST(Trackpad, PauseAndPrivateTypingStopTheReader) {
-  for (auto flag : {&InputFlags::pause_guard, &InputFlags::private_typing}) {
+  for (auto flag : {&GuardFlags::pause_guard, &GuardFlags::private_typing}) {
     Loop l;
     l.loop.pass(100, 100);
     ASSERT_TRUE(l.pad.started);
-    (l.flags.*flag).store(true);
+    (l.flags.guards.*flag).store(true);
     l.pad.points = {{1, 0.5f, 0.5f}};
     EXPECT_EQ(l.loop.pass(116, 116), std::chrono::milliseconds(200));
     EXPECT_FALSE(l.pad.started);

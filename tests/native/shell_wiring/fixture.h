@@ -43,7 +43,7 @@ struct HeadlessApp {
   purrlin::app::DesktopWatch watch;
   purrlin::app::InstanceLock instance_lock;
   purrlin::app::InputPipeline input;
-  purrlin::app::OverlayParts overlay{state.input_flags.overlay_clients};
+  purrlin::app::OverlayParts overlay{state.input_flags.overlay.clients};
   purrlin::app::UpdateServices updates{data.root / "purrlin-pet"};
   purrlin::app::App app{*p,    state,         windows, stage,   headroom, trimmer,
                         watch, instance_lock, input,   overlay, updates};

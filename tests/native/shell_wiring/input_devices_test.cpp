@@ -35,12 +35,12 @@ TEST(InputDevices, FlagCommandsAndTheDiagnosisDialog) {
   auto& flags = f.state.input_flags;
 
   for (bool on : {true, false}) {
-    flags.trackpad_unavailable = on;
-    flags.gamepad_active = !on;
+    flags.devices.trackpad_unavailable = on;
+    flags.devices.gamepad_active = !on;
     EXPECT_EQ(call(d, "trackpad_unavailable"), on ? "true" : "false");
     EXPECT_EQ(call(d, "get_gamepad_active"), on ? "false" : "true");
   }
-  flags.gamepad_active = false;
+  flags.devices.gamepad_active = false;
 
   // Answered at once; the dialog follows from a thread of its own.
   EXPECT_EQ(call(d, "diagnose_macos_input"), "null");
@@ -62,8 +62,8 @@ TEST(ForegroundFlags, CommandsAnswerAsTheClassifierLeftThem) {
   app::register_shell_commands(f.app, d);
   auto& flags = f.state.input_flags;
   for (bool on : {true, false}) {
-    flags.tablet_active = on;
-    flags.gpu_economy = on;
+    flags.foreground.tablet_active = on;
+    flags.foreground.gpu_economy = on;
     EXPECT_EQ(call(d, "get_tablet_active"), on ? "true" : "false");
     EXPECT_EQ(call(d, "get_gpu_eco_active"), on ? "true" : "false");
     EXPECT_EQ(call(d, "get_game_active"), "false");

@@ -68,14 +68,14 @@ TEST(SessionObservers, AwayAndBackAsTheDesktopReportsThem) {
     for (auto e : c.events) react_to_session_event(f.app, e);
     EXPECT_EQ(f.sleep_events(), c.want_events) << c.name;
     EXPECT_EQ(f.shell().trims(), c.want_trims) << c.name;
-    EXPECT_FALSE(f.app.state.input_flags.display_asleep.load()) << c.name;
+    EXPECT_FALSE(f.app.state.input_flags.guards.display_asleep.load()) << c.name;
   }
 }
 
 TEST(SessionObservers, DisplayAsleepIsPublishedWhileAway) {
   ObservedApp f;
   react_to_session_event(f.app, SessionEvent::Locked);
-  EXPECT_TRUE(f.app.state.input_flags.display_asleep.load());
+  EXPECT_TRUE(f.app.state.input_flags.guards.display_asleep.load());
 }
 
 TEST(SessionObservers, ActivationWakeAndReturnRereadTheAppInFront) {

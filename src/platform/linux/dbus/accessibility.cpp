@@ -32,18 +32,18 @@ std::string take_text(gchar* s) {
 
 class AtspiAccessibility final : public Accessibility {
  public:
-  explicit AtspiAccessibility(Shell& shell) : shell_(shell) {}
+  explicit AtspiAccessibility(EventLoop& loop) : loop_(loop) {}
   ~AtspiAccessibility() override = default;  // lives as long as the process
 
   bool reachable() override {
-    auto r = run_on_main_and_wait<bool>(shell_, std::function<bool()>([this] { return start(); }),
+    auto r = run_on_main_and_wait<bool>(loop_, std::function<bool()>([this] { return start(); }),
                                         ANSWER_WITHIN);
     return r.value_or(false);
   }
 
   std::optional<AccessibleFocus> focused() override {
     using Answer = std::pair<std::optional<AccessibleFocus>, uint64_t>;
-    auto r = run_on_main_and_wait<Answer>(shell_, std::function<Answer()>([this] {
+    auto r = run_on_main_and_wait<Answer>(loop_, std::function<Answer()>([this] {
                                             auto t0 = std::chrono::steady_clock::now();
                                             auto focus = describe_focus();
                                             auto took = std::chrono::steady_clock::now() - t0;
@@ -134,7 +134,7 @@ class AtspiAccessibility final : public Accessibility {
     return f;
   }
 
-  Shell& shell_;
+  EventLoop& loop_;
   bool ok_ = false;
   std::optional<std::chrono::steady_clock::time_point> tried_at_;
   AtspiEventListener* listener_ = nullptr;
@@ -144,8 +144,8 @@ class AtspiAccessibility final : public Accessibility {
 
 }  // namespace
 
-std::unique_ptr<Accessibility> make_atspi_accessibility(Shell& shell) {
-  return std::make_unique<AtspiAccessibility>(shell);
+std::unique_ptr<Accessibility> make_atspi_accessibility(EventLoop& loop) {
+  return std::make_unique<AtspiAccessibility>(loop);
 }
 
 }  // namespace purrlin::platform::gtk

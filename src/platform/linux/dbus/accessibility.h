@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/desktop.h"
-#include "platform/shell.h"
+#include "platform/event_loop.h"
 
 namespace purrlin::platform::gtk {
 
-std::unique_ptr<Accessibility> make_atspi_accessibility(Shell& shell);
+std::unique_ptr<Accessibility> make_atspi_accessibility(EventLoop& loop);
 
 }  // namespace purrlin::platform::gtk

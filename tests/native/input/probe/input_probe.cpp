@@ -47,9 +47,11 @@ int main() {
   // The consumer thread is never joined.
   static purrlin::settings::Hotkeys hotkeys;
   static purrlin::input::InputFlags flags;
-  std::thread consumer([&] { run_input_consumer(queue, host, flags, hotkeys, nullptr); });
+  std::thread consumer(
+      [&] { run_input_consumer(queue, host, flags, flags.consumer, hotkeys, nullptr); });
   consumer.detach();
-  auto source = start_keys_and_mouse(*loaded.platform->input, flags, queue->sender());
+  auto source =
+      start_keys_and_mouse(*loaded.platform->input, flags.source, flags.hid, queue->sender());
   if (!source) {
     std::fprintf(stderr, "[purrlin] %s\n", source.error().c_str());
     return 1;

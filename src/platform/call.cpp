@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/call.h"
 
 #include <atomic>
 
