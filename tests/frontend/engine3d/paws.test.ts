@@ -73,14 +73,14 @@ describe('paws', () => {
     const { body, desk, paws } = setup();
     const key = desk.resolveKey(65)!.spec.id;
     paws.strike(-1, key, 65, 0);
-    let t = run(paws, 0, 800);
+    const t = run(paws, 0, 800);
     const top = keyTop(desk, body.root, key, -1);
     expect(body.arms[0]!.hand.distanceTo(top)).toBeLessThan(0.06);
     expect(body.arms[0]!.reach).toBeGreaterThan(0.9);
     expect(paws.keyIds().left).toBe(key);
 
     paws.keyUp(key, 65, true);
-    t = run(paws, t, 1500);
+    run(paws, t, 1500);
     expect(body.arms[0]!.hand.distanceTo(rest(-1))).toBeLessThan(0.02);
     expect(body.arms[0]!.reach).toBeLessThan(0.05);
     expect(paws.keyIds().left).toBeNull();
