@@ -43,8 +43,7 @@ export class TailKeys {
   /** How the open picker marks the keys, or null while it is closed. */
   pickerLook(catId: string, keyboardTheme: string): PickerLook | null {
     if (!this.pickerOpen) return null;
-    const [fill, side] =
-      keyboardTheme === 'foundation_rgb' ? THEMED : (BY_CAT.get(catId) ?? PLAIN);
+    const [fill, side] = keyboardTheme === 'foundation_rgb' ? THEMED : (BY_CAT.get(catId) ?? PLAIN);
     return { selected: this.selection ?? this.ids, hover: this.hover, fill, side };
   }
 }
