@@ -2,6 +2,7 @@
 // arguments it was given.
 #include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace {
 // "--admin-autostart enable|disable" asks for an elevated autostart, which this platform lacks.
 bool admin_autostart_requested(const std::vector<std::string>& args) {
   auto it = std::find(args.begin(), args.end(), "--admin-autostart");
-  if (it == args.end() || ++it == args.end()) return false;
-  std::string word = purrlin::text::ascii_lower(purrlin::text::trim(*it));
+  if (it == args.end() || std::next(it) == args.end()) return false;
+  std::string word = purrlin::text::ascii_lower(purrlin::text::trim(*std::next(it)));
   return word == "enable" || word == "disable";
 }
 

@@ -56,7 +56,7 @@ std::expected<AgentCompanionEvent, std::string> agent_event_from_json(const json
 // Control characters and bidirectional overrides removed, white-space runs collapsed to one space
 // and trimmed; absent when empty; more than `max_chars` characters become the first
 // max_chars - 1 and "…".
-std::optional<std::string> clip_text(std::string_view text, size_t max_chars);
+std::optional<std::string> clip_text(std::string_view input, size_t max_chars);
 
 // The six status words and the eleven action words, from their synonyms.
 std::optional<std::string> normalize_agent_status(std::string_view word);

@@ -25,7 +25,7 @@ using AgentEventSink = std::function<void(AgentCompanionEvent)>;
 
 // "nilo-agent-event" to every window and "agentEvent" to overlay clients, each with the event's
 // declared-order JSON text.
-void dispatch_agent_event(const AgentEventOutlets& outlets, AgentCompanionEvent event);
+void dispatch_agent_event(const AgentEventOutlets& outlets, const AgentCompanionEvent& event);
 
 // A sink that dispatches through these outlets.
 AgentEventSink dispatching_sink(AgentEventOutlets outlets);

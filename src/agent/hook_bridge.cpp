@@ -125,7 +125,7 @@ void send_agent_event(uint16_t port, const json::Value& event_json) {
 }
 
 AgentEventSink mcp_event_sink(BridgeSettingsLoader load) {
-  return [load = std::move(load)](AgentCompanionEvent e) {
+  return [load = std::move(load)](const AgentCompanionEvent& e) {
     send_agent_event(load().mcp_port, agent_event_to_json(e));
   };
 }

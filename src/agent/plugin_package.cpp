@@ -109,7 +109,7 @@ std::expected<void, std::string> write_file_if_changed(const fs::path& path,
 
 std::optional<fs::path> write_harness_plugin_package(const fs::path& data_dir, uint16_t port,
                                                      std::string_view version) {
-  const fs::path dir = data_dir / HARNESS_PLUGIN_DIR;
+  fs::path dir = data_dir / HARNESS_PLUGIN_DIR;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return std::nullopt;

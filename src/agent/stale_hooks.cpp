@@ -405,7 +405,8 @@ bool is_own_command(std::string_view command, std::string_view agent) {
     size_t from = rest.find_first_not_of(" \t", i);
     if (from == std::string_view::npos) break;
     size_t to = rest.find_first_of(" \t", from);
-    words.push_back(rest.substr(from, to == std::string_view::npos ? rest.npos : to - from));
+    words.push_back(
+        rest.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
     i = to == std::string_view::npos ? rest.size() : to;
   }
   if (words.size() != 3 || words[0] != "--hook" || words[1] != "--source") return false;
@@ -459,7 +460,7 @@ fs::path sibling_scratch_path(const fs::path& path, std::string_view label,
   };
   if (fs::path p = dir / (stem + ext); free(p)) return p;
   for (int i = 1; i <= 31; ++i)
-    if (fs::path p = dir / (stem + "-" + std::to_string(i) + ext); free(p)) return p;
+    if (fs::path p = dir / (stem + "-").append(std::to_string(i)).append(ext); free(p)) return p;
   return dir / (stem + "-x" + ext);
 }
 

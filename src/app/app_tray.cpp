@@ -62,7 +62,7 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
       {std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
        std::nullopt},
       {std::string(OVERLAY_TRAY_SUBMENU), translate(language, "tray.obs_menu"), std::nullopt}};
-  c.on_item = [&app](std::string id) { on_tray_item(app, id); };
+  c.on_item = [&app](const std::string& id) { on_tray_item(app, id); };
   app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
   if (auto r = app.shell().create_tray(std::move(c)); !r) return r;
   app.windows.tray_id.set(std::string(TRAY_ID));

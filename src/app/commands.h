@@ -19,7 +19,7 @@ std::string mcp_config_text(const std::string& exe_path);
 // The update-banner height: 54 when closed, else the rounded request within 54..240.
 uint32_t update_banner_height(bool open, std::optional<double> height_log);
 // The canonical emotion for a menu button's text, or nothing.
-std::optional<std::string> canonical_emotion(std::string_view text);
+std::optional<std::string> canonical_emotion(std::string_view raw);
 // The address open_release_page opens for `url`.
 std::string release_page_for(std::optional<std::string> url);
 

@@ -123,7 +123,7 @@ class Dispatcher {
 
   // Reads `call`'s arguments by the declared keys: the values, or the argument-error text.
   static std::expected<Args, std::string> read_args(const CommandSpec& spec,
-                                                    const std::vector<ArgSpec>& args,
+                                                    const std::vector<ArgSpec>& specs,
                                                     const Call& call);
 
  private:

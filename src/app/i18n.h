@@ -28,7 +28,7 @@ std::span<const LocaleDocument> embedded_locale_documents();
 
 // Flattens one document: nested objects join their keys with ".", "_version" members are left out
 // at any depth, values that are not strings are ignored. Nothing when the text is not JSON.
-std::optional<FlatTable> flatten_locale_document(std::string_view json);
+std::optional<FlatTable> flatten_locale_document(std::string_view text);
 
 class LocaleTables {
  public:

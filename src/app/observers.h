@@ -75,7 +75,7 @@ inline constexpr uint64_t SPACE_RESHOW_GAP_MS = 1000;
 // cycle at most once a second (`last_reshow_ms` holds the last one). Returns whether the window
 // was hidden and shown again.
 bool on_space_changed(const SpaceView& v, const SpaceActions& act,
-                      std::atomic<uint64_t>& last_reshow_ms);
+                      std::atomic<uint64_t>& last_space_reshow_ms);
 
 // What the observers keep of the desktop around the app; the app owns one for its whole run.
 class DesktopWatch {

@@ -30,7 +30,8 @@ constexpr size_t WHALE_MAX = 25165824;
 
 json::Value parse_or(std::string_view text, json::Value fallback) {
   auto v = json::Value::parse(text, nullptr, false);
-  return v.is_discarded() ? fallback : v;
+  if (v.is_discarded()) return fallback;
+  return v;
 }
 
 std::optional<std::string> whale_model() {

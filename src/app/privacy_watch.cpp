@@ -20,7 +20,7 @@ constexpr auto PASS = std::chrono::milliseconds(140);
 }  // namespace
 
 input::PrivacyGuard make_privacy_guard(platform::Accessibility* tree,
-                                       std::function<uint64_t()> clock_ms) {
+                                       const std::function<uint64_t()>& clock_ms) {
   // The time spent waiting, which the guard's clock leaves out.
   auto waited = std::make_shared<uint64_t>(0);
   return input::PrivacyGuard(

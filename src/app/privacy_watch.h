@@ -11,7 +11,7 @@ namespace purrlin::app {
 // wait for the thread that asks is ours, which a busy machine stretches, so only the asking itself
 // is timed on `clock_ms`.
 input::PrivacyGuard make_privacy_guard(platform::Accessibility* tree,
-                                       std::function<uint64_t()> clock_ms);
+                                       const std::function<uint64_t()>& clock_ms);
 
 // Runs until the app quits; started once by setup.
 void run_privacy_watch(App& app);

@@ -27,7 +27,7 @@ struct ReadFailure {
   std::string message;
 };
 // Stored files are small; this bounds what one read may take.
-inline constexpr size_t STORED_FILE_MAX = 16 * 1024 * 1024;
+inline constexpr size_t STORED_FILE_MAX = size_t{16} * 1024 * 1024;
 // The whole file as bytes: a regular file of at most `max_bytes` bytes, opened without blocking
 // (a FIFO never stalls the caller).
 std::expected<std::string, ReadFailure> read_file(const fs::path& path,

@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds REQUEST_DEADLINE{5000};
 inline constexpr std::chrono::milliseconds WRITE_DEADLINE{5000};
 // A batch may hold this many requests; its answers together at most MAX_REPLY_BYTES.
 inline constexpr size_t MAX_BATCH_ITEMS = 64;
-inline constexpr size_t MAX_REPLY_BYTES = 4 * 1024 * 1024;
+inline constexpr size_t MAX_REPLY_BYTES = size_t{4} * 1024 * 1024;
 
 // Answers one JSON-RPC request, or nothing for a notification.
 using McpRequestHandler = std::function<std::optional<json::Value>(const json::Value& request)>;
