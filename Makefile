@@ -6,7 +6,7 @@ SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 TSAN_DIR ?= $(BUILD_DIR)-tsan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test tsan clean
+.PHONY: setup configure build run test tsan tidy clean
 
 setup:
 	@bash scripts/setup.sh
@@ -30,6 +30,14 @@ tsan: setup
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DPURRLIN_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
 	@cd $(TSAN_DIR) && ctest -L threaded --output-on-failure -j $(JOBS) --timeout 600
+
+# clang-tidy over the translation units of src/ (.clang-tidy), every finding an error. It needs 19
+# or newer (14 cannot parse std::expected from GCC 12's library). Not yet part of `make test`: a
+# cold run takes too long for it; files unchanged since a clean check are skipped.
+tidy: configure
+	@command -v clang-tidy-19 >/dev/null || { sudo=$$([ "$$(id -u)" = 0 ] || echo sudo); \
+	  $$sudo apt-get install -y -qq --no-install-recommends clang-tidy-19; }
+	@node cmake/check_tidy.mjs clang-tidy-19 $(BUILD_DIR) .
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
