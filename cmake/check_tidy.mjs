@@ -9,7 +9,15 @@
 
 import { spawn, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  realpathSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
@@ -40,7 +48,8 @@ function splitCommand(cmd) {
       i = end;
       inWord = true;
     } else if (c === '"') {
-      for (i++; cmd[i] !== '"'; i++) cur += cmd[i] === '\\' && '"\\$`'.includes(cmd[i + 1]) ? cmd[++i] : cmd[i];
+      for (i++; cmd[i] !== '"'; i++)
+        cur += cmd[i] === '\\' && '"\\$`'.includes(cmd[i + 1]) ? cmd[++i] : cmd[i];
       inWord = true;
     } else if (c === '\\') {
       cur += cmd[++i];
@@ -81,7 +90,13 @@ if (units.size === 0) {
 
 // The preprocessor of the clang beside clang-tidy sees what clang-tidy parses (its own macros,
 // its own builtin headers). Without one every file is checked.
-const tidyBin = dirname(realpathSync(execFileSync('sh', ['-c', `command -v "${tidy}"`]).toString().trim()));
+const tidyBin = dirname(
+  realpathSync(
+    execFileSync('sh', ['-c', `command -v "${tidy}"`])
+      .toString()
+      .trim(),
+  ),
+);
 const clang = ['clang++', 'clang'].map((n) => join(tidyBin, n)).find((p) => existsSync(p));
 const version = execFileSync(tidy, ['--version']).toString();
 const configs = new Map();
@@ -98,7 +113,9 @@ function run(cmd, args, cwd) {
     const err = [];
     child.stdout.on('data', (d) => out.push(d));
     child.stderr.on('data', (d) => err.push(d));
-    child.on('close', (code) => done({ code, out: Buffer.concat(out), err: Buffer.concat(err).toString() }));
+    child.on('close', (code) =>
+      done({ code, out: Buffer.concat(out), err: Buffer.concat(err).toString() }),
+    );
   });
 }
 
@@ -109,7 +126,11 @@ async function keyOf(unit) {
   h.update(version).update(configOf(unit.file)).update(headerFilter).update(unit.file);
   for (const args of unit.commands) {
     const flags = args.slice(1).filter((a) => a !== '-c' && a !== unit.file);
-    const pre = await run(clang, [...flags, '-Wno-unknown-warning-option', '-E', '-C', unit.file], unit.dir);
+    const pre = await run(
+      clang,
+      [...flags, '-Wno-unknown-warning-option', '-E', '-C', unit.file],
+      unit.dir,
+    );
     if (pre.code !== 0) return null;
     h.update(args.join('\0')).update(pre.out);
   }
@@ -119,7 +140,11 @@ async function keyOf(unit) {
 async function check(unit) {
   const key = await keyOf(unit);
   if (key && existsSync(join(stamps, key))) return { key, cached: true, ok: true, report: '' };
-  const r = await run(tidy, ['-p', build, '--quiet', `--header-filter=${headerFilter}`, unit.file], root);
+  const r = await run(
+    tidy,
+    ['-p', build, '--quiet', `--header-filter=${headerFilter}`, unit.file],
+    root,
+  );
   // clang-tidy writes its counts of suppressed warnings to stderr: only a failure needs them.
   const ok = r.code === 0 && r.out.length === 0;
   if (ok && key) writeFileSync(join(stamps, key), '');
