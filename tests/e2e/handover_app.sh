@@ -27,24 +27,30 @@ width_now() { xwininfo -id "$PET" | awk '/Width:/{print $2}'; }
 wide() { [ "$(width_now)" -gt $((BASE_W + 80)) ]; }
 narrow() { [ "$(width_now)" -le $((BASE_W + 2)) ]; }
 # The film runs on the page's clock, which a busy machine can outrun: the script holds the clock
-# the moment the film draws its first frame and moves it on to each film time it photographs.
-# The 3D canvas carries the film time of the frame it drew.
+# the moment a film draws its first frame and moves it on to each film time it photographs.
+# The 3D canvas carries the film time of the frame it drew; a film that ends or starts over (a
+# second switch coalesced into it) lets the clock run until the next one's first frame.
 install_page_clock
 page "const c = document.getElementById('pet-canvas-3d');
-      window.__filmTimes = [];
+      window.__filmTimes = []; window.__filmHold = true;
       new MutationObserver(() => {
-        if (c.dataset.filmTime === undefined) return;
-        if (window.__filmTimes.length === 0) window.__testClock.hold();
+        if (!window.__filmHold) return;
+        if (c.dataset.filmTime === undefined) return window.__testClock.release();
+        if (window.__testClock.held === null) window.__testClock.hold();
         window.__filmTimes.push(+c.dataset.filmTime);
       }).observe(c, { attributes: true, attributeFilter: ['data-film-time'] });
       return 0" >/dev/null
 film_time() { page "return +document.getElementById('pet-canvas-3d').dataset.filmTime" | tr -d '"'; }
 # shoot_film_at T: moves the held clock on until the film has drawn time T, then copies the screen
 # once two copies a few page frames apart agree (the film's picture stands still with the clock).
+film_reached() {
+  [ "$(page "const v = document.getElementById('pet-canvas-3d').dataset.filmTime;
+              if (v !== undefined && +v < $1 && window.__testClock.held !== null)
+                window.__testClock.held += ($1 - v) * 1000 + 5;
+              return v !== undefined && +v >= $1")" = true ]
+}
 shoot_film_at() {
-  page "const f = +document.getElementById('pet-canvas-3d').dataset.filmTime;
-        if (f < $1) window.__testClock.held += ($1 - f) * 1000 + 5; return 0" >/dev/null
-  until_page "+document.getElementById('pet-canvas-3d').dataset.filmTime >= $1"
+  wait_for "the film never reached $1 s" film_reached "$1"
   eventually film_shown || fail "the screen never came to rest on film time $1 s"
   cp "$WORK/now.xwd" "$WORK/film$1.xwd"
   AT[$1]=$(film_time)
@@ -65,6 +71,7 @@ until_page 'window.__filmTimes.length > 0'
 # seat with the right of the stage empty (4.6 s).
 declare -A AT
 for T in 0.6 2.6 4.6; do shoot_film_at $T; done
+page 'window.__filmHold = false; return 0' >/dev/null
 release_page_clock
 wait_for "the width never came back after the film" narrow
 [ -z "${HANDOVER_SHOTS:-}" ] || for T in 0.6 2.6 4.6; do
