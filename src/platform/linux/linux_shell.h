@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,26 @@ struct Win {
   std::optional<Point> requested_pos;
   int configures_since_request = 0;
   std::vector<std::function<void(WindowEvent)>> handlers;
+};
+
+// Jobs posted to GTK's main loop; those not yet run when the loop ends are dropped unrun.
+class PostedJobs {
+ public:
+  PostedJobs() = default;
+  PostedJobs(const PostedJobs&) = delete;
+  PostedJobs& operator=(const PostedJobs&) = delete;
+  // False once closed.
+  bool post(int priority, std::function<void()> fn);
+  // Refuses new jobs and destroys the queued ones unrun. Main thread, after the loop ended.
+  void close();
+
+ private:
+  struct Job;
+  static gboolean run(gpointer p);
+  static void destroy(gpointer p);
+  std::mutex m_;
+  bool closed_ = false;
+  std::set<Job*> pending_;
 };
 
 class LinuxShell final : public ShellBase {
@@ -146,7 +167,7 @@ class LinuxShell final : public ShellBase {
   std::map<std::string, std::unique_ptr<Win>, std::less<>> windows_;          // main thread only
   std::map<std::string, std::unique_ptr<IndicatorTray>, std::less<>> trays_;  // main thread only
   std::function<void(RunEvent)> on_event_;
-  std::atomic<bool> ended_{false};
+  PostedJobs jobs_;
   std::atomic<bool> exiting_{false};
   int exit_code_ = 0;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/input.h"
@@ -86,6 +89,61 @@ TEST(MainThread, WaitGetsTheAnswerFromARunningLoop) {
   shell.run({}, {});
   worker.join();
   EXPECT_EQ(got, 1);
+}
+
+TEST(MainThread, WaitOutlastsAMainThreadBusyForOverHalfASecond) {
+  // A loaded machine holds the main thread this long while it draws; the command must still get
+  // its answer rather than fail.
+  headless::HeadlessShell shell;
+  std::optional<int> got;
+  std::thread worker([&] {
+    while (!shell.running()) std::this_thread::sleep_for(1ms);
+    shell.post([] { std::this_thread::sleep_for(800ms); });
+    got = run_on_main_and_wait<int>(shell, std::function<int()>([] { return 7; }));
+    shell.exit(0);
+  });
+  shell.run({}, {});
+  worker.join();
+  EXPECT_EQ(got, 7);
+}
+
+namespace {
+// A loop that only queues; drop() destroys the queue unrun, as a loop that ends does.
+struct QueueOnlyLoop : EventLoop {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::function<void()>> jobs;
+  bool is_main_thread() const override { return false; }
+  bool post(std::function<void()> job) override {
+    std::lock_guard lock(m);
+    jobs.push_back(std::move(job));
+    cv.notify_all();
+    return true;
+  }
+  int run(std::function<void()>, std::function<void(RunEvent)>) override { return 0; }
+  void exit(int) override {}
+  void drop_when_queued() {
+    std::vector<std::function<void()>> gone;
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return !jobs.empty(); });
+      gone.swap(jobs);
+    }
+  }
+};
+}  // namespace
+
+TEST(MainThread, AJobDroppedUnrunReleasesItsWaiterAtOnce) {
+  QueueOnlyLoop loop;
+  std::optional<int> got = 1;
+  auto started = std::chrono::steady_clock::now();
+  std::thread waiter(
+      [&] { got = run_on_main_and_wait<int>(loop, std::function<int()>([] { return 5; })); });
+  loop.drop_when_queued();
+  waiter.join();
+  EXPECT_FALSE(got.has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, MAIN_THREAD_WAIT / 2)
+      << "the waiter sat out its bound";
 }
 
 TEST(HeadlessShell, BuiltInOperationsActOnTheCallingWindowWithTheirArguments) {

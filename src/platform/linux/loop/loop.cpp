@@ -5,21 +5,48 @@
 
 namespace purrlin::platform::gtk {
 
-namespace {
+namespace {}  // namespace
 
-struct Job {
+struct PostedJobs::Job {
+  PostedJobs* owner;
   std::function<void()> fn;
+  guint source = 0;
 };
 
-gboolean run_job(gpointer p) {
-  static_cast<Job*>(p)->fn();
-  return G_SOURCE_REMOVE;
-}
-void free_job(gpointer p) {
-  delete static_cast<Job*>(p);
+bool PostedJobs::post(int priority, std::function<void()> fn) {
+  std::lock_guard lock(m_);
+  if (closed_) return false;
+  auto* job = new Job{this, std::move(fn)};
+  // The main thread cannot run it before it is listed: run() takes the same lock first.
+  job->source = g_idle_add_full(priority, run, job, destroy);
+  pending_.insert(job);
+  return true;
 }
 
-}  // namespace
+void PostedJobs::close() {
+  std::set<Job*> dropped;
+  {
+    std::lock_guard lock(m_);
+    closed_ = true;
+    dropped.swap(pending_);
+  }
+  // Outside the lock: a job's captures may post again when destroyed.
+  for (Job* job : dropped) g_source_remove(job->source);
+}
+
+gboolean PostedJobs::run(gpointer p) {
+  auto* job = static_cast<Job*>(p);
+  {
+    std::lock_guard lock(job->owner->m_);
+    job->owner->pending_.erase(job);
+  }
+  job->fn();
+  return G_SOURCE_REMOVE;
+}
+
+void PostedJobs::destroy(gpointer p) {
+  delete static_cast<Job*>(p);
+}
 
 void log(std::string_view msg) {
   std::string line = "[purrlin] " + std::string(msg) + "\n";
@@ -31,17 +58,13 @@ bool LinuxShell::is_main_thread() const {
 }
 
 bool LinuxShell::post(std::function<void()> job) {
-  if (ended_) return false;
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job{std::move(job)}, free_job);
-  return true;
+  return jobs_.post(G_PRIORITY_DEFAULT, std::move(job));
 }
 
 // Above the default priority of X events, posted jobs and the web view's messages, so a key goes
 // to the page ahead of them.
 bool LinuxShell::post_urgent(std::function<void()> job) {
-  if (ended_) return false;
-  g_idle_add_full(G_PRIORITY_HIGH, run_job, new Job{std::move(job)}, free_job);
-  return true;
+  return jobs_.post(G_PRIORITY_HIGH, std::move(job));
 }
 
 void LinuxShell::on_main(std::function<void()> f) {
@@ -59,11 +82,13 @@ int LinuxShell::run(std::function<void()> on_ready, std::function<void(RunEvent)
     if (on_event) on_event(RunEvent::Ready);
   });
   gtk_main();
+  // Nothing runs the queue any more: its jobs go now, so threads waiting on them are let go
+  // before the exit work joins them.
+  jobs_.close();
   if (on_event) {
     on_event(RunEvent::ExitRequested);
     on_event(RunEvent::Exit);
   }
-  ended_ = true;
   return exit_code_;
 }
 
