@@ -163,13 +163,49 @@ const std::array<EnumField, 9> ENUMS = {{
     {"eyebrowStyle", EYEBROW_STYLE, "none, soft, thick, angry, worried"},
 }};
 
-std::optional<std::string> CatSkinConfig::*enum_member(std::string_view key) {
+// The optional text member under `key` (an enumeration or an optional colour).
+std::optional<std::string> CatSkinConfig::*text_member(std::string_view key) {
   for (const auto& f : cat_fields())
     if (f.key == key) return std::get<std::optional<std::string> CatSkinConfig::*>(f.member);
   std::abort();
 }
 
 constexpr std::string_view SPOT_PARTS[] = {"head", "body", "leftArm", "rightArm"};
+
+// The optional colours in the order they are checked: with two bad ones, the first is reported.
+constexpr std::string_view OPTIONAL_COLORS[] = {"furSecondaryColor",
+                                                "outlineColor",
+                                                "legLineColor",
+                                                "maskColor",
+                                                "foreheadBridgeColor",
+                                                "flankColor",
+                                                "bellyBibColor",
+                                                "stripeColor",
+                                                "calicoPatchColor",
+                                                "earOuterColor",
+                                                "earTipColor",
+                                                "earInnerColor",
+                                                "earTuftColor",
+                                                "tailColor",
+                                                "tailTipColor",
+                                                "eyeColorBottom",
+                                                "rightEyeColorTop",
+                                                "rightEyeColorBottom",
+                                                "pupilColor",
+                                                "eyeRimColor",
+                                                "squintColor",
+                                                "squintGlowColor",
+                                                "noseColor",
+                                                "mouthColor",
+                                                "blushColor",
+                                                "whiskerColor",
+                                                "eyebrowColor",
+                                                "armColor",
+                                                "pawColor",
+                                                "pawOutlineColor",
+                                                "armCreaseColor",
+                                                "accentColor",
+                                                "accentSideColor"};
 
 void for_each_optional_color(CatSkinConfig& cat, auto&& step) {
   for (const auto& f : cat_fields())
@@ -190,10 +226,12 @@ bool is_valid_color(std::string_view raw) {
   return is_valid_rgb(text::ascii_lower(t));
 }
 
-std::optional<std::string> normalize_optional_color(const std::optional<std::string>& color) {
+std::expected<std::optional<std::string>, std::string> normalize_optional_color(
+    std::string_view key, const std::optional<std::string>& color) {
   if (!color) return std::nullopt;
   auto t = text::trim(*color);
-  if (t.empty() || !is_valid_color(t)) return std::nullopt;
+  if (t.empty()) return std::nullopt;
+  if (!is_valid_color(t)) return std::unexpected(color_message(t, key));
   return std::string(t);
 }
 
@@ -244,13 +282,19 @@ std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat) {
   cat.furColor = std::string(text::trim(cat.furColor));
   if (!is_valid_color(cat.furColor))
     return std::unexpected(color_message(cat.furColor, "furColor"));
-  auto eye = text::trim(cat.eyeColorTop);
-  cat.eyeColorTop = is_valid_color(eye) ? std::string(eye) : std::string(DEFAULT_EYE_COLOR_TOP);
-  for_each_optional_color(cat,
-                          [](std::optional<std::string>& c) { c = normalize_optional_color(c); });
+  cat.eyeColorTop = std::string(text::trim(cat.eyeColorTop));
+  if (cat.eyeColorTop.empty()) cat.eyeColorTop = DEFAULT_EYE_COLOR_TOP;
+  if (!is_valid_color(cat.eyeColorTop))
+    return std::unexpected(color_message(cat.eyeColorTop, "eyeColorTop"));
+  for (auto key : OPTIONAL_COLORS) {
+    auto& field = cat.*text_member(key);
+    auto color = normalize_optional_color(key, field);
+    if (!color) return std::unexpected(color.error());
+    field = std::move(*color);
+  }
 
   for (const auto& e : ENUMS) {
-    auto& field = cat.*enum_member(e.key);
+    auto& field = cat.*text_member(e.key);
     if (!field) continue;
     auto key = match_form(*field);
     if (key.empty()) {

@@ -15,9 +15,10 @@ namespace purrlin::cats {
 // around the text is allowed.
 bool is_valid_color(std::string_view text);
 
-// One optional colour field: absent or blank becomes absent, a valid colour is stored trimmed, and
-// anything else becomes absent too, so no markup can travel in a colour.
-std::optional<std::string> normalize_optional_color(const std::optional<std::string>& color);
+// One optional colour field `key`: absent or blank becomes absent, a valid colour is kept trimmed,
+// anything else is refused with the message naming the field.
+std::expected<std::optional<std::string>, std::string> normalize_optional_color(
+    std::string_view key, const std::optional<std::string>& color);
 
 // Replaces every colour of a stored record that is not a valid colour by the field's default:
 // optional colours become absent, `eyeColorTop` "#d4f044", `furColor` the engines' own fallback

@@ -58,28 +58,63 @@ TEST(CatColor, ValidAndHostileTexts) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_color(c.text), c.valid) << "'" << c.text << "'";
 }
 
-TEST(CatValidate, ColoursAreTrimmedOrFallBackToTheirDefaults) {
+TEST(CatValidate, ColoursAreTrimmedAndBlankOnesTakeTheirDefaults) {
   auto cat = base();
   cat.furColor = " #ABC ";
-  cat.eyeColorTop = "";
+  cat.eyeColorTop = "  ";
   cat.outlineColor = " RGBA(1,2,3,0.5) ";
   cat.maskColor = "   ";
-  cat.noseColor = "rgb(1,2,3)<script>";
-  cat.blushColor = "#GGG";
-  cat.accentColor = "rgb(300,0,0)";
+  cat.eyebrowColor = "#123456";
   ASSERT_TRUE(validate_cat_skin(cat));
   EXPECT_EQ(cat.furColor, "#ABC");
   EXPECT_EQ(cat.eyeColorTop, "#d4f044");
   EXPECT_EQ(cat.outlineColor, "RGBA(1,2,3,0.5)");
   EXPECT_FALSE(cat.maskColor);
-  EXPECT_FALSE(cat.noseColor);
-  EXPECT_FALSE(cat.blushColor);
-  EXPECT_FALSE(cat.accentColor);
+  EXPECT_EQ(cat.eyebrowColor, "#123456");
+}
 
-  auto eye = base();
-  eye.eyeColorTop = "<b>";
-  ASSERT_TRUE(validate_cat_skin(eye));
-  EXPECT_EQ(eye.eyeColorTop, "#d4f044");
+TEST(CatValidate, ABadColourIsRefusedNamingTheFirstInCheckingOrder) {
+  using Field = std::optional<std::string> CatSkinConfig::*;
+  struct Set {
+    Field field;
+    std::string value;
+  };
+  struct Case {
+    std::vector<Set> sets;
+    std::string eye_top;  // empty: left as base() has it
+    std::string message;
+  };
+  auto msg = [](std::string text, std::string key) {
+    return "Invalid color '" + text + "' for '" + key +
+           "'. Expected #RGB, #RRGGBB, rgb(...), or rgba(...).";
+  };
+  const Case cases[] = {
+      // Checked after eyeColorBottom although stored later in the record.
+      {{{&CatSkinConfig::rightEyeColorTop, " nope "}, {&CatSkinConfig::pupilColor, "x"}},
+       "",
+       msg("nope", "rightEyeColorTop")},
+      {{{&CatSkinConfig::outlineColor, "red"}, {&CatSkinConfig::legLineColor, "nope"}},
+       "#abcd",
+       msg("#abcd", "eyeColorTop")},
+      {{{&CatSkinConfig::outlineColor, "red"}, {&CatSkinConfig::legLineColor, "nope"}},
+       "",
+       msg("red", "outlineColor")},
+      {{{&CatSkinConfig::eyebrowColor, "<b>"}, {&CatSkinConfig::armColor, "#12"}},
+       "",
+       msg("<b>", "eyebrowColor")},
+      {{{&CatSkinConfig::noseColor, "rgb(1,2,3)<script>"}},
+       "",
+       msg("rgb(1,2,3)<script>", "noseColor")},
+      {{{&CatSkinConfig::accentSideColor, "#GGG"}}, "", msg("#GGG", "accentSideColor")},
+  };
+  for (const auto& c : cases) {
+    auto cat = base();
+    for (const auto& s : c.sets) cat.*s.field = s.value;
+    if (!c.eye_top.empty()) cat.eyeColorTop = c.eye_top;
+    auto r = validate_cat_skin(cat);
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error(), c.message);
+  }
 }
 
 TEST(CatValidate, FurColourIsRequired) {
