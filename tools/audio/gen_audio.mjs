@@ -529,6 +529,23 @@ function wav({ sr, data }) {
   return buf;
 }
 
+// A click of a few milliseconds can be lost to the encoder's delay and low-pass: decode what was
+// written (without the encoder's padding) and refuse a file that plays as silence.
+const AUDIBLE_PEAK = 0.05;
+
+async function checkAudible(name, mp3, work) {
+  const decoded = path.join(work, `${name}.decoded.wav`);
+  await run('lame', ['--quiet', '--decode', mp3, decoded]);
+  const pcm = await readFile(decoded);
+  const at = pcm.indexOf('data', 12);
+  let peak = 0;
+  for (let i = at + 8; i + 1 < pcm.length; i += 2)
+    peak = Math.max(peak, Math.abs(pcm.readInt16LE(i)));
+  peak /= 32768;
+  if (!(peak >= AUDIBLE_PEAK))
+    throw new Error(`${name}: the encoded sound is inaudible (peak ${peak.toFixed(6)})`);
+}
+
 async function encode(name, sound, file, work) {
   const raw = path.join(work, `${name}.raw.wav`);
   const levelled = path.join(work, `${name}.wav`);
@@ -563,6 +580,7 @@ async function encode(name, sound, file, work) {
     levelled,
     mp3,
   ]);
+  await checkAudible(name, mp3, work);
   const bytes = await readFile(mp3);
   const old = await readFile(file).catch(() => null);
   if (old && old.equals(bytes)) return false;
