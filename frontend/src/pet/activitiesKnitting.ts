@@ -115,7 +115,7 @@ export class KnittingActivity {
     if (reason !== 'unlocked' && reason !== 'hat') return;
     if (this.a.knitting.santaHatUnlocked && this.a.knitting.wearSantaHat) this.takeCrownOff(false);
     this.showHats2D();
-    this.a.page.parts.engines.reapply?.();
+    this.a.page.parts.engines.reapply();
     this.refreshBubble();
     this.a.page.parts.notices.layoutBubbles();
   }
@@ -131,7 +131,7 @@ export class KnittingActivity {
       if (hasSantaHat(e3)) e3.setSantaHatVisible(k.wearSantaHat, true);
     } else this.tell3D();
     this.showHats2D();
-    this.a.page.parts.engines.reapply?.();
+    this.a.page.parts.engines.reapply();
     this.refreshBubble();
     this.a.page.parts.notices.layoutBubbles();
   }
@@ -159,7 +159,7 @@ export class KnittingActivity {
     if (s.wearCrown) this.takeHatOff();
     for (const e of this.a.page.bothEngines()) if (hasCrown(e)) e.setCrownVisible(s.wearCrown);
     this.showHats2D();
-    this.a.page.parts.engines.reapply?.();
+    this.a.page.parts.engines.reapply();
   }
 
   private takeHatOff(): void {

@@ -113,8 +113,8 @@ export class PetController {
   ) {
     this.settings = defaultSettings();
     this.input = new InputPath(this);
-    const refresh2D = () => this.parts.engines.engine2d() && this.parts.engines.refresh();
-    this.worn = new WornSet(bridge, refresh2D);
+    // The pictures of what the cat wears arrive later: whichever engine is on screen draws them.
+    this.worn = new WornSet(bridge, () => this.parts.engines.reapply());
     this.sprite = new SpriteSkin(
       bridge,
       () =>

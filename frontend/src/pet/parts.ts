@@ -11,7 +11,7 @@ export interface EngineHost {
   /** Pushes the whole settings mirror and the look into the engines. */
   refresh(): void;
   /** Pushes the look into the engine on screen again (what it wears changed). */
-  reapply?(): void;
+  reapply(): void;
   /** The user picked 3D: a past WebGL failure no longer keeps the page in 2D. */
   clearUnavailable?(): void;
   /** The 2D engine, loaded when it is not yet. */
@@ -180,6 +180,7 @@ export function singleEngineHost(
     engine3d: () => null,
     is3DShown: () => false,
     refresh: onRefresh,
+    reapply: onRefresh,
   };
 }
 

@@ -223,6 +223,7 @@ export function makePage(options: { with3d?: boolean; shown3d?: boolean } = {}):
       engine3d: () => engine3d as PetEngine | null,
       is3DShown: () => options.shown3d === true,
       refresh: () => void refreshes.count++,
+      reapply: vi.fn(),
     },
     sound: {
       ...silentSound,

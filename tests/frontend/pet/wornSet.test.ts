@@ -6,6 +6,7 @@ import {
   headTopSignature,
 } from '../../../frontend/src/pet/wornSet';
 import type { Bridge } from '../../../frontend/src/pet/bridge';
+import { makePage, settle } from './harness';
 
 const WITCH = { headTop: 'witch-hat', headTopColor: '#333', face: 'glasses' };
 const UPLOADED = {
@@ -106,5 +107,20 @@ describe('the pictures of the worn set', () => {
     await flush();
     expect(invoke).toHaveBeenCalledTimes(3);
     expect(changed).toHaveBeenCalledTimes(3);
+  });
+});
+
+describe('the page draws the worn pictures once they arrive', () => {
+  // A page that started in 3D has no 2D engine: the pictures must still reach the cat on screen.
+  it.each([
+    ['3D only', { with3d: true, shown3d: true }, true],
+    ['2D', {}, false],
+  ])('%s', async (_name, options, no2d) => {
+    const page = makePage(options);
+    if (no2d) page.parts.engines.engine2d = () => null;
+    page.bridge.answers.set('get_wardrobe_accessory_spec', { mode: 'procedural_3d' });
+    page.controller.worn.current({ activeAccessories: COMMUNITY });
+    await settle();
+    expect(page.parts.engines.reapply).toHaveBeenCalledTimes(1);
   });
 });
