@@ -194,17 +194,23 @@ export class WardrobePage {
     this.redraw();
   }
 
-  /** Takes a new wardrobe copy; skins whose worn set changed lose their thumbnails. */
+  /**
+   * Takes a new wardrobe copy; skins whose worn set changed lose their thumbnails. A skin shown
+   * until now as a local cat (an import sends its cat before its wardrobe record) was drawn and
+   * stored without what it wears: that picture goes from the disk too.
+   */
   private takeWardrobe(next: WardrobeState): void {
+    const imported = new Set(this.wardrobe.importedSkins.map((s) => s.id));
     const before = new Map(
-      this.wardrobe.importedSkins.map((s) => [s.id, JSON.stringify(s.accessories ?? null)]),
+      allSkins(this.wardrobe, this.cats).map((s) => [
+        s.id,
+        imported.has(s.id) ? JSON.stringify(s.accessories ?? null) : null,
+      ]),
     );
     for (const s of next.importedSkins ?? []) {
       const old = before.get(s.id);
-      if (old !== undefined && old !== JSON.stringify(s.accessories ?? null)) {
-        this.dropThumb(catThumbKey('2d', s.id), false);
-        this.dropThumb(catThumbKey('3d', s.id), false);
-      }
+      if (old === undefined || old === JSON.stringify(s.accessories ?? null)) continue;
+      for (const m of ['2d', '3d'] as const) this.dropThumb(catThumbKey(m, s.id), old === null);
     }
     this.wardrobe = next;
   }

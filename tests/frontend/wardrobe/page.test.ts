@@ -7,6 +7,7 @@ import {
   defaultWardrobe,
   type WardrobeBridge,
 } from '../../../frontend/src/wardrobe/page';
+import { EVENTS } from '../../../frontend/src/shell/events';
 import {
   isWorn,
   toggledSet,
@@ -23,6 +24,7 @@ interface Call {
 
 function fakeBridge(answers: Record<string, (args: Record<string, unknown>) => unknown>) {
   const calls: Call[] = [];
+  const listeners = new Map<string, (p: unknown) => void>();
   const bridge: WardrobeBridge = {
     native: true,
     invoke: async <T>(cmd: string, args: Record<string, unknown> = {}) => {
@@ -30,10 +32,11 @@ function fakeBridge(answers: Record<string, (args: Record<string, unknown>) => u
       const f = answers[cmd];
       return (f ? f(args) : null) as T;
     },
-    listen: () => {},
+    listen: (event: string, f: (p: unknown) => void) => void listeners.set(event, f),
     openUrl: () => {},
   };
-  return { bridge, calls };
+  const emit = (event: string, p: unknown) => listeners.get(event)?.(p);
+  return { bridge, calls, emit };
 }
 
 const cats = [
@@ -57,6 +60,7 @@ function settings(over: Record<string, unknown> = {}) {
 async function page(
   over: Record<string, unknown>,
   extra: Record<string, (a: Record<string, unknown>) => unknown> = {},
+  catList: Record<string, unknown>[] = cats,
 ) {
   document.documentElement.innerHTML = html
     .replace(/^[\s\S]*?<html[^>]*>/, '')
@@ -64,7 +68,7 @@ async function page(
   const wardrobe: WardrobeState = defaultWardrobe();
   const f = fakeBridge({
     get_settings: () => settings(over),
-    get_cats: () => cats,
+    get_cats: () => catList,
     get_wardrobe_state: () => wardrobe,
     update_settings: (a) => a.patch,
     get_wardrobe_thumbs: () => ({}),
@@ -73,7 +77,7 @@ async function page(
   const p = new WardrobePage(f.bridge);
   await p.start();
   f.calls.length = 0;
-  return { p, calls: f.calls };
+  return { p, calls: f.calls, emit: f.emit, wardrobe };
 }
 
 beforeEach(() => vi.restoreAllMocks());
@@ -151,6 +155,44 @@ describe('wardrobe page', () => {
     const tile = document.querySelector('[data-skin-id="x-3d"]')!;
     expect(tile.querySelector('img')).toBeNull();
     expect(tile.textContent).toContain('<img src=x onerror=alert(1)>');
+  });
+});
+
+describe('skin thumbnails when the wardrobe copy changes', () => {
+  const witch = { id: 'witch-cat', name: 'W', builtin: false, furColor: '#222' };
+  const record = (accessories: Record<string, unknown>) => ({
+    id: 'witch-cat',
+    shortCode: 'PL3D-WITCH1',
+    name: 'W',
+    skin: witch,
+    accessories,
+  });
+  const dropped = (calls: Call[]) =>
+    calls
+      .filter((c) => c.cmd === 'delete_wardrobe_thumb_prefix')
+      .map((c) => c.args.prefix)
+      .sort();
+  // An import sends the new cat first: until its record arrives the page draws it as a local
+  // cat, bare, and stores that picture.
+  it('a skin drawn as a local cat loses its stored pictures when its record arrives', async () => {
+    const { calls, emit, wardrobe } = await page({}, {}, [...cats, witch]);
+    emit(EVENTS.wardrobe, { ...wardrobe, importedSkins: [record({ headTop: 'witch-hat' })] });
+    expect(dropped(calls)).toEqual(['cat-2d-witch-cat', 'cat-3d-witch-cat']);
+  });
+
+  it.each([
+    ['the same worn set keeps them', { headTop: 'witch-hat' }, false],
+    ['another worn set drops them from the page only', { neck: 'red-bowtie' }, true],
+  ])('an imported skin: %s', async (_n, accessories, redrawn) => {
+    const had = { ...defaultWardrobe(), importedSkins: [record({ headTop: 'witch-hat' })] };
+    const { calls, emit } = await page({}, { get_wardrobe_state: () => had }, [...cats, witch]);
+    emit(EVENTS.wardrobe, { ...had, importedSkins: [record(accessories)] });
+    const asked = calls.filter(
+      (c) =>
+        c.cmd === 'get_wardrobe_thumbs' && (c.args.keys as string[]).includes('cat-3d-witch-cat'),
+    );
+    expect(dropped(calls)).toEqual([]);
+    expect(asked.length > 0).toBe(redrawn);
   });
 });
 

@@ -43,12 +43,19 @@ export class Thumbnails {
   renderer: ThumbRenderer | null = null;
   private readonly asked = new Set<string>();
   private readonly rendering = new Set<string>();
+  /** Bumped when a key is dropped: a render begun before is stale when it ends. */
+  private readonly drops = new Map<string, number>();
+  /** The latest pass again, with what it was given. */
+  private passAgain: () => void = () => {};
 
   constructor(private readonly host: ThumbsHost) {}
 
   drop(key: string, onDisk: boolean): void {
     this.shown.delete(key);
-    this.asked.delete(key);
+    // A stored picture being deleted is not asked for again (the deletion may not have run yet):
+    // the key is drawn afresh.
+    if (!onDisk) this.asked.delete(key);
+    this.drops.set(key, (this.drops.get(key) ?? 0) + 1);
     this.renderer?.invalidate(key);
     if (onDisk && this.host.bridge.native)
       void this.host.bridge.invoke('delete_wardrobe_thumb_prefix', { prefix: key }).catch(() => {});
@@ -81,6 +88,7 @@ export class Thumbnails {
     accs: ImportedAccessory[],
   ): Promise<void> {
     if (!this.host.bridge.native) return;
+    this.passAgain = () => void this.pass(presets, skins, accs);
     const e = this.host.view();
     const jobs = new Map<string, () => Promise<ThumbJob | null>>();
     for (const c of presets) {
@@ -154,17 +162,25 @@ export class Thumbnails {
     for (const [key, make] of jobs) {
       if (this.shown.has(key) || this.rendering.has(key)) continue;
       this.rendering.add(key);
+      const drops = this.drops.get(key);
       void (async () => {
         try {
           const job = await make();
           const url = job ? await renderer.render(key, job) : null;
-          if (url) {
+          const stale = this.drops.get(key) !== drops;
+          if (!stale && url) {
             this.show(key, url);
             void this.host.bridge
               .invoke('save_wardrobe_thumb', { key, dataUrl: url })
               .catch(() => {});
           }
-        } finally {
+          this.rendering.delete(key);
+          // Dropped while drawing, from what the page had before: drawn again from what it has now.
+          if (stale) {
+            this.renderer?.invalidate(key);
+            this.passAgain();
+          }
+        } catch {
           this.rendering.delete(key);
         }
       })();
