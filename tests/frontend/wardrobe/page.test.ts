@@ -95,6 +95,14 @@ describe('wardrobe page', () => {
     });
   });
 
+  it("the whale's tile shows its own picture, the others a drawn or tinted one", async () => {
+    await page({});
+    const bg = (id: string) =>
+      document.querySelector<HTMLElement>(`[data-cat-id="${id}"] .w-thumb`)!.style.backgroundImage;
+    expect(bg('fintoro')).toContain('assets/fintoro/notail_idle.webp');
+    expect(bg('black')).not.toContain('fintoro');
+  });
+
   it('choosing 3D on fintoro only changes the view', async () => {
     const { p, calls } = await page({ catBreed: 'fintoro', renderMode: '2d' });
     await p.switchView('3d');

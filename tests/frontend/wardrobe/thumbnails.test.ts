@@ -33,7 +33,8 @@ function setup() {
     invalidate: vi.fn(),
   };
   thumbs.renderer = renderer;
-  const saved = () => calls.filter((c) => c.cmd === 'save_wardrobe_thumb').map((c) => c.args.dataUrl);
+  const saved = () =>
+    calls.filter((c) => c.cmd === 'save_wardrobe_thumb').map((c) => c.args.dataUrl);
   return { thumbs, calls, pending, saved };
 }
 

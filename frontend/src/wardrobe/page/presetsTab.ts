@@ -8,6 +8,9 @@ import { rivadIconSvg, svgDataUrl } from '../icons';
 import { catThumbKey, type ImportedSkin, type Mode } from '../model';
 import type { Settings, WardrobeHost } from './host';
 
+// The whale is never drawn into a thumbnail: its tile shows its own idle picture.
+const FINTORO_PICTURE = new URL('../../../assets/fintoro/notail_idle.webp', import.meta.url).href;
+
 interface PresetsHost extends Pick<
   WardrobeHost,
   'doc' | 'bridge' | 'settings' | 'view' | 'catId' | 'redraw' | 'patchSettings' | 'setStatus'
@@ -48,7 +51,12 @@ export class PresetsTab {
       tile.dataset.catId = c.id;
       tile.classList.toggle('active', c.id === this.host.catId());
       tile.title = `${c.name}（${mode.toUpperCase()}）`;
-      const fallback = c.id === 'rivad' ? svgDataUrl(rivadIconSvg()) : this.placeholder(c);
+      const fallback =
+        c.id === 'rivad'
+          ? svgDataUrl(rivadIconSvg())
+          : c.id === 'fintoro'
+            ? FINTORO_PICTURE
+            : this.placeholder(c);
       tile.append(
         this.host.thumbBox(c.id === 'fintoro' ? null : catThumbKey(mode, c.id), fallback),
       );
