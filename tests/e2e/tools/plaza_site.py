@@ -3,8 +3,9 @@
 
   plaza_site.py PORTFILE LOG   listens on a free port, writes it to PORTFILE, logs each path to LOG
 
-It knows one skin code (PL2D-SITE01, a pale cat), answers 404 for everything else, and lets pages
-of any origin read its answers.
+It knows one skin code (PL2D-SITE01, a pale cat) and one accessory code (PLA-SITEHAT, a magenta
+hat made of primitives), answers 404 for everything else, and lets pages of any origin read its
+answers.
 """
 import json
 import sys
@@ -19,6 +20,25 @@ SKIN = {
         "author": "e2e",
         "skin": {"furColor": "#f4f1ea", "eyeColorTop": "#5bb4f0", "eyeColorBottom": "#2d79c7"},
         "accessories": {"headTop": None, "face": None, "neck": None},
+    },
+}
+
+HAT = {
+    "ok": True,
+    "item": {
+        "shortCode": "PLA-SITEHAT",
+        "id": "site-hat",
+        "title": "站点洋红帽",
+        "accessory": {
+            "slot": "headTop",
+            "mode": "procedural_3d",
+            "procedural3d": {
+                "primitives": [
+                    {"shape": "cylinder", "color": "#ff00ff", "pos": [0, 0.08, 0], "scale": [0.5, 0.06, 0.5]},
+                    {"shape": "cylinder", "color": "#ff00ff", "pos": [0, 0.22, 0], "scale": [0.3, 0.28, 0.3]},
+                ]
+            },
+        },
     },
 }
 
@@ -41,6 +61,8 @@ class Site(BaseHTTPRequestHandler):
             log.write(self.path + "\n")
         if self.path == "/skins/api/skins/code/PL2D-SITE01":
             self.answer(200, SKIN)
+        elif self.path == "/api/v1/accessories/code/PLA-SITEHAT":
+            self.answer(200, HAT)
         else:
             self.answer(404, {"ok": False})
 
