@@ -362,8 +362,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (catId === 'ragdoll') {
       this.look = RAGDOLL_LOOK;
       this.accent = ['#7ac7ff', '#4690d8'];
-    } else if (catId === 'black' || catId === 'fintoro' || !cat) {
-      // The whale's sprite has no drawn form; until it loads the black rig stands in.
+    } else if (catId === 'black' || catId === 'fintoro' || catId === 'rivad' || !cat) {
+      // The whale's sprite has no drawn form; until it loads the black rig stands in. rivad has
+      // no 2D form at all.
       this.look = BLACK_LOOK;
       this.accent = catId === 'fintoro' ? ['#5cc8ff', '#2563eb'] : ['#d2f244', '#8cb014'];
     } else {
