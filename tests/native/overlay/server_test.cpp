@@ -177,6 +177,7 @@ TEST(ObsServerRoutes, TableOfAnswers) {
       {"/index.html", "", "200 OK", "<p>"},
       {"/assets/../obs.html", "", "400 Bad Request", "Invalid path"},
       {"/a%2fb", "", "400 Bad Request", "Invalid path"},
+      {"/\xC2\x85x", "", "400 Bad Request", "Invalid path"},  // U+0085 is no word break
       {"/missing.js", "", "404 Not Found", "Not Found"},
   };
   for (const auto& c : cases) {
@@ -215,6 +216,18 @@ TEST(ObsServerRoutes, GateMethodsAndHeadLimits) {
       {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Origin: http://evil.example\r\n\r\n",
        "403 Forbidden"},
       {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Sec-Fetch-Site: cross-site\r\n\r\n",
+       "403 Forbidden"},
+      // Forms a lenient reader would let through.
+      {"GET /obs HTTP/1.1\r\nHost: [127.0.0.1]:" + p + "\r\n\r\n", "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\nHost : evil.example:" + p + "\r\n" + host(s.port) + "\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Origin : http://evil.example\r\n\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) +
+           "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Site: same-origin\r\n\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) +
+           "Origin: http://evil.example\r\nOrigin: http://127.0.0.1:" + p + "\r\n\r\n",
        "403 Forbidden"},
       {"POST /obs HTTP/1.1\r\n" + host(s.port) + "\r\n", "405 Method Not Allowed"},
       {"get /obs HTTP/1.1\r\n" + host(s.port) + "\r\n", "405 Method Not Allowed"},
