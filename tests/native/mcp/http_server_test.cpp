@@ -225,6 +225,10 @@ TEST(McpServer, HookRoutes) {
                std::string(80, 'x') + R"("})"),
        R"({"dispatched":true,"event":{"inputTokens":4,"kind":"status","session":"q","source":"Claude Code","status":"working","text":")" +
            std::string(71, 'x') + R"(…","ttlMs":1000},"ok":true})"},
+      {"posted texts cleaned for the screen",
+       req("POST", "/agent/event", HOST + JSON_CT,
+           R"({"kind":"bubble","source":"Cl\u200Baude","text":"ok\u202E\u2066 fine\u001b","tool":"\u200B"})"),
+       R"({"dispatched":true,"event":{"kind":"bubble","source":"Claude","text":"ok fine"},"ok":true})"},
       {"posted sequence", req("POST", "/agent/event", HOST + JSON_CT, R"(["action",null,"Spin"])"),
        R"({"dispatched":true,"event":{"action":"dizzy","kind":"action"},"ok":true})"},
       {"unknown kind, no fallback",
