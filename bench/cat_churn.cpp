@@ -74,8 +74,8 @@ net::Fd silent_stream(uint16_t port, const std::string& token) {
   if (!fd.valid()) return fd;
   int small = 4096;
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  net::write_all(fd.get(), "GET /obs/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                               std::to_string(port) + "\r\n\r\n");
+  net::write_all(fd.get(), "GET /obs/events?token=" + token +
+                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
   return fd;
 }
 
@@ -109,9 +109,7 @@ int main(int argc, char** argv) {
 
   mcp::ServerContext ctx;
   ctx.settings = &store;
-  ctx.cats_changed = [&] {
-    broadcaster->forward_cats(cats::cat_list_json(cats::load_all_cats()));
-  };
+  ctx.cats_changed = [&] { broadcaster->forward_cats(cats::cat_list_json(cats::load_all_cats())); };
   auto server = mcp::McpHttpServer::bind(0, ctx);
   if (!server) return 1;
   std::thread([&] { server->serve(); }).detach();
@@ -120,8 +118,8 @@ int main(int argc, char** argv) {
   std::string page;
   {
     net::Fd fd = net::connect_loopback(obs_port, std::chrono::milliseconds(2000));
-    net::write_all(fd.get(), "GET /obs HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(obs_port) +
-                                 "\r\n\r\n");
+    net::write_all(fd.get(),
+                   "GET /obs HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(obs_port) + "\r\n\r\n");
     char buf[4096];
     for (long n; (n = ::recv(fd.get(), buf, sizeof buf, 0)) > 0;) page.append(buf, size_t(n));
   }
