@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 
+#include "core/screen_text.h"
 #include "core/text.h"
 
 namespace purrlin::agent {
@@ -215,45 +216,8 @@ std::string agent_event_json_text(const AgentCompanionEvent& e) {
   return json::write_compact(to_object<json::Ordered>(e));
 }
 
-namespace {
-// The text without control characters (C0 and C1 controls, DEL) and bidirectional embeddings,
-// overrides and isolates, which would let an agent's text reorder or hide what the bubble shows.
-// White-space controls become spaces.
-std::string without_controls(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  for (size_t i = 0; i < in.size(); ++i) {
-    unsigned char c = p[i];
-    if (c < 0x20 || c == 0x7F) {
-      if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') out += ' ';
-      continue;
-    }
-    if (c == 0xC2 && i + 1 < in.size() && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
-      if (p[i + 1] == 0x85) out += ' ';  // next line
-      ++i;
-      continue;
-    }
-    if (c == 0xE2 && i + 2 < in.size()) {
-      bool embedding = p[i + 1] == 0x80 && p[i + 2] >= 0xAA && p[i + 2] <= 0xAE;  // U+202A..E
-      bool isolate = p[i + 1] == 0x81 && p[i + 2] >= 0xA6 && p[i + 2] <= 0xA9;    // U+2066..9
-      if (embedding || isolate) {
-        i += 2;
-        continue;
-      }
-    }
-    out += static_cast<char>(c);
-  }
-  return out;
-}
-}  // namespace
-
 std::optional<std::string> clip_text(std::string_view input, size_t max_chars) {
-  std::string joined;
-  for (const auto& piece : text::split_white_space(without_controls(input))) {
-    if (!joined.empty()) joined += ' ';
-    joined += piece;
-  }
+  std::string joined = text::clean_screen_text(input);
   if (joined.empty()) return std::nullopt;
   if (text::count_chars(joined) <= max_chars) return joined;
   if (max_chars == 0) return std::nullopt;

@@ -53,9 +53,9 @@ std::string agent_event_json_text(const AgentCompanionEvent& e);
 // normalising. Fails on a repeated key, a missing kind, more than 17 elements or a wrong type.
 std::expected<AgentCompanionEvent, std::string> agent_event_from_json(const json::Node& n);
 
-// Control characters and bidirectional overrides removed, white-space runs collapsed to one space
-// and trimmed; absent when empty; more than `max_chars` characters become the first
-// max_chars - 1 and "…".
+// Cleaned for the screen (text::clean_screen_text: controls, bidirectional and invisible format
+// characters removed, white space collapsed and trimmed); absent when empty; more than `max_chars`
+// characters become the first max_chars - 1 and "…".
 std::optional<std::string> clip_text(std::string_view input, size_t max_chars);
 
 // The six status words and the eleven action words, from their synonyms.

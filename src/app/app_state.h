@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cats_announcer.h"
 #include "core/files.h"
 #include "core/guarded.h"
 #include "core/json.h"
@@ -36,6 +37,8 @@ struct AppState {
   // The daily key and click counts, loaded by start-up; the input consumer counts into it.
   input::ActivityStore activity{input::activity_stats_path(files::app_data_dir())};
   wardrobe::Store wardrobe;
+  // What of "cats.json" the pages were last told.
+  CatsAnnouncer cats;
   Guarded<std::optional<json::Value>> tail_picker_bounds;
   std::atomic<bool> live_window_busy{false};
   std::atomic<bool> dragging{false};

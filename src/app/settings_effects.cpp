@@ -17,8 +17,18 @@ void emit_settings(App& app, const AppSettings& s) {
   app.shell().emit("", events::SETTINGS, settings::serialize_settings_compact(s));
 }
 
+namespace {
+CatsAnnouncer::Emit cats_to_pages(App& app) {
+  return [&app](std::string_view list) { app.shell().emit("", cats::CATS_EVENT, list); };
+}
+}  // namespace
+
 void emit_cats_changed(App& app) {
-  app.shell().emit("", cats::CATS_EVENT, cats::cat_list_json(cats::load_all_cats()));
+  app.state.cats.announce(cats_to_pages(app));
+}
+
+void emit_cats_file_changed(App& app, std::optional<FileStamp> stamp) {
+  app.state.cats.file_changed(stamp, cats_to_pages(app));
 }
 
 void apply_overlay_pet_visibility(App& app) {

@@ -18,5 +18,7 @@ void apply_overlay_pet_visibility(App& app);
 
 // Reads the cat list and sends it as "nilo-cats".
 void emit_cats_changed(App& app);
+// The watcher saw "cats.json" change: announced unless it is the file announced last.
+void emit_cats_file_changed(App& app, std::optional<FileStamp> stamp);
 
 }  // namespace purrlin::app

@@ -28,7 +28,7 @@ void SettingsWatcher::poll() {
 
   if (auto c = file_mtime(cats_); c != cats_seen_) {
     cats_seen_ = c;
-    if (hooks_.cats_changed) hooks_.cats_changed();
+    if (hooks_.cats_changed) hooks_.cats_changed(c);
   }
 
   // The store itself tells its own writes from other processes' ones.

@@ -26,8 +26,9 @@ struct FileStamp {
 std::optional<FileStamp> file_mtime(const std::filesystem::path& path);
 
 struct WatchHooks {
-  std::function<void()> wake_pet;      // posted to the main thread without waiting
-  std::function<void()> cats_changed;  // reads the cat list and announces it
+  std::function<void()> wake_pet;  // posted to the main thread without waiting
+  // "cats.json" changed to this stamp: reads the cat list and announces it
+  std::function<void(std::optional<FileStamp>)> cats_changed;
 };
 
 class SettingsWatcher {

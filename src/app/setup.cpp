@@ -99,7 +99,8 @@ void start_settings_watcher(App& app) {
   spawn_named("settings-watch", [&app] {
     SettingsWatcher watcher(
         files::app_data_dir(), app.state.settings,
-        WatchHooks{[&app] { wake_pet_task(app); }, [&app] { emit_cats_changed(app); }});
+        WatchHooks{[&app] { wake_pet_task(app); },
+                   [&app](std::optional<FileStamp> stamp) { emit_cats_file_changed(app, stamp); }});
     watcher.run(app.state.quit_requested);
   });
 }

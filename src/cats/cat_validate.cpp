@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cats/cat_id.h"
+#include "core/screen_text.h"
 #include "core/text.h"
 
 namespace purrlin::cats {
@@ -274,7 +275,7 @@ std::optional<std::string> oversized_field(const CatSkinConfig& cat) {
 std::expected<void, std::string> validate_cat_skin(CatSkinConfig& cat) {
   if (auto refused = oversized_field(cat)) return std::unexpected(*refused);
   cat.id = normalize_cat_id(cat.id);
-  auto name = text::trim(cat.name);
+  auto name = text::clean_screen_text(cat.name);
   cat.name = name.empty() ? cat.id : text::take_chars(name, 40);
   cat.builtin = false;
 

@@ -1,6 +1,7 @@
 #include "core/http.h"
 
 #include <limits>
+#include <vector>
 
 #include "core/text.h"
 
@@ -96,6 +97,41 @@ std::optional<uint64_t> parse_decimal(std::string_view s) {
   return v;
 }
 
+// HTTP's own white space: space and tab, and the line ending. Unicode white space such as U+0085
+// is part of a word (a target holding it is refused by the routes, not cut short).
+bool is_http_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trim_http(std::string_view s) {
+  while (!s.empty() && is_http_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_http_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> split_http_words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_http_space(s[i])) ++i;
+    size_t start = i;
+    while (i < s.size() && !is_http_space(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// A header name as HTTP defines it: one or more token characters, no white space.
+bool is_token(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
 constexpr size_t CHUNK_LINE_MAX = 1024;
 constexpr int MAX_TRAILER_LINES = 32;
 
@@ -162,7 +198,8 @@ std::optional<LoopbackHost> parse_loopback_host(std::string_view value) {
   }
   std::string_view host;
   std::optional<std::string_view> port_text;
-  if (value.front() == '[') {
+  bool bracketed = value.front() == '[';
+  if (bracketed) {
     auto close = split_once_char(value.substr(1), ']');
     if (!close) return std::nullopt;
     host = close->first;
@@ -180,6 +217,8 @@ std::optional<LoopbackHost> parse_loopback_host(std::string_view value) {
   }
   std::string lower = text::ascii_lower(host);
   if (lower != "127.0.0.1" && lower != "localhost" && lower != "::1") return std::nullopt;
+  // Brackets hold an IPv6 address and nothing else: "[127.0.0.1]" names no host.
+  if (bracketed != (lower == "::1")) return std::nullopt;
   LoopbackHost out{lower, std::nullopt};
   if (port_text) {
     if (port_text->empty() || port_text->size() > 5) return std::nullopt;
@@ -198,7 +237,7 @@ HeadResult read_request_head(BufferedReader& r) {
   HeadResult out;
   LineResult request_line = read_http_line(r, MAX_HEAD_LINE);
   if (request_line.kind != LineResult::Kind::Line) return out;
-  auto words = text::split_white_space(request_line.line);
+  auto words = split_http_words(request_line.line);
   if (words.size() < 2) return out;
   RequestHead& h = out.head;
   h.method = words[0];
@@ -222,12 +261,13 @@ HeadResult read_request_head(BufferedReader& r) {
       return out;
     }
     if (line.kind == LineResult::Kind::End) break;
-    std::string_view trimmed = text::trim(line.line);
+    std::string_view trimmed = trim_http(line.line);
     if (trimmed.empty()) break;
     auto parts = split_once_char(trimmed, ':');
     if (!parts) continue;
+    if (!is_token(parts->first)) h.unclear_header = true;
     std::string name = text::ascii_lower(parts->first);
-    std::string value(text::trim(parts->second));
+    std::string value(trim_http(parts->second));
     if (name == "content-length") {
       h.content_length = parse_decimal(value).value_or(0);
     } else if (name == "transfer-encoding") {
@@ -238,8 +278,10 @@ HeadResult read_request_head(BufferedReader& r) {
       else
         h.host = std::move(value);
     } else if (name == "origin") {
+      if (h.origin) h.unclear_header = true;
       h.origin = std::move(value);
     } else if (name == "sec-fetch-site") {
+      if (h.sec_fetch_site) h.unclear_header = true;
       h.sec_fetch_site = std::move(value);
     } else if (name == "content-type") {
       h.content_type = std::move(value);

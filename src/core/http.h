@@ -82,6 +82,9 @@ struct RequestHead {
   bool chunked = false;
   std::optional<std::string> host;  // the first Host value
   bool duplicate_host = false;
+  // A second Origin or Sec-Fetch-Site, or a header name that is not a token ("Host : x"): what
+  // the client meant is unclear, so the gates refuse the request.
+  bool unclear_header = false;
   std::optional<std::string> origin;  // last value of each
   std::optional<std::string> sec_fetch_site;
   std::optional<std::string> content_type;

@@ -38,7 +38,7 @@ Response accepted() {
 }
 
 bool passes_gate(const http::RequestHead& h, uint16_t listening_port) {
-  if (h.duplicate_host || !h.host) return false;
+  if (h.duplicate_host || h.unclear_header || !h.host) return false;
   auto host = http::parse_loopback_host(*h.host);
   if (!host || !host->port) return false;
   if (h.origin) return false;

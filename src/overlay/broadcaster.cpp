@@ -6,24 +6,35 @@
 
 namespace purrlin::overlay {
 
-StreamQueue::Push StreamQueue::try_push(const std::string& frame) {
+StreamQueue::Push StreamQueue::try_push(const Frame& frame) {
+  Push result = Push::Accepted;
   {
     std::lock_guard lock(m_);
     if (abandoned_ || closed_) return Push::Gone;
     if (frames_.size() >= capacity_) return Push::Full;
-    frames_.push_back(frame);
+    if (!frames_.empty() && bytes_ + frame->size() > max_bytes_) {
+      // Its client is that far behind: the stream ends rather than hold more.
+      closed_ = true;
+      frames_.clear();
+      bytes_ = 0;
+      result = Push::Gone;
+    } else {
+      frames_.push_back(frame);
+      bytes_ += frame->size();
+    }
   }
-  cv_.notify_one();
-  return Push::Accepted;
+  cv_.notify_all();
+  return result;
 }
 
-std::optional<std::string> StreamQueue::pop(std::chrono::milliseconds wait, bool& closed) {
+Frame StreamQueue::pop(std::chrono::milliseconds wait, bool& closed) {
   std::unique_lock lock(m_);
   cv_.wait_for(lock, wait, [this] { return closed_ || !frames_.empty(); });
   closed = closed_;
-  if (closed_ || frames_.empty()) return std::nullopt;
-  std::string f = std::move(frames_.front());
+  if (closed_ || frames_.empty()) return nullptr;
+  Frame f = std::move(frames_.front());
   frames_.pop_front();
+  bytes_ -= f->size();
   return f;
 }
 
@@ -32,6 +43,7 @@ void StreamQueue::close() {
     std::lock_guard lock(m_);
     closed_ = true;
     frames_.clear();
+    bytes_ = 0;
   }
   cv_.notify_all();
 }
@@ -40,11 +52,12 @@ void StreamQueue::abandon() {
   std::lock_guard lock(m_);
   abandoned_ = true;
   frames_.clear();
+  bytes_ = 0;
 }
 
 void Broadcaster::broadcast(std::string_view name, std::string_view data) {
   if (count_.load() == 0) return;
-  std::string frame = obs_sse_frame(name, data);
+  Frame frame = std::make_shared<const std::string>(obs_sse_frame(name, data));
   std::lock_guard lock(m_);
   std::erase_if(queues_, [&frame](const std::shared_ptr<StreamQueue>& q) {
     return q->try_push(frame) == StreamQueue::Push::Gone;
@@ -52,7 +65,7 @@ void Broadcaster::broadcast(std::string_view name, std::string_view data) {
 }
 
 std::shared_ptr<StreamQueue> Broadcaster::add_stream() {
-  auto q = std::make_shared<StreamQueue>(STREAM_QUEUE_FRAMES);
+  auto q = std::make_shared<StreamQueue>(STREAM_QUEUE_FRAMES, STREAM_QUEUE_BYTES);
   std::lock_guard lock(m_);
   queues_.push_back(q);
   return q;

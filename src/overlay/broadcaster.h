@@ -17,15 +17,20 @@
 
 namespace purrlin::overlay {
 
+// One frame of the event stream, shared by every stream it is sent to: a change is built once,
+// however many streams wait for it.
+using Frame = std::shared_ptr<const std::string>;
+
 // The frames waiting for one stream. The broadcaster never blocks on it: a full queue drops the
-// frame for this stream only.
+// frame for this stream only, and a stream whose waiting frames would pass `max_bytes` is so far
+// behind that it is closed (its client connects again and starts from the whole state).
 class StreamQueue {
  public:
-  explicit StreamQueue(size_t capacity) : capacity_(capacity) {}
+  StreamQueue(size_t capacity, size_t max_bytes) : capacity_(capacity), max_bytes_(max_bytes) {}
   enum class Push { Accepted, Full, Gone };
-  Push try_push(const std::string& frame);
-  // The next frame, or nothing after `wait` passed (`closed` tells a closed queue).
-  std::optional<std::string> pop(std::chrono::milliseconds wait, bool& closed);
+  Push try_push(const Frame& frame);
+  // The next frame, or none after `wait` passed (`closed` tells a closed queue).
+  Frame pop(std::chrono::milliseconds wait, bool& closed);
   // The sending side is gone (the server stopped): the stream ends.
   void close();
   // The stream ended: the next broadcast drops this queue.
@@ -34,8 +39,10 @@ class StreamQueue {
  private:
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<std::string> frames_;
+  std::deque<Frame> frames_;
+  size_t bytes_ = 0;  // of the frames waiting
   size_t capacity_;
+  size_t max_bytes_;
   bool closed_ = false;
   bool abandoned_ = false;
 };

@@ -79,7 +79,7 @@ bool plain_id_chars(std::string_view s) {
 }  // namespace
 
 bool passes_obs_gate(const http::RequestHead& h, uint16_t port) {
-  if (!h.host || h.duplicate_host) return false;
+  if (!h.host || h.duplicate_host || h.unclear_header) return false;
   if (!loopback_with_port(*h.host, port)) return false;
   if (h.origin) {
     std::string_view o = text::trim(*h.origin);

@@ -16,6 +16,8 @@ inline constexpr uint16_t DEFAULT_OBS_PORT = 27421;
 inline constexpr size_t MAX_OBS_CONNECTIONS = 32;
 inline constexpr size_t MAX_OBS_STREAMS = 16;
 inline constexpr size_t STREAM_QUEUE_FRAMES = 256;
+// What the frames waiting for one stream may add up to: a few changes of the largest cat list.
+inline constexpr size_t STREAM_QUEUE_BYTES = size_t{16} * 1024 * 1024;
 inline constexpr std::string_view TOKEN_META = "nilo-obs-token";
 
 inline constexpr std::string_view SSE_HEAD =

@@ -1,8 +1,10 @@
 #include "overlay/server.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <system_error>
@@ -19,6 +21,9 @@ constexpr std::chrono::milliseconds READ_DEADLINE{5000};
 constexpr std::chrono::milliseconds WRITE_DEADLINE{5000};
 constexpr std::chrono::milliseconds PING_EVERY{15000};
 constexpr std::chrono::milliseconds CHECK_PEER_EVERY{1000};
+// A stream whose client takes none of what was written to it for this long is closed: a client
+// that does not read would otherwise hold its stream slot for good.
+constexpr std::chrono::milliseconds STALL_LIMIT{5000};
 constexpr std::string_view LOG_PREFIX = "[Purrlin OBS]";
 constexpr std::string_view JSON_TYPE = "application/json; charset=utf-8";
 constexpr std::string_view SSE_TYPE = "text/event-stream; charset=utf-8";
@@ -179,6 +184,7 @@ class Connection {
         if (!write(SSE_PING)) break;
         last_write = Clock::now();
       }
+      if (stalled()) break;
     }
     b_.closed();
     queue->abandon();
@@ -191,7 +197,24 @@ class Connection {
   }
 
   bool write(std::string_view bytes) {
-    return net::write_by(c_, bytes, Clock::now() + WRITE_DEADLINE);
+    if (!net::write_by(c_, bytes, Clock::now() + WRITE_DEADLINE)) return false;
+    written_ += bytes.size();
+    return true;
+  }
+
+  // Whether the client has taken nothing of what waits for it for STALL_LIMIT. What it took is
+  // what was written less what the socket still holds.
+  bool stalled() {
+    int held = 0;
+    if (::ioctl(c_.fd, SIOCOUTQ, &held) != 0) return false;
+    uint64_t taken = written_ - std::min<uint64_t>(written_, uint64_t(std::max(held, 0)));
+    auto now = Clock::now();
+    if (held == 0 || taken > taken_) {
+      taken_ = taken;
+      taken_at_ = now;
+      return false;
+    }
+    return now - taken_at_ >= STALL_LIMIT;
   }
 
   const ObsSources& sources_;
@@ -199,6 +222,9 @@ class Connection {
   const RunView& run_;
   net::Connection& c_;
   bool head_only_ = false;
+  uint64_t written_ = 0;  // bytes of the stream written to the socket
+  uint64_t taken_ = 0;    // of them, those the client took, when last seen growing
+  Clock::time_point taken_at_ = Clock::now();
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/digest.h"
 #include "core/files.h"
 #include "core/http_client.h"
+#include "core/screen_text.h"
 #include "core/tasks.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -17,6 +18,13 @@
 namespace purrlin::skills {
 
 namespace {
+
+// The registry's texts that the menu shows, cleaned for the screen.
+LocalText shown(const LocalText& texts) {
+  LocalText out;
+  for (const auto& [locale, t] : texts) out[locale] = text::clean_screen_text(t);
+  return out;
+}
 
 constexpr std::string_view DEFAULT_SITE = "https://purrlin.app";
 constexpr std::string_view DEFAULT_SOURCE_1 = "https://skills.purrlin.app/skills-cdn";
@@ -355,12 +363,12 @@ std::expected<SkillInstallResult, std::string> install_skill(SkillStore& store,
     meta.version = entry.version;
     meta.api_version = entry.api_version;
     meta.min_client_version = min_client;
-    meta.author = entry.author;
+    meta.author = text::clean_screen_text(entry.author);
     meta.official = entry.official;
     meta.enabled = result.updated ? old->enabled : true;
     meta.permissions = entry.permissions;
-    meta.name = entry.name;
-    meta.tagline = entry.tagline;
+    meta.name = shown(entry.name);
+    meta.tagline = shown(entry.tagline);
     meta.source_url = entry.source_url;
     meta.icon_svg = entry.icon_svg;
     meta.pack_sha256 = expected_sha;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/screen_text.h"
 #include "core/text.h"
 
 namespace purrlin::updater {
@@ -128,12 +129,7 @@ std::string strip_markdown(std::string_view t) {
     out += t[i++];
   }
   for (std::string_view m : {"**", "__", "`"}) out = remove_paired_markers(out, m);
-  std::string joined;
-  for (const auto& piece : text::split_white_space(out)) {
-    if (!joined.empty()) joined += ' ';
-    joined += piece;
-  }
-  return joined;
+  return text::clean_screen_text(out);
 }
 
 std::optional<std::string> strip_bullet(std::string_view line) {

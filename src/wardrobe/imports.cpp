@@ -8,6 +8,7 @@
 
 #include "cats/cat_id.h"
 #include "cats/cat_store.h"
+#include "core/screen_text.h"
 #include "core/text.h"
 #include "wardrobe/edits.h"
 #include "wardrobe/files.h"
@@ -21,6 +22,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using Fail = std::unexpected<std::string>;
+
+// A text of the pack that the wardrobe shows (a name, a title), cleaned for the screen; nothing
+// when it is missing or nothing is left of it.
+std::optional<std::string> shown_text(const json::Value& o, std::string_view key) {
+  auto t = text_at(o, key);
+  if (!t) return std::nullopt;
+  std::string clean = text::clean_screen_text(*t);
+  if (clean.empty()) return std::nullopt;
+  return clean;
+}
 
 bool non_empty_text(const json::Value& o, std::string_view key) {
   auto t = text_at(o, key);
@@ -215,7 +226,7 @@ void add_package_accessories(WardrobeState& w, const json::Value& raw, const std
     for (const auto& [slot, e] : csa.items()) {
       auto url = text_at(e, "dataUrl");
       if (!e.is_object() || !url || url->empty()) continue;
-      std::string name = text_at(e, "name").value_or("自定义饰品");
+      std::string name = shown_text(e, "name").value_or("自定义饰品");
       std::string h = image_hash(*url);
       auto* found = find_accessory(w, [&](const ImportedAccessory& a) {
         return a.hasCustomImage && accessory_dimension(a) == m && a.slot == slot &&
@@ -262,8 +273,7 @@ void add_package_accessories(WardrobeState& w, const json::Value& raw, const std
         std::string t(text::trim(*sm));
         if (t == "procedural_3d" || t == "sticker_2d" || t == "glb_3d") mode = t;
       }
-      std::string name = "社区饰品";
-      if (auto n = text_at(e, "name"); n && !text::trim(*n).empty()) name = text::trim(*n);
+      std::string name = shown_text(e, "name").value_or("社区饰品");
       std::optional<std::string> code;
       if (auto c = text_at(e, "shortCode"); c && !text::trim(*c).empty())
         code = upper_ascii(text::trim(*c));
@@ -376,13 +386,8 @@ std::expected<ImportedSkin, std::string> import_skin_export_code(WardrobeState& 
     wished = cat->id;
   const std::string id = imported_skin_id(wished, *code, mode);
 
-  std::string title;
-  if (auto t = text_at(p, "title"); t && !text::trim(*t).empty())
-    title = text::trim(*t);
-  else if (!text::trim(cat->name).empty())
-    title = text::trim(cat->name);
-  else
-    title = "导入小猫";
+  std::string title = shown_text(p, "title").value_or(text::clean_screen_text(cat->name));
+  if (title.empty()) title = "导入小猫";
   title = text::take_chars(title, 32);
 
   // Everything below writes; a failure puts back what was written.
@@ -467,8 +472,9 @@ std::expected<ImportedSkin, std::string> import_skin_export_code(WardrobeState& 
   rec.shortCode = *code;
   rec.name = title;
   rec.author = "社区创作者";
-  if (auto a = text_at(p, "author")) rec.author = text::take_chars(text::trim(*a), 24);
-  if (auto d = text_at(p, "description")) rec.description = text::take_chars(text::trim(*d), 160);
+  if (auto a = text_at(p, "author")) rec.author = text::take_chars(text::clean_screen_text(*a), 24);
+  if (auto d = text_at(p, "description"))
+    rec.description = text::take_chars(text::clean_screen_text(*d), 160);
   rec.characterKind = kind;
   rec.dimensions = dims;
   rec.preferredMode = mode;
@@ -556,7 +562,7 @@ std::expected<ImportedAccessory, std::string> import_wardrobe_accessory(
     }
   std::optional<std::string> code;
   if (auto c = trimmed("shortCode")) code = upper_ascii(*c);
-  std::string name = trimmed("name").value_or(builtin_accessory_name(aid));
+  std::string name = shown_text(p, "name").value_or(builtin_accessory_name(aid));
   auto color = trimmed("color"), accent = trimmed("accent");
   json::Value transform = member(p, "transform");
   if (!transform.is_object()) transform = nullptr;

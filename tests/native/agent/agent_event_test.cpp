@@ -30,7 +30,16 @@ TEST(ClipText, Table) {
       {"\u3000word\u00a0two\u3000", 72, "word two"},
       {std::string("a\0b\x1b[31mc\x7f", 10) + "d\u0085e\u009bf", 72, "ab[31mcd ef"},
       {"file\u202Egpj.exe \u2066x\u2069\u202Ay\u202C", 72, "filegpj.exe xy"},
-      {"\x01\x02\u200F", 72, "\u200F"},
+      {"\x01\x02\u200F", 72, std::nullopt},  // a right-to-left mark alone shows nothing
+      // Zero-width and other invisible characters hide words or fake them.
+      {"go\u200Bod \uFEFFdog\u2060 \u200Dne\u200Cw\u00AD", 72, "good dog new"},
+      {"pay\u061C \u200Eme\u2063\U000E0041\U000E007F", 72, "pay me"},
+      {"a \u200B b", 72, "a b"},
+      // Joiners stay where they make one emoji or shape a script, not inside ASCII words.
+      {"\U0001F408\u200D\u2B1B c\u200Dat \u200D\u200D\u0915\u094D\u200D\u0937", 72,
+       "\U0001F408\u200D\u2B1B cat \u0915\u094D\u200D\u0937"},
+      // Invalid UTF-8 and UTF-8 of a surrogate become U+FFFD.
+      {"x\xff\xed\xa0\x80y", 72, "x\uFFFD\uFFFDy"},
       {"\u0080\u009F\x1f", 72, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(clip_text(c.in, c.max), c.want) << c.in;

@@ -143,6 +143,8 @@ TEST(CatValidate, IdNameAndBuiltin) {
       {"x", "  名字  ", "x", "名字"},
       {std::string(50, 'a'), "n", std::string(36, 'a'), "n"},
       {"x", std::string(39, 'a') + " b", "x", std::string(39, 'a') + " "},  // no trim after cut
+      {"x", "Tom\x1b[0m\u202E \u200B\n Jerry", "x", "Tom[0m Jerry"},  // cleaned for the screen
+      {"x", "\u200B\u2066", "x", "x"},
   };
   for (const auto& c : cases) {
     auto cat = base();

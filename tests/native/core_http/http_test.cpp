@@ -148,10 +148,26 @@ TEST(LoopbackHostValue, AcceptedAndRefused) {
     EXPECT_EQ(got->host, c.host) << c.value;
     EXPECT_EQ(got->port ? int(*got->port) : -1, c.port) << c.value;
   }
-  for (const char* bad :
-       {"127.0.0.1:0", "127.0.0.1:", "127.0.0.1:+1", "127.0.0.1:65536", "localhost:80:81", "::1:80",
-        "user@localhost:80", "example.com:80", "[::1]x", "[::1]:", "[::1", "", "localhost :80",
-        "127.0.0.1:80/", "127.0.0.2:80", "localhost\t:80", "127.0.0.1:99999999"})
+  for (const char* bad : {"127.0.0.1:0",
+                          "127.0.0.1:",
+                          "127.0.0.1:+1",
+                          "127.0.0.1:65536",
+                          "localhost:80:81",
+                          "::1:80",
+                          "user@localhost:80",
+                          "example.com:80",
+                          "[::1]x",
+                          "[::1]:",
+                          "[::1",
+                          "",
+                          "localhost :80",
+                          "127.0.0.1:80/",
+                          "127.0.0.2:80",
+                          "localhost\t:80",
+                          "127.0.0.1:99999999",
+                          "[127.0.0.1]:80",
+                          "[localhost]:80",
+                          "[127.0.0.1]"})
     EXPECT_FALSE(parse_loopback_host(bad)) << bad;
 }
 
@@ -206,6 +222,13 @@ TEST(RequestHead, OddValues) {
   }
   EXPECT_FALSE(head_of("GET /x HTTP/1.1\r\n\r\n").head.query);
   EXPECT_EQ(head_of("GET /x? HTTP/1.1\r\n\r\n").head.query, "");
+  // Only space and tab part the words of the request line: U+0085 and U+00A0 stay in the target.
+  EXPECT_EQ(head_of("GET /\xC2\x85x HTTP/1.1\r\n\r\n").head.target, "/\xC2\x85x");
+  EXPECT_EQ(head_of("GET /a\xC2\xA0"
+                    "b\tHTTP/1.1\r\n\r\n")
+                .head.target,
+            "/a\xC2\xA0"
+            "b");
   // End of stream inside the head ends the head.
   EXPECT_EQ(head_of("GET / HTTP/1.1\r\nHost: x").kind, HeadResult::Kind::Ok);
 }

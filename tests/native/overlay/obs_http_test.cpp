@@ -286,3 +286,33 @@ TEST(ObsMirror, FullQueueDropsForThatStreamAndDeadOnesArePruned) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(b.registered(), 0u);
 }
+
+TEST(ObsMirror, OneCopyOfAFrameForEveryStreamAndAFarBehindStreamIsClosed) {
+  std::atomic<uint32_t> count{0};
+  Broadcaster b(count);
+  std::vector<std::shared_ptr<StreamQueue>> queues;
+  for (size_t i = 0; i < MAX_OBS_STREAMS; ++i) {
+    queues.push_back(b.add_stream());
+    b.opened();
+  }
+  bool closed = false;
+  b.broadcast("cats", std::string(1 << 20, 'c'));
+  auto first = queues[0]->pop(std::chrono::milliseconds(0), closed);
+  ASSERT_TRUE(first);
+  for (size_t i = 1; i < queues.size(); ++i)
+    EXPECT_EQ(queues[i]->pop(std::chrono::milliseconds(0), closed).get(), first.get()) << i;
+
+  // Stream 0 takes every frame, stream 1 none: it is closed once what waits for it would pass
+  // the bound, and the broadcaster forgets it.
+  std::string big(STREAM_QUEUE_BYTES / 4, 'c');
+  for (int i = 0; i < 5; ++i) {
+    b.broadcast("cats", big);
+    EXPECT_TRUE(queues[0]->pop(std::chrono::milliseconds(0), closed));
+  }
+  EXPECT_FALSE(queues[1]->pop(std::chrono::milliseconds(0), closed));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(b.registered(), 1u);
+  // A single frame larger than the bound still reaches a stream that has nothing waiting.
+  b.broadcast("cats", std::string(STREAM_QUEUE_BYTES + 1, 'c'));
+  EXPECT_TRUE(queues[0]->pop(std::chrono::milliseconds(0), closed));
+}

@@ -177,6 +177,7 @@ TEST(ObsServerRoutes, TableOfAnswers) {
       {"/index.html", "", "200 OK", "<p>"},
       {"/assets/../obs.html", "", "400 Bad Request", "Invalid path"},
       {"/a%2fb", "", "400 Bad Request", "Invalid path"},
+      {"/\xC2\x85x", "", "400 Bad Request", "Invalid path"},  // U+0085 is no word break
       {"/missing.js", "", "404 Not Found", "Not Found"},
   };
   for (const auto& c : cases) {
@@ -215,6 +216,18 @@ TEST(ObsServerRoutes, GateMethodsAndHeadLimits) {
       {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Origin: http://evil.example\r\n\r\n",
        "403 Forbidden"},
       {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Sec-Fetch-Site: cross-site\r\n\r\n",
+       "403 Forbidden"},
+      // Forms a lenient reader would let through.
+      {"GET /obs HTTP/1.1\r\nHost: [127.0.0.1]:" + p + "\r\n\r\n", "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\nHost : evil.example:" + p + "\r\n" + host(s.port) + "\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) + "Origin : http://evil.example\r\n\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) +
+           "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Site: same-origin\r\n\r\n",
+       "403 Forbidden"},
+      {"GET /obs HTTP/1.1\r\n" + host(s.port) +
+           "Origin: http://evil.example\r\nOrigin: http://127.0.0.1:" + p + "\r\n\r\n",
        "403 Forbidden"},
       {"POST /obs HTTP/1.1\r\n" + host(s.port) + "\r\n", "405 Method Not Allowed"},
       {"get /obs HTTP/1.1\r\n" + host(s.port) + "\r\n", "405 Method Not Allowed"},
@@ -338,6 +351,33 @@ TEST(ObsServerStream, SixteenStreamsAtMostAndAStalledOneHoldsNobody) {
   std::string head;
   read_until(again.get(), head, "event: state");
   EXPECT_TRUE(head.starts_with(SSE_HEAD));
+}
+
+TEST(ObsServerStream, ClientsThatNeverReadLoseTheirSlots) {
+  Server s;
+  std::string req = "GET /obs/events?token=" + s.token() + " HTTP/1.1\r\n" + host(s.port) + "\r\n";
+  std::vector<net::Fd> silent;
+  for (size_t i = 0; i < MAX_OBS_STREAMS; ++i) {
+    silent.push_back(net::connect_loopback(s.port, 1000ms));
+    int small = 4096;  // a client whose window closes after a few frames
+    ::setsockopt(silent.back().get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    net::write_all(silent.back().get(), req);
+  }
+  while (s.b->streams() < MAX_OBS_STREAMS) std::this_thread::sleep_for(1ms);
+  // More than the clients' windows, less than the sockets hold: every write succeeds and what
+  // the clients leave unread waits in the sockets.
+  for (int i = 0; i < 16; ++i) s.b->broadcast("input", std::string(4000, 'p'));
+
+  // Broadcasting has stopped; the silent streams go and a new client is served.
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (s.b->streams() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.b->streams(), 0u);
+  net::Fd fresh = connect_to(s.port);
+  net::write_all(fresh.get(), req);
+  std::string head;
+  read_until(fresh.get(), head, "event: state");
+  EXPECT_TRUE(head.starts_with(SSE_HEAD)) << head.substr(0, 40);
 }
 
 TEST(ObsServerLifecycle, SamePortKeepsTheTokenOtherPortMakesANewOne) {

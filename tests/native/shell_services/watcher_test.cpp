@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/cats_announcer.h"
 #include "app/settings_watcher.h"
 #include "core/files.h"
 #include "env_guard.h"
@@ -59,7 +60,7 @@ struct Recorder {
     });
   }
   WatchHooks hooks() {
-    return {[this] { add("wake"); }, [this] { add("nilo-cats"); }};
+    return {[this] { add("wake"); }, [this](std::optional<FileStamp>) { add("nilo-cats"); }};
   }
 };
 
@@ -120,6 +121,26 @@ TEST_F(Watcher, ExternalEditReachesTheRunningApp) {
   EXPECT_EQ(store_->get().scale, 1.5);
   EXPECT_FALSE(store_->get().soundEnabled);
   EXPECT_TRUE(fx_.called("resize"));
+}
+
+TEST_F(Watcher, TheAppsOwnCatWriteIsAnnouncedOnce) {
+  CatsAnnouncer announcer;
+  std::vector<std::string> sent;
+  auto emit = [&](std::string_view list) { sent.emplace_back(list); };
+  watcher_.emplace(dir_, *store_, WatchHooks{{}, [&](std::optional<FileStamp> stamp) {
+                                               announcer.file_changed(stamp, emit);
+                                             }});
+  // The app stores a cat and announces the list; the watcher then sees that same file.
+  write("cats.json", "[]");
+  announcer.announce(emit);
+  watcher_->poll();
+  EXPECT_EQ(sent.size(), 1u);
+  // Another process writes the file: that is announced, once.
+  write("cats.json", R"([{"id":"other","name":"O","furColor":"#123456"}])");
+  watcher_->poll();
+  watcher_->poll();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[1].find("\"other\""), std::string::npos);
 }
 
 TEST_F(Watcher, HalfWrittenSettingsAreNotApplied) {

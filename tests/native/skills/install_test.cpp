@@ -80,10 +80,15 @@ TEST_F(InstallTest, GoodPackIsStoredAndReported) {
   std::string p = pack("daily-stats", "pls-daily-stats", "1.0.0");
   std::string sha = digest::sha256_hex(p);
   put("src1/registry.json",
-      registry(entry("PLS-DAILY-STATS", " packs/daily.json ", "  " + sha + " ")));
+      registry(entry(
+          "PLS-DAILY-STATS", " packs/daily.json ", "  " + sha + " ",
+          R"(,"tagline":{"en-US":"Your \u202Edaily\u200B keys\u001b"},"author":"A\u2066n")")));
   put("src1/packs/daily.json", p);
   auto r = install_skill(store, opt, "「pls-daily-stats」");
   ASSERT_TRUE(r) << r.error();
+  // The registry's texts reach the menu cleaned.
+  EXPECT_EQ(r->skill.tagline, (LocalText{{"en-US", "Your daily keys"}}));
+  EXPECT_EQ(r->skill.author, "An");
   EXPECT_FALSE(r->updated);
   EXPECT_EQ(r->mirror_used, "one");
   EXPECT_EQ(r->skill.id, "daily-stats");

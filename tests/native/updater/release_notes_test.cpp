@@ -21,6 +21,9 @@ TEST(ReleaseNotes, HighlightsComeFirst) {
        {"bold fix", "code thing", "Docs", "shot new"}},
       {{"  ", "****", "``"}, "- from the body", {"from the body"}},
       {{}, std::nullopt, {}},
+      // A server's texts lose what would hide or reorder them on screen.
+      {{"\x1b[2Jfix\u202Eed\u200B crash"}, std::nullopt, {"[2Jfixed crash"}},
+      {{}, "- \u2066new\u2069\u00AD menu\x07", {"new menu"}},
   };
   for (const auto& c : cases) EXPECT_EQ(build_release_notes(c.highlights, c.body).notes, c.want);
   EXPECT_EQ(build_release_notes({}, std::nullopt).summary, "");

@@ -100,6 +100,24 @@ TEST_F(Imports, PackageFieldsCodesTitlesAndCuts) {
   EXPECT_EQ(text::count_chars(chinese.name), 32u);
 }
 
+TEST_F(Imports, ShownTextsLoseControlsAndInvisibleCharacters) {
+  struct Case {
+    std::string fields;  // JSON members of the package
+    std::string name, author;
+  } cases[] = {
+      {R"("title":"\u001b[31mRed\u202Etxt.exe","author":"A\u200Bnn\u2066a")", "[31mRedtxt.exe",
+       "Anna"},
+      {R"("title":"\u200B\u202E\u00AD","author":" \u0007 ")", "Skin", ""},  // the cat's name
+      {R"("title":"Two\n\tlines","author":"\uFEFFBo")", "Two lines", "Bo"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto s = must_import(pkg(R"("id":"t)" + std::to_string(n++) + R"(",)" + c.fields));
+    EXPECT_EQ(s.name, c.name) << c.fields;
+    EXPECT_EQ(s.author, c.author) << c.fields;
+  }
+}
+
 TEST_F(Imports, ReimportKeepsOneRecordAndCodeCollisionsNeedARealCode) {
   auto first = must_import(pkg(R"("id":"one","shortCode":"PL-CUSTOM")"));
   auto second = must_import(pkg(R"("id":"two","shortCode":"PL-CUSTOM")"));
