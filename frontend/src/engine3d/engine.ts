@@ -40,9 +40,8 @@ import { Accessories } from './accessories';
 import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
-import { Headwear } from './headwear';
-import { Knit3D, stitchPoint } from './knit3d';
-import { type KnitWorld, Knitting, knitBusy } from './knitting';
+import type { Headwear } from './headwear';
+import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
 import { StrokeDetector3D } from './strokes';
 import { Spring, clamp, lerp } from './motion';
@@ -333,10 +332,7 @@ export class PurrlinEngine3D
   private gameActive = false;
   private mouseStyle = 'classic';
   private collar = 'none';
-  private crown = false;
-  private hat = false;
-  private readonly knit: Knitting;
-  private readonly knitProps = new Knit3D();
+  private readonly wear: KnitWear3D;
   private externalHook: ((t: number) => void) | null = null;
   private readonly handover: HandoverDirector;
   private readonly filmPicture: FilmPictureStage;
@@ -365,8 +361,7 @@ export class PurrlinEngine3D
       this.random,
     );
     this.treat = this.feeding.treat;
-    this.knit = new Knitting(this.random, (view, reason) => this.onKnittingChange?.(view, reason));
-    this.behaviour.sleepGate = () => this.knit.sleepOrKnit(this.knitWorld());
+    this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
     this.stage = options.stageHost
       ? new StageController(
@@ -399,7 +394,6 @@ export class PurrlinEngine3D
       this.effects.group,
       this.keyBubbles.group,
       this.pouch.group,
-      this.knitProps.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.devices = new DeskDevices(this.desk, HOME);
@@ -407,7 +401,9 @@ export class PurrlinEngine3D
     this.tabletProp = this.devices.tablet;
     this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
     this.accessories = new Accessories(this.cat, this.random);
-    this.headwear = new Headwear(this.cat.headMount);
+    this.wear = this.newKnitWear();
+    this.headwear = this.wear.headwear;
+    this.scene.add(this.wear.props.group);
     this.face = new Face3D(this.cat, this.random);
     this.picker = new Picker3D(canvas, this.camera, this.scene, this.cat, () => this.tail.points);
     this.marks = new MoodMarks(this.effects, this.cat.headMount);
@@ -444,14 +440,12 @@ export class PurrlinEngine3D
         frame: (dt, t, shownStepMs) => this.frame(dt, t, shownStepMs),
         isActive: (t) => this.isActive(t),
         sleepAmount: () => this.behaviour.sleep,
-        knitting: () =>
-          this.knit.active
-            ? {
-                amount: this.knit.amount,
-                fast: this.knit.timeScale > 1,
-                sessionMs: this.knit.sessionSeconds * 1000,
-              }
-            : null,
+        knitting: () => {
+          const k = this.wear.knit;
+          return k.active
+            ? { amount: k.amount, fast: k.timeScale > 1, sessionMs: k.sessionSeconds * 1000 }
+            : null;
+        },
         hasTransients: () => this.effects.count > 0,
         embedded: this.embedded,
         releaseCaches: () => this.releaseCachedResources(),
@@ -582,9 +576,8 @@ export class PurrlinEngine3D
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.characters.dispose();
     this.accessories.dispose();
-    this.headwear.dispose();
+    this.wear.dispose();
     this.pouch.dispose();
-    this.knitProps.dispose();
     this.devices.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
@@ -621,7 +614,7 @@ export class PurrlinEngine3D
     this.desk.setAccentColors(p.accent, p.accentRight);
     this.tabletProp.setAccent(p.accent);
     this.characters.select();
-    this.applyHeadwear(false);
+    this.wear.applyHeadwear(false);
     this.restPose();
     this.wakeRendering();
   }
@@ -671,130 +664,59 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
   setCrownVisible(on: boolean): void {
-    this.crown = on === true;
-    const hatOff = this.crown && this.knit.record.wearSantaHat;
-    if (this.crown) {
-      this.hat = false;
-      this.knit.setState({ wearSantaHat: false });
-    }
-    this.applyHeadwear(false);
-    if (hatOff) this.knit.emit('hat', true);
+    this.wear.setCrown(on);
   }
   setSantaHatVisible(on: boolean, animate = true): void {
-    this.hat = on === true;
-    if (this.hat) this.crown = false;
-    this.knit.setState(
-      this.hat ? { santaHatUnlocked: true, wearSantaHat: true } : { wearSantaHat: false },
-    );
-    this.applyHeadwear(animate);
-    this.knit.emit('hat', true);
+    this.wear.setSantaHat(on, animate);
   }
 
   // --- knitting ---------------------------------------------------------------------------------
 
   /** Merges the record's fields; a change of the hat's state shows or hides it. */
   setKnittingState(partial: unknown): void {
-    if (!this.knit.setState(partial)) return;
-    const r = this.knit.record;
-    this.hat = r.santaHatUnlocked && r.wearSantaHat;
-    if (this.hat) this.crown = false;
-    this.applyHeadwear(false);
-    this.knit.emit('hat', true);
+    this.wear.setState(partial);
   }
   setKnittingEnabled(on: boolean): void {
-    const was = this.knit.record.enabled;
-    this.knit.setState({ enabled: on === true });
-    if (on !== true) this.knit.active = false;
-    if (was !== this.knit.record.enabled || on !== true) this.knit.emit('stop', true);
-    this.wakeRendering();
+    this.wear.setEnabled(on);
   }
   setKnittingTimeScale(x: number): void {
-    this.knit.setTimeScale(x);
+    this.wear.knit.setTimeScale(x);
   }
   setKnittingProgress(fraction: number): void {
-    if (this.knit.setProgress(fraction)) this.celebrateHat();
-    else if (!this.knit.record.wearSantaHat && this.hat) {
-      this.hat = false;
-      this.applyHeadwear(true);
-    }
-    this.wakeRendering();
+    this.wear.setProgress(fraction);
   }
   startKnittingDemo(): void {
-    if (this.knitBlocked()) return;
-    this.behaviour.wake('gentle');
-    this.knit.seenInput(this.behaviour.lastInput);
-    this.knit.finishedThisIdle = false;
-    if (!this.knit.active) this.beginKnitting();
-    this.wakeRendering();
+    this.wear.startDemo();
   }
   stopKnitting(): void {
-    this.knit.stop();
-    this.wakeRendering();
+    this.wear.stop();
   }
   getKnittingSnapshot(): unknown {
-    return this.knit.view();
+    return this.wear.knit.view();
   }
 
-  private beginKnitting(): void {
-    const b = this.behaviour;
-    b.vignette = null;
-    b.temper.soothe();
-    this.knit.begin();
-  }
-
-  /** This character may not knit: the whale, an adapter's own action, or an activity's scene. */
-  private knitBlocked(): boolean {
-    if (this.skin?.id === 'fintoro') return true;
-    if (this.characters.active?.isActionBlockingKnit?.()) return true;
-    return this.externalHook !== null || this.handover.playing();
-  }
-
-  private knitWorld(): KnitWorld {
-    const b = this.behaviour;
-    return {
-      now: b.now,
-      idle: b.idleSeconds,
-      inputAt: b.lastInput,
-      abrupt: b.lastWake === 'abrupt',
-      asleep: b.asleep,
-      privacy: this.privacyMode,
-      busy: knitBusy(
-        b,
-        this.treat.active,
-        this.devices.has('trackpad') ? this.desk.pad.points.length : 0,
-      ),
-      blocked: this.knitBlocked(),
-      displayAwake: !this.loop.displaySleeping,
-    };
-  }
-
-  /** The hat is done: it pops onto the head with hearts and sparkles. */
-  private celebrateHat(): void {
-    const b = this.behaviour;
-    this.hat = true;
-    this.crown = false;
-    this.applyHeadwear(true);
-    this.headwear.popBig();
-    b.springs.squash.kick(-0.42);
-    b.springs.ears.kick(2.4);
-    b.lastInput = b.now;
-    this.knit.seenInput(b.now);
-    this.cues.play([
-      { kind: 'effect', effect: 'heart', at: 'head', count: 1 },
-      { kind: 'effect', effect: 'sparkle', at: 'head', count: 2 },
-    ]);
-  }
-
-  private stepKnitting(dt: number): void {
-    const b = this.behaviour;
-    const out = this.knit.step(dt, this.knitWorld());
-    b.knitting = this.knit.active;
-    if (out.startle) {
-      b.springs.squash.kick(-0.26);
-      b.springs.ears.kick(1.45);
-    }
-    if (out.unlocked) this.celebrateHat();
-    if (out.sleep) b.fallAsleep();
+  private newKnitWear(): KnitWear3D {
+    return new KnitWear3D(
+      {
+        cat: this.cat,
+        mood: this.behaviour,
+        // Made later in the constructor.
+        cues: { play: (cues) => this.cues.play(cues) },
+        readyCharacter: () => this.characters.ready,
+        activeCharacter: () => this.characters.active,
+        skinId: () => this.skin?.id,
+        special: () => this.special(),
+        privacy: () => this.privacyMode,
+        treatActive: () => this.treat.active,
+        padContacts: () => (this.devices.has('trackpad') ? this.desk.pad.points.length : 0),
+        staged: () => this.externalHook !== null || this.handover.playing(),
+        displayAwake: () => !this.loop.displaySleeping,
+        wake: () => this.wakeRendering(),
+        report: (view, reason) => this.onKnittingChange?.(view, reason),
+      },
+      this.random,
+      HOME,
+    );
   }
 
   /** rivad's character once made, shown or not. */
@@ -817,22 +739,6 @@ export class PurrlinEngine3D
     return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
   }
 
-  /**
-   * Hat and crown hang on a ready character's head-top mount, or nowhere when it has none; else on
-   * the cat's head, unless it is one of the special characters.
-   */
-  private applyHeadwear(animate: boolean): void {
-    const a = this.characters.ready;
-    const fit = a?.getAccessoryFit() ?? null;
-    const mount = fit?.allowedSlots.includes('headTop') ? fit.headTopMount : null;
-    const wears = a ? !!mount : !this.special();
-    this.headwear.mountOn(mount ?? this.cat.headMount, !!mount);
-    this.headwear.setCrown(this.crown && wears);
-    if (this.hat && wears) this.headwear.setSantaHat(true, animate);
-    else if (this.headwear.hatWorn || this.headwear.hatShown)
-      this.headwear.setSantaHat(false, animate);
-    this.wakeRendering();
-  }
   private newCharacters(): Characters3D {
     const sound = this.sound;
     return new Characters3D({
@@ -847,7 +753,7 @@ export class PurrlinEngine3D
       pawKeyIds: () => this.paws.keyIds(),
       sfxVolume: sound?.getExternalSfxVolume ? () => sound.getExternalSfxVolume!() : null,
       showSeatedCat: (on) => this.showSeatedCat(on),
-      refit: () => this.applyHeadwear(false),
+      refit: () => this.wear.applyHeadwear(false),
       wake: () => this.wakeRendering(),
       stopTreat: () => this.stopTreatMode(),
     });
@@ -874,7 +780,7 @@ export class PurrlinEngine3D
         look: { x: this.gaze.x.x, y: this.gaze.y.x },
         blink: this.face.blink,
         mood: this.behaviour,
-        knit: this.knit,
+        knit: this.wear.knit,
         style: this.style,
         skin: this.skin,
       },
@@ -1681,7 +1587,7 @@ export class PurrlinEngine3D
     this.stepEars(dt, m);
     this.cat.root.updateMatrixWorld();
     this.stepPaws(dt, tMs);
-    this.updateKnitProps(dt);
+    this.wear.updateProps(dt);
     this.cat.updateArms();
     this.stepTail(m);
     this.tail.reach(dt, tMs, this.gamepadPose());
@@ -1696,9 +1602,9 @@ export class PurrlinEngine3D
   private stepMind(dt: number): void {
     const b = this.behaviour;
     this.feeding.step(dt, this.time, this.privacyMode);
-    b.knitting = this.knit.active;
+    b.knitting = this.wear.knit.active;
     b.step(dt);
-    this.stepKnitting(dt);
+    this.wear.step(dt);
     this.cues.play(b.takeCues());
   }
 
@@ -1742,7 +1648,7 @@ export class PurrlinEngine3D
       vignette: b.vignette,
       vignetteProgress: b.vignetteProgress(),
       vig: this.vig,
-      knit: this.knit,
+      knit: this.wear.knit,
     });
   }
 
@@ -1798,10 +1704,11 @@ export class PurrlinEngine3D
       wobble: b.wobble,
     });
     // Knitting: eyes on the work, looking up now and then.
-    const knitAmt = this.knit.amount;
+    const knit = this.wear.knit;
+    const knitAmt = knit.amount;
     if (knitAmt > 0) {
-      const down = knitAmt * (1 - this.knit.glance);
-      target.pitch += 0.2 * down - 0.06 * knitAmt * this.knit.glance;
+      const down = knitAmt * (1 - knit.glance);
+      target.pitch += 0.2 * down - 0.06 * knitAmt * knit.glance;
       target.gy = lerp(target.gy, 0.55, down);
       target.gx = lerp(target.gx, 0, down);
     }
@@ -2041,34 +1948,6 @@ export class PurrlinEngine3D
       thumpLift: b.thumpLift,
       swing: b.springs.swing.x,
       treat: this.treat.active,
-    });
-  }
-
-  private readonly knitPaws: [THREE.Vector3, THREE.Vector3] = [
-    new THREE.Vector3(),
-    new THREE.Vector3(),
-  ];
-
-  private updateKnitProps(dt: number): void {
-    const adapter = !!this.characters.ready;
-    const tall = !!adapter && this.skin?.id === 'rivad';
-    for (const [i, side] of [
-      [0, -1],
-      [1, 1],
-    ] as const) {
-      const out = this.knitPaws[i];
-      if (adapter)
-        stitchPoint(HOME, this.knit.phase, tall, out).add(TMP.a.set(0.12 * side, -0.04, -0.14));
-      else this.cat.root.localToWorld(out.copy(this.cat.arms[i]!.hand));
-    }
-    this.knitProps.update({
-      dt,
-      amount: this.knit.amount,
-      phase: this.knit.phase,
-      progress: this.knit.view().progress,
-      home: HOME,
-      paws: this.knitPaws,
-      tall,
     });
   }
 
