@@ -9,7 +9,6 @@ import type {
   PointerPetting,
 } from '../models/catEngine';
 import type { ActivityStage3D } from './activityStage';
-import type { ActorStudio } from '../handover/studio';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
@@ -63,18 +62,11 @@ import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
 import { Characters3D } from './characters3d';
 import { type RenderStyle, buildPalette } from './palette';
-import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
-import { FilmPictureStage } from './filmPicture';
-import { CameraRig, DESK_ANCHOR } from './cameraRig';
+import type { StageHost } from './handoverFilm';
+import { CameraRig } from './cameraRig';
 import { croppedDataUrl } from './snapshotCrop';
-import {
-  type FilmHost,
-  HandoverDirector,
-  castViewMatches,
-  filmFrameRate,
-  filmInterrupted,
-} from './handoverDirector';
-import { YOWL_CUE } from '../sound/yowl';
+import { castViewMatches } from './handoverDirector';
+import { FilmHost3D } from './filmHost3d';
 import type { ReactionSounds } from './reactionSounds';
 import { CuePlayer } from './cuePlayer';
 import { MoodMarks } from './moodMarks';
@@ -334,10 +326,7 @@ export class PurrlinEngine3D
   private collar = 'none';
   private readonly wear: KnitWear3D;
   private externalHook: ((t: number) => void) | null = null;
-  private readonly handover: HandoverDirector;
-  private readonly filmPicture: FilmPictureStage;
-  private readonly stage: StageController | null;
-  private stageGeometry: StageGeometry | null = null;
+  private readonly film: FilmHost3D;
   private readonly picker: Picker3D;
   private readonly tail: Tail3D;
   private readonly characters: Characters3D;
@@ -363,19 +352,7 @@ export class PurrlinEngine3D
     this.treat = this.feeding.treat;
     this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
-    this.stage = options.stageHost
-      ? new StageController(
-          options.stageHost,
-          this.sched,
-          () => ({ width: this.canvas.clientWidth, height: this.canvas.clientHeight }),
-          (g) => {
-            this.stageGeometry = g;
-            this.resize();
-          },
-        )
-      : null;
-    this.filmPicture = new FilmPictureStage(this.scene, DESK_ANCHOR);
-    this.handover = new HandoverDirector(this.filmHost(), this.stage);
+    this.film = this.newFilm(options.stageHost);
     this.renderer = createRenderer(canvas);
     setUpRenderer(this.renderer);
     canvas.addEventListener('webglcontextrestored', this.onContextRestored);
@@ -570,8 +547,7 @@ export class PurrlinEngine3D
     if (this.disposed) return;
     this.loop.stop();
     this.disposed = true;
-    this.handover.dispose();
-    this.dropFilmCanvas();
+    this.film.dispose();
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.characters.dispose();
@@ -709,7 +685,7 @@ export class PurrlinEngine3D
         privacy: () => this.privacyMode,
         treatActive: () => this.treat.active,
         padContacts: () => (this.devices.has('trackpad') ? this.desk.pad.points.length : 0),
-        staged: () => this.externalHook !== null || this.handover.playing(),
+        staged: () => this.externalHook !== null || this.film.playing(),
         displayAwake: () => !this.loop.displaySleeping,
         wake: () => this.wakeRendering(),
         report: (view, reason) => this.onKnittingChange?.(view, reason),
@@ -798,109 +774,66 @@ export class PurrlinEngine3D
 
   // --- the hand-over film ----------------------------------------------------------------------
 
-  private filmInterrupted(): boolean {
+  private newFilm(stageHost: StageHost | undefined): FilmHost3D {
     const b = this.behaviour;
-    return filmInterrupted({
-      privacy: this.privacyMode,
-      treat: this.treat.active,
-      peekEdge: b.peekEdge,
-      peekPreview: b.peekPreview,
-      dragging: this.dragging,
-      scruff: b.springs.scruff.x,
-    });
-  }
-
-  private filmHost(): FilmHost {
-    // The film's actors, caches and canvases are this engine's own, loaded with the first film.
-    let studio: ActorStudio | null = null;
-    return {
+    const seat = {
       sched: this.sched,
+      canvas: this.canvas,
+      sound: this.sound,
       disposed: () => this.disposed,
       viewMatches: () =>
         castViewMatches(this.style, this.cameraRig.orbitTarget, this.cameraRig.orbit),
-      interrupted: () => this.filmInterrupted(),
-      currentSkin: () => this.skin,
-      setSkin: (skin) => this.setCatSkin(skin),
-      frameRate: () => filmFrameRate(pacedMode(this.gameActive, this.loop.fpsCap).fps),
-      loadScene: async (from, to, isCancelled) => {
-        const { ActorStudio } = await import('../handover/studio');
-        studio ??= new ActorStudio({
-          layerFlushed: () => this.dropFilmCanvas(),
-          cacheFlushed: () => this.onDeepSleep?.(),
-          trimAsked: () => this.onDeepSleep?.(),
-        });
-        const wear = () => ({ collar: this.collar, headphones: this.headphones });
-        return studio.prepare(from, to, wear, isCancelled);
+      interruptions: () => ({
+        privacy: this.privacyMode,
+        treat: this.treat.active,
+        peekEdge: b.peekEdge,
+        peekPreview: b.peekPreview,
+        dragging: this.dragging,
+        scruff: b.springs.scruff.x,
+      }),
+      skin: () => this.skin,
+      setSkin: (skin: CatSkinConfig) => this.setCatSkin(skin),
+      loopFps: () => pacedMode(this.gameActive, this.loop.fpsCap).fps,
+      wear: () => ({ collar: this.collar, headphones: this.headphones }),
+      pixelsPerUnit: () =>
+        this.cameraRig.pixelsPerUnitAtAnchor(
+          this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
+        ),
+      wakeCat: () => {
+        b.wake('gentle');
+        b.vignette = null;
       },
-      openPicture: () => this.filmPicture.open(this.pixelsPerUnitAtAnchor()),
-      launched: () => {
-        this.behaviour.wake('gentle');
-        this.behaviour.vignette = null;
+      inputNow: (forgetMouse: boolean) => {
         this.lastInputAt = this.sched.now();
-        this.sound?.prewarmHandoverYowl?.();
-        this.wakeRendering();
+        if (forgetMouse) this.lastMouseMoveAt = -Infinity;
       },
-      playing: () => {
-        this.restPose();
-        this.showSeatedCat(false);
-      },
-      released: (stopYowl) => {
-        if (stopYowl) this.sound?.stopHandoverYowl?.();
-        this.showSeatedCat(!this.characters.ready);
-        this.wakeRendering();
-      },
-      finished: (completed) => {
-        this.restPose();
-        this.lastInputAt = this.sched.now();
-        if (completed) this.lastMouseMoveAt = -Infinity;
-      },
-      yowl: () => this.sound?.playHandoverSquabble?.('cat', 'cat', 'short'),
-      yowlCue: YOWL_CUE.cueSeconds,
+      restPose: () => this.restPose(),
+      showSeatedCat: (on: boolean) => this.showSeatedCat(on),
+      characterReady: () => !!this.characters.ready,
+      silencePurr: () => this.purr.silence(),
       deepSleep: () => this.onDeepSleep?.(),
       wake: () => this.wakeRendering(),
-      report: (time) => {
-        if (time === null) delete this.canvas.dataset.filmTime;
-        else this.canvas.dataset.filmTime = time.toFixed(3);
-      },
+      stageChanged: () => this.resize(),
     };
+    return new FilmHost3D(seat, this.scene, stageHost);
   }
 
   /** Switches cats, with the hand-over film when both are built-in cast cats. */
   transitionToSkin(next: CatSkinConfig, previous?: CatSkinConfig | null): void {
-    this.handover.transition(next, previous);
-  }
-
-  /** One frame of the film instead of the normal update; false when no film runs. */
-  private filmFrame(): boolean {
-    if (!this.handover.frame()) return false;
-    // Behind the film the seated cat does not purr.
-    this.purr.silence();
-    return true;
-  }
-
-  /** Lets go of the kept picture canvas while no film shows on it. */
-  private dropFilmCanvas(): void {
-    if (!this.handover.playing()) this.filmPicture.release();
-  }
-
-  /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
-  private pixelsPerUnitAtAnchor(): number {
-    return this.cameraRig.pixelsPerUnitAtAnchor(
-      this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
-    );
+    this.film.transition(next, previous);
   }
 
   cancelHandover(): void {
-    this.handover.cancel();
+    this.film.cancel();
   }
 
   isHandoverActive(): boolean {
-    return this.handover.active();
+    return this.film.active();
   }
 
   /** The native side ended the stage: only this engine's own stage ends its film. */
   onDesktopStageCancelled(stageId: unknown): void {
-    this.handover.stageCancelled(stageId);
+    this.film.stageCancelled(stageId);
   }
 
   // --- treat feeding ---------------------------------------------------------------------------
@@ -1497,7 +1430,7 @@ export class PurrlinEngine3D
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
-    if (this.handover.active()) return true;
+    if (this.film.active()) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
     if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
     const b = this.behaviour;
@@ -1539,13 +1472,13 @@ export class PurrlinEngine3D
       gamepad: this.devices.has('gamepad'),
       aspect: this.aspect,
       renderScale: this.renderScale,
-      stage: this.stageGeometry,
+      stage: this.film.stageGeometry,
     });
   }
 
   /** One frame of the loop; true when it drew. */
   private frame(dt: number, t: number, shownStepMs: number): boolean {
-    if (this.filmFrame()) {
+    if (this.film.frame()) {
       this.time += dt;
       this.updateCamera(dt);
       this.desk.update(dt, t);
@@ -1568,7 +1501,7 @@ export class PurrlinEngine3D
   private renderIfChanged(): boolean {
     if (this.disposed || this.isContextLost()) return false;
     this.scene.updateMatrixWorld();
-    if (this.externalHook || this.handover.active()) this.drawn.reset();
+    if (this.externalHook || this.film.active()) this.drawn.reset();
     else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
     this.renderSnapshot();
     return true;
