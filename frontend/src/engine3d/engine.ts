@@ -14,13 +14,7 @@ import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
-import {
-  type VignetteBody,
-  type VignetteKind,
-  easeBody,
-  restingBody,
-  vignetteShape,
-} from '../shared/vignettes';
+import { type VignetteKind, restingBody } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
 import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
@@ -44,18 +38,15 @@ import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
 import { StrokeDetector3D } from './strokes';
 import { Spring, clamp, lerp } from './motion';
+import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
+import { type HeadAngles, Head3D } from './head3d';
 import {
   boopCrossEye,
-  boopShake,
-  dizzyEndShake,
   earPose,
   earTarget,
-  headTarget,
   isTailKey,
-  vignetteHead,
   windowStrokeSpot,
   type TailKeyMode3D,
-  wakeShake,
 } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
@@ -106,31 +97,7 @@ export interface InteractionSync {
   source?: string;
 }
 
-/** The larger of two deflections, keeping its sign. */
-const maxAbs = (a: number, b: number) => (Math.abs(a) >= Math.abs(b) ? a : b);
-
 const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
-
-/** The moods one frame's steps share, read once after the behaviour stepped. */
-interface FrameMood {
-  vg: Behaviour['vignette'];
-  vh: ReturnType<typeof vignetteHead> | null;
-  typing: boolean;
-  /** Scruff, cross and curiosity, clamped. */
-  k: number;
-  x: number;
-  Q: number;
-  sleep: number;
-}
-
-/** The head's gaze and angles this frame. */
-interface HeadAngles {
-  gx: number;
-  gy: number;
-  yaw: number;
-  pitch: number;
-  roll: number;
-}
 
 /** The body's bend, squash and swell this frame; `squashKick` is the squash spring's own. */
 interface BodyShape {
@@ -205,11 +172,8 @@ export class PurrlinEngine3D
   private lastMouseMoveAt = -Infinity;
   private lastKeyAt = -Infinity;
   /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig: VignetteBody & { kneadPhase: number } = { ...restingBody(), kneadPhase: 0 };
-  private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
-  private gazeTarget = { x: 0, y: 0 };
-  private eyeGazeMode: 'window' | 'screen' = 'screen';
-  private screenAnchor = { x: 0.5, y: 0.5 };
+  private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
+  private readonly head: Head3D;
   private readonly bodyShift = new Spring(0, 0, 3, 0.75);
   private readonly paws: Paws3D;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
@@ -299,6 +263,14 @@ export class PurrlinEngine3D
       HOME,
       HEAD_Y,
     );
+    this.head = new Head3D({
+      mood: this.behaviour,
+      treat: this.treat,
+      mouth: this.feeding.mouth,
+      pad: this.pad,
+      paws: this.paws,
+      knit: this.wear.knit,
+    });
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
     this.lastInputAt = this.sched.now();
@@ -651,7 +623,7 @@ export class PurrlinEngine3D
         privacy: this.privacyMode,
         mouseActive: tMs - this.lastMouseMoveAt < 2200,
         mouseDown: this.mouseDown,
-        look: { x: this.gaze.x.x, y: this.gaze.y.x },
+        look: { x: this.head.gaze.x.x, y: this.head.gaze.y.x },
         blink: this.face.blink,
         mood: this.behaviour,
         knit: this.wear.knit,
@@ -810,11 +782,10 @@ export class PurrlinEngine3D
   }
   syncPrivacyLabel(): void {}
   setEyeGazeMode(mode: unknown): void {
-    this.eyeGazeMode = mode === 'window' ? 'window' : 'screen';
+    this.head.setGazeMode(mode);
   }
   setScreenGazeAnchor(anchor: { x?: unknown; y?: unknown } | null): void {
-    const f = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? clamp(v, 0, 1) : 0.5);
-    this.screenAnchor = anchor ? { x: f(anchor.x), y: f(anchor.y) } : { x: 0.5, y: 0.5 };
+    this.head.setScreenAnchor(anchor);
   }
   setThinkingMode(on: boolean): void {
     this.thinking = on === true;
@@ -1044,17 +1015,12 @@ export class PurrlinEngine3D
     if (prev && d < (this.behaviour.sleep > 0.35 ? 0.006 : 0.0028)) return;
     const b = this.behaviour;
     b.wake('abrupt');
-    if (prev && now - prev.t <= 140) b.notePointer(d, nx < this.screenAnchor.x ? -1 : 1);
+    if (prev && now - prev.t <= 140) b.notePointer(d, this.head.sideOf(nx));
     this.lastMouseMoveAt = now;
     this.desk.setMouseNormalized(nx, ny);
     this.tabletProp.setPointer(nx, ny);
     this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
-    if (this.eyeGazeMode === 'screen') {
-      this.gazeTarget = {
-        x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1),
-        y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1),
-      };
-    }
+    this.head.lookAtScreen(nx, ny);
     this.touch();
   }
 
@@ -1068,10 +1034,7 @@ export class PurrlinEngine3D
     const step = prev ? Math.hypot(relX - prev.x, relY - prev.y) : Infinity;
     if (step <= 0.0015) return;
     this.lastWindowCursor = { x: relX, y: relY };
-    if (this.eyeGazeMode === 'window' && relX >= 0 && relY >= 0) {
-      this.gazeTarget = { x: clamp((relX - 0.5) * 2, -1, 1), y: clamp((0.42 - relY) * 2, -1, 1) };
-      this.touch();
-    }
+    if (this.head.lookAtWindow(relX, relY)) this.touch();
     if (!overCat) {
       this.windowStrokes.reset();
       return;
@@ -1357,7 +1320,7 @@ export class PurrlinEngine3D
       Math.abs(this.bodyShift.v) > 0.015
     )
       return true;
-    if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
+    if (this.head.moving) return true;
     if (this.cameraRig.moving) return true;
     return false;
   }
@@ -1411,8 +1374,13 @@ export class PurrlinEngine3D
     this.updateCamera(dt);
     this.stepMind(dt);
     this.face.stepBlink(this.time, this.behaviour.curious);
-    const m = this.stepVignette(dt, tMs);
-    const head = this.stepHead(dt, tMs, m);
+    // The idle act's body eases to its envelopes; its head part adds on in the head's step.
+    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.lastKeyAt < 650);
+    const head = this.head.step(dt, tMs, m, {
+      privacy: this.privacyMode,
+      gamepad: this.gamepadPose(),
+      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
+    });
     const body = this.stepBody(dt, tMs, m, head);
     this.stepPlacement(m.k);
     this.stepEars(dt, m);
@@ -1439,30 +1407,6 @@ export class PurrlinEngine3D
     this.cues.play(b.takeCues());
   }
 
-  /**
-   * The idle vignette's body amounts ease to its envelopes; its head part adds on later. Also reads
-   * the moods every later step shares.
-   */
-  private stepVignette(dt: number, tMs: number): FrameMood {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const vg = b.vignette;
-    const vq = b.vignetteProgress();
-    const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
-    const vig = this.vig;
-    easeBody(vig, shape, dt);
-    if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
-    return {
-      vg,
-      vh: vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null,
-      typing: tMs - this.lastKeyAt < 650,
-      k: clamp(sp.scruff.x, 0, 1),
-      x: clamp(sp.cross.x, 0, 1.2),
-      Q: clamp(sp.curiosity.x, 0, 1.2),
-      sleep: b.sleep,
-    };
-  }
-
   private stepPaws(dt: number, tMs: number): void {
     const b = this.behaviour;
     this.paws.update({
@@ -1486,82 +1430,6 @@ export class PurrlinEngine3D
   /** A mouse button held or the mouse moved lately. */
   private mousing(tMs: number): boolean {
     return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
-  }
-
-  /** Head and gaze. */
-  private stepHead(dt: number, tMs: number, m: FrameMood): HeadAngles {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const tr = this.treat;
-    const target = headTarget({
-      privacy: this.privacyMode,
-      peek: clamp(b.peek, 0, 1),
-      treat: tr.active
-        ? {
-            phase: tr.phase,
-            lickPhase: tr.lickPhase,
-            dx: tr.pos.x - this.feeding.mouth.x,
-            dy: tr.pos.y - this.feeding.mouth.y,
-          }
-        : null,
-      asleep: b.asleep && b.sleep > 0.3,
-      scruff: m.k,
-      swing: sp.swing.x,
-      chin: b.chin,
-      chinRubPhase: b.chinRubPhase,
-      petted: b.petted,
-      petX: b.petX,
-      rubPhase: b.rubPhase,
-      gaze: this.gazeTarget,
-      gamepad:
-        this.gamepadPose() && tMs - this.pad.lastInput < 2200
-          ? {
-              x: maxAbs(this.pad.state.lx, this.pad.state.rx),
-              y: maxAbs(this.pad.state.ly, this.pad.state.ry),
-            }
-          : null,
-      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-      keyRecent: m.typing,
-      curiosity: m.Q,
-      strikeX: this.paws.strikeX(tMs),
-      strength: 1,
-      tailGlance: b.tailGlance,
-      cross: m.x,
-      huff: b.huff,
-      yowl: b.yowl,
-      thinking: b.thinkingAmt,
-      thinkPhase: b.thinkPhase,
-      dizzy: b.dizzy,
-      wobble: b.wobble,
-    });
-    // Knitting: eyes on the work, looking up now and then.
-    const knit = this.wear.knit;
-    const knitAmt = knit.amount;
-    if (knitAmt > 0) {
-      const down = knitAmt * (1 - knit.glance);
-      target.pitch += 0.2 * down - 0.06 * knitAmt * knit.glance;
-      target.gy = lerp(target.gy, 0.55, down);
-      target.gx = lerp(target.gx, 0, down);
-    }
-    const vh = m.vh;
-    if (vh) {
-      target.yaw += vh.yaw;
-      target.pitch += vh.pitch;
-      target.roll += vh.roll;
-      target.gx = lerp(target.gx, vh.gaze.x, vh.gaze.weight);
-      target.gy = lerp(target.gy, vh.gaze.y, vh.gaze.weight);
-    }
-    const gx = this.gaze.x.step(target.gx, dt);
-    const gy = this.gaze.y.step(target.gy, dt);
-    const yaw = sp.yaw.step(target.yaw, dt);
-    const pitch = sp.pitch.step(target.pitch, dt);
-    const hanging = m.k > 0.15;
-    const roll =
-      sp.roll.step(target.roll, dt) +
-      wakeShake(b.now - b.wakeTime) +
-      boopShake(b.boopAge) +
-      (b.dizzy > 0.12 && !hanging ? dizzyEndShake(b.dizzyUntil - b.now) : 0);
-    return { gx, gy, yaw, pitch, roll };
   }
 
   /** Body: breathing, a lean towards the working paw, squash from the springs. */
