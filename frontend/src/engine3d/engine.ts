@@ -36,18 +36,11 @@ import { Effects } from './effects';
 import type { Headwear } from './headwear';
 import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
-import { StrokeDetector3D } from './strokes';
+import { Petting3D } from './petting3d';
 import { Spring, clamp, lerp } from './motion';
 import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
 import { type HeadAngles, Head3D } from './head3d';
-import {
-  boopCrossEye,
-  earPose,
-  earTarget,
-  isTailKey,
-  windowStrokeSpot,
-  type TailKeyMode3D,
-} from './pose';
+import { boopCrossEye, earPose, earTarget, isTailKey, type TailKeyMode3D } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
@@ -174,6 +167,7 @@ export class PurrlinEngine3D
   /** The idle vignette's body amounts, eased from its envelopes. */
   private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
   private readonly head: Head3D;
+  private readonly petting: Petting3D;
   private readonly bodyShift = new Spring(0, 0, 3, 0.75);
   private readonly paws: Paws3D;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
@@ -271,6 +265,7 @@ export class PurrlinEngine3D
       paws: this.paws,
       knit: this.wear.knit,
     });
+    this.petting = this.newPetting();
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
     this.lastInputAt = this.sched.now();
@@ -710,7 +705,7 @@ export class PurrlinEngine3D
 
   startTreatMode(flavor?: unknown): void {
     if (this.disposed || this.special()) return;
-    this.windowStrokes.reset();
+    this.petting.forgetWindowStroke();
     this.feeding.start(flavor, this.time);
     this.touch();
   }
@@ -1024,87 +1019,37 @@ export class PurrlinEngine3D
     this.touch();
   }
 
-  private lastWindowCursor: { x: number; y: number } | null = null;
-  private readonly windowStrokes = new StrokeDetector3D(0.032, 0.28);
-
   onWindowCursor(relX: number, relY: number, overCat = false): void {
     if (this.disposed) return;
-    this.behaviour.peekHovered = overCat && this.behaviour.peeking;
-    const prev = this.lastWindowCursor;
-    const step = prev ? Math.hypot(relX - prev.x, relY - prev.y) : Infinity;
-    if (step <= 0.0015) return;
-    this.lastWindowCursor = { x: relX, y: relY };
-    if (this.head.lookAtWindow(relX, relY)) this.touch();
-    if (!overCat) {
-      this.windowStrokes.reset();
-      return;
-    }
-    const b = this.behaviour;
-    const free =
-      !this.mouseDown.left &&
-      !this.mouseDown.right &&
-      !this.privacyMode &&
-      !this.externalHook &&
-      !b.booped &&
-      step > 0.004 &&
-      step !== Infinity;
-    if (!this.windowStrokes.move(relX, relY, this.time) || !free) return;
-    const spot = windowStrokeSpot(relX, relY);
-    if (spot.zone === 'chin') b.scratchChin(0.52);
-    else b.pet(0.36, spot.petX);
-    this.onInteractionSync?.({ kind: 'pet', ...spot });
-    this.touch();
+    this.petting.windowCursor(relX, relY, overCat);
   }
 
-  private readonly pointerStrokes = new StrokeDetector3D(12, 90);
-  private lastPagePointer: { x: number; y: number } | null = null;
-
-  /**
-   * The page's own pointer over the canvas (client pixels). Rubbing the head pets it, rubbing
-   * under the jaw scratches the chin. True when the pointer is over a spot that takes a pet (or
-   * the tail).
-   */
+  /** The page's own pointer over the canvas; true over a spot that takes a pet (or the tail). */
   onPointerMove(clientX: number, clientY: number, inside = true, mayPet = true): boolean {
     if (this.disposed || this.externalHook) return false;
-    const now = this.sched.now();
-    const prev = this.lastPagePointer;
-    this.lastPagePointer = inside ? { x: clientX, y: clientY } : null;
-    if (!inside) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    if (prev) {
-      const d = Math.hypot(clientX - prev.x, clientY - prev.y) / 1440;
-      this.behaviour.notePointer(d, this.behaviour.cursorSide);
-    }
-    if (now - this.lastKeyAt >= 450) this.lastMouseMoveAt = now;
-    const b = this.behaviour;
-    const free =
-      mayPet &&
-      this.skin?.id !== 'rivad' &&
-      !this.treat.active &&
-      !this.mouseDown.left &&
-      !this.mouseDown.right &&
-      !b.dragging &&
-      !this.privacyMode;
-    if (!free || this.canvas.width < 4) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    const tail = this.picker.tailDistance(clientX, clientY);
-    if (!this.cat.tailHidden && tail.d <= (tail.tip ? 32 : 28)) return true;
-    const spot = this.picker.petSpotAt(clientX, clientY, b.peeking);
-    if (!spot) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    if (this.pointerStrokes.move(clientX, clientY, this.time) && !b.booped) {
-      if (spot.zone === 'chin') b.scratchChin(0.45);
-      else b.pet(0.36, spot.petX);
-      this.onInteractionSync?.({ kind: 'pet', ...spot });
-      this.touch();
-    }
-    return true;
+    return this.petting.pagePointer(clientX, clientY, inside, mayPet);
+  }
+
+  private newPetting(): Petting3D {
+    return new Petting3D({
+      mood: this.behaviour,
+      picker: this.picker,
+      cat: this.cat,
+      canvas: this.canvas,
+      head: this.head,
+      time: () => this.time,
+      mouseHeld: () => this.mouseDown.left || this.mouseDown.right,
+      privacy: () => this.privacyMode,
+      staged: () => !!this.externalHook,
+      treatActive: () => this.treat.active,
+      skinId: () => this.skin?.id,
+      pointerMoved: () => {
+        const now = this.sched.now();
+        if (now - this.lastKeyAt >= 450) this.lastMouseMoveAt = now;
+      },
+      sync: (event) => this.onInteractionSync?.(event),
+      touch: () => this.touch(),
+    });
   }
 
   onMouseDown(button: string): void {
