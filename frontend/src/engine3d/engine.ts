@@ -16,7 +16,7 @@ import type { TagState } from '../models/nameTag';
 import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
 import { type VignetteKind, restingBody } from '../shared/vignettes';
 import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
+import { HEAD_Y } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
 import { Paws3D } from './paws3d';
@@ -37,10 +37,11 @@ import type { Headwear } from './headwear';
 import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
 import { Petting3D } from './petting3d';
-import { Spring, clamp, lerp } from './motion';
+import { clamp } from './motion';
 import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
 import { type HeadAngles, Head3D } from './head3d';
-import { boopCrossEye, earPose, earTarget, isTailKey, type TailKeyMode3D } from './pose';
+import { Body3D, type BodyShape } from './body3d';
+import { boopCrossEye, isTailKey, type TailKeyMode3D } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
@@ -88,17 +89,6 @@ export interface InteractionSync {
   petX?: number;
   emotion?: string;
   source?: string;
-}
-
-const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
-
-/** The body's bend, squash and swell this frame; `squashKick` is the squash spring's own. */
-interface BodyShape {
-  bendX: number;
-  bendZ: number;
-  squash: number;
-  swell: number;
-  squashKick: number;
 }
 
 export class PurrlinEngine3D
@@ -168,7 +158,7 @@ export class PurrlinEngine3D
   private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
   private readonly head: Head3D;
   private readonly petting: Petting3D;
-  private readonly bodyShift = new Spring(0, 0, 3, 0.75);
+  private readonly body: Body3D;
   private readonly paws: Paws3D;
   private readonly heldKeys = new Map<number, { id: string; side: Side }>();
   private mouseDown = { left: false, right: false };
@@ -257,6 +247,17 @@ export class PurrlinEngine3D
       HOME,
       HEAD_Y,
     );
+    this.body = new Body3D({
+      cat: this.cat,
+      mood: this.behaviour,
+      vig: this.vig,
+      paws: this.paws,
+      pad: this.pad,
+      rig: this.cameraRig,
+      desk: this.desk,
+      treat: this.treat,
+      home: HOME,
+    });
     this.head = new Head3D({
       mood: this.behaviour,
       treat: this.treat,
@@ -466,7 +467,7 @@ export class PurrlinEngine3D
     sp.yaw.set(0);
     sp.roll.set(0);
     sp.squash.set(0);
-    this.bodyShift.set(0);
+    this.body.rest();
     this.paws.rest();
   }
 
@@ -1262,7 +1263,7 @@ export class PurrlinEngine3D
       Math.abs(b.springs.ears.v) > 0.02 ||
       Math.abs(b.springs.cross.v) > 0.02 ||
       Math.abs(b.springs.scruff.x) > 0.01 ||
-      Math.abs(this.bodyShift.v) > 0.015
+      this.body.moving
     )
       return true;
     if (this.head.moving) return true;
@@ -1326,9 +1327,9 @@ export class PurrlinEngine3D
       gamepad: this.gamepadPose(),
       cursorRecent: tMs - this.lastMouseMoveAt < 2500,
     });
-    const body = this.stepBody(dt, tMs, m, head);
-    this.stepPlacement(m.k);
-    this.stepEars(dt, m);
+    const body = this.body.step(dt, tMs, this.time, m, head);
+    this.body.place(m.k, this.characters.ready, !this.chroma);
+    this.body.stepEars(dt, this.time, m);
     this.cat.root.updateMatrixWorld();
     this.stepPaws(dt, tMs);
     this.wear.updateProps(dt);
@@ -1375,120 +1376,6 @@ export class PurrlinEngine3D
   /** A mouse button held or the mouse moved lately. */
   private mousing(tMs: number): boolean {
     return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
-  }
-
-  /** Body: breathing, a lean towards the working paw, squash from the springs. */
-  private stepBody(dt: number, tMs: number, m: FrameMood, head: HeadAngles): BodyShape {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const { k, Q, sleep } = m;
-    const vig = this.vig;
-    const breath = Math.sin(this.time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
-    let lean = this.paws.lean(tMs);
-    lean += 0.06 * vig.knead * Math.sin(vig.kneadPhase);
-    const bendX = this.bodyShift.step(k > 0.08 ? -0.19 * sp.swing.x * k : lean, dt);
-    const squashKick = sp.squash.step(0, dt);
-    const squash = Math.max(
-      -0.08,
-      squashKick * 0.06 +
-        0.03 * this.pad.bounce +
-        0.006 * (breath * 0.5 + 0.5) +
-        0.04 * sleep +
-        (b.petted ? 0.02 : 0) -
-        0.02 * Q -
-        0.03 * k,
-    );
-    const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * sleep - 0.04 * k;
-    const bendZ = 0.03 * sleep - 0.02 * k;
-    const { pitch, yaw, roll } = head;
-    this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
-    const hw = spineWeight(HEAD_Y);
-    this.cat.headMount.position.set(
-      bendX * hw,
-      HEAD_Y * (1 - squash * sinkWeight(HEAD_Y)),
-      bendZ * hw,
-    );
-    this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
-    this.cat.placeRuff(bendX, bendZ, squash, yaw);
-    return { bendX, bendZ, squash, swell, squashKick };
-  }
-
-  /**
-   * Placement: hanging from the scruff swings the whole cat like a pendulum; peeking, it leans in
-   * from the screen edge so that only its head and paws show, and the desk sinks away.
-   */
-  private stepPlacement(k: number): void {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);
-    this.cat.root.position.set(
-      HOME.x + 1.32 * Math.sin(a),
-      HOME.y + 0.08 * k + 0.55 * (1 - Math.cos(a)),
-      HOME.z,
-    );
-    this.cat.root.rotation.z = a;
-    const w = clamp(b.peek, 0, 1);
-    if (w > 0.004 && b.visualEdge !== 'none') {
-      const s = b.visualEdge === 'left' ? -1 : 1;
-      const ay = HOME.y + HEAD_Y + 0.08;
-      const edge = this.cameraRig.frustumX(s, ay, HOME.z + 0.35);
-      const n = 1.56 * this.cat.root.scale.x;
-      const hover = clamp(sp.peekHover.x, 0, 1.2);
-      TMP.a.set(
-        edge - s * (0.34 + 0.12 * hover) + n * Math.sin(1.28 * s),
-        ay - n * Math.cos(1.28 * s),
-        HOME.z + 0.35,
-      );
-      this.cat.root.position.lerp(TMP.a, w);
-      this.cat.root.rotation.z = lerp(a, 1.28 * s, w);
-    }
-    const a3 = this.characters.ready;
-    if (!(a3 && a3.syncDeskTransform?.(sp.deskHop.x * 0.06, w))) {
-      this.desk.group.scale.setScalar(1);
-      this.desk.group.position.set(0, sp.deskHop.x * 0.06 - 1.65 * w, 0);
-    }
-    this.desk.group.visible = w < 0.85;
-    this.cat.shadow.visible = !this.chroma && w < 0.35;
-    this.cat.showForPeek(w);
-  }
-
-  /** Ears: the mood's target, a twitch now and then, and the vignette's press and flick. */
-  private stepEars(dt: number, m: FrameMood): void {
-    const b = this.behaviour;
-    const tr = this.treat;
-    const { k, x, Q, vg, vh } = m;
-    const vig = this.vig;
-    const e = b.springs.ears.step(
-      earTarget({
-        excitement: b.excitement,
-        curiosity: Q,
-        thinking: b.thinkingAmt,
-        petted: b.petted,
-        cross: x,
-        scruff: k,
-        dizzy: b.dizzy,
-        sleep: m.sleep,
-        treatTracked: b.treatTracked,
-        treatBliss: tr.bliss,
-        treatImpatience: tr.impatience,
-      }),
-      dt,
-    );
-    const earShape = this.cat.contour?.earShape ?? 'pointed';
-    for (const ear of this.cat.ears) {
-      const side = ear.userData.side as Side;
-      const mount = ear.userData.mount;
-      const twitch = Math.max(0, Math.sin(this.time * 0.37 + side) - 0.96) * 6;
-      const mine = vg?.side === side;
-      const ep = earPose(earShape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q, {
-        press: mine ? vig.earPress : 0,
-        flick: mine ? (vh?.earFlick ?? 0) : 0,
-        yawn: vig.yawn,
-      });
-      this.cat.placeEar(ear, mount, side, ep.tilt + 0.1 * twitch, ep.pitch);
-      ear.position.x += side * ep.dx;
-      ear.position.y += ep.dy;
-    }
   }
 
   /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
