@@ -25,7 +25,7 @@ import { Pouch3D } from './pouch3d';
 import type { Tablet3D } from './tablet3d';
 import { Tail3D } from './tail3d';
 import type { Treat3D, TreatStatus } from './treat3d';
-import { Feeding3D } from './feeding3d';
+import { Feeding3D, type FeedingHost } from './feeding3d';
 import { type BoardConfig, Desk } from './desk3d';
 import { type EyeElement, chooseEyeElement } from './eyes';
 import { Face3D, type FaceLook } from './face3d';
@@ -49,7 +49,7 @@ import { Characters3D } from './characters3d';
 import { type RenderStyle, buildPalette } from './palette';
 import type { StageHost } from './handoverFilm';
 import { CameraRig } from './cameraRig';
-import { croppedDataUrl } from './snapshotCrop';
+import { type SnapshotStage, capturePose } from './poseSnapshot3d';
 import { castViewMatches } from './handoverDirector';
 import { FilmHost3D } from './filmHost3d';
 import type { ReactionSounds } from './reactionSounds';
@@ -184,17 +184,7 @@ export class PurrlinEngine3D
     this.random = options.random ?? Math.random;
     this.effects = new Effects(this.random);
     this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
-    this.feeding = new Feeding3D(
-      {
-        cat: this.cat,
-        mood: this.behaviour,
-        sound: this.sound,
-        cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
-        effectCount: () => this.effects.count,
-      },
-      this.pouch,
-      this.random,
-    );
+    this.feeding = this.newFeeding();
     this.treat = this.feeding.treat;
     this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
@@ -247,17 +237,7 @@ export class PurrlinEngine3D
       HOME,
       HEAD_Y,
     );
-    this.body = new Body3D({
-      cat: this.cat,
-      mood: this.behaviour,
-      vig: this.vig,
-      paws: this.paws,
-      pad: this.pad,
-      rig: this.cameraRig,
-      desk: this.desk,
-      treat: this.treat,
-      home: HOME,
-    });
+    this.body = this.newBody();
     this.head = new Head3D({
       mood: this.behaviour,
       treat: this.treat,
@@ -275,6 +255,32 @@ export class PurrlinEngine3D
     );
     this.applyChroma();
     this.resize();
+  }
+
+  private newFeeding(): Feeding3D {
+    const host: FeedingHost = {
+      cat: this.cat,
+      mood: this.behaviour,
+      sound: this.sound,
+      // Made later in the constructor.
+      cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
+      effectCount: () => this.effects.count,
+    };
+    return new Feeding3D(host, this.pouch, this.random);
+  }
+
+  private newBody(): Body3D {
+    return new Body3D({
+      cat: this.cat,
+      mood: this.behaviour,
+      vig: this.vig,
+      paws: this.paws,
+      pad: this.pad,
+      rig: this.cameraRig,
+      desk: this.desk,
+      treat: this.treat,
+      home: HOME,
+    });
   }
 
   private newLoop(): FrameLoop3D {
@@ -1180,58 +1186,20 @@ export class PurrlinEngine3D
 
   capturePoseDataUrl(pose = 'exhausted', width = 960, height = 640): string {
     if (this.disposed || this.isContextLost()) return '';
-    const r = this.renderer;
-    const size = r.getSize(new THREE.Vector2());
-    const ratio = r.getPixelRatio();
-    const aspect = this.camera.aspect;
-    const shadow = this.cat.shadow.visible;
-    const saved = {
-      y: this.cat.root.position.y,
-      z: this.cat.root.position.z,
-      rx: this.cat.root.rotation.x,
-      sleep: this.behaviour.sleep,
+    const stage: SnapshotStage = {
+      renderer: this.renderer,
+      camera: this.camera,
+      canvas: this.canvas,
+      cat: this.cat,
+      mood: this.behaviour,
+      aspect: () => this.aspect,
+      eyes: () => this.face.element,
+      showFace: (element) => this.showFace(element),
+      render: () => this.renderSnapshot(),
+      restoreChroma: () => this.applyChroma(),
+      invalidateCamera: () => this.cameraRig.invalidate(),
     };
-    const savedElement = this.face.element;
-    r.setClearColor(0x000000, 0);
-    this.cat.shadow.visible = false;
-    if (pose === 'exhausted' || pose === 'sleep') {
-      this.behaviour.sleep = 1;
-      this.cat.root.position.y -= 0.085;
-      this.cat.root.position.z += 0.06;
-      this.cat.root.rotation.x = 0.14;
-    }
-    const viewAspect = this.aspect;
-    const outH = Math.min(
-      clamp(Math.round(height), 360, 960),
-      Math.round(clamp(Math.round(width), 480, 1280) / Math.max(0.5, viewAspect)),
-    );
-    const outW = Math.max(320, Math.round(outH * viewAspect));
-    r.setPixelRatio(1);
-    r.setSize(outW, outH, false);
-    this.camera.clearViewOffset();
-    this.camera.aspect = outW / outH;
-    this.camera.updateProjectionMatrix();
-    this.showFace(pose === 'happy' ? 'happy' : pose === 'current' ? savedElement : 'closed');
-    this.renderSnapshot();
-    let url = '';
-    try {
-      url = croppedDataUrl(this.canvas, outW, outH);
-    } finally {
-      this.cat.root.position.y = saved.y;
-      this.cat.root.position.z = saved.z;
-      this.cat.root.rotation.x = saved.rx;
-      this.behaviour.sleep = saved.sleep;
-      this.cat.shadow.visible = shadow;
-      this.applyChroma();
-      r.setPixelRatio(ratio);
-      r.setSize(size.x, size.y, false);
-      this.camera.aspect = aspect;
-      this.camera.updateProjectionMatrix();
-      this.cameraRig.invalidate();
-      this.showFace(savedElement);
-      this.renderSnapshot();
-    }
-    return url;
+    return capturePose(stage, pose, width, height);
   }
 
   // --- the frame --------------------------------------------------------------------------------
