@@ -11,11 +11,11 @@ import type {
 import type { ActivityStage3D } from './activityStage';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
-import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
+import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
 import { type VignetteKind, restingBody } from '../shared/vignettes';
-import { CatModel, type Side } from './catModel3d';
+import { CatModel } from './catModel3d';
 import { HEAD_Y } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
@@ -37,11 +37,12 @@ import type { Headwear } from './headwear';
 import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
 import { Petting3D } from './petting3d';
+import { Typing3D } from './typing3d';
 import { clamp } from './motion';
 import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
 import { type HeadAngles, Head3D } from './head3d';
 import { Body3D, type BodyShape } from './body3d';
-import { boopCrossEye, isTailKey, type TailKeyMode3D } from './pose';
+import { boopCrossEye } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
@@ -153,17 +154,14 @@ export class PurrlinEngine3D
   private readonly purr: PurrVoice;
   private readonly cues: CuePlayer;
   private lastMouseMoveAt = -Infinity;
-  private lastKeyAt = -Infinity;
   /** The idle vignette's body amounts, eased from its envelopes. */
   private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
   private readonly head: Head3D;
   private readonly petting: Petting3D;
   private readonly body: Body3D;
   private readonly paws: Paws3D;
-  private readonly heldKeys = new Map<number, { id: string; side: Side }>();
+  private readonly typing: Typing3D;
   private mouseDown = { left: false, right: false };
-  private tailMode = 'smart';
-  private tailKeyIds: string[] = [];
   private headphones = false;
   private thinking = false;
   private dragging = false;
@@ -247,6 +245,7 @@ export class PurrlinEngine3D
       knit: this.wear.knit,
     });
     this.petting = this.newPetting();
+    this.typing = this.newTyping();
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
     this.lastInputAt = this.sched.now();
@@ -750,17 +749,14 @@ export class PurrlinEngine3D
     const before = `${this.desk.layout}|${this.desk.orientation}`;
     this.desk.rebuildBoard(normalizeLayoutId(layout), orientation, white);
     if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
-      this.heldKeys.clear();
+      this.typing.forget();
       this.restPose();
       this.cameraRig.invalidate();
     }
     this.wakeRendering();
   }
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    this.tailMode = mode === 'custom' || mode === 'edge' || mode === 'off' ? mode : 'smart';
-    this.tailKeyIds = Array.isArray(ids)
-      ? ids.map((s) => String(s).trim().toLowerCase()).filter(Boolean)
-      : [];
+    this.typing.setTailKeys(mode, ids);
   }
   setTrackpad(on: boolean): void {
     this.setDevice('trackpad', on);
@@ -933,7 +929,7 @@ export class PurrlinEngine3D
   }
 
   private releaseAll(): void {
-    this.heldKeys.clear();
+    this.typing.forget();
     this.tail.drop();
     this.desk.releaseAllKeys();
     this.paws.release();
@@ -946,64 +942,29 @@ export class PurrlinEngine3D
       if (!repeat && !synthetic) this.behaviour.springs.squash.kick(0.25);
       return;
     }
-    const key = this.desk.resolveKey(vk);
-    if (!key) return;
-    this.behaviour.wake(repeat || synthetic ? 'gentle' : 'abrupt');
-    if (!repeat)
-      this.characters.active?.onKeyDown?.(
-        this.desk.keyTopWorld(key.spec.id),
-        key.x < 0.05 ? -1 : 1,
-        false,
-      );
-    if (repeat) return;
-    this.behaviour.noteKey(!synthetic);
-    const now = this.sched.now();
-    this.lastKeyAt = now;
-    const tailMode = this.tailMode as TailKeyMode3D;
-    // rivad has no tail: every key goes to its hands.
-    if (
-      this.skin?.id !== 'rivad' &&
-      isTailKey(
-        tailMode,
-        this.tailKeyIds,
-        { id: key.spec.id, x: key.x },
-        this.desk.getBoardWidth(),
-        this.behaviour.cross,
-      )
-    ) {
-      this.tail.press(key.spec.id, now);
-      this.showKeyBubble(vk, key.spec);
-      return;
-    }
-    const side: Side = key.x < 0.05 ? -1 : 1;
-    this.desk.setKeyDown(key.spec.id, true);
-    this.paws.strike(side, key.spec.id, vk, now);
-    this.heldKeys.set(vk, { id: key.spec.id, side });
-    this.accessories.onKeystroke(side);
-    this.showKeyBubble(vk, key.spec);
-    this.behaviour.springs.squash.kick(0.32 * (synthetic ? 0.42 : 1));
-    this.behaviour.springs.pitch.kick(0.75 * (synthetic ? 0.42 : 1));
-  }
-
-  private showKeyBubble(vk: number, key: KeyDef): void {
-    if (!this.showKeyBubbles || this.devices.has('gamepad')) return;
-    const top = this.desk.keyTopWorld(key.id);
-    this.keyBubbles.add(bubbleText(vk, key, this.desk.layout), key.id, top, this.time);
+    this.typing.down(vk, repeat, synthetic);
   }
 
   onKeyUp(vk: number): void {
     if (this.disposed) return;
-    const held = this.heldKeys.get(vk);
-    const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
-    if (key && this.tail.release(key)) {
-      this.keyBubbles.release(key, this.time);
-    } else if (key) {
-      this.desk.setKeyDown(key, false);
-      this.keyBubbles.release(key, this.time);
-    }
-    this.heldKeys.delete(vk);
-    this.paws.keyUp(key, vk, !!held);
+    this.typing.up(vk);
     this.wakeRendering();
+  }
+
+  private newTyping(): Typing3D {
+    return new Typing3D({
+      desk: this.desk,
+      tail: this.tail,
+      paws: this.paws,
+      accessories: this.accessories,
+      bubbles: this.keyBubbles,
+      mood: this.behaviour,
+      character: () => this.characters.active,
+      skinId: () => this.skin?.id,
+      bubblesShown: () => this.showKeyBubbles && !this.devices.has('gamepad'),
+      now: () => this.sched.now(),
+      time: () => this.time,
+    });
   }
 
   private lastPointer: { nx: number; ny: number; t: number } | null = null;
@@ -1052,7 +1013,7 @@ export class PurrlinEngine3D
       skinId: () => this.skin?.id,
       pointerMoved: () => {
         const now = this.sched.now();
-        if (now - this.lastKeyAt >= 450) this.lastMouseMoveAt = now;
+        if (now - this.typing.lastKeyAt >= 450) this.lastMouseMoveAt = now;
       },
       sync: (event) => this.onInteractionSync?.(event),
       touch: () => this.touch(),
@@ -1207,7 +1168,7 @@ export class PurrlinEngine3D
   private isActive(t: number): boolean {
     if (this.film.active()) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
-    if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
+    if (this.typing.holding || this.mouseDown.left || this.mouseDown.right) return true;
     const b = this.behaviour;
     if (b.sleep > 0.02 && b.sleep < 0.98) return true;
     if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
@@ -1289,7 +1250,7 @@ export class PurrlinEngine3D
     this.stepMind(dt);
     this.face.stepBlink(this.time, this.behaviour.curious);
     // The idle act's body eases to its envelopes; its head part adds on in the head's step.
-    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.lastKeyAt < 650);
+    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.typing.lastKeyAt < 650);
     const head = this.head.step(dt, tMs, m, {
       privacy: this.privacyMode,
       gamepad: this.gamepadPose(),
