@@ -9,21 +9,14 @@ import type {
   PointerPetting,
 } from '../models/catEngine';
 import type { ActivityStage3D } from './activityStage';
-import type { ActorStudio } from '../handover/studio';
 import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
-import { type KeyDef, bubbleText, normalizeLayoutId } from '../models/keyboardLayouts';
+import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
 import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
-import {
-  type VignetteBody,
-  type VignetteKind,
-  easeBody,
-  restingBody,
-  vignetteShape,
-} from '../shared/vignettes';
-import { CatModel, type Side } from './catModel3d';
-import { HEAD_Y, sinkWeight, spineWeight } from './catShape';
+import { type VignetteKind, restingBody } from '../shared/vignettes';
+import { CatModel } from './catModel3d';
+import { HEAD_Y } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
 import { Paws3D } from './paws3d';
@@ -32,7 +25,7 @@ import { Pouch3D } from './pouch3d';
 import type { Tablet3D } from './tablet3d';
 import { Tail3D } from './tail3d';
 import type { Treat3D, TreatStatus } from './treat3d';
-import { Feeding3D } from './feeding3d';
+import { Feeding3D, type FeedingHost } from './feeding3d';
 import { type BoardConfig, Desk } from './desk3d';
 import { type EyeElement, chooseEyeElement } from './eyes';
 import { Face3D, type FaceLook } from './face3d';
@@ -40,44 +33,29 @@ import { Accessories } from './accessories';
 import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
-import { Headwear } from './headwear';
-import { Knit3D, stitchPoint } from './knit3d';
-import { type KnitWorld, Knitting, knitBusy } from './knitting';
+import type { Headwear } from './headwear';
+import { KnitWear3D } from './knitWear3d';
 import { KeyBubbles3D } from './keyBubbles';
-import { StrokeDetector3D } from './strokes';
-import { Spring, clamp, lerp } from './motion';
-import {
-  boopCrossEye,
-  boopShake,
-  dizzyEndShake,
-  earPose,
-  earTarget,
-  headTarget,
-  isTailKey,
-  vignetteHead,
-  windowStrokeSpot,
-  type TailKeyMode3D,
-  wakeShake,
-} from './pose';
+import { Petting3D } from './petting3d';
+import { Typing3D } from './typing3d';
+import { clamp } from './motion';
+import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
+import { type HeadAngles, Head3D } from './head3d';
+import { Body3D, type BodyShape } from './body3d';
+import { boopCrossEye } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
 import { Characters3D } from './characters3d';
 import { type RenderStyle, buildPalette } from './palette';
-import { StageController, type StageGeometry, type StageHost } from './handoverFilm';
-import { FilmPictureStage } from './filmPicture';
-import { CameraRig, DESK_ANCHOR } from './cameraRig';
-import { croppedDataUrl } from './snapshotCrop';
-import {
-  type FilmHost,
-  HandoverDirector,
-  castViewMatches,
-  filmFrameRate,
-  filmInterrupted,
-} from './handoverDirector';
-import { YOWL_CUE } from '../sound/yowl';
+import type { StageHost } from './handoverFilm';
+import { CameraRig } from './cameraRig';
+import { type SnapshotStage, capturePose } from './poseSnapshot3d';
+import { castViewMatches } from './handoverDirector';
+import { FilmHost3D } from './filmHost3d';
 import type { ReactionSounds } from './reactionSounds';
 import { CuePlayer } from './cuePlayer';
+import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import { MoodMarks } from './moodMarks';
 import { PurrVoice } from './purr';
 
@@ -85,7 +63,6 @@ export type { ReactionSounds } from './reactionSounds';
 
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
-const LOG = '[Purrlin-3D]';
 const HOME = new THREE.Vector3(0.02, 0, -0.02);
 
 export type { StageHost } from './handoverFilm';
@@ -113,143 +90,6 @@ export interface InteractionSync {
   petX?: number;
   emotion?: string;
   source?: string;
-}
-
-interface Attempt {
-  api: 'webgl2';
-  aa: boolean;
-  attrs: WebGLContextAttributes;
-}
-
-const ATTEMPTS: Attempt[] = [
-  {
-    api: 'webgl2',
-    aa: true,
-    attrs: {
-      alpha: true,
-      depth: true,
-      stencil: false,
-      premultipliedAlpha: true,
-      antialias: true,
-      powerPreference: 'low-power',
-      failIfMajorPerformanceCaveat: false,
-    },
-  },
-  {
-    api: 'webgl2',
-    aa: false,
-    attrs: {
-      alpha: true,
-      depth: true,
-      stencil: false,
-      premultipliedAlpha: true,
-      antialias: false,
-      failIfMajorPerformanceCaveat: false,
-    },
-  },
-  { api: 'webgl2', aa: false, attrs: { alpha: true, antialias: false } },
-];
-
-/** The larger of two deflections, keeping its sign. */
-function setUpRenderer(r: THREE.WebGLRenderer): void {
-  r.setPixelRatio(Math.min(1.25, typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
-  r.setClearColor(0x000000, 0);
-  r.outputColorSpace = THREE.SRGBColorSpace;
-  r.localClippingEnabled = true;
-}
-
-/** A sky light, a key light from the upper left and a soft fill from the right. */
-function addLights(scene: THREE.Scene): void {
-  scene.add(new THREE.HemisphereLight(0xffffff, 0x8a8f9c, 1.6));
-  const key = new THREE.DirectionalLight(0xffffff, 1.9);
-  key.position.set(-0.2785, 0.7361, 0.6167).multiplyScalar(10);
-  scene.add(key);
-  const fill = new THREE.DirectionalLight(0xffffff, 0.5);
-  fill.position.set(0.751, 0.3108, 0.5827).multiplyScalar(10);
-  scene.add(fill);
-}
-
-const maxAbs = (a: number, b: number) => (Math.abs(a) >= Math.abs(b) ? a : b);
-
-const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-/** Tries the WebGL 2 contexts in order; throws a text listing what failed. */
-export function createRenderer(
-  canvas: HTMLCanvasElement,
-  log: Pick<Console, 'info'> = console,
-): THREE.WebGLRenderer {
-  const failures: string[] = [];
-  for (const a of ATTEMPTS) {
-    const name = `${a.api}(aa=${a.aa})`;
-    let ctx: WebGL2RenderingContext | null = null;
-    try {
-      ctx = canvas.getContext(a.api, a.attrs) as WebGL2RenderingContext | null;
-    } catch (e) {
-      failures.push(`${name}: ${errText(e)}`);
-      continue;
-    }
-    if (!ctx || ctx.isContextLost()) {
-      failures.push(`${name}: null`);
-      continue;
-    }
-    try {
-      const renderer = new THREE.WebGLRenderer({
-        canvas,
-        context: ctx,
-        ...a.attrs,
-      } as THREE.WebGLRendererParameters);
-      let version = 'unknown',
-        gpu = 'unknown';
-      try {
-        version = String(ctx.getParameter(ctx.VERSION) ?? 'unknown');
-        const dbg = ctx.getExtension('WEBGL_debug_renderer_info');
-        gpu = String(
-          ctx.getParameter(dbg ? dbg.UNMASKED_RENDERER_WEBGL : ctx.RENDERER) ?? 'unknown',
-        );
-      } catch {
-        // Unreadable strings stay "unknown".
-      }
-      log.info(
-        `${LOG} initialized: api=${a.api} aa=${a.aa} rev=${THREE.REVISION} version=${version} renderer=${gpu}`,
-      );
-      return renderer;
-    } catch (e) {
-      failures.push(`${name} renderer: ${errText(e)}`);
-    }
-  }
-  throw new Error(`WebGL unavailable (${failures.slice(0, 6).join('; ')})`);
-}
-
-const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
-
-/** The moods one frame's steps share, read once after the behaviour stepped. */
-interface FrameMood {
-  vg: Behaviour['vignette'];
-  vh: ReturnType<typeof vignetteHead> | null;
-  typing: boolean;
-  /** Scruff, cross and curiosity, clamped. */
-  k: number;
-  x: number;
-  Q: number;
-  sleep: number;
-}
-
-/** The head's gaze and angles this frame. */
-interface HeadAngles {
-  gx: number;
-  gy: number;
-  yaw: number;
-  pitch: number;
-  roll: number;
-}
-
-/** The body's bend, squash and swell this frame; `squashKick` is the squash spring's own. */
-interface BodyShape {
-  bendX: number;
-  bendZ: number;
-  squash: number;
-  swell: number;
-  squashKick: number;
 }
 
 export class PurrlinEngine3D
@@ -314,34 +154,23 @@ export class PurrlinEngine3D
   private readonly purr: PurrVoice;
   private readonly cues: CuePlayer;
   private lastMouseMoveAt = -Infinity;
-  private lastKeyAt = -Infinity;
   /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig: VignetteBody & { kneadPhase: number } = { ...restingBody(), kneadPhase: 0 };
-  private readonly gaze = { x: new Spring(0, 0, 3, 0.8), y: new Spring(0, 0, 3, 0.8) };
-  private gazeTarget = { x: 0, y: 0 };
-  private eyeGazeMode: 'window' | 'screen' = 'screen';
-  private screenAnchor = { x: 0.5, y: 0.5 };
-  private readonly bodyShift = new Spring(0, 0, 3, 0.75);
+  private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
+  private readonly head: Head3D;
+  private readonly petting: Petting3D;
+  private readonly body: Body3D;
   private readonly paws: Paws3D;
-  private readonly heldKeys = new Map<number, { id: string; side: Side }>();
+  private readonly typing: Typing3D;
   private mouseDown = { left: false, right: false };
-  private tailMode = 'smart';
-  private tailKeyIds: string[] = [];
   private headphones = false;
   private thinking = false;
   private dragging = false;
   private gameActive = false;
   private mouseStyle = 'classic';
   private collar = 'none';
-  private crown = false;
-  private hat = false;
-  private readonly knit: Knitting;
-  private readonly knitProps = new Knit3D();
+  private readonly wear: KnitWear3D;
   private externalHook: ((t: number) => void) | null = null;
-  private readonly handover: HandoverDirector;
-  private readonly filmPicture: FilmPictureStage;
-  private readonly stage: StageController | null;
-  private stageGeometry: StageGeometry | null = null;
+  private readonly film: FilmHost3D;
   private readonly picker: Picker3D;
   private readonly tail: Tail3D;
   private readonly characters: Characters3D;
@@ -353,34 +182,11 @@ export class PurrlinEngine3D
     this.random = options.random ?? Math.random;
     this.effects = new Effects(this.random);
     this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
-    this.feeding = new Feeding3D(
-      {
-        cat: this.cat,
-        mood: this.behaviour,
-        sound: this.sound,
-        cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
-        effectCount: () => this.effects.count,
-      },
-      this.pouch,
-      this.random,
-    );
+    this.feeding = this.newFeeding();
     this.treat = this.feeding.treat;
-    this.knit = new Knitting(this.random, (view, reason) => this.onKnittingChange?.(view, reason));
-    this.behaviour.sleepGate = () => this.knit.sleepOrKnit(this.knitWorld());
+    this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
-    this.stage = options.stageHost
-      ? new StageController(
-          options.stageHost,
-          this.sched,
-          () => ({ width: this.canvas.clientWidth, height: this.canvas.clientHeight }),
-          (g) => {
-            this.stageGeometry = g;
-            this.resize();
-          },
-        )
-      : null;
-    this.filmPicture = new FilmPictureStage(this.scene, DESK_ANCHOR);
-    this.handover = new HandoverDirector(this.filmHost(), this.stage);
+    this.film = this.newFilm(options.stageHost);
     this.renderer = createRenderer(canvas);
     setUpRenderer(this.renderer);
     canvas.addEventListener('webglcontextrestored', this.onContextRestored);
@@ -399,7 +205,6 @@ export class PurrlinEngine3D
       this.effects.group,
       this.keyBubbles.group,
       this.pouch.group,
-      this.knitProps.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
     this.devices = new DeskDevices(this.desk, HOME);
@@ -407,7 +212,9 @@ export class PurrlinEngine3D
     this.tabletProp = this.devices.tablet;
     this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
     this.accessories = new Accessories(this.cat, this.random);
-    this.headwear = new Headwear(this.cat.headMount);
+    this.wear = this.newKnitWear();
+    this.headwear = this.wear.headwear;
+    this.scene.add(this.wear.props.group);
     this.face = new Face3D(this.cat, this.random);
     this.picker = new Picker3D(canvas, this.camera, this.scene, this.cat, () => this.tail.points);
     this.marks = new MoodMarks(this.effects, this.cat.headMount);
@@ -428,6 +235,17 @@ export class PurrlinEngine3D
       HOME,
       HEAD_Y,
     );
+    this.body = this.newBody();
+    this.head = new Head3D({
+      mood: this.behaviour,
+      treat: this.treat,
+      mouth: this.feeding.mouth,
+      pad: this.pad,
+      paws: this.paws,
+      knit: this.wear.knit,
+    });
+    this.petting = this.newPetting();
+    this.typing = this.newTyping();
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
     this.lastInputAt = this.sched.now();
@@ -438,20 +256,44 @@ export class PurrlinEngine3D
     this.resize();
   }
 
+  private newFeeding(): Feeding3D {
+    const host: FeedingHost = {
+      cat: this.cat,
+      mood: this.behaviour,
+      sound: this.sound,
+      // Made later in the constructor.
+      cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
+      effectCount: () => this.effects.count,
+    };
+    return new Feeding3D(host, this.pouch, this.random);
+  }
+
+  private newBody(): Body3D {
+    return new Body3D({
+      cat: this.cat,
+      mood: this.behaviour,
+      vig: this.vig,
+      paws: this.paws,
+      pad: this.pad,
+      rig: this.cameraRig,
+      desk: this.desk,
+      treat: this.treat,
+      home: HOME,
+    });
+  }
+
   private newLoop(): FrameLoop3D {
     return new FrameLoop3D(
       {
         frame: (dt, t, shownStepMs) => this.frame(dt, t, shownStepMs),
         isActive: (t) => this.isActive(t),
         sleepAmount: () => this.behaviour.sleep,
-        knitting: () =>
-          this.knit.active
-            ? {
-                amount: this.knit.amount,
-                fast: this.knit.timeScale > 1,
-                sessionMs: this.knit.sessionSeconds * 1000,
-              }
-            : null,
+        knitting: () => {
+          const k = this.wear.knit;
+          return k.active
+            ? { amount: k.amount, fast: k.timeScale > 1, sessionMs: k.sessionSeconds * 1000 }
+            : null;
+        },
         hasTransients: () => this.effects.count > 0,
         embedded: this.embedded,
         releaseCaches: () => this.releaseCachedResources(),
@@ -576,15 +418,13 @@ export class PurrlinEngine3D
     if (this.disposed) return;
     this.loop.stop();
     this.disposed = true;
-    this.handover.dispose();
-    this.dropFilmCanvas();
+    this.film.dispose();
     this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.characters.dispose();
     this.accessories.dispose();
-    this.headwear.dispose();
+    this.wear.dispose();
     this.pouch.dispose();
-    this.knitProps.dispose();
     this.devices.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
@@ -621,7 +461,7 @@ export class PurrlinEngine3D
     this.desk.setAccentColors(p.accent, p.accentRight);
     this.tabletProp.setAccent(p.accent);
     this.characters.select();
-    this.applyHeadwear(false);
+    this.wear.applyHeadwear(false);
     this.restPose();
     this.wakeRendering();
   }
@@ -632,7 +472,7 @@ export class PurrlinEngine3D
     sp.yaw.set(0);
     sp.roll.set(0);
     sp.squash.set(0);
-    this.bodyShift.set(0);
+    this.body.rest();
     this.paws.rest();
   }
 
@@ -671,130 +511,59 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
   setCrownVisible(on: boolean): void {
-    this.crown = on === true;
-    const hatOff = this.crown && this.knit.record.wearSantaHat;
-    if (this.crown) {
-      this.hat = false;
-      this.knit.setState({ wearSantaHat: false });
-    }
-    this.applyHeadwear(false);
-    if (hatOff) this.knit.emit('hat', true);
+    this.wear.setCrown(on);
   }
   setSantaHatVisible(on: boolean, animate = true): void {
-    this.hat = on === true;
-    if (this.hat) this.crown = false;
-    this.knit.setState(
-      this.hat ? { santaHatUnlocked: true, wearSantaHat: true } : { wearSantaHat: false },
-    );
-    this.applyHeadwear(animate);
-    this.knit.emit('hat', true);
+    this.wear.setSantaHat(on, animate);
   }
 
   // --- knitting ---------------------------------------------------------------------------------
 
   /** Merges the record's fields; a change of the hat's state shows or hides it. */
   setKnittingState(partial: unknown): void {
-    if (!this.knit.setState(partial)) return;
-    const r = this.knit.record;
-    this.hat = r.santaHatUnlocked && r.wearSantaHat;
-    if (this.hat) this.crown = false;
-    this.applyHeadwear(false);
-    this.knit.emit('hat', true);
+    this.wear.setState(partial);
   }
   setKnittingEnabled(on: boolean): void {
-    const was = this.knit.record.enabled;
-    this.knit.setState({ enabled: on === true });
-    if (on !== true) this.knit.active = false;
-    if (was !== this.knit.record.enabled || on !== true) this.knit.emit('stop', true);
-    this.wakeRendering();
+    this.wear.setEnabled(on);
   }
   setKnittingTimeScale(x: number): void {
-    this.knit.setTimeScale(x);
+    this.wear.knit.setTimeScale(x);
   }
   setKnittingProgress(fraction: number): void {
-    if (this.knit.setProgress(fraction)) this.celebrateHat();
-    else if (!this.knit.record.wearSantaHat && this.hat) {
-      this.hat = false;
-      this.applyHeadwear(true);
-    }
-    this.wakeRendering();
+    this.wear.setProgress(fraction);
   }
   startKnittingDemo(): void {
-    if (this.knitBlocked()) return;
-    this.behaviour.wake('gentle');
-    this.knit.seenInput(this.behaviour.lastInput);
-    this.knit.finishedThisIdle = false;
-    if (!this.knit.active) this.beginKnitting();
-    this.wakeRendering();
+    this.wear.startDemo();
   }
   stopKnitting(): void {
-    this.knit.stop();
-    this.wakeRendering();
+    this.wear.stop();
   }
   getKnittingSnapshot(): unknown {
-    return this.knit.view();
+    return this.wear.knit.view();
   }
 
-  private beginKnitting(): void {
-    const b = this.behaviour;
-    b.vignette = null;
-    b.temper.soothe();
-    this.knit.begin();
-  }
-
-  /** This character may not knit: the whale, an adapter's own action, or an activity's scene. */
-  private knitBlocked(): boolean {
-    if (this.skin?.id === 'fintoro') return true;
-    if (this.characters.active?.isActionBlockingKnit?.()) return true;
-    return this.externalHook !== null || this.handover.playing();
-  }
-
-  private knitWorld(): KnitWorld {
-    const b = this.behaviour;
-    return {
-      now: b.now,
-      idle: b.idleSeconds,
-      inputAt: b.lastInput,
-      abrupt: b.lastWake === 'abrupt',
-      asleep: b.asleep,
-      privacy: this.privacyMode,
-      busy: knitBusy(
-        b,
-        this.treat.active,
-        this.devices.has('trackpad') ? this.desk.pad.points.length : 0,
-      ),
-      blocked: this.knitBlocked(),
-      displayAwake: !this.loop.displaySleeping,
-    };
-  }
-
-  /** The hat is done: it pops onto the head with hearts and sparkles. */
-  private celebrateHat(): void {
-    const b = this.behaviour;
-    this.hat = true;
-    this.crown = false;
-    this.applyHeadwear(true);
-    this.headwear.popBig();
-    b.springs.squash.kick(-0.42);
-    b.springs.ears.kick(2.4);
-    b.lastInput = b.now;
-    this.knit.seenInput(b.now);
-    this.cues.play([
-      { kind: 'effect', effect: 'heart', at: 'head', count: 1 },
-      { kind: 'effect', effect: 'sparkle', at: 'head', count: 2 },
-    ]);
-  }
-
-  private stepKnitting(dt: number): void {
-    const b = this.behaviour;
-    const out = this.knit.step(dt, this.knitWorld());
-    b.knitting = this.knit.active;
-    if (out.startle) {
-      b.springs.squash.kick(-0.26);
-      b.springs.ears.kick(1.45);
-    }
-    if (out.unlocked) this.celebrateHat();
-    if (out.sleep) b.fallAsleep();
+  private newKnitWear(): KnitWear3D {
+    return new KnitWear3D(
+      {
+        cat: this.cat,
+        mood: this.behaviour,
+        // Made later in the constructor.
+        cues: { play: (cues) => this.cues.play(cues) },
+        readyCharacter: () => this.characters.ready,
+        activeCharacter: () => this.characters.active,
+        skinId: () => this.skin?.id,
+        special: () => this.special(),
+        privacy: () => this.privacyMode,
+        treatActive: () => this.treat.active,
+        padContacts: () => (this.devices.has('trackpad') ? this.desk.pad.points.length : 0),
+        staged: () => this.externalHook !== null || this.film.playing(),
+        displayAwake: () => !this.loop.displaySleeping,
+        wake: () => this.wakeRendering(),
+        report: (view, reason) => this.onKnittingChange?.(view, reason),
+      },
+      this.random,
+      HOME,
+    );
   }
 
   /** rivad's character once made, shown or not. */
@@ -817,22 +586,6 @@ export class PurrlinEngine3D
     return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
   }
 
-  /**
-   * Hat and crown hang on a ready character's head-top mount, or nowhere when it has none; else on
-   * the cat's head, unless it is one of the special characters.
-   */
-  private applyHeadwear(animate: boolean): void {
-    const a = this.characters.ready;
-    const fit = a?.getAccessoryFit() ?? null;
-    const mount = fit?.allowedSlots.includes('headTop') ? fit.headTopMount : null;
-    const wears = a ? !!mount : !this.special();
-    this.headwear.mountOn(mount ?? this.cat.headMount, !!mount);
-    this.headwear.setCrown(this.crown && wears);
-    if (this.hat && wears) this.headwear.setSantaHat(true, animate);
-    else if (this.headwear.hatWorn || this.headwear.hatShown)
-      this.headwear.setSantaHat(false, animate);
-    this.wakeRendering();
-  }
   private newCharacters(): Characters3D {
     const sound = this.sound;
     return new Characters3D({
@@ -847,7 +600,7 @@ export class PurrlinEngine3D
       pawKeyIds: () => this.paws.keyIds(),
       sfxVolume: sound?.getExternalSfxVolume ? () => sound.getExternalSfxVolume!() : null,
       showSeatedCat: (on) => this.showSeatedCat(on),
-      refit: () => this.applyHeadwear(false),
+      refit: () => this.wear.applyHeadwear(false),
       wake: () => this.wakeRendering(),
       stopTreat: () => this.stopTreatMode(),
     });
@@ -871,10 +624,10 @@ export class PurrlinEngine3D
         privacy: this.privacyMode,
         mouseActive: tMs - this.lastMouseMoveAt < 2200,
         mouseDown: this.mouseDown,
-        look: { x: this.gaze.x.x, y: this.gaze.y.x },
+        look: { x: this.head.gaze.x.x, y: this.head.gaze.y.x },
         blink: this.face.blink,
         mood: this.behaviour,
-        knit: this.knit,
+        knit: this.wear.knit,
         style: this.style,
         skin: this.skin,
       },
@@ -892,116 +645,73 @@ export class PurrlinEngine3D
 
   // --- the hand-over film ----------------------------------------------------------------------
 
-  private filmInterrupted(): boolean {
+  private newFilm(stageHost: StageHost | undefined): FilmHost3D {
     const b = this.behaviour;
-    return filmInterrupted({
-      privacy: this.privacyMode,
-      treat: this.treat.active,
-      peekEdge: b.peekEdge,
-      peekPreview: b.peekPreview,
-      dragging: this.dragging,
-      scruff: b.springs.scruff.x,
-    });
-  }
-
-  private filmHost(): FilmHost {
-    // The film's actors, caches and canvases are this engine's own, loaded with the first film.
-    let studio: ActorStudio | null = null;
-    return {
+    const seat = {
       sched: this.sched,
+      canvas: this.canvas,
+      sound: this.sound,
       disposed: () => this.disposed,
       viewMatches: () =>
         castViewMatches(this.style, this.cameraRig.orbitTarget, this.cameraRig.orbit),
-      interrupted: () => this.filmInterrupted(),
-      currentSkin: () => this.skin,
-      setSkin: (skin) => this.setCatSkin(skin),
-      frameRate: () => filmFrameRate(pacedMode(this.gameActive, this.loop.fpsCap).fps),
-      loadScene: async (from, to, isCancelled) => {
-        const { ActorStudio } = await import('../handover/studio');
-        studio ??= new ActorStudio({
-          layerFlushed: () => this.dropFilmCanvas(),
-          cacheFlushed: () => this.onDeepSleep?.(),
-          trimAsked: () => this.onDeepSleep?.(),
-        });
-        const wear = () => ({ collar: this.collar, headphones: this.headphones });
-        return studio.prepare(from, to, wear, isCancelled);
+      interruptions: () => ({
+        privacy: this.privacyMode,
+        treat: this.treat.active,
+        peekEdge: b.peekEdge,
+        peekPreview: b.peekPreview,
+        dragging: this.dragging,
+        scruff: b.springs.scruff.x,
+      }),
+      skin: () => this.skin,
+      setSkin: (skin: CatSkinConfig) => this.setCatSkin(skin),
+      loopFps: () => pacedMode(this.gameActive, this.loop.fpsCap).fps,
+      wear: () => ({ collar: this.collar, headphones: this.headphones }),
+      pixelsPerUnit: () =>
+        this.cameraRig.pixelsPerUnitAtAnchor(
+          this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
+        ),
+      wakeCat: () => {
+        b.wake('gentle');
+        b.vignette = null;
       },
-      openPicture: () => this.filmPicture.open(this.pixelsPerUnitAtAnchor()),
-      launched: () => {
-        this.behaviour.wake('gentle');
-        this.behaviour.vignette = null;
+      inputNow: (forgetMouse: boolean) => {
         this.lastInputAt = this.sched.now();
-        this.sound?.prewarmHandoverYowl?.();
-        this.wakeRendering();
+        if (forgetMouse) this.lastMouseMoveAt = -Infinity;
       },
-      playing: () => {
-        this.restPose();
-        this.showSeatedCat(false);
-      },
-      released: (stopYowl) => {
-        if (stopYowl) this.sound?.stopHandoverYowl?.();
-        this.showSeatedCat(!this.characters.ready);
-        this.wakeRendering();
-      },
-      finished: (completed) => {
-        this.restPose();
-        this.lastInputAt = this.sched.now();
-        if (completed) this.lastMouseMoveAt = -Infinity;
-      },
-      yowl: () => this.sound?.playHandoverSquabble?.('cat', 'cat', 'short'),
-      yowlCue: YOWL_CUE.cueSeconds,
+      restPose: () => this.restPose(),
+      showSeatedCat: (on: boolean) => this.showSeatedCat(on),
+      characterReady: () => !!this.characters.ready,
+      silencePurr: () => this.purr.silence(),
       deepSleep: () => this.onDeepSleep?.(),
       wake: () => this.wakeRendering(),
-      report: (time) => {
-        if (time === null) delete this.canvas.dataset.filmTime;
-        else this.canvas.dataset.filmTime = time.toFixed(3);
-      },
+      stageChanged: () => this.resize(),
     };
+    return new FilmHost3D(seat, this.scene, stageHost);
   }
 
   /** Switches cats, with the hand-over film when both are built-in cast cats. */
   transitionToSkin(next: CatSkinConfig, previous?: CatSkinConfig | null): void {
-    this.handover.transition(next, previous);
-  }
-
-  /** One frame of the film instead of the normal update; false when no film runs. */
-  private filmFrame(): boolean {
-    if (!this.handover.frame()) return false;
-    // Behind the film the seated cat does not purr.
-    this.purr.silence();
-    return true;
-  }
-
-  /** Lets go of the kept picture canvas while no film shows on it. */
-  private dropFilmCanvas(): void {
-    if (!this.handover.playing()) this.filmPicture.release();
-  }
-
-  /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
-  private pixelsPerUnitAtAnchor(): number {
-    return this.cameraRig.pixelsPerUnitAtAnchor(
-      this.renderer.getDrawingBufferSize(new THREE.Vector2()).y,
-    );
+    this.film.transition(next, previous);
   }
 
   cancelHandover(): void {
-    this.handover.cancel();
+    this.film.cancel();
   }
 
   isHandoverActive(): boolean {
-    return this.handover.active();
+    return this.film.active();
   }
 
   /** The native side ended the stage: only this engine's own stage ends its film. */
   onDesktopStageCancelled(stageId: unknown): void {
-    this.handover.stageCancelled(stageId);
+    this.film.stageCancelled(stageId);
   }
 
   // --- treat feeding ---------------------------------------------------------------------------
 
   startTreatMode(flavor?: unknown): void {
     if (this.disposed || this.special()) return;
-    this.windowStrokes.reset();
+    this.petting.forgetWindowStroke();
     this.feeding.start(flavor, this.time);
     this.touch();
   }
@@ -1039,17 +749,14 @@ export class PurrlinEngine3D
     const before = `${this.desk.layout}|${this.desk.orientation}`;
     this.desk.rebuildBoard(normalizeLayoutId(layout), orientation, white);
     if (`${this.desk.layout}|${this.desk.orientation}` !== before) {
-      this.heldKeys.clear();
+      this.typing.forget();
       this.restPose();
       this.cameraRig.invalidate();
     }
     this.wakeRendering();
   }
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    this.tailMode = mode === 'custom' || mode === 'edge' || mode === 'off' ? mode : 'smart';
-    this.tailKeyIds = Array.isArray(ids)
-      ? ids.map((s) => String(s).trim().toLowerCase()).filter(Boolean)
-      : [];
+    this.typing.setTailKeys(mode, ids);
   }
   setTrackpad(on: boolean): void {
     this.setDevice('trackpad', on);
@@ -1073,11 +780,10 @@ export class PurrlinEngine3D
   }
   syncPrivacyLabel(): void {}
   setEyeGazeMode(mode: unknown): void {
-    this.eyeGazeMode = mode === 'window' ? 'window' : 'screen';
+    this.head.setGazeMode(mode);
   }
   setScreenGazeAnchor(anchor: { x?: unknown; y?: unknown } | null): void {
-    const f = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? clamp(v, 0, 1) : 0.5);
-    this.screenAnchor = anchor ? { x: f(anchor.x), y: f(anchor.y) } : { x: 0.5, y: 0.5 };
+    this.head.setScreenAnchor(anchor);
   }
   setThinkingMode(on: boolean): void {
     this.thinking = on === true;
@@ -1223,7 +929,7 @@ export class PurrlinEngine3D
   }
 
   private releaseAll(): void {
-    this.heldKeys.clear();
+    this.typing.forget();
     this.tail.drop();
     this.desk.releaseAllKeys();
     this.paws.release();
@@ -1236,64 +942,29 @@ export class PurrlinEngine3D
       if (!repeat && !synthetic) this.behaviour.springs.squash.kick(0.25);
       return;
     }
-    const key = this.desk.resolveKey(vk);
-    if (!key) return;
-    this.behaviour.wake(repeat || synthetic ? 'gentle' : 'abrupt');
-    if (!repeat)
-      this.characters.active?.onKeyDown?.(
-        this.desk.keyTopWorld(key.spec.id),
-        key.x < 0.05 ? -1 : 1,
-        false,
-      );
-    if (repeat) return;
-    this.behaviour.noteKey(!synthetic);
-    const now = this.sched.now();
-    this.lastKeyAt = now;
-    const tailMode = this.tailMode as TailKeyMode3D;
-    // rivad has no tail: every key goes to its hands.
-    if (
-      this.skin?.id !== 'rivad' &&
-      isTailKey(
-        tailMode,
-        this.tailKeyIds,
-        { id: key.spec.id, x: key.x },
-        this.desk.getBoardWidth(),
-        this.behaviour.cross,
-      )
-    ) {
-      this.tail.press(key.spec.id, now);
-      this.showKeyBubble(vk, key.spec);
-      return;
-    }
-    const side: Side = key.x < 0.05 ? -1 : 1;
-    this.desk.setKeyDown(key.spec.id, true);
-    this.paws.strike(side, key.spec.id, vk, now);
-    this.heldKeys.set(vk, { id: key.spec.id, side });
-    this.accessories.onKeystroke(side);
-    this.showKeyBubble(vk, key.spec);
-    this.behaviour.springs.squash.kick(0.32 * (synthetic ? 0.42 : 1));
-    this.behaviour.springs.pitch.kick(0.75 * (synthetic ? 0.42 : 1));
-  }
-
-  private showKeyBubble(vk: number, key: KeyDef): void {
-    if (!this.showKeyBubbles || this.devices.has('gamepad')) return;
-    const top = this.desk.keyTopWorld(key.id);
-    this.keyBubbles.add(bubbleText(vk, key, this.desk.layout), key.id, top, this.time);
+    this.typing.down(vk, repeat, synthetic);
   }
 
   onKeyUp(vk: number): void {
     if (this.disposed) return;
-    const held = this.heldKeys.get(vk);
-    const key = held?.id ?? this.desk.resolveKey(vk)?.spec.id;
-    if (key && this.tail.release(key)) {
-      this.keyBubbles.release(key, this.time);
-    } else if (key) {
-      this.desk.setKeyDown(key, false);
-      this.keyBubbles.release(key, this.time);
-    }
-    this.heldKeys.delete(vk);
-    this.paws.keyUp(key, vk, !!held);
+    this.typing.up(vk);
     this.wakeRendering();
+  }
+
+  private newTyping(): Typing3D {
+    return new Typing3D({
+      desk: this.desk,
+      tail: this.tail,
+      paws: this.paws,
+      accessories: this.accessories,
+      bubbles: this.keyBubbles,
+      mood: this.behaviour,
+      character: () => this.characters.active,
+      skinId: () => this.skin?.id,
+      bubblesShown: () => this.showKeyBubbles && !this.devices.has('gamepad'),
+      now: () => this.sched.now(),
+      time: () => this.time,
+    });
   }
 
   private lastPointer: { nx: number; ny: number; t: number } | null = null;
@@ -1307,104 +978,46 @@ export class PurrlinEngine3D
     if (prev && d < (this.behaviour.sleep > 0.35 ? 0.006 : 0.0028)) return;
     const b = this.behaviour;
     b.wake('abrupt');
-    if (prev && now - prev.t <= 140) b.notePointer(d, nx < this.screenAnchor.x ? -1 : 1);
+    if (prev && now - prev.t <= 140) b.notePointer(d, this.head.sideOf(nx));
     this.lastMouseMoveAt = now;
     this.desk.setMouseNormalized(nx, ny);
     this.tabletProp.setPointer(nx, ny);
     this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
-    if (this.eyeGazeMode === 'screen') {
-      this.gazeTarget = {
-        x: clamp((nx - this.screenAnchor.x) * 2.2, -1, 1),
-        y: clamp((this.screenAnchor.y - ny) * 2.2, -1, 1),
-      };
-    }
+    this.head.lookAtScreen(nx, ny);
     this.touch();
   }
-
-  private lastWindowCursor: { x: number; y: number } | null = null;
-  private readonly windowStrokes = new StrokeDetector3D(0.032, 0.28);
 
   onWindowCursor(relX: number, relY: number, overCat = false): void {
     if (this.disposed) return;
-    this.behaviour.peekHovered = overCat && this.behaviour.peeking;
-    const prev = this.lastWindowCursor;
-    const step = prev ? Math.hypot(relX - prev.x, relY - prev.y) : Infinity;
-    if (step <= 0.0015) return;
-    this.lastWindowCursor = { x: relX, y: relY };
-    if (this.eyeGazeMode === 'window' && relX >= 0 && relY >= 0) {
-      this.gazeTarget = { x: clamp((relX - 0.5) * 2, -1, 1), y: clamp((0.42 - relY) * 2, -1, 1) };
-      this.touch();
-    }
-    if (!overCat) {
-      this.windowStrokes.reset();
-      return;
-    }
-    const b = this.behaviour;
-    const free =
-      !this.mouseDown.left &&
-      !this.mouseDown.right &&
-      !this.privacyMode &&
-      !this.externalHook &&
-      !b.booped &&
-      step > 0.004 &&
-      step !== Infinity;
-    if (!this.windowStrokes.move(relX, relY, this.time) || !free) return;
-    const spot = windowStrokeSpot(relX, relY);
-    if (spot.zone === 'chin') b.scratchChin(0.52);
-    else b.pet(0.36, spot.petX);
-    this.onInteractionSync?.({ kind: 'pet', ...spot });
-    this.touch();
+    this.petting.windowCursor(relX, relY, overCat);
   }
 
-  private readonly pointerStrokes = new StrokeDetector3D(12, 90);
-  private lastPagePointer: { x: number; y: number } | null = null;
-
-  /**
-   * The page's own pointer over the canvas (client pixels). Rubbing the head pets it, rubbing
-   * under the jaw scratches the chin. True when the pointer is over a spot that takes a pet (or
-   * the tail).
-   */
+  /** The page's own pointer over the canvas; true over a spot that takes a pet (or the tail). */
   onPointerMove(clientX: number, clientY: number, inside = true, mayPet = true): boolean {
     if (this.disposed || this.externalHook) return false;
-    const now = this.sched.now();
-    const prev = this.lastPagePointer;
-    this.lastPagePointer = inside ? { x: clientX, y: clientY } : null;
-    if (!inside) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    if (prev) {
-      const d = Math.hypot(clientX - prev.x, clientY - prev.y) / 1440;
-      this.behaviour.notePointer(d, this.behaviour.cursorSide);
-    }
-    if (now - this.lastKeyAt >= 450) this.lastMouseMoveAt = now;
-    const b = this.behaviour;
-    const free =
-      mayPet &&
-      this.skin?.id !== 'rivad' &&
-      !this.treat.active &&
-      !this.mouseDown.left &&
-      !this.mouseDown.right &&
-      !b.dragging &&
-      !this.privacyMode;
-    if (!free || this.canvas.width < 4) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    const tail = this.picker.tailDistance(clientX, clientY);
-    if (!this.cat.tailHidden && tail.d <= (tail.tip ? 32 : 28)) return true;
-    const spot = this.picker.petSpotAt(clientX, clientY, b.peeking);
-    if (!spot) {
-      this.pointerStrokes.reset();
-      return false;
-    }
-    if (this.pointerStrokes.move(clientX, clientY, this.time) && !b.booped) {
-      if (spot.zone === 'chin') b.scratchChin(0.45);
-      else b.pet(0.36, spot.petX);
-      this.onInteractionSync?.({ kind: 'pet', ...spot });
-      this.touch();
-    }
-    return true;
+    return this.petting.pagePointer(clientX, clientY, inside, mayPet);
+  }
+
+  private newPetting(): Petting3D {
+    return new Petting3D({
+      mood: this.behaviour,
+      picker: this.picker,
+      cat: this.cat,
+      canvas: this.canvas,
+      head: this.head,
+      time: () => this.time,
+      mouseHeld: () => this.mouseDown.left || this.mouseDown.right,
+      privacy: () => this.privacyMode,
+      staged: () => !!this.externalHook,
+      treatActive: () => this.treat.active,
+      skinId: () => this.skin?.id,
+      pointerMoved: () => {
+        const now = this.sched.now();
+        if (now - this.typing.lastKeyAt >= 450) this.lastMouseMoveAt = now;
+      },
+      sync: (event) => this.onInteractionSync?.(event),
+      touch: () => this.touch(),
+    });
   }
 
   onMouseDown(button: string): void {
@@ -1534,66 +1147,28 @@ export class PurrlinEngine3D
 
   capturePoseDataUrl(pose = 'exhausted', width = 960, height = 640): string {
     if (this.disposed || this.isContextLost()) return '';
-    const r = this.renderer;
-    const size = r.getSize(new THREE.Vector2());
-    const ratio = r.getPixelRatio();
-    const aspect = this.camera.aspect;
-    const shadow = this.cat.shadow.visible;
-    const saved = {
-      y: this.cat.root.position.y,
-      z: this.cat.root.position.z,
-      rx: this.cat.root.rotation.x,
-      sleep: this.behaviour.sleep,
+    const stage: SnapshotStage = {
+      renderer: this.renderer,
+      camera: this.camera,
+      canvas: this.canvas,
+      cat: this.cat,
+      mood: this.behaviour,
+      aspect: () => this.aspect,
+      eyes: () => this.face.element,
+      showFace: (element) => this.showFace(element),
+      render: () => this.renderSnapshot(),
+      restoreChroma: () => this.applyChroma(),
+      invalidateCamera: () => this.cameraRig.invalidate(),
     };
-    const savedElement = this.face.element;
-    r.setClearColor(0x000000, 0);
-    this.cat.shadow.visible = false;
-    if (pose === 'exhausted' || pose === 'sleep') {
-      this.behaviour.sleep = 1;
-      this.cat.root.position.y -= 0.085;
-      this.cat.root.position.z += 0.06;
-      this.cat.root.rotation.x = 0.14;
-    }
-    const viewAspect = this.aspect;
-    const outH = Math.min(
-      clamp(Math.round(height), 360, 960),
-      Math.round(clamp(Math.round(width), 480, 1280) / Math.max(0.5, viewAspect)),
-    );
-    const outW = Math.max(320, Math.round(outH * viewAspect));
-    r.setPixelRatio(1);
-    r.setSize(outW, outH, false);
-    this.camera.clearViewOffset();
-    this.camera.aspect = outW / outH;
-    this.camera.updateProjectionMatrix();
-    this.showFace(pose === 'happy' ? 'happy' : pose === 'current' ? savedElement : 'closed');
-    this.renderSnapshot();
-    let url = '';
-    try {
-      url = croppedDataUrl(this.canvas, outW, outH);
-    } finally {
-      this.cat.root.position.y = saved.y;
-      this.cat.root.position.z = saved.z;
-      this.cat.root.rotation.x = saved.rx;
-      this.behaviour.sleep = saved.sleep;
-      this.cat.shadow.visible = shadow;
-      this.applyChroma();
-      r.setPixelRatio(ratio);
-      r.setSize(size.x, size.y, false);
-      this.camera.aspect = aspect;
-      this.camera.updateProjectionMatrix();
-      this.cameraRig.invalidate();
-      this.showFace(savedElement);
-      this.renderSnapshot();
-    }
-    return url;
+    return capturePose(stage, pose, width, height);
   }
 
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
-    if (this.handover.active()) return true;
+    if (this.film.active()) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
-    if (this.heldKeys.size > 0 || this.mouseDown.left || this.mouseDown.right) return true;
+    if (this.typing.holding || this.mouseDown.left || this.mouseDown.right) return true;
     const b = this.behaviour;
     if (b.sleep > 0.02 && b.sleep < 0.98) return true;
     if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
@@ -1617,10 +1192,10 @@ export class PurrlinEngine3D
       Math.abs(b.springs.ears.v) > 0.02 ||
       Math.abs(b.springs.cross.v) > 0.02 ||
       Math.abs(b.springs.scruff.x) > 0.01 ||
-      Math.abs(this.bodyShift.v) > 0.015
+      this.body.moving
     )
       return true;
-    if (Math.abs(this.gaze.x.v) > 0.03 || Math.abs(this.gaze.y.v) > 0.03) return true;
+    if (this.head.moving) return true;
     if (this.cameraRig.moving) return true;
     return false;
   }
@@ -1633,13 +1208,13 @@ export class PurrlinEngine3D
       gamepad: this.devices.has('gamepad'),
       aspect: this.aspect,
       renderScale: this.renderScale,
-      stage: this.stageGeometry,
+      stage: this.film.stageGeometry,
     });
   }
 
   /** One frame of the loop; true when it drew. */
   private frame(dt: number, t: number, shownStepMs: number): boolean {
-    if (this.filmFrame()) {
+    if (this.film.frame()) {
       this.time += dt;
       this.updateCamera(dt);
       this.desk.update(dt, t);
@@ -1662,7 +1237,7 @@ export class PurrlinEngine3D
   private renderIfChanged(): boolean {
     if (this.disposed || this.isContextLost()) return false;
     this.scene.updateMatrixWorld();
-    if (this.externalHook || this.handover.active()) this.drawn.reset();
+    if (this.externalHook || this.film.active()) this.drawn.reset();
     else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
     this.renderSnapshot();
     return true;
@@ -1674,14 +1249,19 @@ export class PurrlinEngine3D
     this.updateCamera(dt);
     this.stepMind(dt);
     this.face.stepBlink(this.time, this.behaviour.curious);
-    const m = this.stepVignette(dt, tMs);
-    const head = this.stepHead(dt, tMs, m);
-    const body = this.stepBody(dt, tMs, m, head);
-    this.stepPlacement(m.k);
-    this.stepEars(dt, m);
+    // The idle act's body eases to its envelopes; its head part adds on in the head's step.
+    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.typing.lastKeyAt < 650);
+    const head = this.head.step(dt, tMs, m, {
+      privacy: this.privacyMode,
+      gamepad: this.gamepadPose(),
+      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
+    });
+    const body = this.body.step(dt, tMs, this.time, m, head);
+    this.body.place(m.k, this.characters.ready, !this.chroma);
+    this.body.stepEars(dt, this.time, m);
     this.cat.root.updateMatrixWorld();
     this.stepPaws(dt, tMs);
-    this.updateKnitProps(dt);
+    this.wear.updateProps(dt);
     this.cat.updateArms();
     this.stepTail(m);
     this.tail.reach(dt, tMs, this.gamepadPose());
@@ -1696,34 +1276,10 @@ export class PurrlinEngine3D
   private stepMind(dt: number): void {
     const b = this.behaviour;
     this.feeding.step(dt, this.time, this.privacyMode);
-    b.knitting = this.knit.active;
+    b.knitting = this.wear.knit.active;
     b.step(dt);
-    this.stepKnitting(dt);
+    this.wear.step(dt);
     this.cues.play(b.takeCues());
-  }
-
-  /**
-   * The idle vignette's body amounts ease to its envelopes; its head part adds on later. Also reads
-   * the moods every later step shares.
-   */
-  private stepVignette(dt: number, tMs: number): FrameMood {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const vg = b.vignette;
-    const vq = b.vignetteProgress();
-    const shape = vg ? vignetteShape(vg.kind, vq, vg.side) : null;
-    const vig = this.vig;
-    easeBody(vig, shape, dt);
-    if (vig.knead > 0.01) vig.kneadPhase += 4.4 * dt;
-    return {
-      vg,
-      vh: vg ? vignetteHead(vg.kind, vq, vg.side, vig) : null,
-      typing: tMs - this.lastKeyAt < 650,
-      k: clamp(sp.scruff.x, 0, 1),
-      x: clamp(sp.cross.x, 0, 1.2),
-      Q: clamp(sp.curiosity.x, 0, 1.2),
-      sleep: b.sleep,
-    };
   }
 
   private stepPaws(dt: number, tMs: number): void {
@@ -1742,202 +1298,13 @@ export class PurrlinEngine3D
       vignette: b.vignette,
       vignetteProgress: b.vignetteProgress(),
       vig: this.vig,
-      knit: this.knit,
+      knit: this.wear.knit,
     });
   }
 
   /** A mouse button held or the mouse moved lately. */
   private mousing(tMs: number): boolean {
     return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
-  }
-
-  /** Head and gaze. */
-  private stepHead(dt: number, tMs: number, m: FrameMood): HeadAngles {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const tr = this.treat;
-    const target = headTarget({
-      privacy: this.privacyMode,
-      peek: clamp(b.peek, 0, 1),
-      treat: tr.active
-        ? {
-            phase: tr.phase,
-            lickPhase: tr.lickPhase,
-            dx: tr.pos.x - this.feeding.mouth.x,
-            dy: tr.pos.y - this.feeding.mouth.y,
-          }
-        : null,
-      asleep: b.asleep && b.sleep > 0.3,
-      scruff: m.k,
-      swing: sp.swing.x,
-      chin: b.chin,
-      chinRubPhase: b.chinRubPhase,
-      petted: b.petted,
-      petX: b.petX,
-      rubPhase: b.rubPhase,
-      gaze: this.gazeTarget,
-      gamepad:
-        this.gamepadPose() && tMs - this.pad.lastInput < 2200
-          ? {
-              x: maxAbs(this.pad.state.lx, this.pad.state.rx),
-              y: maxAbs(this.pad.state.ly, this.pad.state.ry),
-            }
-          : null,
-      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-      keyRecent: m.typing,
-      curiosity: m.Q,
-      strikeX: this.paws.strikeX(tMs),
-      strength: 1,
-      tailGlance: b.tailGlance,
-      cross: m.x,
-      huff: b.huff,
-      yowl: b.yowl,
-      thinking: b.thinkingAmt,
-      thinkPhase: b.thinkPhase,
-      dizzy: b.dizzy,
-      wobble: b.wobble,
-    });
-    // Knitting: eyes on the work, looking up now and then.
-    const knitAmt = this.knit.amount;
-    if (knitAmt > 0) {
-      const down = knitAmt * (1 - this.knit.glance);
-      target.pitch += 0.2 * down - 0.06 * knitAmt * this.knit.glance;
-      target.gy = lerp(target.gy, 0.55, down);
-      target.gx = lerp(target.gx, 0, down);
-    }
-    const vh = m.vh;
-    if (vh) {
-      target.yaw += vh.yaw;
-      target.pitch += vh.pitch;
-      target.roll += vh.roll;
-      target.gx = lerp(target.gx, vh.gaze.x, vh.gaze.weight);
-      target.gy = lerp(target.gy, vh.gaze.y, vh.gaze.weight);
-    }
-    const gx = this.gaze.x.step(target.gx, dt);
-    const gy = this.gaze.y.step(target.gy, dt);
-    const yaw = sp.yaw.step(target.yaw, dt);
-    const pitch = sp.pitch.step(target.pitch, dt);
-    const hanging = m.k > 0.15;
-    const roll =
-      sp.roll.step(target.roll, dt) +
-      wakeShake(b.now - b.wakeTime) +
-      boopShake(b.boopAge) +
-      (b.dizzy > 0.12 && !hanging ? dizzyEndShake(b.dizzyUntil - b.now) : 0);
-    return { gx, gy, yaw, pitch, roll };
-  }
-
-  /** Body: breathing, a lean towards the working paw, squash from the springs. */
-  private stepBody(dt: number, tMs: number, m: FrameMood, head: HeadAngles): BodyShape {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const { k, Q, sleep } = m;
-    const vig = this.vig;
-    const breath = Math.sin(this.time * ((2 * Math.PI) / (3.4 + 1.6 * sleep)));
-    let lean = this.paws.lean(tMs);
-    lean += 0.06 * vig.knead * Math.sin(vig.kneadPhase);
-    const bendX = this.bodyShift.step(k > 0.08 ? -0.19 * sp.swing.x * k : lean, dt);
-    const squashKick = sp.squash.step(0, dt);
-    const squash = Math.max(
-      -0.08,
-      squashKick * 0.06 +
-        0.03 * this.pad.bounce +
-        0.006 * (breath * 0.5 + 0.5) +
-        0.04 * sleep +
-        (b.petted ? 0.02 : 0) -
-        0.02 * Q -
-        0.03 * k,
-    );
-    const swell = 0.012 * (breath * 0.5 + 0.5) + 0.02 * sleep - 0.04 * k;
-    const bendZ = 0.03 * sleep - 0.02 * k;
-    const { pitch, yaw, roll } = head;
-    this.cat.fur.setBodyDeform(bendX, bendZ, squash, swell, pitch, yaw, roll);
-    const hw = spineWeight(HEAD_Y);
-    this.cat.headMount.position.set(
-      bendX * hw,
-      HEAD_Y * (1 - squash * sinkWeight(HEAD_Y)),
-      bendZ * hw,
-    );
-    this.cat.headMount.rotation.set(pitch, yaw, roll, 'YXZ');
-    this.cat.placeRuff(bendX, bendZ, squash, yaw);
-    return { bendX, bendZ, squash, swell, squashKick };
-  }
-
-  /**
-   * Placement: hanging from the scruff swings the whole cat like a pendulum; peeking, it leans in
-   * from the screen edge so that only its head and paws show, and the desk sinks away.
-   */
-  private stepPlacement(k: number): void {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const a = clamp(0.21 * k * sp.swing.x, -0.38, 0.38);
-    this.cat.root.position.set(
-      HOME.x + 1.32 * Math.sin(a),
-      HOME.y + 0.08 * k + 0.55 * (1 - Math.cos(a)),
-      HOME.z,
-    );
-    this.cat.root.rotation.z = a;
-    const w = clamp(b.peek, 0, 1);
-    if (w > 0.004 && b.visualEdge !== 'none') {
-      const s = b.visualEdge === 'left' ? -1 : 1;
-      const ay = HOME.y + HEAD_Y + 0.08;
-      const edge = this.cameraRig.frustumX(s, ay, HOME.z + 0.35);
-      const n = 1.56 * this.cat.root.scale.x;
-      const hover = clamp(sp.peekHover.x, 0, 1.2);
-      TMP.a.set(
-        edge - s * (0.34 + 0.12 * hover) + n * Math.sin(1.28 * s),
-        ay - n * Math.cos(1.28 * s),
-        HOME.z + 0.35,
-      );
-      this.cat.root.position.lerp(TMP.a, w);
-      this.cat.root.rotation.z = lerp(a, 1.28 * s, w);
-    }
-    const a3 = this.characters.ready;
-    if (!(a3 && a3.syncDeskTransform?.(sp.deskHop.x * 0.06, w))) {
-      this.desk.group.scale.setScalar(1);
-      this.desk.group.position.set(0, sp.deskHop.x * 0.06 - 1.65 * w, 0);
-    }
-    this.desk.group.visible = w < 0.85;
-    this.cat.shadow.visible = !this.chroma && w < 0.35;
-    this.cat.showForPeek(w);
-  }
-
-  /** Ears: the mood's target, a twitch now and then, and the vignette's press and flick. */
-  private stepEars(dt: number, m: FrameMood): void {
-    const b = this.behaviour;
-    const tr = this.treat;
-    const { k, x, Q, vg, vh } = m;
-    const vig = this.vig;
-    const e = b.springs.ears.step(
-      earTarget({
-        excitement: b.excitement,
-        curiosity: Q,
-        thinking: b.thinkingAmt,
-        petted: b.petted,
-        cross: x,
-        scruff: k,
-        dizzy: b.dizzy,
-        sleep: m.sleep,
-        treatTracked: b.treatTracked,
-        treatBliss: tr.bliss,
-        treatImpatience: tr.impatience,
-      }),
-      dt,
-    );
-    const earShape = this.cat.contour?.earShape ?? 'pointed';
-    for (const ear of this.cat.ears) {
-      const side = ear.userData.side as Side;
-      const mount = ear.userData.mount;
-      const twitch = Math.max(0, Math.sin(this.time * 0.37 + side) - 0.96) * 6;
-      const mine = vg?.side === side;
-      const ep = earPose(earShape, side, e, x, k, b.thinkingAmt, b.thinkPhase, Q, {
-        press: mine ? vig.earPress : 0,
-        flick: mine ? (vh?.earFlick ?? 0) : 0,
-        yawn: vig.yawn,
-      });
-      this.cat.placeEar(ear, mount, side, ep.tilt + 0.1 * twitch, ep.pitch);
-      ear.position.x += side * ep.dx;
-      ear.position.y += ep.dy;
-    }
   }
 
   /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
@@ -2041,34 +1408,6 @@ export class PurrlinEngine3D
       thumpLift: b.thumpLift,
       swing: b.springs.swing.x,
       treat: this.treat.active,
-    });
-  }
-
-  private readonly knitPaws: [THREE.Vector3, THREE.Vector3] = [
-    new THREE.Vector3(),
-    new THREE.Vector3(),
-  ];
-
-  private updateKnitProps(dt: number): void {
-    const adapter = !!this.characters.ready;
-    const tall = !!adapter && this.skin?.id === 'rivad';
-    for (const [i, side] of [
-      [0, -1],
-      [1, 1],
-    ] as const) {
-      const out = this.knitPaws[i];
-      if (adapter)
-        stitchPoint(HOME, this.knit.phase, tall, out).add(TMP.a.set(0.12 * side, -0.04, -0.14));
-      else this.cat.root.localToWorld(out.copy(this.cat.arms[i]!.hand));
-    }
-    this.knitProps.update({
-      dt,
-      amount: this.knit.amount,
-      phase: this.knit.phase,
-      progress: this.knit.view().progress,
-      home: HOME,
-      paws: this.knitPaws,
-      tall,
     });
   }
 
