@@ -673,6 +673,7 @@ export class PurrlinEngine3D
       wakeCat: () => {
         b.wake('gentle');
         b.vignette = null;
+        this.wear.putAway();
       },
       inputNow: (forgetMouse: boolean) => {
         this.lastInputAt = this.sched.now();

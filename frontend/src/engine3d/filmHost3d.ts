@@ -42,7 +42,7 @@ export interface FilmSeat {
   wear(): { collar: string; headphones: boolean };
   /** Screen pixels per world unit at the camera anchor, in the drawing buffer. */
   pixelsPerUnit(): number;
-  /** The cat wakes for the film and its idle act ends. */
+  /** The cat wakes for the film; its idle act and any knitting end. */
   wakeCat(): void;
   /** Input counts from now; `forgetMouse` forgets recent mouse use too. */
   inputNow(forgetMouse: boolean): void;

@@ -148,6 +148,16 @@ export class KnitWear3D {
     this.host.wake();
   }
 
+  /**
+   * The seat is handed to the hand-over film: the session ends and the props go at once, since
+   * no frame steps them while the film plays (they would hang where the hidden cat held them).
+   */
+  putAway(): void {
+    this.knit.stop();
+    this.knit.amount = 0;
+    this.updateProps(0);
+  }
+
   /** Asked when the rested cat would fall asleep: false when it knits instead. */
   sleepOrKnit(): boolean {
     return this.knit.sleepOrKnit(this.world());

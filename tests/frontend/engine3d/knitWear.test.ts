@@ -171,3 +171,18 @@ describe('knitting on the 3D cat', () => {
     expect(lucky.wear.knit.active).toBe(true);
   });
 });
+
+describe('the hand-over film takes the seat', () => {
+  it('a knitting session ends and its props are put away at once', () => {
+    const { wear, run, reports } = rig();
+    wear.startDemo();
+    run(1);
+    wear.updateProps(1 / 30);
+    expect(wear.props.group.visible).toBe(true);
+    reports.length = 0;
+    wear.putAway();
+    expect(wear.knit.active).toBe(false);
+    expect(wear.props.group.visible).toBe(false);
+    expect(reports).toEqual(['stop']);
+  });
+});
