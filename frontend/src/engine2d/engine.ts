@@ -30,13 +30,7 @@ import {
 import { drawCrown, drawSantaHat } from './headwear';
 import { drawGamepad } from './devices';
 import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
-import {
-  type AimTreat,
-  earPerkTarget,
-  faceTurnTarget,
-  headTiltTarget,
-  squashTarget,
-} from './headAim';
+import { type PoseWorld, pawMood, poseFromMood, stepHeadSprings } from './poseFromMood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
@@ -48,7 +42,6 @@ import {
   type Fishing2DHook,
   type FishingArmHook,
   FishingStage,
-  applyFishingPose,
   fintoroFishingLook,
 } from './fishingStage';
 import { type MouseButton, PointingDevices } from './pointing';
@@ -1318,9 +1311,25 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const m = this.mood;
     m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
     m.step(this.behaviourWorld(dt, now));
-    this.stepHeadSprings(dt, now);
-    this.poseFromMood(dt, now);
+    const world = this.poseWorld(now);
+    stepHeadSprings(world, dt);
+    poseFromMood(this.pose, world, dt, now);
     this.syncPurr();
+  }
+
+  private poseWorld(now: number): PoseWorld {
+    return {
+      mood: this.mood,
+      typing: this.typing,
+      treat: this.treat,
+      fishing: this.fishing.pose,
+      privacy: this.cover.on,
+      privacyFade: this.cover.fade,
+      drawn: !this.fintoro,
+      elapsed: (now - this.startedAt) / 1000,
+      idleFor: now - Math.max(this.pointing.lastMoveAt, this.typing.lastAnyKeyAt),
+      catCenterX: this.stage.catCenterX,
+    };
   }
 
   /** What the behaviour sees of the world this frame. */
@@ -1377,108 +1386,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     };
   }
 
-  /** The head's tilt and turn, the ears and the body's squash move toward this frame's aim. */
-  private stepHeadSprings(dt: number, now: number): void {
-    const t = this.typing,
-      m = this.mood,
-      sp = m.springs;
-    const treat = this.treatAim();
-    const fp = this.fishing.pose;
-    sp.squash.step(squashTarget(m), dt);
-    sp.headTilt.step(
-      fp?.headTilt ?? headTiltTarget(t, m, treat, (now - this.startedAt) / 1000),
-      dt,
-    );
-    sp.earPerk.step(earPerkTarget(t, m, treat, this.cover.fade, !this.fintoro), dt);
-    const idleFor = now - Math.max(this.pointing.lastMoveAt, t.lastAnyKeyAt);
-    sp.faceTurn.step(fp?.faceTurnX ?? faceTurnTarget(t, m, treat, this.cover.on, idleFor), dt);
-    sp.deskHop.step(0, dt);
-  }
-
-  private treatAim(): AimTreat {
-    const tr = this.treat;
-    return {
-      active: tr.active,
-      licking: tr.phase === 'licking',
-      dx: tr.tip.x - this.stage.catCenterX,
-      lick: tr.lick,
-      bliss: tr.bliss,
-      impatience: tr.impatience,
-    };
-  }
-
-  /** The pose the rig draws, from the moods, the springs, the typing and the treat. */
-  private poseFromMood(dt: number, now: number): void {
-    const t = this.typing,
-      p = this.pose,
-      m = this.mood,
-      sp = m.springs;
-    const el = (now - this.startedAt) / 1000;
-    const sh = m.shape,
-      v = m.vignette,
-      cross = m.cross;
-    const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
-    const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
-    Object.assign(p, {
-      headTilt: sp.headTilt.x + m.headShake(now),
-      spineLean: t.spineLean,
-      sway: t.sway,
-      rock: t.rock,
-      hunch: t.hunch,
-      bob: t.bodyBob,
-      breath: Math.sin(m.breathPhase) * (1 + 0.65 * m.sleepAmount),
-      squash: sp.squash.x,
-      blink,
-      gazeX: m.gaze.x,
-      gazeY: m.gaze.y,
-      faceTurn: sp.faceTurn.x + purrShift,
-      typingEnergy: t.typingEnergy,
-      driftPhase: m.tailDriftPhase,
-      headset: sp.headset.x,
-      hatPhase: p.hatPhase + 2.2 * dt,
-      privacyFade: this.cover.fade,
-      elapsed: el,
-      lick: this.treat.lick,
-      treatBliss: this.treat.bliss,
-      treatImpatience: this.treat.impatience,
-      sleep: m.sleepAmount,
-      curiosity: Math.max(
-        m.curious,
-        this.treat.active && this.treat.phase !== 'licking' ? 0.6 * this.treat.pop : 0,
-      ),
-      anger: cross,
-      crossEyes: m.crossEyes,
-      dizzy: m.dizzy,
-      dizzyPhase: m.spiralPhase,
-      yawn: m.body.yawn,
-      yowl: m.yowl,
-      stretch: m.body.stretch,
-      groom: m.body.groom,
-      squint: m.squint,
-      slowBlink: m.body.lids,
-      chin: m.chin,
-      knead: m.body.knead,
-      tailGlance: m.glance,
-      earPerk: sp.earPerk.x,
-      earTwitch: Math.max(m.earTwitchL, m.earTwitchR),
-      earFlick: sh.earFlick * (v?.side ?? 1),
-      groomEarPress: m.body.earPress,
-      scruff: m.scruff,
-      nod: m.body.nod,
-      swing: m.swing,
-      peek: m.peek,
-      recoil: m.recoil,
-      thumpLift: m.thumpLift,
-      thumpLash: m.thumpLash,
-      tailSwish: sh.tailSwish,
-    });
-    const fp = this.fishing.pose;
-    if (fp) {
-      applyFishingPose(p, fp);
-      m.tailDriftPhase += Math.max(0, fp.tailBoost ?? 0) * dt;
-    }
-  }
-
   private syncPurr(): void {
     const m = this.mood;
     const purr =
@@ -1493,29 +1400,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private pawMood(): PawMood {
-    const m = this.mood,
-      p = this.pose;
-    const v = m.vignette;
-    return {
-      elapsed: p.elapsed,
-      faceTurn: p.faceTurn,
-      scruff: m.isLifted() || m.scruff > 0.14 ? m.scruff : 0,
-      swing: m.swing,
-      peek: m.peek,
-      curiosity: m.curious,
-      groom: m.body.groom,
-      groomSide: v?.kind === 'groom' ? v.side : 1,
-      groomQ: m.progress('groom', this.sched.now()) ?? 1,
-      groomLick: m.body.lick,
-      think: m.thinkAmt,
-      thinkWanted: m.thinkWanted,
-      thinkPhase: m.thinkPhase,
-      stretch: m.body.stretch,
-      knead: m.body.knead,
-      kneadPhase: m.kneadPhase,
-      treatPaws: this.treatPaws(),
-      gamepadPaws: this.gamepadPaws(),
-    };
+    const now = this.sched.now();
+    return pawMood(this.pose, this.mood, now, {
+      treat: this.fintoro ? null : this.treat.paws(this.stage, this.mouthPoint(), now),
+      gamepad: this.gamepadPaws(),
+    });
   }
 
   /** The paws on the drawn controller. */
@@ -1523,37 +1412,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (!this.gamepadActive || this.cover.on || this.mood.asleep || this.fintoro) return null;
     const { left, right } = this.gamepad.limbs(this.stage, this.gamepad.tap);
     return { left, right };
-  }
-
-  /** Where the paws go while the cat is fed: bouncing, swatting, or holding the pouch. */
-  private treatPaws(): Record<Side, Point> | null {
-    const t = this.treat;
-    if (!t.active || this.fintoro || t.phase === 'idle' || t.phase === 'afterglow') return null;
-    const st = this.stage,
-      now = this.sched.now();
-    const rest = (s: -1 | 1): Point => {
-      const h = t.phase === 'approach' ? 16 : 9;
-      const up = Math.max(0, Math.sin(t.pawBounce + (s > 0 ? Math.PI : 0)));
-      return { x: st.catCenterX + 28 * s, y: st.kbCenterY - 0.36 * st.kbDepth - h * up };
-    };
-    if (t.phase === 'licking') {
-      const mouth = this.mouthPoint();
-      const a = t.tip.x < mouth.x - 20 ? Math.PI - 0.56 : 0.56;
-      const bob = 2 * Math.sin(t.lickPhase);
-      const at = (s: -1 | 1): Point => ({
-        x: t.tip.x + 28 * Math.cos(a) - 19 * s * Math.sin(a),
-        y: t.tip.y + 28 * Math.sin(a) + 19 * s * Math.cos(a) + bob,
-      });
-      return { left: at(-1), right: at(1) };
-    }
-    const paws = { left: rest(-1), right: rest(1) };
-    if (now < t.swatEnd) {
-      const k = Math.sin(Math.PI * t.swatProgress(now));
-      const side = t.swatSide > 0 ? 'right' : 'left';
-      const from = paws[side];
-      paws[side] = { x: from.x + (t.tip.x - from.x) * k, y: from.y + (t.tip.y - from.y) * k };
-    }
-    return paws;
   }
 
   private updateDevices(dt: number, now: number): void {
