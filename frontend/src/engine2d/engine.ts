@@ -27,17 +27,24 @@ import {
   peekTransform,
   unpeek,
 } from './peek';
-import { drawCrown, drawSantaHat } from './headwear';
+import {
+  type DrawnCatParts,
+  type HeadwearKind,
+  drawDrawnCat,
+  drawMoodMarks,
+  drawSpriteHeadwear,
+  shortRest,
+} from './catDrawing';
 import { drawGamepad } from './devices';
 import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
 import { type PoseWorld, pawMood, poseFromMood, stepHeadSprings } from './poseFromMood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
-import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
+import { drawParticles } from './moodArt';
 import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type PuppetEnv } from './puppet';
-import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { type TreatStatus, TreatFeeder } from './treat';
 import {
   type Fishing2DHook,
   type FishingArmHook,
@@ -68,11 +75,6 @@ import {
   type Pose,
   RAGDOLL_LOOK,
   type RigFrame,
-  drawArm,
-  drawCatBody,
-  drawHeadwear,
-  drawPrivacyCap,
-  drawTail,
   headPoint,
   crownPoint,
   keyboardFarEdgeY,
@@ -80,7 +82,6 @@ import {
   restPose,
   spinePoint,
   tailCurve,
-  tailHitPoints,
 } from './rig';
 import {
   type Orientation,
@@ -1460,7 +1461,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const env = this.puppetEnv(now);
       puppet.drawPaws(ctx, env);
       this.drawSpriteHeadwear(() => puppet.crown(env));
-    } else this.drawDrawnCat(f, now, !!fishing);
+    } else this.tailPoints = drawDrawnCat(ctx, f, this.drawnCatParts(now), now, !fishing);
     drawParticles(ctx, this.mood.particles, now, !this.fintoro);
     ctx.restore();
     if (fishing && fishInfo) {
@@ -1468,6 +1469,21 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fishing.drawForeground(fishInfo);
     }
     this.drawFront(f, now);
+  }
+
+  private drawnCatParts(now: number): DrawnCatParts {
+    const b = this.pointing.buttons;
+    return {
+      typing: this.typing,
+      rig: () => this.rigContext(now),
+      mood: this.mood,
+      cover: this.cover,
+      treat: this.treat,
+      collar: this.collar,
+      mouth: this.mouthPoint(),
+      headwear: this.headwear(),
+      mouseDip: 1.8 * Math.max(b.left.amount, b.right.amount),
+    };
   }
 
   /**
@@ -1512,62 +1528,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.restore();
   }
 
-  /** The drawn cat: tail, body, collar, pouch, arms (the rod's scene draws its own), headwear. */
-  private drawDrawnCat(f: RigFrame, now: number, fishing: boolean): void {
-    const ctx = this.ctx;
-    const peekT = Math.min(1, this.mood.peek);
-    const kbEdge = keyboardFarEdgeY(this.stage);
-    this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
-    if (peekT < 0.55 && !this.look.tailHidden) {
-      ctx.save();
-      ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
-      drawTail(ctx, f, this.typing.tail, kbEdge);
-      ctx.restore();
-    }
-    drawCatBody(ctx, f);
-    // A paw over the face goes in front of the collar.
-    const pawsOverFace =
-      this.cover.fade > 0.02 ||
-      this.treat.active ||
-      this.mood.body.groom > 0.08 ||
-      (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
-    if (pawsOverFace) this.drawCollar(f);
-    drawPouch(ctx, this.treat, this.mouthPoint());
-    if (!fishing) this.drawArms(f, now);
-    if (!pawsOverFace) this.drawCollar(f);
-    if (!this.cover.on && (this.crownVisible || this.santaHatVisible))
-      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
-    this.drawMoodMarks(ctx, f, now);
-  }
-
-  /** Both arms, a paw over the face wearing the privacy or thinking cap. */
-  private drawArms(f: RigFrame, now: number): void {
-    const ctx = this.ctx;
-    const rc = this.rigContext(now);
-    const b = this.pointing.buttons;
-    const dip = 1.8 * Math.max(b.left.amount, b.right.amount);
-    for (const side of ['left', 'right'] as const) {
-      const paw = this.typing.paws[side];
-      drawArm(ctx, f, {
-        paw,
-        shoulder: this.typing.shoulder(rc, paw),
-        curled: this.typing.curledTarget(rc, paw),
-        mouseDip: paw.mode === 'mouse' ? dip : 0,
-        shortRest: this.shortRest(side),
-      });
-      if (paw.mode === 'privacy')
-        drawPrivacyCap(
-          ctx,
-          f,
-          paw.pos,
-          side === 'left' ? -1 : 1,
-          Math.min(1, this.cover.fade * 1.4),
-        );
-      else if (paw.mode === 'think')
-        drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
-    }
-  }
-
   /** What lies in front of the character: the edge paws, the stylus, the bubbles and badges. */
   private drawFront(f: RigFrame, now: number): void {
     const ctx = this.ctx;
@@ -1582,25 +1542,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (this.pointing.tablet && !this.gamepadActive)
       this.pointing.drawStylus(ctx, this.stage, this.typing.paws.left.mode === 'mouse');
     if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
-  }
-
-  /** The anger mark and the dizzy ring over the head. */
-  private drawMoodMarks(ctx: CanvasRenderingContext2D, f: RigFrame, now: number): void {
-    const top = spinePoint(f, 0);
-    const tilt = this.pose.headTilt;
-    drawAngerMark(
-      ctx,
-      { x: top.x - 44 + 30 * Math.sin(tilt), y: top.y + 8 },
-      this.mood.cross,
-      now - this.mood.lastSlamAt,
-    );
-    drawDizzyRing(
-      ctx,
-      { x: top.x + 30 * Math.sin(tilt), y: top.y - 30 * Math.cos(tilt) + 16 },
-      tilt,
-      this.mood.dizzy,
-      this.mood.starPhase,
-    );
   }
 
   private peekState(): PeekState {
@@ -1665,7 +1606,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const paw = this.typing.paws[side];
       return {
         side,
-        shortRest: this.shortRest(side),
+        shortRest: shortRest(this.typing, side),
         shoulder: this.typing.shoulder(rc, paw),
         paw: { x: paw.pos.x, y: paw.pos.y },
         curled: this.typing.curledTarget(rc, paw),
@@ -1683,11 +1624,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     };
   }
 
-  /** The right paw rests as a short arm while the left one is on the mouse. */
-  private shortRest(side: Side): boolean {
-    return side === 'right' && this.typing.paws.left.mode === 'mouse';
-  }
-
   private redrawOverlays(f: RigFrame, head: boolean, bubbles: boolean): void {
     const ctx = this.ctx,
       now = this.sched.now();
@@ -1697,7 +1633,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (head) {
       ctx.save();
       applyPeek(ctx, this.peekTransform());
-      this.drawMoodMarks(ctx, f, now);
+      drawMoodMarks(ctx, f, this.mood, now);
       drawParticles(ctx, this.mood.particles, now, true);
       ctx.restore();
       drawEdgePaws(ctx, this.peekState(), this.peekView(), {
@@ -1711,16 +1647,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.restore();
   }
 
-  /** The crown (14 units up) or the Santa hat (8) over a sprite character's crown anchor. */
   private drawSpriteHeadwear(anchor: () => Point): void {
-    if (this.cover.on || !(this.crownVisible || this.santaHatVisible)) return;
-    const a = anchor(),
-      ctx = this.ctx;
-    ctx.save();
-    ctx.translate(a.x, a.y - (this.crownVisible ? 14 : 8));
-    if (this.crownVisible) drawCrown(ctx, 2.2 * this.pose.elapsed);
-    else drawSantaHat(ctx, this.pose.hatPhase);
-    ctx.restore();
+    const kind = this.headwear();
+    if (!this.cover.on && kind) drawSpriteHeadwear(this.ctx, anchor(), kind, this.pose);
+  }
+
+  private headwear(): HeadwearKind | null {
+    return this.crownVisible ? 'crown' : this.santaHatVisible ? 'santa' : null;
   }
 
   private puppetEnv(now: number): PuppetEnv {
@@ -1745,11 +1678,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       pose: this.pose,
       typing: this.typing,
     };
-  }
-
-  private drawCollar(f: RigFrame): void {
-    const neck = spinePoint(f, 0.38);
-    this.collar.draw(this.ctx, neck, 52 * f.look.contour.bodyChubbiness, 0.32 * f.pose.headTilt);
   }
 
   private drawPointingDevice(now: number, soft: boolean): void {

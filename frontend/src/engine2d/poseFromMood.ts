@@ -4,7 +4,13 @@
 
 import type { CatBehaviour } from './behaviour';
 import { type FishingPose, applyFishingPose } from './fishingStage';
-import { type AimTreat, earPerkTarget, faceTurnTarget, headTiltTarget, squashTarget } from './headAim';
+import {
+  type AimTreat,
+  earPerkTarget,
+  faceTurnTarget,
+  headTiltTarget,
+  squashTarget,
+} from './headAim';
 import type { PawMood, Point, Side, TypingRig } from './paws';
 import type { Pose } from './rig';
 import type { TreatFeeder } from './treat';
@@ -83,10 +89,7 @@ export function poseFromMood(p: Pose, w: PoseWorld, dt: number, now: number): vo
     treatBliss: treat.bliss,
     treatImpatience: treat.impatience,
     sleep: m.sleepAmount,
-    curiosity: Math.max(
-      m.curious,
-      treat.active && treat.phase !== 'licking' ? 0.6 * treat.pop : 0,
-    ),
+    curiosity: Math.max(m.curious, treat.active && treat.phase !== 'licking' ? 0.6 * treat.pop : 0),
     anger: m.cross,
     crossEyes: m.crossEyes,
     dizzy: m.dizzy,
