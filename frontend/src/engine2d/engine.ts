@@ -55,6 +55,7 @@ import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
 import { TailKeys } from './tailKeys';
+import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
@@ -93,7 +94,7 @@ import {
 } from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
-export type { CatSounds, CatZone, MouseButton };
+export type { AccessoryFrame, CatSounds, CatZone, MouseButton, PartsFrame };
 export type {
   Fishing2DHook,
   FishingArmHook,
@@ -131,42 +132,6 @@ function detectMac(embedded: boolean): boolean {
   if (embedded || typeof navigator === 'undefined') return false;
   const platform = navigator.platform || navigator.userAgent || '';
   return /mac/i.test(platform);
-}
-
-export interface AccessoryFrame {
-  ctx: CanvasRenderingContext2D;
-  view: { scale: number; offsetX: number; offsetY: number };
-  peek: { tx: number; ty: number; rot: number; px: number; py: number } | null;
-  peekAmount: number;
-  head: Point;
-  neck: Point;
-  neckAngle: number;
-  headTilt: number;
-  faceShift: number;
-  neckHalfWidth: number;
-  neckTurn: number;
-}
-
-export interface PartsFrame extends AccessoryFrame {
-  rig: RigFrame;
-  tail: [Point, Point, Point, Point] | null;
-  arms: {
-    side: 'left' | 'right';
-    shoulder: Point;
-    paw: Point;
-    /** Where the paw tucks in while curled. */
-    curled: Point;
-    idle: number;
-    curl: number;
-    squash: number;
-    /** The resting weight goes to a short arm rather than the leg on the body. */
-    shortRest: boolean;
-  }[];
-  /**
-   * Draws again what lies over the cat: with `head` the anger mark, dizzy ring, particles and
-   * screen-edge paws; with `bubbles` the key bubbles and mouse badges.
-   */
-  redrawOverlays(head: boolean, bubbles: boolean): void;
 }
 
 export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
@@ -1563,32 +1528,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
    */
   accessoryFrame(): AccessoryFrame | null {
     if (this.fintoro) return null;
-    const f = this.rigFrame();
-    const p = this.pose;
-    const a = spinePoint(f, 0.3),
-      b = spinePoint(f, 0.54);
-    const k = Math.atan2(a.x - b.x, Math.max(1, b.y - a.y));
-    const c = f.look.contour;
-    const scruff = Math.min(1, p.scruff);
-    const w =
-      f.look.kind === 'custom'
-        ? (0.48 * c.headWidth + 0.52 * c.bodyChubbiness) *
-          (1 + 0.08 * c.jawSquareness) *
-          (c.faceShape === 'fox' ? 0.9 : 1) *
-          (1 - 0.063 * scruff)
-        : 1 - 0.45 * 0.14 * scruff;
     return {
       ctx: this.ctx,
       view: { ...this.view },
       peek: this.mood.peek > 0.004 ? this.peekTransform() : null,
       peekAmount: Math.min(1, this.mood.peek),
-      head: spinePoint(f, 0.24),
-      neck: spinePoint(f, 0.405),
-      neckAngle: 0.72 * k + 0.28 * p.headTilt,
-      headTilt: p.headTilt,
-      faceShift: 0.6 * p.faceTurn,
-      neckHalfWidth: Math.min(72, Math.max(40, 52.5 * w)),
-      neckTurn: Math.min(11, Math.max(-11, 0.28 * p.faceTurn)),
+      ...neckFrame(this.rigFrame()),
     };
   }
 
@@ -1602,24 +1547,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (!base) return null;
     const rig = this.rigFrame();
     const rc = this.rigContext(this.sched.now());
-    const arms = (['left', 'right'] as const).map((side) => {
-      const paw = this.typing.paws[side];
-      return {
-        side,
-        shortRest: shortRest(this.typing, side),
-        shoulder: this.typing.shoulder(rc, paw),
-        paw: { x: paw.pos.x, y: paw.pos.y },
-        curled: this.typing.curledTarget(rc, paw),
-        idle: paw.idleWeight,
-        curl: paw.curlWeight,
-        squash: paw.impactSquash,
-      };
-    });
     return {
       ...base,
       rig,
       tail: tailCurve(rig, this.typing.tail, keyboardFarEdgeY(this.stage)),
-      arms,
+      arms: armFrames(this.typing, rc, (side) => shortRest(this.typing, side)),
       redrawOverlays: (head, bubbles) => this.redrawOverlays(rig, head, bubbles),
     };
   }

@@ -8,7 +8,12 @@ import {
 import type { Collar2D } from '../../../frontend/src/engine2d/collar';
 import { type RigContext, TypingRig } from '../../../frontend/src/engine2d/paws';
 import { PrivacyCover } from '../../../frontend/src/engine2d/privacy';
-import { BLACK_LOOK, type RigFrame, restPose, spinePoint } from '../../../frontend/src/engine2d/rig';
+import {
+  BLACK_LOOK,
+  type RigFrame,
+  restPose,
+  spinePoint,
+} from '../../../frontend/src/engine2d/rig';
 import { deriveStage } from '../../../frontend/src/engine2d/stage';
 import { TreatFeeder } from '../../../frontend/src/engine2d/treat';
 
@@ -20,7 +25,13 @@ vi.mock('../../../frontend/src/engine2d/rig', async (load) => {
   const rig = await load<typeof import('../../../frontend/src/engine2d/rig')>();
   const step =
     (name: string) =>
-    (ctx: CanvasRenderingContext2D, _f: unknown, arg?: unknown, _side?: unknown, alpha?: number) => {
+    (
+      ctx: CanvasRenderingContext2D,
+      _f: unknown,
+      arg?: unknown,
+      _side?: unknown,
+      alpha?: number,
+    ) => {
       const label = name === 'headwear' ? `headwear:${String(arg)}` : name;
       steps.push(label);
       alphas[label] = alpha ?? ctx.globalAlpha;
@@ -59,7 +70,8 @@ function draw(over: Partial<DrawnCatParts> = {}, o: { arms?: boolean; tailHidden
   const collar = { draw: () => void steps.push('collar') } as unknown as Collar2D;
   const parts: DrawnCatParts = {
     typing: new TypingRig(),
-    rig: () => ({ now: 0, spinePoint: (t) => spinePoint(f, t) }) as Partial<RigContext> as RigContext,
+    rig: () =>
+      ({ now: 0, spinePoint: (t) => spinePoint(f, t) }) as Partial<RigContext> as RigContext,
     mood: quietCat(),
     cover: new PrivacyCover(),
     treat: new TreatFeeder(),
@@ -97,9 +109,14 @@ describe('the drawn cat', () => {
       {},
       ['tail', 'body', 'collar', 'arm', 'arm'],
     ],
-    ["a fishing scene draws the arms on its rod", {}, { arms: false }, ['tail', 'body', 'collar']],
+    ['a fishing scene draws the arms on its rod', {}, { arms: false }, ['tail', 'body', 'collar']],
     ['a cat without a tail', {}, { tailHidden: true }, ['body', 'arm', 'arm', 'collar']],
-    ['peeking far from an edge hides the tail', { mood: peeking(0.6) }, {}, ['body', 'arm', 'arm', 'collar']],
+    [
+      'peeking far from an edge hides the tail',
+      { mood: peeking(0.6) },
+      {},
+      ['body', 'arm', 'arm', 'collar'],
+    ],
     [
       'headwear is drawn last',
       { headwear: 'santa' },
