@@ -8,13 +8,12 @@ import {
   type KeyDef,
   type KeyboardLayout,
   type LayoutId,
-  LAYOUT_IDS,
   bubbleText,
   getLayout,
   keyForCode,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { type KeyPress, KeyboardPainter, rightButtonColor } from './desk';
+import { KeyboardPainter, rightButtonColor } from './desk';
 import { KeyBubbles } from './keyBubbles';
 import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
@@ -55,6 +54,7 @@ import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
 import { TailKeys } from './tailKeys';
+import { KeyCaps, dropTail, tapTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
 import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
@@ -167,7 +167,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private look: Look = BLACK_LOOK;
   private accent = ['#d2f244', '#8cb014'] as [string, string];
 
-  private readonly presses = new Map<string, KeyPress>();
+  private readonly caps = new KeyCaps();
   private readonly typing = new TypingRig();
   private pose: Pose = restPose();
   private startedAt = 0;
@@ -249,12 +249,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       },
       this.sched.now(),
     );
-    for (const id of LAYOUT_IDS) {
-      for (const key of getLayout(id).keys) {
-        if (!this.presses.has(key.id))
-          this.presses.set(key.id, { pressed: false, pressAmount: 0, lastHitAt: -Infinity });
-      }
-    }
     const host: LoopHost = {
       actionBusy: (now) => this.actionBusy(now),
       ambientBusy: () => this.ambientBusy(),
@@ -333,7 +327,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.characters.setCat(catId, this.sched.now());
     // Sprite characters take no treats.
     if (catId === 'fintoro') this.treat.stop(this.sched.now());
-    if (this.look.tailHidden) this.dropTail();
+    if (this.look.tailHidden) dropTail(this.typing);
     this.rederiveStage();
   }
 
@@ -540,7 +534,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    if (!this.tailKeys.configure(mode, ids)) this.dropTail();
+    if (!this.tailKeys.configure(mode, ids)) dropTail(this.typing);
     this.loop.wakeAmbient();
   }
 
@@ -618,10 +612,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.typing.clearForPrivacy(now);
       this.mood.clearForPrivacy();
       this.effects.clearBubbles();
-      for (const p of this.presses.values()) {
-        p.pressed = false;
-        p.pressAmount = 0;
-      }
+      this.caps.releaseAll();
       this.syncPrivacyLabel();
     }
     this.cover.on = !!on;
@@ -693,11 +684,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (fromPointer && !repeat) this.pointing.forget();
     this.loop.wakeAction(now);
     this.mood.onKey(now, repeat, synthetic);
-    const press = this.presses.get(key.id)!;
     const annoyed = this.typing.annoyance;
-    press.pressed = true;
-    press.pressAmount = 1;
-    press.lastHitAt = now;
+    this.caps.press(key.id, now);
     const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
     if (this.typing.annoyance > annoyed) this.mood.pokeAnnoy(this.typing.annoyance - annoyed, now);
     this.mood.springs.squash.kick(this.typing.squashKick);
@@ -723,7 +711,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const now = this.sched.now();
     const keyId = this.typing.keyUp(vk, now);
     this.fintoro?.keyUp(vk, now);
-    if (!this.cover.on) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
+    if (!this.cover.on)
+      this.caps.release(
+        keyId ?? keyForCode(vk, this.layoutId)?.id ?? null,
+        this.typing.held.values(),
+      );
     this.loop.wakeAction(now);
   }
 
@@ -732,20 +724,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const key = this.layout.keys.find((k) => k.id === keyId);
     if (!key || this.look.tailHidden) return;
     const now = this.sched.now();
-    const press = this.presses.get(key.id)!;
-    press.pressAmount = 1;
-    press.lastHitAt = now;
-    const t = this.typing.tail;
-    t.target = this.typing.tailTarget(this.rigContext(now), key);
-    if (!t.active && t.reach < 0.05) {
-      const root = spinePoint(this.rigFrame(), 0.84);
-      t.tip = { x: root.x + 126, y: root.y - 37 };
-    }
-    t.active = true;
-    t.tapAt = now;
-    t.patAt = now;
-    t.releaseAt = now + 220;
-    t.impactSquash = 1;
+    this.caps.tap(key.id, now);
+    const target = this.typing.tailTarget(this.rigContext(now), key);
+    tapTail(this.typing.tail, target, spinePoint(this.rigFrame(), 0.84), now);
     this.loop.wakeAction(now);
   }
 
@@ -1043,28 +1024,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   // --- internals -------------------------------------------------------------------
 
-  private dropTail(): void {
-    const t = this.typing.tail;
-    for (const vk of t.codes.keys()) this.typing.held.delete(vk);
-    t.codes.clear();
-    t.active = false;
-    t.reach = 0;
-  }
-
   private releaseAllKeys(): void {
     for (const vk of [...this.typing.held.keys()]) this.typing.keyUp(vk, this.sched.now());
-    for (const p of this.presses.values()) {
-      p.pressed = false;
-      p.pressAmount = 0;
-    }
+    this.caps.releaseAll();
     this.effects.clearBubbles();
-  }
-
-  private releaseCap(keyId: string | null): void {
-    if (!keyId) return;
-    for (const h of this.typing.held.values()) if (h.keyId === keyId) return;
-    const p = this.presses.get(keyId);
-    if (p) p.pressed = false;
   }
 
   private rederiveStage(): void {
@@ -1228,9 +1191,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private update(dt: number, now: number): void {
     const t = this.typing;
-    for (const vk of t.dropStale(now)) this.releaseCap(keyForCode(vk, this.layoutId)?.id ?? null);
-    for (const p of this.presses.values())
-      if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
+    for (const vk of t.dropStale(now))
+      this.caps.release(keyForCode(vk, this.layoutId)?.id ?? null, t.held.values());
+    this.caps.step(dt);
     this.updateDevices(dt, now);
     const fishing = this.fishing.step(dt);
     if (fishing && this.mood.asleep) this.mood.wake(now);
@@ -1479,7 +1442,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
           knobAngle: this.pointing.knobAngle,
           picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
         },
-        this.presses,
+        this.caps.presses,
         this.deskLift(),
         this.view.scale,
         this.isMacDesktop,
