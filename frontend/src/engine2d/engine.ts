@@ -57,7 +57,8 @@ import { TailKeys } from './tailKeys';
 import { KeyCaps, dropTail, tapTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
-import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
+import { FrameLoop, type LoopHost, springSwingWantsAction } from './frameLoop';
+import { drawnFrameKey } from './frameKey';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
 import { clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
@@ -124,9 +125,6 @@ let translator: Translator = (key) => key;
 export function setEngineTranslator(fn: Translator): void {
   translator = fn;
 }
-
-/** Stage units the slow idle motion (breath, tail drift) moves before a frame is drawn again. */
-const IDLE_MOTION_STEP = 0.5;
 
 function detectMac(embedded: boolean): boolean {
   if (embedded || typeof navigator === 'undefined') return false;
@@ -1144,13 +1142,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   /**
-   * What a slow-tier frame of the drawn cat shows: its pose, with the breath and the tail's drift
-   * told apart at half a stage unit (their whole swing is one to two units), the mouse and the
-   * canvas size, and the particles. Null where something runs on a clock of its own (sprite
-   * characters, headwear, themed or animated devices, privacy), which then draws every frame.
+   * The drawn cat's frame fingerprint; null where something runs on a clock of its own (sprite
+   * characters, headwear, themed or animated devices, privacy, the tail picker), which then draws
+   * every frame.
    */
   private frameKey(): string | null {
-    const p = this.pose;
     if (
       this.fintoro ||
       this.characters.puppet ||
@@ -1162,31 +1158,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.gamepadActive ||
       this.tailKeys.pickerOpen ||
       this.theme.keyboard ||
-      this.theme.mouse ||
-      Math.max(p.headset, p.curiosity, p.stretch, p.dizzy) > 0.001
+      this.theme.mouse
     )
       return null;
-    const { breath, driftPhase, elapsed: _e, hatPhase: _h, dizzyPhase: _d, ...rest } = p;
-    const drift = Math.sin(driftPhase) * (1.4 + 2.2 * p.typingEnergy) * (1 - 0.85 * p.sleep);
-    const parts: [number, number][] = [
-      [breath, IDLE_MOTION_STEP],
-      [drift, IDLE_MOTION_STEP],
-      [this.pointing.offset.x, 0.25],
-      [this.pointing.offset.y, 0.25],
-      [this.canvas.width, 1],
-      [this.canvas.height, 1],
-      [this.view.scale, 0.001],
-    ];
-    for (const v of Object.values(rest)) parts.push([v, 0.01]);
-    // Sleep "z"s drift slowly and fade with age.
-    const now = this.sched.now();
-    for (const q of this.mood.particles)
-      parts.push(
-        [q.x, IDLE_MOTION_STEP],
-        [q.y, IDLE_MOTION_STEP],
-        [(now - q.createdAt) / q.lifetime, 0.04],
-      );
-    return quantizedKey(parts);
+    const extras = {
+      mouse: this.pointing.offset,
+      canvasWidth: this.canvas.width,
+      canvasHeight: this.canvas.height,
+      scale: this.view.scale,
+    };
+    return drawnFrameKey(this.pose, extras, this.mood.particles, this.sched.now());
   }
 
   private update(dt: number, now: number): void {
