@@ -54,6 +54,7 @@ import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
 import { TailKeys } from './tailKeys';
+import { PeripheralTheme } from './peripheralTheme';
 import { KeyCaps, dropTail, tapTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
@@ -180,13 +181,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private readonly pointing = new PointingDevices();
   private readonly gamepad = new DrawnGamepad();
-  private theme: {
-    keyboard: string;
-    mouse: string;
-    badge: HTMLImageElement | null;
-    badgeUrl: string;
-  } = { keyboard: '', mouse: '', badge: null, badgeUrl: '' };
-  private themePhase = 0;
+  private readonly theme = new PeripheralTheme(() => this.loop.wakeAction());
   private readonly cover = new PrivacyCover();
   private dragging = false;
   private headphones = false;
@@ -465,28 +460,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
    * keyboard and the "milktea_rgb" mouse with the skin's badge image.
    */
   setPlazaSprite2D(record: unknown): void {
-    const r = (record ?? {}) as { peripheralTheme?: Record<string, unknown> };
-    const t = r.peripheralTheme ?? {};
-    const keyboard = typeof t.keyboard === 'string' ? t.keyboard : '';
-    const mouse = typeof t.mouse === 'string' ? t.mouse : '';
-    const badgeUrl = typeof t.mouseBadgeDataUrl === 'string' ? t.mouseBadgeDataUrl : '';
-    if (keyboard !== this.theme.keyboard) this.painter.release();
-    const old = this.theme;
-    this.theme = { keyboard, mouse, badge: old.badgeUrl === badgeUrl ? old.badge : null, badgeUrl };
-    if (badgeUrl && old.badgeUrl !== badgeUrl && typeof Image !== 'undefined') {
-      const img = new Image();
-      img.decoding = 'async';
-      img.onload = () => {
-        // A newer record may have replaced this one while it loaded.
-        if (this.theme.badgeUrl !== badgeUrl) return;
-        this.theme.badge = img;
-        this.loop.wakeAction();
-      };
-      if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
-      img.src = badgeUrl;
-    }
+    if (this.theme.set(record)) this.painter.release();
     const now = this.sched.now();
-    const chibiChanged = this.characters.setRecord(record, badgeUrl, now);
+    const chibiChanged = this.characters.setRecord(record, this.theme.badgeUrl, now);
     // Sprite skins take no treats.
     if (this.characters.spriteSkin) this.treat.stop(now);
     if (chibiChanged) this.rederiveStage();
@@ -1157,8 +1133,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.pointing.animated ||
       this.gamepadActive ||
       this.tailKeys.pickerOpen ||
-      this.theme.keyboard ||
-      this.theme.mouse
+      this.theme.shown
     )
       return null;
     const extras = {
@@ -1327,7 +1302,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private updateDevices(dt: number, now: number): void {
     const penDrawing = this.typing.paws.left.mode === 'mouse' && !this.cover.on;
     this.pointing.step(dt, now, penDrawing);
-    this.themePhase += 0.85 * dt;
+    this.theme.step(dt);
     if (this.gamepadActive) {
       this.gamepad.step(dt);
     }
@@ -1419,7 +1394,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
           accentSide: this.accent[1],
           softShadows: soft,
           theme: this.theme.keyboard,
-          themePhase: this.themePhase,
+          themePhase: this.theme.phase,
           knobAngle: this.pointing.knobAngle,
           picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
         },
@@ -1565,7 +1540,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       softShadows: soft,
       privacy: this.cover.on,
       lift: this.deskLift(),
-      theme: { mouse: this.theme.mouse, phase: this.themePhase, badge: this.theme.badge },
+      theme: { mouse: this.theme.mouse, phase: this.theme.phase, badge: this.theme.badge },
     });
   }
 
@@ -1575,7 +1550,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       pad: this.gamepad.smooth,
       anim: this.gamepad.anim,
       light: this.accent[0],
-      clock: this.themePhase / 0.85,
+      clock: this.theme.clock,
       fade: 1,
       softShadows: soft,
     });
