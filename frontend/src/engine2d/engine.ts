@@ -24,7 +24,6 @@ import {
   applyPeek,
   drawEdgePaws,
   peekTransform,
-  unpeek,
 } from './peek';
 import {
   type DrawnCatParts,
@@ -39,7 +38,7 @@ import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
 import { type PoseWorld, pawMood, poseFromMood, stepHeadSprings } from './poseFromMood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
 import { drawParticles } from './moodArt';
-import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
+import type { CatZone } from './touch';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type PuppetEnv } from './puppet';
@@ -54,6 +53,8 @@ import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
 import { TailKeys } from './tailKeys';
+import { CatZones } from './catZones';
+import { WindowCursor } from './windowCursor';
 import { PeripheralTheme } from './peripheralTheme';
 import { KeyCaps, dropTail, tapTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
@@ -172,8 +173,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private startedAt = 0;
   private readonly mood: CatBehaviour;
   private lastPurr = { value: -1, kind: '' };
-  private tailPoints: Point[] | null = null;
-  private pokedTailPoints: Point[] | null = null;
+  private readonly zones = new CatZones();
 
   private readonly effects = new KeyBubbles();
 
@@ -187,8 +187,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private headphones = false;
   private chromaKey: string | null = null;
   private eyeGazeMode: 'window' | 'screen' = 'screen';
-  /** The window pointer in stage units, from the last cursor report. */
-  private cursorLogical: Point | null = null;
+  private readonly cursor = new WindowCursor();
   private peekEdge: 'left' | 'right' | 'none' = 'none';
   private peekPreview: 'left' | 'right' | 'none' = 'none';
   private gamepadActive = false;
@@ -204,7 +203,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     finish: () => this.sound?.playTreatFinish?.(),
   });
   private screenGazeAnchor: Point | null = null;
-  private cursorOverCat = false;
 
   private readonly viewport: Viewport;
 
@@ -247,7 +245,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       ambientBusy: () => this.ambientBusy(),
       sleepAmount: () => this.pose.sleep,
       hasTransients: () => this.effects.active,
-      cursorOverCat: () => this.cursorOverCat,
+      cursorOverCat: () => this.cursor.overCat,
       update: (dt, t) => this.update(dt, t),
       frameKey: () => this.frameKey(),
       settling: (now) => this.settling(now),
@@ -752,26 +750,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
     if (!Number.isFinite(relX) || !Number.isFinite(relY)) return;
     const now = this.sched.now();
-    this.cursorOverCat = !!overCat && relX >= 0 && relY >= 0;
+    const c = this.cursor;
     const rect = this.canvas.getBoundingClientRect();
-    const p = this.clientToLogical(
-      rect.left + relX * rect.width,
-      rect.top + relY * rect.height,
-    ) ?? {
-      x: -1e4,
-      y: -1e4,
-    };
-    this.cursorLogical = p.x > -1e4 ? p : null;
-    const zone = this.cursorOverCat ? this.zoneAtLogical(p) : null;
-    const buttonDown = this.pointing.anyDown;
-    this.mood.onWindowCursor(
-      { x: relX, y: relY },
-      this.cursorOverCat,
-      p,
-      zone,
-      now,
-      this.treat.active || buttonDown,
-    );
+    const p = c.report(relX, relY, !!overCat, rect, (x, y) => this.clientToLogical(x, y));
+    const zone = c.overCat ? this.zoneAtLogical(p) : null;
+    const busy = this.treat.active || this.pointing.anyDown;
+    this.mood.onWindowCursor({ x: relX, y: relY }, c.overCat, p, zone, now, busy);
   }
 
   onPrivacyTyping(): void {
@@ -813,9 +797,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (zone !== 'nose' && zone !== 'tail' && zone !== 'chin' && zone !== 'head' && zone !== 'body')
       return;
     const now = this.sched.now();
-    // The first of a run of pokes remembers where the tail was, so it stays easy to hit.
-    if (zone === 'tail' && (now - this.mood.pokedTailAt > 6000 || this.mood.recoil < 0.25))
-      this.pokedTailPoints = this.tailPoints;
+    if (zone === 'tail') this.zones.poke(now, this.mood);
     this.mood.applyTap(zone, now);
   }
 
@@ -888,18 +870,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private zoneAtLogical(point: Point): CatZone | null {
-    const p = unpeek(this.peekTransform(), point);
-    if (this.fintoro) return hitTestSpriteZone(p, this.stage.catCenterX, this.mood.peek);
-    const f = this.rigFrame();
-    const now = this.sched.now();
-    const tailOn = !this.look.tailHidden && this.mood.peek <= 0.55;
-    return hitTestDrawnZone(p, {
-      head: headPoint(f),
-      body: spinePoint(f, 0.72),
-      faceTurn: this.pose.faceTurn,
-      headTilt: this.pose.headTilt,
-      tail: tailOn ? this.tailPoints : null,
-      pokedTail: tailOn && now - this.mood.pokedTailAt < 3000 ? this.pokedTailPoints : null,
+    return this.zones.at(point, {
+      frame: this.rigFrame(),
+      peek: this.peekTransform(),
+      portrait: !!this.fintoro,
+      mood: this.mood,
+      now: this.sched.now(),
     });
   }
 
@@ -1194,7 +1170,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   /** Moods, reactions, face and body springs for this frame, in that order. */
   private stepMood(dt: number, now: number): void {
     const m = this.mood;
-    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
+    m.tailTip = this.zones.tailTip;
     m.step(this.behaviourWorld(dt, now));
     const world = this.poseWorld(now);
     stepHeadSprings(world, dt);
@@ -1345,7 +1321,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const env = this.puppetEnv(now);
       puppet.drawPaws(ctx, env);
       this.drawSpriteHeadwear(() => puppet.crown(env));
-    } else this.tailPoints = drawDrawnCat(ctx, f, this.drawnCatParts(now), now, !fishing);
+    } else this.zones.tail = drawDrawnCat(ctx, f, this.drawnCatParts(now), now, !fishing);
     drawParticles(ctx, this.mood.particles, now, !this.fintoro);
     ctx.restore();
     if (fishing && fishInfo) {
@@ -1522,7 +1498,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       layout: this.layout,
       mirrored: this.orientation === 'cat',
       privacy: this.cover.on,
-      cursor: this.cursorLogical,
+      cursor: this.cursor.logical,
       pointing: this.pointing,
       gamepad: this.gamepadActive ? this.gamepad : null,
       mood: this.mood,

@@ -27,7 +27,12 @@ describe('peripheral theme', () => {
   it.each([
     ['no record', null, '', ''],
     ['a record without a theme', {}, '', ''],
-    ['a themed keyboard and mouse', record('foundation_rgb', 'milktea_rgb'), 'foundation_rgb', 'milktea_rgb'],
+    [
+      'a themed keyboard and mouse',
+      record('foundation_rgb', 'milktea_rgb'),
+      'foundation_rgb',
+      'milktea_rgb',
+    ],
     ['fields of the wrong kind', record(3, { a: 1 }), '', ''],
   ])('reads %s', (_name, r, keyboard, mouse) => {
     const t = new PeripheralTheme(() => {});
