@@ -34,7 +34,11 @@ describe('cat zones', () => {
 
   it.each([
     ['peeking far from the edge, the tail is out of reach', { peek: 0.6 }, null],
-    ['with no tail drawn', { frame: { ...FRAME, look: { ...BLACK_LOOK, tailHidden: true } } }, null],
+    [
+      'with no tail drawn',
+      { frame: { ...FRAME, look: { ...BLACK_LOOK, tailHidden: true } } },
+      null,
+    ],
   ] as const)('%s', (_name, over, want) => {
     const z = new CatZones();
     z.tail = TAIL;
