@@ -8,13 +8,12 @@ import {
   type KeyDef,
   type KeyboardLayout,
   type LayoutId,
-  LAYOUT_IDS,
   bubbleText,
   getLayout,
   keyForCode,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { type KeyPress, KeyboardPainter, rightButtonColor } from './desk';
+import { KeyboardPainter, rightButtonColor } from './desk';
 import { KeyBubbles } from './keyBubbles';
 import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
@@ -25,38 +24,43 @@ import {
   applyPeek,
   drawEdgePaws,
   peekTransform,
-  unpeek,
 } from './peek';
-import { drawCrown, drawSantaHat } from './headwear';
+import {
+  type DrawnCatParts,
+  type HeadwearKind,
+  drawDrawnCat,
+  drawMoodMarks,
+  drawSpriteHeadwear,
+  shortRest,
+} from './catDrawing';
 import { drawGamepad } from './devices';
 import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
-import {
-  type AimTreat,
-  earPerkTarget,
-  faceTurnTarget,
-  headTiltTarget,
-  squashTarget,
-} from './headAim';
+import { type PoseWorld, pawMood, poseFromMood, stepHeadSprings } from './poseFromMood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
-import { drawAngerMark, drawDizzyRing, drawParticles } from './moodArt';
-import { type CatZone, hitTestDrawnZone, hitTestSpriteZone } from './touch';
+import { drawParticles } from './moodArt';
+import type { CatZone } from './touch';
 import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type PuppetEnv } from './puppet';
-import { type TreatStatus, TreatFeeder, drawPouch } from './treat';
+import { type TreatStatus, TreatFeeder } from './treat';
 import {
   type Fishing2DHook,
   type FishingArmHook,
   FishingStage,
-  applyFishingPose,
   fintoroFishingLook,
 } from './fishingStage';
 import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
 import { TailKeys } from './tailKeys';
+import { CatZones } from './catZones';
+import { WindowCursor } from './windowCursor';
+import { PeripheralTheme } from './peripheralTheme';
+import { KeyCaps, dropTail, tapTail } from './keyCaps';
+import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
-import { FrameLoop, type LoopHost, quantizedKey, springSwingWantsAction } from './frameLoop';
+import { FrameLoop, type LoopHost, springSwingWantsAction } from './frameLoop';
+import { drawnFrameKey } from './frameKey';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
 import { clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
@@ -75,11 +79,6 @@ import {
   type Pose,
   RAGDOLL_LOOK,
   type RigFrame,
-  drawArm,
-  drawCatBody,
-  drawHeadwear,
-  drawPrivacyCap,
-  drawTail,
   headPoint,
   crownPoint,
   keyboardFarEdgeY,
@@ -87,7 +86,6 @@ import {
   restPose,
   spinePoint,
   tailCurve,
-  tailHitPoints,
 } from './rig';
 import {
   type Orientation,
@@ -99,7 +97,7 @@ import {
 } from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
-export type { CatSounds, CatZone, MouseButton };
+export type { AccessoryFrame, CatSounds, CatZone, MouseButton, PartsFrame };
 export type {
   Fishing2DHook,
   FishingArmHook,
@@ -130,49 +128,10 @@ export function setEngineTranslator(fn: Translator): void {
   translator = fn;
 }
 
-/** Stage units the slow idle motion (breath, tail drift) moves before a frame is drawn again. */
-const IDLE_MOTION_STEP = 0.5;
-
 function detectMac(embedded: boolean): boolean {
   if (embedded || typeof navigator === 'undefined') return false;
   const platform = navigator.platform || navigator.userAgent || '';
   return /mac/i.test(platform);
-}
-
-export interface AccessoryFrame {
-  ctx: CanvasRenderingContext2D;
-  view: { scale: number; offsetX: number; offsetY: number };
-  peek: { tx: number; ty: number; rot: number; px: number; py: number } | null;
-  peekAmount: number;
-  head: Point;
-  neck: Point;
-  neckAngle: number;
-  headTilt: number;
-  faceShift: number;
-  neckHalfWidth: number;
-  neckTurn: number;
-}
-
-export interface PartsFrame extends AccessoryFrame {
-  rig: RigFrame;
-  tail: [Point, Point, Point, Point] | null;
-  arms: {
-    side: 'left' | 'right';
-    shoulder: Point;
-    paw: Point;
-    /** Where the paw tucks in while curled. */
-    curled: Point;
-    idle: number;
-    curl: number;
-    squash: number;
-    /** The resting weight goes to a short arm rather than the leg on the body. */
-    shortRest: boolean;
-  }[];
-  /**
-   * Draws again what lies over the cat: with `head` the anger mark, dizzy ring, particles and
-   * screen-edge paws; with `bubbles` the key bubbles and mouse badges.
-   */
-  redrawOverlays(head: boolean, bubbles: boolean): void;
 }
 
 export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
@@ -208,14 +167,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private look: Look = BLACK_LOOK;
   private accent = ['#d2f244', '#8cb014'] as [string, string];
 
-  private readonly presses = new Map<string, KeyPress>();
+  private readonly caps = new KeyCaps();
   private readonly typing = new TypingRig();
   private pose: Pose = restPose();
   private startedAt = 0;
   private readonly mood: CatBehaviour;
   private lastPurr = { value: -1, kind: '' };
-  private tailPoints: Point[] | null = null;
-  private pokedTailPoints: Point[] | null = null;
+  private readonly zones = new CatZones();
 
   private readonly effects = new KeyBubbles();
 
@@ -223,20 +181,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private readonly pointing = new PointingDevices();
   private readonly gamepad = new DrawnGamepad();
-  private theme: {
-    keyboard: string;
-    mouse: string;
-    badge: HTMLImageElement | null;
-    badgeUrl: string;
-  } = { keyboard: '', mouse: '', badge: null, badgeUrl: '' };
-  private themePhase = 0;
+  private readonly theme = new PeripheralTheme(() => this.loop.wakeAction());
   private readonly cover = new PrivacyCover();
   private dragging = false;
   private headphones = false;
   private chromaKey: string | null = null;
   private eyeGazeMode: 'window' | 'screen' = 'screen';
-  /** The window pointer in stage units, from the last cursor report. */
-  private cursorLogical: Point | null = null;
+  private readonly cursor = new WindowCursor();
   private peekEdge: 'left' | 'right' | 'none' = 'none';
   private peekPreview: 'left' | 'right' | 'none' = 'none';
   private gamepadActive = false;
@@ -252,7 +203,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     finish: () => this.sound?.playTreatFinish?.(),
   });
   private screenGazeAnchor: Point | null = null;
-  private cursorOverCat = false;
 
   private readonly viewport: Viewport;
 
@@ -290,18 +240,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       },
       this.sched.now(),
     );
-    for (const id of LAYOUT_IDS) {
-      for (const key of getLayout(id).keys) {
-        if (!this.presses.has(key.id))
-          this.presses.set(key.id, { pressed: false, pressAmount: 0, lastHitAt: -Infinity });
-      }
-    }
     const host: LoopHost = {
       actionBusy: (now) => this.actionBusy(now),
       ambientBusy: () => this.ambientBusy(),
       sleepAmount: () => this.pose.sleep,
       hasTransients: () => this.effects.active,
-      cursorOverCat: () => this.cursorOverCat,
+      cursorOverCat: () => this.cursor.overCat,
       update: (dt, t) => this.update(dt, t),
       frameKey: () => this.frameKey(),
       settling: (now) => this.settling(now),
@@ -375,7 +319,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.characters.setCat(catId, this.sched.now());
     // Sprite characters take no treats.
     if (catId === 'fintoro') this.treat.stop(this.sched.now());
-    if (this.look.tailHidden) this.dropTail();
+    if (this.look.tailHidden) dropTail(this.typing);
     this.rederiveStage();
   }
 
@@ -515,28 +459,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
    * keyboard and the "milktea_rgb" mouse with the skin's badge image.
    */
   setPlazaSprite2D(record: unknown): void {
-    const r = (record ?? {}) as { peripheralTheme?: Record<string, unknown> };
-    const t = r.peripheralTheme ?? {};
-    const keyboard = typeof t.keyboard === 'string' ? t.keyboard : '';
-    const mouse = typeof t.mouse === 'string' ? t.mouse : '';
-    const badgeUrl = typeof t.mouseBadgeDataUrl === 'string' ? t.mouseBadgeDataUrl : '';
-    if (keyboard !== this.theme.keyboard) this.painter.release();
-    const old = this.theme;
-    this.theme = { keyboard, mouse, badge: old.badgeUrl === badgeUrl ? old.badge : null, badgeUrl };
-    if (badgeUrl && old.badgeUrl !== badgeUrl && typeof Image !== 'undefined') {
-      const img = new Image();
-      img.decoding = 'async';
-      img.onload = () => {
-        // A newer record may have replaced this one while it loaded.
-        if (this.theme.badgeUrl !== badgeUrl) return;
-        this.theme.badge = img;
-        this.loop.wakeAction();
-      };
-      if (!badgeUrl.startsWith('data:')) img.crossOrigin = 'anonymous';
-      img.src = badgeUrl;
-    }
+    if (this.theme.set(record)) this.painter.release();
     const now = this.sched.now();
-    const chibiChanged = this.characters.setRecord(record, badgeUrl, now);
+    const chibiChanged = this.characters.setRecord(record, this.theme.badgeUrl, now);
     // Sprite skins take no treats.
     if (this.characters.spriteSkin) this.treat.stop(now);
     if (chibiChanged) this.rederiveStage();
@@ -582,7 +507,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setTailKeyConfig(mode: unknown, ids: unknown): void {
-    if (!this.tailKeys.configure(mode, ids)) this.dropTail();
+    if (!this.tailKeys.configure(mode, ids)) dropTail(this.typing);
     this.loop.wakeAmbient();
   }
 
@@ -660,10 +585,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.typing.clearForPrivacy(now);
       this.mood.clearForPrivacy();
       this.effects.clearBubbles();
-      for (const p of this.presses.values()) {
-        p.pressed = false;
-        p.pressAmount = 0;
-      }
+      this.caps.releaseAll();
       this.syncPrivacyLabel();
     }
     this.cover.on = !!on;
@@ -735,11 +657,8 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (fromPointer && !repeat) this.pointing.forget();
     this.loop.wakeAction(now);
     this.mood.onKey(now, repeat, synthetic);
-    const press = this.presses.get(key.id)!;
     const annoyed = this.typing.annoyance;
-    press.pressed = true;
-    press.pressAmount = 1;
-    press.lastHitAt = now;
+    this.caps.press(key.id, now);
     const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
     if (this.typing.annoyance > annoyed) this.mood.pokeAnnoy(this.typing.annoyance - annoyed, now);
     this.mood.springs.squash.kick(this.typing.squashKick);
@@ -765,7 +684,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const now = this.sched.now();
     const keyId = this.typing.keyUp(vk, now);
     this.fintoro?.keyUp(vk, now);
-    if (!this.cover.on) this.releaseCap(keyId ?? keyForCode(vk, this.layoutId)?.id ?? null);
+    if (!this.cover.on)
+      this.caps.release(
+        keyId ?? keyForCode(vk, this.layoutId)?.id ?? null,
+        this.typing.held.values(),
+      );
     this.loop.wakeAction(now);
   }
 
@@ -774,20 +697,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const key = this.layout.keys.find((k) => k.id === keyId);
     if (!key || this.look.tailHidden) return;
     const now = this.sched.now();
-    const press = this.presses.get(key.id)!;
-    press.pressAmount = 1;
-    press.lastHitAt = now;
-    const t = this.typing.tail;
-    t.target = this.typing.tailTarget(this.rigContext(now), key);
-    if (!t.active && t.reach < 0.05) {
-      const root = spinePoint(this.rigFrame(), 0.84);
-      t.tip = { x: root.x + 126, y: root.y - 37 };
-    }
-    t.active = true;
-    t.tapAt = now;
-    t.patAt = now;
-    t.releaseAt = now + 220;
-    t.impactSquash = 1;
+    this.caps.tap(key.id, now);
+    const target = this.typing.tailTarget(this.rigContext(now), key);
+    tapTail(this.typing.tail, target, spinePoint(this.rigFrame(), 0.84), now);
     this.loop.wakeAction(now);
   }
 
@@ -839,26 +751,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
     if (!Number.isFinite(relX) || !Number.isFinite(relY)) return;
     const now = this.sched.now();
-    this.cursorOverCat = !!overCat && relX >= 0 && relY >= 0;
+    const c = this.cursor;
     const rect = this.canvas.getBoundingClientRect();
-    const p = this.clientToLogical(
-      rect.left + relX * rect.width,
-      rect.top + relY * rect.height,
-    ) ?? {
-      x: -1e4,
-      y: -1e4,
-    };
-    this.cursorLogical = p.x > -1e4 ? p : null;
-    const zone = this.cursorOverCat ? this.zoneAtLogical(p) : null;
-    const buttonDown = this.pointing.anyDown;
-    this.mood.onWindowCursor(
-      { x: relX, y: relY },
-      this.cursorOverCat,
-      p,
-      zone,
-      now,
-      this.treat.active || buttonDown,
-    );
+    const p = c.report(relX, relY, !!overCat, rect, (x, y) => this.clientToLogical(x, y));
+    const zone = c.overCat ? this.zoneAtLogical(p) : null;
+    const busy = this.treat.active || this.pointing.anyDown;
+    this.mood.onWindowCursor({ x: relX, y: relY }, c.overCat, p, zone, now, busy);
   }
 
   onPrivacyTyping(): void {
@@ -900,9 +798,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (zone !== 'nose' && zone !== 'tail' && zone !== 'chin' && zone !== 'head' && zone !== 'body')
       return;
     const now = this.sched.now();
-    // The first of a run of pokes remembers where the tail was, so it stays easy to hit.
-    if (zone === 'tail' && (now - this.mood.pokedTailAt > 6000 || this.mood.recoil < 0.25))
-      this.pokedTailPoints = this.tailPoints;
+    if (zone === 'tail') this.zones.poke(now, this.mood);
     this.mood.applyTap(zone, now);
   }
 
@@ -975,18 +871,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private zoneAtLogical(point: Point): CatZone | null {
-    const p = unpeek(this.peekTransform(), point);
-    if (this.fintoro) return hitTestSpriteZone(p, this.stage.catCenterX, this.mood.peek);
-    const f = this.rigFrame();
-    const now = this.sched.now();
-    const tailOn = !this.look.tailHidden && this.mood.peek <= 0.55;
-    return hitTestDrawnZone(p, {
-      head: headPoint(f),
-      body: spinePoint(f, 0.72),
-      faceTurn: this.pose.faceTurn,
-      headTilt: this.pose.headTilt,
-      tail: tailOn ? this.tailPoints : null,
-      pokedTail: tailOn && now - this.mood.pokedTailAt < 3000 ? this.pokedTailPoints : null,
+    return this.zones.at(point, {
+      frame: this.rigFrame(),
+      peek: this.peekTransform(),
+      portrait: !!this.fintoro,
+      mood: this.mood,
+      now: this.sched.now(),
     });
   }
 
@@ -1085,28 +975,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   // --- internals -------------------------------------------------------------------
 
-  private dropTail(): void {
-    const t = this.typing.tail;
-    for (const vk of t.codes.keys()) this.typing.held.delete(vk);
-    t.codes.clear();
-    t.active = false;
-    t.reach = 0;
-  }
-
   private releaseAllKeys(): void {
     for (const vk of [...this.typing.held.keys()]) this.typing.keyUp(vk, this.sched.now());
-    for (const p of this.presses.values()) {
-      p.pressed = false;
-      p.pressAmount = 0;
-    }
+    this.caps.releaseAll();
     this.effects.clearBubbles();
-  }
-
-  private releaseCap(keyId: string | null): void {
-    if (!keyId) return;
-    for (const h of this.typing.held.values()) if (h.keyId === keyId) return;
-    const p = this.presses.get(keyId);
-    if (p) p.pressed = false;
   }
 
   private rederiveStage(): void {
@@ -1223,13 +1095,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   /**
-   * What a slow-tier frame of the drawn cat shows: its pose, with the breath and the tail's drift
-   * told apart at half a stage unit (their whole swing is one to two units), the mouse and the
-   * canvas size, and the particles. Null where something runs on a clock of its own (sprite
-   * characters, headwear, themed or animated devices, privacy), which then draws every frame.
+   * The drawn cat's frame fingerprint; null where something runs on a clock of its own (sprite
+   * characters, headwear, themed or animated devices, privacy, the tail picker), which then draws
+   * every frame.
    */
   private frameKey(): string | null {
-    const p = this.pose;
     if (
       this.fintoro ||
       this.characters.puppet ||
@@ -1240,39 +1110,23 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.pointing.animated ||
       this.gamepadActive ||
       this.tailKeys.pickerOpen ||
-      this.theme.keyboard ||
-      this.theme.mouse ||
-      Math.max(p.headset, p.curiosity, p.stretch, p.dizzy) > 0.001
+      this.theme.shown
     )
       return null;
-    const { breath, driftPhase, elapsed: _e, hatPhase: _h, dizzyPhase: _d, ...rest } = p;
-    const drift = Math.sin(driftPhase) * (1.4 + 2.2 * p.typingEnergy) * (1 - 0.85 * p.sleep);
-    const parts: [number, number][] = [
-      [breath, IDLE_MOTION_STEP],
-      [drift, IDLE_MOTION_STEP],
-      [this.pointing.offset.x, 0.25],
-      [this.pointing.offset.y, 0.25],
-      [this.canvas.width, 1],
-      [this.canvas.height, 1],
-      [this.view.scale, 0.001],
-    ];
-    for (const v of Object.values(rest)) parts.push([v, 0.01]);
-    // Sleep "z"s drift slowly and fade with age.
-    const now = this.sched.now();
-    for (const q of this.mood.particles)
-      parts.push(
-        [q.x, IDLE_MOTION_STEP],
-        [q.y, IDLE_MOTION_STEP],
-        [(now - q.createdAt) / q.lifetime, 0.04],
-      );
-    return quantizedKey(parts);
+    const extras = {
+      mouse: this.pointing.offset,
+      canvasWidth: this.canvas.width,
+      canvasHeight: this.canvas.height,
+      scale: this.view.scale,
+    };
+    return drawnFrameKey(this.pose, extras, this.mood.particles, this.sched.now());
   }
 
   private update(dt: number, now: number): void {
     const t = this.typing;
-    for (const vk of t.dropStale(now)) this.releaseCap(keyForCode(vk, this.layoutId)?.id ?? null);
-    for (const p of this.presses.values())
-      if (!p.pressed) p.pressAmount = Math.max(0, p.pressAmount - 5 * dt);
+    for (const vk of t.dropStale(now))
+      this.caps.release(keyForCode(vk, this.layoutId)?.id ?? null, t.held.values());
+    this.caps.step(dt);
     this.updateDevices(dt, now);
     const fishing = this.fishing.step(dt);
     if (fishing && this.mood.asleep) this.mood.wake(now);
@@ -1317,11 +1171,27 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   /** Moods, reactions, face and body springs for this frame, in that order. */
   private stepMood(dt: number, now: number): void {
     const m = this.mood;
-    m.tailTip = this.tailPoints ? this.tailPoints[this.tailPoints.length - 1]! : null;
+    m.tailTip = this.zones.tailTip;
     m.step(this.behaviourWorld(dt, now));
-    this.stepHeadSprings(dt, now);
-    this.poseFromMood(dt, now);
+    const world = this.poseWorld(now);
+    stepHeadSprings(world, dt);
+    poseFromMood(this.pose, world, dt, now);
     this.syncPurr();
+  }
+
+  private poseWorld(now: number): PoseWorld {
+    return {
+      mood: this.mood,
+      typing: this.typing,
+      treat: this.treat,
+      fishing: this.fishing.pose,
+      privacy: this.cover.on,
+      privacyFade: this.cover.fade,
+      drawn: !this.fintoro,
+      elapsed: (now - this.startedAt) / 1000,
+      idleFor: now - Math.max(this.pointing.lastMoveAt, this.typing.lastAnyKeyAt),
+      catCenterX: this.stage.catCenterX,
+    };
   }
 
   /** What the behaviour sees of the world this frame. */
@@ -1378,108 +1248,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     };
   }
 
-  /** The head's tilt and turn, the ears and the body's squash move toward this frame's aim. */
-  private stepHeadSprings(dt: number, now: number): void {
-    const t = this.typing,
-      m = this.mood,
-      sp = m.springs;
-    const treat = this.treatAim();
-    const fp = this.fishing.pose;
-    sp.squash.step(squashTarget(m), dt);
-    sp.headTilt.step(
-      fp?.headTilt ?? headTiltTarget(t, m, treat, (now - this.startedAt) / 1000),
-      dt,
-    );
-    sp.earPerk.step(earPerkTarget(t, m, treat, this.cover.fade, !this.fintoro), dt);
-    const idleFor = now - Math.max(this.pointing.lastMoveAt, t.lastAnyKeyAt);
-    sp.faceTurn.step(fp?.faceTurnX ?? faceTurnTarget(t, m, treat, this.cover.on, idleFor), dt);
-    sp.deskHop.step(0, dt);
-  }
-
-  private treatAim(): AimTreat {
-    const tr = this.treat;
-    return {
-      active: tr.active,
-      licking: tr.phase === 'licking',
-      dx: tr.tip.x - this.stage.catCenterX,
-      lick: tr.lick,
-      bliss: tr.bliss,
-      impatience: tr.impatience,
-    };
-  }
-
-  /** The pose the rig draws, from the moods, the springs, the typing and the treat. */
-  private poseFromMood(dt: number, now: number): void {
-    const t = this.typing,
-      p = this.pose,
-      m = this.mood,
-      sp = m.springs;
-    const el = (now - this.startedAt) / 1000;
-    const sh = m.shape,
-      v = m.vignette,
-      cross = m.cross;
-    const blink = m.blinkProgress >= 0 ? 1 - Math.abs(m.blinkProgress - 1) : 0;
-    const purrShift = m.squint > 0.4 ? 0.45 * Math.sin(22 * el) * m.squint : 0;
-    Object.assign(p, {
-      headTilt: sp.headTilt.x + m.headShake(now),
-      spineLean: t.spineLean,
-      sway: t.sway,
-      rock: t.rock,
-      hunch: t.hunch,
-      bob: t.bodyBob,
-      breath: Math.sin(m.breathPhase) * (1 + 0.65 * m.sleepAmount),
-      squash: sp.squash.x,
-      blink,
-      gazeX: m.gaze.x,
-      gazeY: m.gaze.y,
-      faceTurn: sp.faceTurn.x + purrShift,
-      typingEnergy: t.typingEnergy,
-      driftPhase: m.tailDriftPhase,
-      headset: sp.headset.x,
-      hatPhase: p.hatPhase + 2.2 * dt,
-      privacyFade: this.cover.fade,
-      elapsed: el,
-      lick: this.treat.lick,
-      treatBliss: this.treat.bliss,
-      treatImpatience: this.treat.impatience,
-      sleep: m.sleepAmount,
-      curiosity: Math.max(
-        m.curious,
-        this.treat.active && this.treat.phase !== 'licking' ? 0.6 * this.treat.pop : 0,
-      ),
-      anger: cross,
-      crossEyes: m.crossEyes,
-      dizzy: m.dizzy,
-      dizzyPhase: m.spiralPhase,
-      yawn: m.body.yawn,
-      yowl: m.yowl,
-      stretch: m.body.stretch,
-      groom: m.body.groom,
-      squint: m.squint,
-      slowBlink: m.body.lids,
-      chin: m.chin,
-      knead: m.body.knead,
-      tailGlance: m.glance,
-      earPerk: sp.earPerk.x,
-      earTwitch: Math.max(m.earTwitchL, m.earTwitchR),
-      earFlick: sh.earFlick * (v?.side ?? 1),
-      groomEarPress: m.body.earPress,
-      scruff: m.scruff,
-      nod: m.body.nod,
-      swing: m.swing,
-      peek: m.peek,
-      recoil: m.recoil,
-      thumpLift: m.thumpLift,
-      thumpLash: m.thumpLash,
-      tailSwish: sh.tailSwish,
-    });
-    const fp = this.fishing.pose;
-    if (fp) {
-      applyFishingPose(p, fp);
-      m.tailDriftPhase += Math.max(0, fp.tailBoost ?? 0) * dt;
-    }
-  }
-
   private syncPurr(): void {
     const m = this.mood;
     const purr =
@@ -1494,29 +1262,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   private pawMood(): PawMood {
-    const m = this.mood,
-      p = this.pose;
-    const v = m.vignette;
-    return {
-      elapsed: p.elapsed,
-      faceTurn: p.faceTurn,
-      scruff: m.isLifted() || m.scruff > 0.14 ? m.scruff : 0,
-      swing: m.swing,
-      peek: m.peek,
-      curiosity: m.curious,
-      groom: m.body.groom,
-      groomSide: v?.kind === 'groom' ? v.side : 1,
-      groomQ: m.progress('groom', this.sched.now()) ?? 1,
-      groomLick: m.body.lick,
-      think: m.thinkAmt,
-      thinkWanted: m.thinkWanted,
-      thinkPhase: m.thinkPhase,
-      stretch: m.body.stretch,
-      knead: m.body.knead,
-      kneadPhase: m.kneadPhase,
-      treatPaws: this.treatPaws(),
-      gamepadPaws: this.gamepadPaws(),
-    };
+    const now = this.sched.now();
+    return pawMood(this.pose, this.mood, now, {
+      treat: this.fintoro ? null : this.treat.paws(this.stage, this.mouthPoint(), now),
+      gamepad: this.gamepadPaws(),
+    });
   }
 
   /** The paws on the drawn controller. */
@@ -1526,41 +1276,10 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return { left, right };
   }
 
-  /** Where the paws go while the cat is fed: bouncing, swatting, or holding the pouch. */
-  private treatPaws(): Record<Side, Point> | null {
-    const t = this.treat;
-    if (!t.active || this.fintoro || t.phase === 'idle' || t.phase === 'afterglow') return null;
-    const st = this.stage,
-      now = this.sched.now();
-    const rest = (s: -1 | 1): Point => {
-      const h = t.phase === 'approach' ? 16 : 9;
-      const up = Math.max(0, Math.sin(t.pawBounce + (s > 0 ? Math.PI : 0)));
-      return { x: st.catCenterX + 28 * s, y: st.kbCenterY - 0.36 * st.kbDepth - h * up };
-    };
-    if (t.phase === 'licking') {
-      const mouth = this.mouthPoint();
-      const a = t.tip.x < mouth.x - 20 ? Math.PI - 0.56 : 0.56;
-      const bob = 2 * Math.sin(t.lickPhase);
-      const at = (s: -1 | 1): Point => ({
-        x: t.tip.x + 28 * Math.cos(a) - 19 * s * Math.sin(a),
-        y: t.tip.y + 28 * Math.sin(a) + 19 * s * Math.cos(a) + bob,
-      });
-      return { left: at(-1), right: at(1) };
-    }
-    const paws = { left: rest(-1), right: rest(1) };
-    if (now < t.swatEnd) {
-      const k = Math.sin(Math.PI * t.swatProgress(now));
-      const side = t.swatSide > 0 ? 'right' : 'left';
-      const from = paws[side];
-      paws[side] = { x: from.x + (t.tip.x - from.x) * k, y: from.y + (t.tip.y - from.y) * k };
-    }
-    return paws;
-  }
-
   private updateDevices(dt: number, now: number): void {
     const penDrawing = this.typing.paws.left.mode === 'mouse' && !this.cover.on;
     this.pointing.step(dt, now, penDrawing);
-    this.themePhase += 0.85 * dt;
+    this.theme.step(dt);
     if (this.gamepadActive) {
       this.gamepad.step(dt);
     }
@@ -1603,7 +1322,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       const env = this.puppetEnv(now);
       puppet.drawPaws(ctx, env);
       this.drawSpriteHeadwear(() => puppet.crown(env));
-    } else this.drawDrawnCat(f, now, !!fishing);
+    } else this.zones.tail = drawDrawnCat(ctx, f, this.drawnCatParts(now), now, !fishing);
     drawParticles(ctx, this.mood.particles, now, !this.fintoro);
     ctx.restore();
     if (fishing && fishInfo) {
@@ -1611,6 +1330,21 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       fishing.drawForeground(fishInfo);
     }
     this.drawFront(f, now);
+  }
+
+  private drawnCatParts(now: number): DrawnCatParts {
+    const b = this.pointing.buttons;
+    return {
+      typing: this.typing,
+      rig: () => this.rigContext(now),
+      mood: this.mood,
+      cover: this.cover,
+      treat: this.treat,
+      collar: this.collar,
+      mouth: this.mouthPoint(),
+      headwear: this.headwear(),
+      mouseDip: 1.8 * Math.max(b.left.amount, b.right.amount),
+    };
   }
 
   /**
@@ -1637,11 +1371,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
           accentSide: this.accent[1],
           softShadows: soft,
           theme: this.theme.keyboard,
-          themePhase: this.themePhase,
+          themePhase: this.theme.phase,
           knobAngle: this.pointing.knobAngle,
           picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
         },
-        this.presses,
+        this.caps.presses,
         this.deskLift(),
         this.view.scale,
         this.isMacDesktop,
@@ -1653,62 +1387,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.drawPointingDevice(now, soft);
     }
     ctx.restore();
-  }
-
-  /** The drawn cat: tail, body, collar, pouch, arms (the rod's scene draws its own), headwear. */
-  private drawDrawnCat(f: RigFrame, now: number, fishing: boolean): void {
-    const ctx = this.ctx;
-    const peekT = Math.min(1, this.mood.peek);
-    const kbEdge = keyboardFarEdgeY(this.stage);
-    this.tailPoints = tailHitPoints(f, this.typing.tail, kbEdge);
-    if (peekT < 0.55 && !this.look.tailHidden) {
-      ctx.save();
-      ctx.globalAlpha = peekT > 0.02 ? Math.max(0, 1 - 1.9 * peekT) : 1;
-      drawTail(ctx, f, this.typing.tail, kbEdge);
-      ctx.restore();
-    }
-    drawCatBody(ctx, f);
-    // A paw over the face goes in front of the collar.
-    const pawsOverFace =
-      this.cover.fade > 0.02 ||
-      this.treat.active ||
-      this.mood.body.groom > 0.08 ||
-      (this.mood.thinkWanted && this.mood.thinkAmt > 0.08);
-    if (pawsOverFace) this.drawCollar(f);
-    drawPouch(ctx, this.treat, this.mouthPoint());
-    if (!fishing) this.drawArms(f, now);
-    if (!pawsOverFace) this.drawCollar(f);
-    if (!this.cover.on && (this.crownVisible || this.santaHatVisible))
-      drawHeadwear(ctx, f, this.crownVisible ? 'crown' : 'santa');
-    this.drawMoodMarks(ctx, f, now);
-  }
-
-  /** Both arms, a paw over the face wearing the privacy or thinking cap. */
-  private drawArms(f: RigFrame, now: number): void {
-    const ctx = this.ctx;
-    const rc = this.rigContext(now);
-    const b = this.pointing.buttons;
-    const dip = 1.8 * Math.max(b.left.amount, b.right.amount);
-    for (const side of ['left', 'right'] as const) {
-      const paw = this.typing.paws[side];
-      drawArm(ctx, f, {
-        paw,
-        shoulder: this.typing.shoulder(rc, paw),
-        curled: this.typing.curledTarget(rc, paw),
-        mouseDip: paw.mode === 'mouse' ? dip : 0,
-        shortRest: this.shortRest(side),
-      });
-      if (paw.mode === 'privacy')
-        drawPrivacyCap(
-          ctx,
-          f,
-          paw.pos,
-          side === 'left' ? -1 : 1,
-          Math.min(1, this.cover.fade * 1.4),
-        );
-      else if (paw.mode === 'think')
-        drawPrivacyCap(ctx, f, paw.pos, 1, 0.84 * Math.min(1, this.mood.thinkAmt));
-    }
   }
 
   /** What lies in front of the character: the edge paws, the stylus, the bubbles and badges. */
@@ -1725,25 +1403,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (this.pointing.tablet && !this.gamepadActive)
       this.pointing.drawStylus(ctx, this.stage, this.typing.paws.left.mode === 'mouse');
     if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
-  }
-
-  /** The anger mark and the dizzy ring over the head. */
-  private drawMoodMarks(ctx: CanvasRenderingContext2D, f: RigFrame, now: number): void {
-    const top = spinePoint(f, 0);
-    const tilt = this.pose.headTilt;
-    drawAngerMark(
-      ctx,
-      { x: top.x - 44 + 30 * Math.sin(tilt), y: top.y + 8 },
-      this.mood.cross,
-      now - this.mood.lastSlamAt,
-    );
-    drawDizzyRing(
-      ctx,
-      { x: top.x + 30 * Math.sin(tilt), y: top.y - 30 * Math.cos(tilt) + 16 },
-      tilt,
-      this.mood.dizzy,
-      this.mood.starPhase,
-    );
   }
 
   private peekState(): PeekState {
@@ -1765,32 +1424,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
    */
   accessoryFrame(): AccessoryFrame | null {
     if (this.fintoro) return null;
-    const f = this.rigFrame();
-    const p = this.pose;
-    const a = spinePoint(f, 0.3),
-      b = spinePoint(f, 0.54);
-    const k = Math.atan2(a.x - b.x, Math.max(1, b.y - a.y));
-    const c = f.look.contour;
-    const scruff = Math.min(1, p.scruff);
-    const w =
-      f.look.kind === 'custom'
-        ? (0.48 * c.headWidth + 0.52 * c.bodyChubbiness) *
-          (1 + 0.08 * c.jawSquareness) *
-          (c.faceShape === 'fox' ? 0.9 : 1) *
-          (1 - 0.063 * scruff)
-        : 1 - 0.45 * 0.14 * scruff;
     return {
       ctx: this.ctx,
       view: { ...this.view },
       peek: this.mood.peek > 0.004 ? this.peekTransform() : null,
       peekAmount: Math.min(1, this.mood.peek),
-      head: spinePoint(f, 0.24),
-      neck: spinePoint(f, 0.405),
-      neckAngle: 0.72 * k + 0.28 * p.headTilt,
-      headTilt: p.headTilt,
-      faceShift: 0.6 * p.faceTurn,
-      neckHalfWidth: Math.min(72, Math.max(40, 52.5 * w)),
-      neckTurn: Math.min(11, Math.max(-11, 0.28 * p.faceTurn)),
+      ...neckFrame(this.rigFrame()),
     };
   }
 
@@ -1804,31 +1443,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (!base) return null;
     const rig = this.rigFrame();
     const rc = this.rigContext(this.sched.now());
-    const arms = (['left', 'right'] as const).map((side) => {
-      const paw = this.typing.paws[side];
-      return {
-        side,
-        shortRest: this.shortRest(side),
-        shoulder: this.typing.shoulder(rc, paw),
-        paw: { x: paw.pos.x, y: paw.pos.y },
-        curled: this.typing.curledTarget(rc, paw),
-        idle: paw.idleWeight,
-        curl: paw.curlWeight,
-        squash: paw.impactSquash,
-      };
-    });
     return {
       ...base,
       rig,
       tail: tailCurve(rig, this.typing.tail, keyboardFarEdgeY(this.stage)),
-      arms,
+      arms: armFrames(this.typing, rc, (side) => shortRest(this.typing, side)),
       redrawOverlays: (head, bubbles) => this.redrawOverlays(rig, head, bubbles),
     };
-  }
-
-  /** The right paw rests as a short arm while the left one is on the mouse. */
-  private shortRest(side: Side): boolean {
-    return side === 'right' && this.typing.paws.left.mode === 'mouse';
   }
 
   private redrawOverlays(f: RigFrame, head: boolean, bubbles: boolean): void {
@@ -1840,7 +1461,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     if (head) {
       ctx.save();
       applyPeek(ctx, this.peekTransform());
-      this.drawMoodMarks(ctx, f, now);
+      drawMoodMarks(ctx, f, this.mood, now);
       drawParticles(ctx, this.mood.particles, now, true);
       ctx.restore();
       drawEdgePaws(ctx, this.peekState(), this.peekView(), {
@@ -1854,16 +1475,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     ctx.restore();
   }
 
-  /** The crown (14 units up) or the Santa hat (8) over a sprite character's crown anchor. */
   private drawSpriteHeadwear(anchor: () => Point): void {
-    if (this.cover.on || !(this.crownVisible || this.santaHatVisible)) return;
-    const a = anchor(),
-      ctx = this.ctx;
-    ctx.save();
-    ctx.translate(a.x, a.y - (this.crownVisible ? 14 : 8));
-    if (this.crownVisible) drawCrown(ctx, 2.2 * this.pose.elapsed);
-    else drawSantaHat(ctx, this.pose.hatPhase);
-    ctx.restore();
+    const kind = this.headwear();
+    if (!this.cover.on && kind) drawSpriteHeadwear(this.ctx, anchor(), kind, this.pose);
+  }
+
+  private headwear(): HeadwearKind | null {
+    return this.crownVisible ? 'crown' : this.santaHatVisible ? 'santa' : null;
   }
 
   private puppetEnv(now: number): PuppetEnv {
@@ -1881,18 +1499,13 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       layout: this.layout,
       mirrored: this.orientation === 'cat',
       privacy: this.cover.on,
-      cursor: this.cursorLogical,
+      cursor: this.cursor.logical,
       pointing: this.pointing,
       gamepad: this.gamepadActive ? this.gamepad : null,
       mood: this.mood,
       pose: this.pose,
       typing: this.typing,
     };
-  }
-
-  private drawCollar(f: RigFrame): void {
-    const neck = spinePoint(f, 0.38);
-    this.collar.draw(this.ctx, neck, 52 * f.look.contour.bodyChubbiness, 0.32 * f.pose.headTilt);
   }
 
   private drawPointingDevice(now: number, soft: boolean): void {
@@ -1904,7 +1517,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       softShadows: soft,
       privacy: this.cover.on,
       lift: this.deskLift(),
-      theme: { mouse: this.theme.mouse, phase: this.themePhase, badge: this.theme.badge },
+      theme: { mouse: this.theme.mouse, phase: this.theme.phase, badge: this.theme.badge },
     });
   }
 
@@ -1914,7 +1527,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       pad: this.gamepad.smooth,
       anim: this.gamepad.anim,
       light: this.accent[0],
-      clock: this.themePhase / 0.85,
+      clock: this.theme.clock,
       fade: 1,
       softShadows: soft,
     });

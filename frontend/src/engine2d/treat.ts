@@ -17,6 +17,13 @@ interface Pt {
   y: number;
 }
 
+/** Where the cat sits at its keys, in logical units. */
+export interface DeskSpot {
+  catCenterX: number;
+  kbCenterY: number;
+  kbDepth: number;
+}
+
 const NEAR = 82;
 /** How hard each event squashes the cat. */
 const SQUASH: Record<TreatEvent, number> = { lick: 0.35, swat: 0.55, finish: -0.85 };
@@ -106,6 +113,37 @@ export class TreatFeeder extends TreatMachine {
     }
     this.goal = { x: mouth.x + 3 + 3 * Math.sin(this.lickPhase / 4), y: mouth.y + 4 };
     return true;
+  }
+
+  /**
+   * Where the paws go while the cat is fed: bouncing beside the keys (higher while the pouch
+   * comes), one swatting at the tip, or both holding the pouch while licking; null when not fed.
+   */
+  paws(desk: DeskSpot, mouth: Pt, now: number): { left: Pt; right: Pt } | null {
+    if (!this.active || this.phase === 'idle' || this.phase === 'afterglow') return null;
+    const rest = (s: -1 | 1): Pt => {
+      const h = this.phase === 'approach' ? 16 : 9;
+      const up = Math.max(0, Math.sin(this.pawBounce + (s > 0 ? Math.PI : 0)));
+      return { x: desk.catCenterX + 28 * s, y: desk.kbCenterY - 0.36 * desk.kbDepth - h * up };
+    };
+    const tip = this.tip;
+    if (this.phase === 'licking') {
+      const a = tip.x < mouth.x - 20 ? Math.PI - 0.56 : 0.56;
+      const bob = 2 * Math.sin(this.lickPhase);
+      const at = (s: -1 | 1): Pt => ({
+        x: tip.x + 28 * Math.cos(a) - 19 * s * Math.sin(a),
+        y: tip.y + 28 * Math.sin(a) + 19 * s * Math.cos(a) + bob,
+      });
+      return { left: at(-1), right: at(1) };
+    }
+    const paws = { left: rest(-1), right: rest(1) };
+    if (now < this.swatEnd) {
+      const k = Math.sin(Math.PI * this.swatProgress(now));
+      const side = this.swatSide > 0 ? 'right' : 'left';
+      const from = paws[side];
+      paws[side] = { x: from.x + (tip.x - from.x) * k, y: from.y + (tip.y - from.y) * k };
+    }
+    return paws;
   }
 }
 

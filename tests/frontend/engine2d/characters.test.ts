@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CatBehaviour } from '../../../frontend/src/engine2d/behaviour';
+import { quietCat } from './quietCat';
 import { type CharacterWorld, SpriteCharacters } from '../../../frontend/src/engine2d/characters';
 import { DrawnGamepad } from '../../../frontend/src/engine2d/gamepadDevice';
 import { TypingRig } from '../../../frontend/src/engine2d/paws';
@@ -13,17 +13,7 @@ const CHIBI = { animeChibi: { enabled: true }, layers: { base: { dataUrl: url(8)
 const PUPPET = { layers: { base: { dataUrl: url(8) } } };
 
 function world(o: Partial<CharacterWorld> = {}): CharacterWorld {
-  const mood = new CatBehaviour(
-    {
-      wakeAction: () => {},
-      wakeAmbient: () => {},
-      sync: () => {},
-      sounds: () => null,
-      random: () => 0.5,
-      now: () => 0,
-    },
-    0,
-  );
+  const mood = quietCat();
   return {
     stage: deriveStage('65'),
     layoutId: '65',

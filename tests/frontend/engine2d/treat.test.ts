@@ -74,4 +74,45 @@ describe('treat feeding', () => {
     expect(t.active).toBe(false);
     expect(reports[reports.length - 1]!.phase).toBe('idle');
   });
+
+  describe('where the paws go', () => {
+    const DESK = { catCenterX: 210, kbCenterY: 300, kbDepth: 100 };
+    const fed = (over: Partial<TreatFeeder>) => Object.assign(new TreatFeeder(), over);
+
+    it.each([
+      ['not fed', { active: false, phase: 'approach' }],
+      ['between pouches', { active: true, phase: 'idle' }],
+      ['in the afterglow', { active: true, phase: 'afterglow' }],
+    ] as const)('none while %s', (_name, over) => {
+      expect(fed(over).paws(DESK, MOUTH, 0)).toBeNull();
+    });
+
+    it.each([
+      ['the pouch on its way lifts them higher', 'approach', 16],
+      ['following the pointer', 'tracking', 9],
+    ] as const)('beside the keys, bouncing: %s', (_name, phase, lift) => {
+      const p = fed({ active: true, phase, pawBounce: -Math.PI / 2 })!.paws(DESK, MOUTH, 0)!;
+      expect(p.left).toEqual({ x: 182, y: 264 });
+      expect(p.right.x).toBe(238);
+      expect(p.right.y).toBeCloseTo(264 - lift);
+    });
+
+    it('a swat reaches the tip halfway through and comes back', () => {
+      const tip = { x: 300, y: 150 };
+      const t = fed({ active: true, phase: 'impatient', tip, swatSide: -1, swatEnd: 475 });
+      expect(t.paws(DESK, MOUTH, 0)!.left).toEqual(tip);
+      expect(t.paws(DESK, MOUTH, 0)!.right.x).toBe(238);
+      expect(t.paws(DESK, MOUTH, 475)!.left.x).toBe(182);
+    });
+
+    it('licking, the paws hold the pouch from both sides, turned toward the mouth', () => {
+      const right = fed({ active: true, phase: 'licking', tip: { x: 260, y: 150 } });
+      const left = fed({ active: true, phase: 'licking', tip: { x: 140, y: 150 } });
+      const r = right.paws(DESK, MOUTH, 0)!,
+        l = left.paws(DESK, MOUTH, 0)!;
+      expect(Math.hypot(r.left.x - r.right.x, r.left.y - r.right.y)).toBeCloseTo(38);
+      expect((r.left.x + r.right.x) / 2).toBeGreaterThan(260);
+      expect((l.left.x + l.right.x) / 2).toBeLessThan(140);
+    });
+  });
 });
