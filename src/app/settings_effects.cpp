@@ -75,12 +75,14 @@ void follow_settings(App& app) {
   store.subscribe(
       {"language", "pauseHotkey", "renderMode"},
       [&app](const AppSettings&, const AppSettings&, Origin) { refresh_tray_tooltip(app); });
-  // A change the user made in a page or through a tool ends a stage made for the old settings, and
-  // a window left too wide narrows back. A change of size resized the window itself (above):
-  // narrowing it from the old size it still reports would undo that resize.
+  // A change the user made in a page or through a tool ends a stage made for the old settings (a
+  // plain switch of cat is what the film's stage is for), and a window left too wide narrows back.
+  // A change of size resized the window itself (above): narrowing it from the old size it still
+  // reports would undo that resize.
   store.subscribe({}, [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
     if (origin != Origin::Page && origin != Origin::Tool) return;
-    window::abort_handover_stage(app.windows, app.stage);
+    if (settings::ends_handover_stage(old, now))
+      window::abort_handover_stage(app.windows, app.stage);
     if (old.scale == now.scale && old.keyboardLayout == now.keyboardLayout)
       window::restore_base_window_width(app.windows, app.stage);
   });
