@@ -17,6 +17,7 @@
 #include "fixture.h"
 #include "mcp/mcp_tools.h"
 #include "window/handover_stage.h"
+#include "window/menu_window.h"
 
 using namespace purrlin;
 
@@ -223,4 +224,53 @@ TEST(SettingsEffects, APageChangeTheStoreRefusesIsAnsweredWithItsError) {
   EXPECT_NE(refused.body.find("Failed to save settings"), std::string::npos) << refused.body;
   EXPECT_TRUE(f.state.settings.get().soundMuted);
   EXPECT_NE(f.state.settings.get().soundVolume, 0.2);
+}
+
+// A resize moves the popups open beside the pet along with it; the menu opened at the tray icon
+// stays where it is.
+TEST(SettingsEffects, PopupsBesideThePetFollowItsResize) {
+  struct Case {
+    const char* name;
+    std::string_view label;
+    std::function<void(window::Windows&)> open;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"the menu beside the pet", window::MENU_LABEL,
+       [](window::Windows& w) { ASSERT_TRUE(window::show_menu_window(w, {})); }, true},
+      {"the menu at the tray", window::MENU_LABEL,
+       [](window::Windows& w) {
+         ASSERT_TRUE(window::show_menu_window(
+             w, {.tray = true, .anchor = std::pair<int32_t, int32_t>{1800, 1070}}));
+       },
+       false},
+      {"the wardrobe", window::WARDROBE_LABEL,
+       [](window::Windows& w) { ASSERT_TRUE(window::show_wardrobe_window(w, std::nullopt)); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Changed f;
+    platform::Rect opened{}, after{};
+    f.off_main([&] {
+      c.open(f.windows);
+      // The popup is placed and shown on the main loop.
+      auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!f.shell().is_window_visible(c.label) && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+      ASSERT_TRUE(f.shell().is_window_visible(c.label));
+      opened = *f.shell().window_frame(c.label);
+      f.by_page(json::Value{{"scale", 0.6}});
+      after = *f.shell().window_frame(c.label);
+    });
+    ASSERT_NE(f.frame(), PetOnOneScreen::CAT) << "the pet was resized";
+    auto beside = window::popup_geometry(*window::popup_inputs(f.windows, std::nullopt, false));
+    platform::Point now{after.x, after.y};
+    if (c.follows) {
+      EXPECT_EQ(now, (platform::Point{double(beside.x), double(beside.y)}));
+      EXPECT_NE(now, (platform::Point{opened.x, opened.y}));
+    } else {
+      EXPECT_EQ(now, (platform::Point{opened.x, opened.y}));
+    }
+  }
 }
