@@ -7,6 +7,7 @@ HOOK_BIN=${PURRLIN_BIN:?}
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 source "$(dirname "$0")/lib/xsession.sh"
 source "$(dirname "$0")/lib/pet3d.sh"
+source "$(dirname "$0")/lib/page_clock.sh"
 
 start_x_session
 export HOME=$WORK
@@ -57,22 +58,34 @@ pet_geometry
 wait_screen drawn || fail "no 3D cat on the screen after the switch to 3D"
 echo "ok - switched from 2D to 3D"
 
-# The film's times as the 3D canvas reports them, and the stages the native side cancelled.
-page "window.__films = []; window.__cancelled = 0;
+# The film runs on the page's clock, which a busy machine can outrun: the clock is held from a
+# film's first frame and moved on by the script until the film reaches the time it waits for, then
+# let go. The native side's cancelled stages are counted.
+install_page_clock
+page "window.__cancelled = 0; window.__filmTimes = [];
       await window.__purrlinIpc.listen('nilo-handover-stage-cancelled', () => window.__cancelled++);
+      const c = document.getElementById('pet-canvas-3d');
       new MutationObserver(() => {
-        const c = document.getElementById('pet-canvas-3d');
-        if (c && c.dataset.filmTime !== undefined) window.__films[window.__films.length - 1].push(+c.dataset.filmTime);
-      }).observe(document.documentElement, { attributes: true, subtree: true, attributeFilter: ['data-film-time'] });
+        if (c.dataset.filmTime === undefined) return window.__testClock.release();
+        if (window.__hold && window.__testClock.held === null) window.__testClock.hold();
+        window.__filmTimes.push(+c.dataset.filmTime);
+      }).observe(c, { attributes: true, attributeFilter: ['data-film-time'] });
       return 0" >/dev/null
 width_now() { xwininfo -id "$WIN" | awk '/Width:/{print $2}'; }
 narrow() { [ "$(width_now)" -le $((BASE_W + 2)) ]; }
-latest() { page "const f = window.__films[window.__films.length - 1]; return f.length ? Math.max(...f) : -1" | tr -d '"'; }
-played_through() { python3 -c "import sys; sys.exit(0 if $(latest) >= 4 else 1)"; }
+latest() { page "return window.__filmTimes.length ? Math.max(...window.__filmTimes) : -1" | tr -d '"'; }
+film_reached() {
+  [ "$(page "const v = document.getElementById('pet-canvas-3d').dataset.filmTime;
+              if (v !== undefined && +v < $1 && window.__testClock.held !== null)
+                window.__testClock.held += ($1 - v) * 1000 + 5;
+              return v !== undefined && +v >= $1")" = true ]
+}
 for cat in siamese black ragdoll; do
-  page "window.__films.push([]); return 0" >/dev/null
+  page "window.__filmTimes = []; window.__hold = true; return 0" >/dev/null
   change "catBreed: '$cat'"
-  wait_for "the film to $cat never played through (it reached $(latest) s; stages cancelled: $(page 'return window.__cancelled'))" played_through
+  wait_for "the film to $cat never reached 4.6 s (it reached $(latest) s; stages cancelled: $(page 'return window.__cancelled'))" film_reached 4.6
+  page "window.__hold = false; return 0" >/dev/null
+  release_page_clock
   wait_for "the width never came back after the film to $cat" narrow
   echo "ok - the film to $cat played through"
 done
