@@ -67,10 +67,11 @@ bool running(const json::Value& snapshot) {
   return it != snapshot.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Shows the pet when it is hidden; a menu action that starts something wants it in sight.
-void bring_pet_forward(App& app) {
-  window::hide_menu_window(app.windows);
+// Shows the pet when it is hidden and ends the hand-over film: an activity that starts wants the
+// pet in sight and to itself.
+void show_pet_for_activity(App& app) {
   if (!app.windows.pet_visible.load()) window::set_pet_visibility(app.windows, true);
+  window::abort_handover_stage(app.windows, app.stage);
 }
 
 void register_progress(App& app, Dispatcher& d, Activity a, std::string_view sync_name,
@@ -119,7 +120,7 @@ void start_treat_feed(App& app, const std::optional<std::string>& flavor) {
         settings::Origin::App);
   }
   std::string chosen = app.state.settings.read([](const auto& s) { return s.treatFlavor; });
-  bring_pet_forward(app);
+  show_pet_for_activity(app);
   app.state.treat_active = true;
   app.shell().emit("", events::TREAT_FEED,
                    json::write_compact(json::Value{{"action", "start"}, {"flavor", chosen}}));
@@ -144,7 +145,6 @@ void register_pet_activity_commands(App& app, Dispatcher& d) {
     return JsonReply{settings::serialize_settings_compact(change->now)};
   });
   d.set_body("start_treat_feed_from_menu", [&app](const Args& a) {
-    window::abort_handover_stage(app.windows, app.stage);
     start_treat_feed(app, a.opt_text("flavor"));
     return reply_null();
   });
@@ -153,9 +153,10 @@ void register_pet_activity_commands(App& app, Dispatcher& d) {
     std::string action;
     if (cmd.is_object() && cmd.contains("action") && cmd["action"].is_string())
       action = cmd["action"].get<std::string>();
-    window::abort_handover_stage(app.windows, app.stage);
-    if (action == "start" || action == "feed-treat" || action == "summon-test")
-      bring_pet_forward(app);
+    if (action == "start" || action == "feed-treat" || action == "summon-test") {
+      window::hide_menu_window(app.windows);
+      show_pet_for_activity(app);
+    }
     if (action == "start" || action == "stop") set_fishing_active(app, action == "start");
     app.shell().emit("", events::FISHING_CMD, json::write_compact(cmd));
     return reply_null();

@@ -116,10 +116,12 @@ void register_shell_commands(App& app, Dispatcher& d) {
     // writer's change made a moment before.
     std::optional<std::vector<std::string>> changed;
     if (a.value("changed").is_array()) changed = a.texts("changed");
-    // What the change does to the windows, the subscribers do (app/settings_effects.cpp).
-    (void)settings::apply_patch(state.settings,
-                                settings::page_patch(*record, changed ? &*changed : nullptr),
-                                settings::Origin::Page, settings::set_autostart_plist);
+    // What the change does to the windows, the subscribers do (app/settings_effects.cpp). A
+    // change the store refused (the file could not be read) is the page's to hear of.
+    auto applied = settings::apply_patch(
+        state.settings, settings::page_patch(*record, changed ? &*changed : nullptr),
+        settings::Origin::Page, settings::set_autostart_plist);
+    if (!applied) return std::unexpected(applied.error());
     return reply_settings(state.settings.get());
   });
   d.set_body("set_autostart_mode", [&](const Args& a) -> Outcome {

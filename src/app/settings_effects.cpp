@@ -6,6 +6,7 @@
 #include "core/event_names.h"
 #include "settings/hotkey.h"
 #include "window/handover_stage.h"
+#include "window/menu_window.h"
 #include "window/pet_window.h"
 
 namespace purrlin::app {
@@ -60,23 +61,26 @@ void follow_settings(App& app) {
     window::apply_always_on_top(app.windows, now.alwaysOnTop, now.yieldOnFullscreen);
   });
   // The resized pet's origin is kept; a pet on no pinned display also keeps its new position.
+  // The popups open beside the pet follow it.
   store.subscribe({"scale", "keyboardLayout"},
                   [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
                     if (!settings::resize_needed(old, now, origin)) return;
                     window::abort_handover_stage(app.windows, app.stage);
                     auto r = window::apply_pet_scale(app.windows, now.keyboardLayout, now.scale);
-                    if (!r) return;
-                    (void)app.state.settings.apply(
-                        [&](AppSettings& s) -> std::expected<void, std::string> {
-                          s.macOriginX = r->origin.x;
-                          s.macOriginY = r->origin.y;
-                          if (!s.displayId) {
-                            s.x = r->x;
-                            s.y = r->y;
-                          }
-                          return {};
-                        },
-                        Origin::App);
+                    if (r) {
+                      (void)app.state.settings.apply(
+                          [&](AppSettings& s) -> std::expected<void, std::string> {
+                            s.macOriginX = r->origin.x;
+                            s.macOriginY = r->origin.y;
+                            if (!s.displayId) {
+                              s.x = r->x;
+                              s.y = r->y;
+                            }
+                            return {};
+                          },
+                          Origin::App);
+                    }
+                    window::move_popups_with_pet(app.windows, app.state.fishing_active.load());
                   });
   // Two changes on two threads may finish in either order: the event carries the latest record.
   store.subscribe({}, [&app](const AppSettings&, const AppSettings&, Origin) {
@@ -85,12 +89,14 @@ void follow_settings(App& app) {
   store.subscribe(
       {"language", "pauseHotkey", "renderMode"},
       [&app](const AppSettings&, const AppSettings&, Origin) { refresh_tray_tooltip(app); });
-  // A change the user made in a page or through a tool ends a stage made for the old settings, and
-  // a window left too wide narrows back. A change of size resized the window itself (above):
-  // narrowing it from the old size it still reports would undo that resize.
+  // A change the user made in a page or through a tool ends a stage made for the old settings (a
+  // plain switch of cat is what the film's stage is for), and a window left too wide narrows back.
+  // A change of size resized the window itself (above): narrowing it from the old size it still
+  // reports would undo that resize.
   store.subscribe({}, [&app](const AppSettings& old, const AppSettings& now, Origin origin) {
     if (origin != Origin::Page && origin != Origin::Tool) return;
-    window::abort_handover_stage(app.windows, app.stage);
+    if (settings::ends_handover_stage(old, now))
+      window::abort_handover_stage(app.windows, app.stage);
     if (old.scale == now.scale && old.keyboardLayout == now.keyboardLayout)
       window::restore_base_window_width(app.windows, app.stage);
   });

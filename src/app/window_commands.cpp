@@ -83,9 +83,8 @@ void register_window_commands(App& app, Dispatcher& d) {
           s.tailKeyIds = ids;
           return {};
         },
-        settings::Origin::Page);
+        settings::Origin::Page, settings::Store::Unsaved::Refuse);
     if (!r) return std::unexpected("保存自定义尾巴按键失败: " + r.error());
-    if (r->write_error) return std::unexpected("保存自定义尾巴按键失败: " + *r->write_error);
     return JsonReply{settings::serialize_settings_compact(r->now)};
   });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cats/cat_id.h"
 #include "core/file_lock.h"
 #include "core/files.h"
 #include "settings/settings_file.h"
@@ -27,6 +28,15 @@ bool resize_needed(const AppSettings& old, const AppSettings& now, Origin origin
   // the quiet side.
   const double slack = origin == Origin::File ? 0.01 + 1e-9 : 0.005;
   return std::fabs(now.scale - old.scale) > slack || now.keyboardLayout != old.keyboardLayout;
+}
+
+bool ends_handover_stage(const AppSettings& old, const AppSettings& now) {
+  if (old == now) return false;
+  AppSettings same_cat = now;
+  same_cat.catBreed = old.catBreed;
+  bool cat_switch = same_cat == old && now.oskelHandover && now.renderMode != "2d" &&
+                    !cats::is_special_breed(now.catBreed);
+  return !cat_switch || cats::is_special_breed(old.catBreed);
 }
 
 std::vector<std::string> changed_fields(const AppSettings& a, const AppSettings& b) {
@@ -112,7 +122,7 @@ Store::FileState Store::take_foreign_file(AppSettings& record) {
   return FileState::Taken;
 }
 
-std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin) {
+std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin, Unsaved unsaved) {
   std::unique_lock guard(apply_mutex_);
   auto taken = files::FileLock::take(flock_mutex_, lock_path());
   // In the app a lock file that cannot be made (no data directory) leaves this process's guard:
@@ -147,8 +157,8 @@ std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin)
     old = base = std::move(*read);
   }
 
-  AppSettings now = base;
-  if (auto ok = edit(now); !ok) {
+  // A refused change leaves the record as the file had it.
+  auto refuse = [&](std::string why) -> std::expected<Change, std::string> {
     if (memory_ && base != old) {
       // Another process's write was taken in: it stands even though this change does not.
       set_record(base);
@@ -156,10 +166,13 @@ std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin)
       guard.unlock();
       notify(old, base, Origin::File);
     }
-    return std::unexpected(ok.error());
-  }
+    return std::unexpected(std::move(why));
+  };
+  AppSettings now = base;
+  if (auto ok = edit(now); !ok) return refuse(ok.error());
   Change change{old, now, std::nullopt};
   if (auto written = write_settings_file(now); !written) {
+    if (unsaved == Unsaved::Refuse) return refuse(written.error());
     change.write_error = written.error();
   } else {
     known_ = file_identity(settings_path());

@@ -79,10 +79,15 @@ class Store {
   // change, even one that changed nothing. Subscribe before changes begin.
   void subscribe(std::vector<std::string_view> fields, Callback callback);
 
+  // What a change does when "settings.json" cannot be written: stays in memory (reported in
+  // `Change::write_error`), or is refused like an edit that fails, with the write's error.
+  enum class Unsaved { Keep, Refuse };
+
   // Under the lock: takes in a write of another process first, lets `edit` change the record,
   // stores it and writes the file; then tells the subscribers. A refusal of `edit` is returned and
   // nothing changes. A failure to take the cross-process lock is "Failed to save settings: ...".
-  std::expected<Change, std::string> apply(const Edit& edit, Origin origin);
+  std::expected<Change, std::string> apply(const Edit& edit, Origin origin,
+                                           Unsaved unsaved = Unsaved::Keep);
 
   enum class Reload { Unchanged, Applied, Unreadable };
   // Takes in "settings.json" when another process wrote it since this store last wrote or read
@@ -124,5 +129,10 @@ bool overlay_hidden(const AppSettings& s);
 // Whether a change of scale or keyboard layout resizes the pet. A page's change counts from 0.005;
 // a file edited elsewhere from 0.01, so a rounding editor does not make the pet jump.
 bool resize_needed(const AppSettings& old, const AppSettings& now, Origin origin);
+
+// Whether a change of the user's (page or tool) ends an open hand-over stage. A plain switch
+// between two ordinary cats in 3D with the hand-over on is what the stage was opened for: it ends
+// the stage only when it leaves a special cat. An unchanged record ends nothing.
+bool ends_handover_stage(const AppSettings& old, const AppSettings& now);
 
 }  // namespace purrlin::settings

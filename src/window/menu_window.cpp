@@ -359,6 +359,19 @@ std::expected<void, std::string> show_wardrobe_window(Windows& w,
   return {};
 }
 
+void move_popups_with_pet(Windows& w, bool fishing) {
+  auto follow = [&](const PopupState& p) {
+    if (!w.shell.has_window(p.label) || !w.shell.is_window_visible(p.label)) return;
+    auto in = popup_inputs(w, std::nullopt, fishing);
+    if (!in) return;
+    PopupGeometry geo = popup_geometry(*in);
+    w.shell.set_window_size(p.label, {geo.width, geo.height});
+    w.shell.set_window_position(p.label, {double(geo.x), double(geo.y)});
+  };
+  if (!w.menu.from_tray) follow(w.menu);
+  follow(w.wardrobe);
+}
+
 void close_wardrobe_if_unfocused(Windows& w) {
   if (!w.wardrobe.open || w.wardrobe.keep_open || within_grace(w.wardrobe)) return;
   if (w.shell.has_window(WARDROBE_LABEL) && w.wardrobe.focused) return;

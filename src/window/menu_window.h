@@ -79,6 +79,10 @@ platform::WindowConfig wardrobe_window_config(double height);
 // window is being built does nothing.
 std::expected<void, std::string> show_wardrobe_window(Windows& w,
                                                       std::optional<VisualBounds> bounds);
+// After the pet was resized: the shown popups beside it take their places beside the new pet,
+// the menu only when it was not opened at the tray icon.
+void move_popups_with_pet(Windows& w, bool fishing);
+
 // Main thread, after a focus loss: hides the wardrobe unless it is kept open, just opened, or
 // has the focus again.
 void close_wardrobe_if_unfocused(Windows& w);

@@ -62,9 +62,16 @@ STEP=0
 # shellcheck disable=SC2317
 carried() { STEP=$((STEP + 4)); xdotool mousemove $((CX + STEP)) "$CY"; collapsed; }
 eventually carried || fail "the bubble room outlived the start of the drag: height $H"
+X0=$X
+# shellcheck disable=SC2317
+sideways() { STEP=$((STEP + 4)); xdotool mousemove $((CX + STEP)) "$CY"; pet_geometry; [ "$X" -ge $((X0 + 20)) ]; }
+eventually sideways || fail "the pet did not follow the pointer sideways"
 xdotool mouseup 1
 until_page 'window.__resets.length >= 1'
-echo "ok - a drag takes the bubble room back and the page hears of it"
+# Carried sideways only, the cat keeps its height on the screen: its bottom edge stays.
+level() { pet_geometry; [ $((Y + H)) = $((244 + BASE_H + 100)) ]; }
+eventually level || fail "a sideways drag moved the cat's bottom edge to $((Y + H)), not $((244 + BASE_H + 100))"
+echo "ok - a drag takes the bubble room back, the page hears of it, and the cat keeps its height"
 
 # A drag up and to the left; the pet follows and its place is saved.
 drag -300 -150

@@ -35,9 +35,12 @@ struct Win {
   bool click_through = false;
   bool focusable = true;
   bool resizable = true;
-  // A move asked for and not yet reported by the window manager: the window's place meanwhile.
+  // A move or a resize asked for and not yet reported by the window manager: the window's place
+  // and size meanwhile.
   std::optional<Point> requested_pos;
   int configures_since_request = 0;
+  std::optional<Size> requested_size;
+  int configures_since_resize = 0;
   std::vector<std::function<void(WindowEvent)>> handlers;
 };
 

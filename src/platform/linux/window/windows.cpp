@@ -141,6 +141,8 @@ void LinuxShell::set_window_size(std::string_view label, Size s) {
     if (!w.resizable) pin_size(w, int(s.width), int(s.height));
     gtk_widget_set_size_request(GTK_WIDGET(w.view), int(s.width), int(s.height));
     gtk_window_resize(GTK_WINDOW(w.window), int(s.width), int(s.height));
+    w.requested_size = Size{double(int(s.width)), double(int(s.height))};
+    w.configures_since_resize = 0;
   });
 }
 
@@ -173,10 +175,19 @@ std::optional<Rect> LinuxShell::window_frame(std::string_view label) const {
         gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
         gtk_window_get_size(GTK_WINDOW(w->window), &wd, &ht);
         double k = gtk_widget_get_scale_factor(w->window);
-        // The window manager moves the window a moment later; until then it stands where asked.
-        if (w->requested_pos)
-          return Rect{w->requested_pos->x, w->requested_pos->y, double(wd), double(ht)};
-        return Rect{x * k, y * k, double(wd), double(ht)};
+        // The window manager moves and sizes the window a moment later; until then it stands
+        // where and as asked. A size read back before the resize lands would put the window's
+        // bottom edge where it was before.
+        Rect r{x * k, y * k, double(wd), double(ht)};
+        if (w->requested_pos) {
+          r.x = w->requested_pos->x;
+          r.y = w->requested_pos->y;
+        }
+        if (w->requested_size) {
+          r.width = w->requested_size->width;
+          r.height = w->requested_size->height;
+        }
+        return r;
       },
       std::nullopt);
 }
@@ -296,9 +307,10 @@ gboolean LinuxShell::on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
+gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent* e, gpointer self) {
   auto* shell = static_cast<LinuxShell*>(self);
-  if (Win* w = shell->win_of_widget(widget); w && w->requested_pos) {
+  Win* w = shell->win_of_widget(widget);
+  if (w && w->requested_pos) {
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
     double k = gtk_widget_get_scale_factor(widget);
@@ -306,6 +318,13 @@ gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
     if ((x * k == w->requested_pos->x && y * k == w->requested_pos->y) ||
         ++w->configures_since_request >= 2)
       w->requested_pos.reset();
+  }
+  if (w && w->requested_size) {
+    // The event carries the new size; the window's own is updated after this handler.
+    const GdkEventConfigure& c = e->configure;
+    if ((c.width == int(w->requested_size->width) && c.height == int(w->requested_size->height)) ||
+        ++w->configures_since_resize >= 2)
+      w->requested_size.reset();
   }
   shell->window_event(widget, WindowEvent::Moved);
   return FALSE;
