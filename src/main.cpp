@@ -16,6 +16,7 @@
 #include "agent/hook_bridge.h"
 #include "core/entry.h"
 #include "settings/settings.h"
+#include "updater/swap.h"
 
 namespace {
 
@@ -24,11 +25,14 @@ purrlin::agent::BridgeSettings bridge_settings() {
   return purrlin::agent::BridgeSettings{s.mcpEnabled, s.mcpPort};
 }
 
-int run_application(char** argv) {
+std::filesystem::path own_dir() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  auto app =
-      (ec ? std::filesystem::path(".") : self.parent_path()) / purrlin::entry::APP_EXECUTABLE;
+  return ec ? std::filesystem::path(".") : self.parent_path();
+}
+
+int run_application(char** argv) {
+  auto app = own_dir() / purrlin::entry::APP_EXECUTABLE;
   ::execv(app.c_str(), argv);
   std::fprintf(stderr, "purrlin: cannot start %s: %s\n", app.c_str(), std::strerror(errno));
   return 127;
@@ -41,7 +45,12 @@ int main(int argc, char** argv) {
   auto has = [&](std::string_view flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
   };
-  if (!has("--hook") || has("--mcp")) return run_application(argv);
+  // An update killed halfway may have left no application executable (or no entry) in place.
+  auto recovered = purrlin::updater::recover_swap(own_dir(), purrlin::updater::RecoverScope::Quick);
+  if (!has("--hook") || has("--mcp")) {
+    if (recovered) std::fprintf(stderr, "%s\n", recovered->c_str());
+    return run_application(argv);
+  }
   // An agent that stops reading our reply must not turn into a failed hook.
   std::signal(SIGPIPE, SIG_IGN);
   return purrlin::agent::run_hook_bridge(args, bridge_settings);

@@ -94,8 +94,7 @@ platform::CommandHandler command_handler(Dispatcher& dispatcher) {
               })};
     if (pc.args_json) {
       // A text that is no JSON reads as an empty argument list: its keys are then missing.
-      call.args = json::Value::parse(*pc.args_json, nullptr, false);
-      if (call.args->is_discarded()) call.args = json::Value::object();
+      call.args = json::parse_value(*pc.args_json).value_or(json::Value::object());
     } else {
       call.bytes = pc.body.value_or("");
     }

@@ -25,6 +25,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "settings/autostart.h"
+#include "updater/swap.h"
 #include "wardrobe/dropin.h"
 #include "wardrobe/repair.h"
 #include "window/pet_window.h"
@@ -122,6 +123,11 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   // Only the instance holding the lock clears what crashed writers left behind, also in the
   // wardrobe's and the skills' folders.
   files::remove_stale_temporaries(dir, 2);
+  // And what a killed update left beside the executables (once the one it replaced has quit).
+  if (auto exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+    if (auto done = updater::recover_swap(exe.parent_path(), updater::RecoverScope::Thorough))
+      log_line(*done);
+  }
 
   const bool first_run = !fs::exists(settings::settings_path(), ec);
   const bool first_run_signal = mark_first_run(dir, !first_run);

@@ -48,7 +48,6 @@ ReadResult read_custom_cats() {
   auto doc = json::parse_strict(*bytes);
   if (!doc) return {{}, doc.error()};
   if (!doc->is_array()) return {{}, json::invalid_type(*doc, "a sequence")};
-  if (doc->truncated) return {{}, "recursion limit exceeded"};
   ReadResult out;
   for (const auto& item : doc->items) {
     auto cat = cat_skin_from_node(item);

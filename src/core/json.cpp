@@ -158,14 +158,12 @@ std::string write(const J& v, bool pretty) {
   return out;
 }
 
-// Deeper levels than this are not kept; a record never nests anywhere near it.
-constexpr size_t MAX_KEPT_DEPTH = 128;
-
 class NodeBuilder {
  public:
   Node root;
   std::string error;
   size_t error_pos = 0;
+  bool too_deep = false;
 
   bool null() { return put(Node{}); }
   bool boolean(bool b) {
@@ -205,29 +203,19 @@ class NodeBuilder {
   bool start_array(size_t) { return open(Node::Kind::Array); }
   bool end_array() { return close(); }
   bool key(std::string& k) {
-    if (skip_depth_ == 0) stack_.back()->keys.push_back(k);
+    stack_.back()->keys.push_back(k);
     return true;
   }
   bool parse_error(size_t pos, const std::string& token, const nlohmann::detail::exception& ex) {
     error_pos = pos;
-    std::string what = ex.what();
-    if (what.find("expected end of input") != std::string::npos)
-      error = "trailing characters";
-    else if (token.empty() || what.find("end of input") != std::string::npos)
-      error = "EOF while parsing a value";
-    else {
-      auto p = what.find("syntax error while parsing ");
-      error = p == std::string::npos ? what : what.substr(p);
-    }
+    error = detail::parse_error_text(token, ex.what());
     return false;
   }
 
  private:
   std::vector<Node*> stack_;
-  size_t skip_depth_ = 0;  // levels below the kept depth that are being read past
 
   bool put(Node n) {
-    if (skip_depth_ > 0) return true;
     if (stack_.empty()) {
       root = std::move(n);
     } else {
@@ -236,17 +224,9 @@ class NodeBuilder {
     return true;
   }
   bool open(Node::Kind k) {
-    if (skip_depth_ > 0) {
-      ++skip_depth_;
-      return true;
-    }
-    if (stack_.size() >= MAX_KEPT_DEPTH) {
-      Node stub;
-      stub.kind = k;
-      stub.truncated = true;
-      put(std::move(stub));
-      ++skip_depth_;
-      return true;
+    if (stack_.size() >= MAX_DEPTH) {
+      too_deep = true;
+      return false;
     }
     Node n;
     n.kind = k;
@@ -260,27 +240,10 @@ class NodeBuilder {
     return true;
   }
   bool close() {
-    if (skip_depth_ > 0) {
-      --skip_depth_;
-      return true;
-    }
     stack_.pop_back();
     return true;
   }
 };
-
-std::pair<size_t, size_t> line_col(std::string_view text, size_t pos) {
-  size_t line = 1, col = 0;
-  for (size_t i = 0; i < pos && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 0;
-    } else {
-      ++col;
-    }
-  }
-  return {line, col};
-}
 
 }  // namespace
 
@@ -308,11 +271,11 @@ std::expected<Node, std::string> parse_strict(std::string_view text) {
   NodeBuilder b;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b,
                                       nlohmann::json::input_format_t::json, true);
+  if (b.too_deep) return std::unexpected(detail::too_deep_error(text));
   if (!ok) {
-    auto [line, col] = line_col(text, b.error_pos > 0 ? b.error_pos - 1 : 0);
     if (b.error.empty()) b.error = "invalid JSON";
-    return std::unexpected(b.error + " at line " + std::to_string(line) + " column " +
-                           std::to_string(col + 1));
+    return std::unexpected(
+        detail::at_line_col(text, b.error, b.error_pos > 0 ? b.error_pos - 1 : 0));
   }
   return std::move(b.root);
 }
@@ -475,7 +438,6 @@ std::expected<std::string, std::string> read_string(const Node& n) {
 
 std::expected<std::vector<std::string>, std::string> read_string_list(const Node& n) {
   if (n.kind != Node::Kind::Array) return std::unexpected(invalid_type(n, "a sequence"));
-  if (n.truncated) return std::unexpected(std::string("recursion limit exceeded"));
   std::vector<std::string> out;
   out.reserve(n.items.size());
   for (const auto& item : n.items) {
@@ -489,7 +451,6 @@ std::expected<std::vector<std::string>, std::string> read_string_list(const Node
 std::optional<std::string> read_record(const Node& n, std::string_view expecting,
                                        std::span<const FieldSpec> fields) {
   if (n.kind != Node::Kind::Object) return invalid_type(n, expecting);
-  if (n.truncated) return std::string("recursion limit exceeded");
   // The spelling each field was met under: none yet, its key or its alias.
   enum class Met : uint8_t { No, Key, Alias };
   std::vector<Met> seen(fields.size(), Met::No);

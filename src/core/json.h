@@ -9,6 +9,7 @@
 // number was written as an integer) so that records can be read with exact error texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/json_bounded.h"
 
 namespace purrlin::json {
 
@@ -49,7 +52,6 @@ struct Node {
   std::string s;                  // strings; for a Float from parse_strict, the number as written
   std::vector<std::string> keys;  // objects: member names in document order (repeats kept)
   std::vector<Node> items;        // array elements, or object member values parallel to `keys`
-  bool truncated = false;         // nested past the kept depth: its contents were read past
 
   bool is_object() const { return kind == Kind::Object; }
   bool is_array() const { return kind == Kind::Array; }
@@ -60,7 +62,8 @@ struct Node {
 };
 
 // Parses one JSON text: white space around the value allowed, anything else after it fails
-// ("trailing characters at line L column C"); a byte-order mark is not white space.
+// ("trailing characters at line L column C"); a byte-order mark is not white space; nesting
+// deeper than MAX_DEPTH fails as in `parse_value` (core/json_bounded.h).
 std::expected<Node, std::string> parse_strict(std::string_view text);
 
 // A generic value as a node (objects in their sorted order; no repeats can exist).

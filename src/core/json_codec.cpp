@@ -5,7 +5,6 @@
 namespace purrlin::json {
 
 ReadError check_no_repeats(const Node& n) {
-  if (n.truncated) return std::string("recursion limit exceeded");
   if (n.is_object()) {
     std::set<std::string_view> seen;
     for (const auto& k : n.keys)

@@ -53,7 +53,6 @@ template <class T>
 Codec<std::vector<T>> list_of(Codec<T> item) {
   return {[read = item.read](const Node& n, std::vector<T>& out) -> ReadError {
             if (!n.is_array()) return invalid_type(n, "a sequence");
-            if (n.truncated) return std::string("recursion limit exceeded");
             std::vector<T> list;
             list.reserve(n.items.size());
             for (const auto& node : n.items) {

@@ -13,7 +13,6 @@ std::string invalid_length(size_t n, std::string_view expecting) {
 ReadError read_fields(const Node& n, std::string_view name, ArrayForm form,
                       std::span<const FieldSpec> fields) {
   if (!n.is_array() || form == ArrayForm::None) return read_record(n, name, fields);
-  if (n.truncated) return std::string("recursion limit exceeded");
   const std::string expecting =
       form == ArrayForm::Counted
           ? std::string(name) + " with " + std::to_string(fields.size()) + " elements"

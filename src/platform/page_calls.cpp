@@ -1,6 +1,6 @@
 #include "platform/page_calls.h"
 
-#include <nlohmann/json.hpp>
+#include "core/json_bounded.h"
 
 namespace purrlin::platform {
 
@@ -84,7 +84,7 @@ void run_builtin(Shell& shell, Call&& call) {
   const std::string_view op = std::string_view(call.command).substr(BUILTIN_PREFIX.size());
   for (const auto& b : BUILTINS) {
     if (b.name != op) continue;
-    Json args = Json::parse(call.args_json.value_or("{}"), nullptr, false);
+    Json args = json::parse_value(call.args_json.value_or("{}")).value_or(Json::object());
     if (!args.is_object()) args = Json::object();
     b.run(Op{shell, call.window, args, call.reply});
     return;

@@ -146,9 +146,9 @@ std::optional<Value> read_progress_file(const fs::path& path, ProgressValidator 
   while (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
   t = text::trim(t);
   if (t.empty()) return std::nullopt;
-  Value v = Value::parse(t, nullptr, false);
-  if (v.is_discarded() || !valid(v)) return std::nullopt;
-  return v;
+  auto v = json::parse_value(t);
+  if (!v || !valid(*v)) return std::nullopt;
+  return std::move(*v);
 }
 
 std::optional<Value> read_progress_with_backup(const fs::path& path, ProgressValidator valid) {

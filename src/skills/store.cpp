@@ -217,11 +217,6 @@ std::expected<json::Value, std::string> parse_skill_storage(std::string_view tex
   auto doc = json::parse_strict(text);
   if (!doc) return std::unexpected(doc.error());
   if (!doc->is_object()) return std::unexpected(json::invalid_type(*doc, "a map"));
-  std::function<bool(const json::Node&)> too_deep = [&](const json::Node& n) {
-    if (n.truncated) return true;
-    return std::ranges::any_of(n.items, too_deep);
-  };
-  if (too_deep(*doc)) return std::unexpected(std::string("recursion limit exceeded"));
   return json::to_value(*doc);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/digest.h"
+#include "core/files.h"
 #include "core/http_client.h"
 #include "core/process.h"
 #include "core/text.h"
@@ -111,6 +112,11 @@ class SystemOps final : public InstallOps {
     return {};
   }
 
+  std::expected<void, std::string> write_text(const fs::path& file,
+                                              std::string_view text) override {
+    return files::atomic_write(file, text);
+  }
+
   void remove(const fs::path& path) override {
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -171,6 +177,44 @@ std::expected<void, std::string> fetch_verified(const InstallRequest& r, Install
                          "），请检查网络或前往官网/夸克网盘手动下载");
 }
 
+// A swap from its journal's "forward" on: the old files go to their backups, the staged copies
+// take their places, the new entry starts. A failed step rewrites the journal as "back" and puts
+// the backups back; a backup that cannot go back stays with the journal, for the next start.
+std::expected<void, std::string> swap_forward(const fs::path& to, int64_t pid, InstallOps& ops,
+                                              SwapJournal plan) {
+  const fs::path journal = to / SWAP_JOURNAL;
+  auto undo = [&](std::string message) -> std::expected<void, std::string> {
+    plan.mode = SwapJournal::Mode::Back;
+    (void)ops.write_text(journal, journal_text(plan));
+    bool whole = true;
+    for (auto it = plan.staged.rbegin(); it != plan.staged.rend(); ++it) {
+      const fs::path target = to / it->first;
+      std::error_code ec;
+      if (fs::is_regular_file(fs::symlink_status(backup_of(target), ec))) {
+        if (auto back = ops.rename(backup_of(target), target); !back) {
+          message += "；当前版本留在 " + backup_of(target).string();
+          whole = false;
+        }
+      }
+      ops.remove(to / it->second);
+    }
+    if (whole) ops.remove(journal);
+    return std::unexpected(std::move(message));
+  };
+  for (const auto& [name, staged] : plan.staged) {
+    const fs::path target = to / name;
+    if (auto kept = ops.rename(target, backup_of(target)); !kept)
+      return undo("备份当前版本失败: " + kept.error());
+    if (auto placed = ops.rename(to / staged, target); !placed)
+      return undo("替换程序失败: " + placed.error());
+  }
+  if (auto started = ops.launch(to / entry::ENTRY_EXECUTABLE, pid); !started)
+    return undo("启动新版本失败: " + started.error());
+  for (const auto& entry : plan.staged) ops.remove(backup_of(to / entry.first));
+  ops.remove(journal);
+  return {};
+}
+
 }  // namespace
 
 InstallOps& system_install_ops() {
@@ -180,46 +224,34 @@ InstallOps& system_install_ops() {
 
 std::expected<void, std::string> swap_layout(const fs::path& from, const fs::path& to, int64_t pid,
                                              InstallOps& ops) {
-  std::vector<fs::path> staged;
-  auto drop_staged = [&] {
-    for (const auto& s : staged) {
-      if (!s.empty()) ops.remove(s);
-    }
-  };
-  for (auto name : PACKAGED_FILES) {
-    auto copy = ops.stage_copy(from / name, to);
-    if (!copy) {
-      drop_staged();
-      return std::unexpected("复制新版本失败: " + copy.error());
-    }
-    staged.push_back(*copy);
-  }
-  // The files whose old version is in its backup: a failure puts each back, the last moved first,
-  // over whatever stands at its name.
-  std::vector<fs::path> moved;
-  auto backup_of = [](fs::path p) { return p += ".bak"; };
-  auto restore = [&](std::string message) -> std::expected<void, std::string> {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-      if (auto back = ops.rename(backup_of(*it), *it); !back)
-        message += "；当前版本留在 " + backup_of(*it).string();
-    }
-    drop_staged();
+  FolderLock lock(to, true);
+  if (!lock.held()) return std::unexpected("无法锁定安装目录: " + to.string());
+  const fs::path journal = to / SWAP_JOURNAL;
+  SwapJournal plan;
+  // Until the journal says "forward", giving up means removing what was staged.
+  auto abandon = [&](std::string message) -> std::expected<void, std::string> {
+    for (const auto& entry : plan.staged) ops.remove(to / entry.second);
+    ops.remove(journal);
     return std::unexpected(std::move(message));
   };
-  for (size_t i = 0; i < PACKAGED_FILES.size(); ++i) {
-    const fs::path target = to / PACKAGED_FILES[i];
-    ops.remove(backup_of(target));
-    if (auto kept = ops.rename(target, backup_of(target)); !kept)
-      return restore("备份当前版本失败: " + kept.error());
-    moved.push_back(target);
-    if (auto placed = ops.rename(staged[i], target); !placed)
-      return restore("替换程序失败: " + placed.error());
-    staged[i].clear();
+  if (auto noted = ops.write_text(journal, journal_text(plan)); !noted)
+    return std::unexpected("写入更新记录失败: " + noted.error());
+  // A backup found now is an older one: none may stand where this swap's backups go.
+  for (auto name : PACKAGED_FILES) {
+    ops.remove(backup_of(to / name));
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(backup_of(to / name), ec)))
+      return abandon("备份当前版本失败: 无法删除旧的 " + backup_of(to / name).string());
   }
-  if (auto started = ops.launch(to / entry::ENTRY_EXECUTABLE, pid); !started)
-    return restore("启动新版本失败: " + started.error());
-  for (const auto& target : moved) ops.remove(backup_of(target));
-  return {};
+  for (auto name : PACKAGED_FILES) {
+    auto copy = ops.stage_copy(from / name, to);
+    if (!copy) return abandon("复制新版本失败: " + copy.error());
+    plan.staged.emplace_back(std::string(name), copy->filename().string());
+  }
+  plan.mode = SwapJournal::Mode::Forward;
+  if (auto noted = ops.write_text(journal, journal_text(plan)); !noted)
+    return abandon("写入更新记录失败: " + noted.error());
+  return swap_forward(to, pid, ops, std::move(plan));
 }
 
 std::expected<InstallOutcome, std::string> install_update(const InstallRequest& r,

@@ -3,10 +3,10 @@
 // gave its SHA-256 and the download matches it. The layout is replaced in the running executable's
 // own directory, when the user can write there: each new file is copied beside the old one under a
 // private name, each old one renamed to "<name>.bak" and the new one renamed into place, and the
-// new entry started with --wait-pid. A failed step puts every old file back.
+// new entry started with --wait-pid. A failed step puts every old file back; a killed one is
+// finished or undone at the next start (updater/swap.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -18,16 +18,11 @@
 #include "core/entry.h"
 #include "updater/endpoints.h"
 #include "updater/manifest.h"
+#include "updater/swap.h"
 
 namespace purrlin::updater {
 
 namespace fs = std::filesystem;
-
-// The files of the installed layout, at the tarball's top level and beside each other once
-// installed, in the order they are swapped; the entry (last) is what starts the new version.
-inline constexpr std::array<std::string_view, 2> PACKAGED_FILES = {entry::APP_EXECUTABLE,
-                                                                   entry::ENTRY_EXECUTABLE};
-inline constexpr std::string_view STAGING_PREFIX = ".purrlin-update-";
 
 struct DownloadRequest {
   std::string url;
@@ -53,6 +48,9 @@ class InstallOps {
                                                           const fs::path& dir) = 0;
   // rename(2): atomic, and never moves a file into a directory.
   virtual std::expected<void, std::string> rename(const fs::path& from, const fs::path& to) = 0;
+  // Replaces `file` with `text`: a reader finds the old text or the new one, whole.
+  virtual std::expected<void, std::string> write_text(const fs::path& file,
+                                                      std::string_view text) = 0;
   // Removes a file or a folder with everything in it; failures are ignored.
   virtual void remove(const fs::path& path) = 0;
   virtual bool writable_dir(const fs::path& dir) = 0;
@@ -84,7 +82,7 @@ std::expected<InstallOutcome, std::string> install_update(const InstallRequest& 
                                                           InstallOps& ops);
 
 // The swap on its own: the PACKAGED_FILES in `from` replace those in `to`, then `launch` starts
-// the new entry.
+// the new entry; each step as updater/swap.h describes.
 std::expected<void, std::string> swap_layout(const fs::path& from, const fs::path& to, int64_t pid,
                                              InstallOps& ops);
 

@@ -58,8 +58,17 @@ bool import_dropin_packs(WardrobeState& w, settings::AppSettings& s) {
       continue;
     }
     if (!files::is_valid_utf8(*bytes)) continue;
-    auto pack = json::Value::parse(*bytes, nullptr, false);
-    if (pack.is_discarded() || !pack.is_object()) continue;
+    auto parsed = json::parse_value(*bytes);
+    if (!parsed) {
+      // A pack cut short may still be being copied in; one too deep is whole and never reads.
+      if (!parsed.error().starts_with(json::TOO_DEEP)) continue;
+      log_line("[Purrlin]",
+               "dropin pack import skipped (" + path.string() + "): " + parsed.error());
+      move_aside(path, ".failed");
+      continue;
+    }
+    json::Value& pack = *parsed;
+    if (!pack.is_object()) continue;
     auto kind = pack.find("kind");
     if (kind == pack.end() || !kind->is_string() || *kind != PACKAGE_KIND) continue;
     bool activate = pack.contains("activateOnImport") && pack["activateOnImport"].is_boolean() &&

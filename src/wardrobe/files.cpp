@@ -44,9 +44,9 @@ std::expected<void, std::string> write_side(const SideKind& k, const fs::path& t
 std::optional<json::Value> load_side(const fs::path& path) {
   auto bytes = files::read_file(path);
   if (!bytes || !files::is_valid_utf8(*bytes)) return std::nullopt;
-  auto v = json::Value::parse(*bytes, nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  auto v = json::parse_value(*bytes);
+  if (!v) return std::nullopt;
+  return std::move(*v);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void undo_import(const ImportNote& note) {
 void roll_back_interrupted_import() {
   auto bytes = files::read_file(import_note_path());
   if (!bytes) return;
-  auto v = json::Value::parse(*bytes, nullptr, false);
+  auto v = json::parse_value(*bytes).value_or(nullptr);
   if (!v.is_object() || !v.contains("skinId") || !v["skinId"].is_string()) {
     clear_import_note();
     return;

@@ -67,7 +67,7 @@ CatHit cat_hit_test(std::string_view layout, std::string_view edge, double x, do
 }
 
 std::optional<TailPickerAreas> tail_picker_areas(const std::string& text) {
-  auto v = json::Value::parse(text, nullptr, false);
+  auto v = json::parse_value(text).value_or(nullptr);
   std::optional<FracRect> t, k, c;
   if (v.is_object() && v.contains("toolbar") && v.contains("keyboard") &&
       v.contains("closeButton")) {

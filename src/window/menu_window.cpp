@@ -38,7 +38,7 @@ int64_t clamp64(int64_t v, int64_t lo, int64_t hi) {
 }  // namespace
 
 std::optional<VisualBounds> visual_bounds_from_json(const std::string& text) {
-  auto v = json::Value::parse(text, nullptr, false);
+  auto v = json::parse_value(text).value_or(nullptr);
   if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
     return VisualBounds{v[0].get<double>(), v[1].get<double>()};
   if (v.is_object() && v.contains("left") && v.contains("right") && v["left"].is_number() &&

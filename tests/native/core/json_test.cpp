@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "nested_json.h"
+
 using namespace purrlin::json;
 
 TEST(FormatF64, ShortestFormWithPointAndExponentThresholds) {
@@ -68,13 +70,57 @@ TEST(StrictParse, RejectsBomTrailingAndTruncatedText) {
   EXPECT_NE(parse_strict("{} x").error().find("trailing characters"), std::string::npos);
 }
 
-TEST(StrictParse, DeepNestingIsReadPastNotKept) {
-  std::string deep =
-      "{\"ok\":true,\"junk\":" + std::string(5000, '[') + std::string(5000, ']') + ",\"after\":2}";
-  auto n = parse_strict(deep);
-  ASSERT_TRUE(n);
-  ASSERT_NE(n->find("after"), nullptr);
-  EXPECT_EQ(n->find("after")->u, 2u);
+TEST(BoundedParse, NestingPastTheBoundIsRefusedByBothReaders) {
+  const std::string at_bound = nested_json(MAX_DEPTH, "[", "", "]");
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"arrays at the bound", at_bound, ""},
+      {"arrays one past", nested_json(MAX_DEPTH + 1, "[", "", "]"),
+       "recursion limit exceeded at line 1 column 129"},
+      {"50,000 arrays", nested_json(50000, "[", "", "]"),
+       "recursion limit exceeded at line 1 column 129"},
+      {"50,000 objects", nested_json(50000, "{\"a\":", "1", "}"),
+       "recursion limit exceeded at line 1 column 641"},
+      {"under an unknown key, after a line break",
+       "{\"ok\":true,\n\"junk\":" + nested_json(50000, "[", "", "]") + ",\"after\":2}",
+       "recursion limit exceeded at line 2 column 135"},
+      {"brackets inside strings do not count",
+       "[\"" + std::string(50000, '[') + "\\\"{\"," + nested_json(MAX_DEPTH - 1, "[", "", "]") +
+           "]",
+       ""},
+      {"cut short while deep", std::string(50000, '['),
+       "recursion limit exceeded at line 1 column 129"},
+      {"broken before the bound", "[[[}" + std::string(50000, '['), "expected"},
+  };
+  for (const auto& c : cases) {
+    auto strict = parse_strict(c.text);
+    auto value = parse_value(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(strict) << c.name << ": " << strict.error();
+      EXPECT_TRUE(value) << c.name << ": " << value.error();
+      continue;
+    }
+    ASSERT_FALSE(strict) << c.name;
+    ASSERT_FALSE(value) << c.name;
+    EXPECT_NE(strict.error().find(c.error), std::string::npos) << c.name << ": " << strict.error();
+    EXPECT_NE(value.error().find(c.error), std::string::npos) << c.name << ": " << value.error();
+  }
+}
+
+TEST(BoundedParse, ValueReaderKeepsTheGenericReading) {
+  auto v = parse_value(" {\"b\":1,\"a\":[true,null,\"x\"],\"b\":2} ");
+  ASSERT_TRUE(v) << v.error();
+  EXPECT_EQ(write_compact(*v), R"({"a":[true,null,"x"],"b":2})");
+  for (const char* bad : {"", "{", "{} {}", "[1,]", "nul"}) {
+    auto r = parse_value(bad);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_NE(r.error().find(" at line 1 column "), std::string::npos) << bad << ": " << r.error();
+  }
+  EXPECT_TRUE(parse_value("{} x").error().starts_with("trailing characters"))
+      << parse_value("{} x").error();
 }
 
 TEST(ReadRecord, ErrorTexts) {

@@ -7,6 +7,7 @@
 #include "mcp/mcp_protocol.h"
 #include "mcp/stdio_mode.h"
 #include "mcp/tool_catalogue.h"
+#include "stdio_run.h"
 
 using namespace purrlin;
 using namespace purrlin::mcp;
@@ -120,27 +121,7 @@ TEST(Dispatcher, WrittenAnswersAreTheAnswersWritten) {
 class StdioLoop : public DataDirTest {
  protected:
   // Feeds `input` to the loop and returns everything it wrote.
-  std::string run(const std::string& input) {
-    int in[2], out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    std::thread feeder([&] {
-      (void)!::write(in[1], input.data(), input.size());
-      ::close(in[1]);
-    });
-    std::string got;
-    std::thread reader([&] {
-      char buf[4096];
-      for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-    });
-    EXPECT_EQ(run_mcp_stdio(in[0], out[1], ToolHooks{}), 0);
-    ::close(out[1]);
-    feeder.join();
-    reader.join();
-    ::close(in[0]);
-    ::close(out[0]);
-    return got;
-  }
+  std::string run(const std::string& input) { return run_mcp_stdio_on(input); }
 };
 
 TEST_F(StdioLoop, LinesInAnswersOut) {

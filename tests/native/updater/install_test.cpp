@@ -67,6 +67,11 @@ class FaultyOps : public InstallOps {
     if (fails("rename#" + std::to_string(++renames_))) return std::unexpected(std::string("EIO"));
     return real().rename(from, to);
   }
+  std::expected<void, std::string> write_text(const fs::path& f, std::string_view t) override {
+    if (fails("write_text#" + std::to_string(++writes_)))
+      return std::unexpected(std::string("ENOSPC"));
+    return real().write_text(f, t);
+  }
   void remove(const fs::path& p) override { real().remove(p); }
   bool writable_dir(const fs::path& d) override {
     return !fails("writable_dir") && real().writable_dir(d);
@@ -87,6 +92,7 @@ class FaultyOps : public InstallOps {
   fs::path archive_;
   std::string fail_at_;
   int renames_ = 0;
+  int writes_ = 0;
   fs::path work_;
 };
 
@@ -184,7 +190,9 @@ TEST(UpdateInstall, EveryFailedStepLeavesTheOldLayout) {
       {"make_work_dir", "injected"},
       {"download", "所有更新镜像均下载失败（最后错误：GitHub 备用源 (curl: (28) injected)）"},
       {"extract", "解压更新包失败"},
+      {"write_text#1", "写入更新记录失败: ENOSPC"},
       {"stage_copy", "复制新版本失败: injected"},
+      {"write_text#2", "写入更新记录失败: ENOSPC"},
       // The application executable is set aside and placed, then the entry.
       {"rename#1", "备份当前版本失败: EIO"},
       {"rename#2", "替换程序失败: EIO"},

@@ -8,6 +8,7 @@
 #include "cats/cat_store.h"
 #include "core/text.h"
 #include "mcp_protocol/data_dir.h"
+#include "nested_json.h"
 #include "settings/settings.h"
 #include "wardrobe/dropin.h"
 #include "wardrobe/edits.h"
@@ -352,6 +353,32 @@ TEST_F(Imports, DropInPacks) {
   std::set<std::string> ids;
   for (const auto& k : w.importedSkins) ids.insert(k.id);
   EXPECT_EQ(ids, (std::set<std::string>{"ant-2d", "bee-3d", "cat-3d", "fox-3d"}));
+}
+
+TEST_F(Imports, DropInPackNestedTooDeepIsSetAside) {
+  // Read whole, such a pack would end every start; refused, it is set aside once and the packs
+  // after it still import.
+  write("dropin-packs/a.json",
+        R"({"kind":"purrlin_skin_package","skin":)" + nested_json(50000, "[", "", "]") + "}");
+  write("dropin-packs/b.json",
+        R"({"kind":"purrlin_skin_package","skin":{"id":"x","name":"n"},"accessories":)" +
+            nested_json(100000, "{\"a\":", "1", "}") + "}");
+  write(
+      "dropin-packs/c.json",
+      R"({"kind":"purrlin_skin_package","id":"cat","skin":{"id":"x","name":"n","furColor":"#444444"}})");
+  settings::AppSettings s;
+  testing::internal::CaptureStderr();
+  import_dropin_packs(w, s);
+  const std::string log = testing::internal::GetCapturedStderr();
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(data() / "dropin-packs"))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"a.json.failed", "b.json.failed", "c.json.imported"}));
+  for (const char* pack : {"a.json", "b.json"})
+    EXPECT_NE(log.find(std::string(pack) + "): recursion limit exceeded at line 1 column "),
+              std::string::npos)
+        << log;
+  ASSERT_EQ(w.importedSkins.size(), 1u);
 }
 
 TEST_F(Imports, NoDropInFolderCreatesNothing) {

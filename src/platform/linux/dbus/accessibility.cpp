@@ -3,10 +3,12 @@
 #include <atspi/atspi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "platform/linux/dbus/bus_probe.h"
 #include "platform/main_thread.h"
 
 namespace purrlin::platform::gtk {
@@ -19,9 +21,8 @@ using namespace std::chrono_literals;
 constexpr int CALL_TIMEOUT_MS = 80;
 // The whole question, with the trip to the main thread.
 constexpr auto ANSWER_WITHIN = 400ms;
-// A bus that did not answer in time is asked again after this long: on a busy machine the first
-// answer may be late, and the password guard must not stay off for the rest of the session.
-constexpr auto RETRY_AFTER = 2s;
+// How long the buses get to answer before the library is started.
+constexpr auto PROBE_WITHIN = 1s;
 constexpr size_t MAX_TEXT_BYTES = 511;
 
 std::string take_text(gchar* s) {
@@ -32,13 +33,23 @@ std::string take_text(gchar* s) {
 
 class AtspiAccessibility final : public Accessibility {
  public:
-  explicit AtspiAccessibility(EventLoop& loop) : loop_(loop) {}
+  AtspiAccessibility(EventLoop& loop, std::chrono::milliseconds retry_after)
+      : loop_(loop), retry_after_(retry_after) {}
   ~AtspiAccessibility() override = default;  // lives as long as the process
 
+  // The calling thread checks the buses, so that the main thread never waits on them.
   bool reachable() override {
+    if (!started_) {
+      auto now = std::chrono::steady_clock::now();
+      if (tried_at_ && now - *tried_at_ < retry_after_) return false;
+      tried_at_ = now;
+      if (auto probe = probe_accessibility_bus(PROBE_WITHIN); !probe.ok) return off(probe.why);
+    }
     auto r = run_on_main_and_wait<bool>(loop_, std::function<bool()>([this] { return start(); }),
                                         ANSWER_WITHIN);
-    return r.value_or(false);
+    if (r.value_or(false)) return started_ = true;
+    // Once started, a late answer is only this pass's.
+    return started_ ? false : off("the accessibility tree does not answer");
   }
 
   std::optional<AccessibleFocus> focused() override {
@@ -57,13 +68,25 @@ class AtspiAccessibility final : public Accessibility {
   uint64_t asking_ms() const override { return asking_ms_; }
 
  private:
+  // The guard is off for now; the log says so once.
+  bool off(const std::string& why) {
+    if (!said_off_) std::fprintf(stderr, "[purrlin] password-field guard off: %s\n", why.c_str());
+    said_off_ = true;
+    return false;
+  }
+
   // Main thread.
   bool start() {
     if (ok_) return true;
-    auto now = std::chrono::steady_clock::now();
-    if (tried_at_ && now - *tried_at_ < RETRY_AFTER) return false;
-    tried_at_ = now;
-    if (atspi_init() > 1) return false;
+    if (!inited_) {
+      // A failed start leaves the library believing it started, and its next call without a bus
+      // ends the process: undo it, so that the next try starts afresh.
+      if (atspi_init() > 1) {
+        atspi_exit();
+        return false;
+      }
+      inited_ = true;
+    }
     atspi_set_timeout(CALL_TIMEOUT_MS, 15000);
     GError* err = nullptr;
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -97,7 +120,7 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   std::optional<AccessibleFocus> describe_focus() {
-    if (!start() || !focus_) return std::nullopt;
+    if (!ok_ || !focus_) return std::nullopt;
     AtspiAccessible* a = focus_;
     GError* err = nullptr;
     AtspiRole role = atspi_accessible_get_role(a, &err);
@@ -135,8 +158,14 @@ class AtspiAccessibility final : public Accessibility {
   }
 
   EventLoop& loop_;
-  bool ok_ = false;
+  const std::chrono::milliseconds retry_after_;
+  // The calling thread's.
   std::optional<std::chrono::steady_clock::time_point> tried_at_;
+  bool started_ = false;
+  bool said_off_ = false;
+  // The main thread's.
+  bool inited_ = false;
+  bool ok_ = false;
   AtspiEventListener* listener_ = nullptr;
   AtspiAccessible* focus_ = nullptr;
   uint64_t asking_ms_ = 0;  // the calling thread's
@@ -144,8 +173,9 @@ class AtspiAccessibility final : public Accessibility {
 
 }  // namespace
 
-std::unique_ptr<Accessibility> make_atspi_accessibility(EventLoop& loop) {
-  return std::make_unique<AtspiAccessibility>(loop);
+std::unique_ptr<Accessibility> make_atspi_accessibility(EventLoop& loop,
+                                                        std::chrono::milliseconds retry_after) {
+  return std::make_unique<AtspiAccessibility>(loop, retry_after);
 }
 
 }  // namespace purrlin::platform::gtk

@@ -3,6 +3,7 @@
 // call runs there too; the focus is followed through the tree's focus events.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -10,6 +11,9 @@
 
 namespace purrlin::platform::gtk {
 
-std::unique_ptr<Accessibility> make_atspi_accessibility(EventLoop& loop);
+// Without a session or accessibility bus the tree is unreachable, said once in the log, and asked
+// again `retry_after` later: on a fresh session the bus may come up after the app.
+std::unique_ptr<Accessibility> make_atspi_accessibility(
+    EventLoop& loop, std::chrono::milliseconds retry_after = std::chrono::seconds(2));
 
 }  // namespace purrlin::platform::gtk

@@ -3,8 +3,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
+#include "core/json_bounded.h"
 #include "platform/linux/linux_shell.h"
 
 namespace purrlin::platform::gtk {
@@ -68,7 +68,7 @@ gboolean LinuxShell::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);
-  auto msg = nlohmann::json::parse(text, nullptr, false);
+  auto msg = json::parse_value(text).value_or(nullptr);
   g_free(text);
   if (!msg.is_object() || !msg.contains("c") || !msg["c"].is_string()) {
     r.error("malformed call");
