@@ -25,7 +25,7 @@ constexpr CommandSpec COMMANDS[] = {
     {"diagnose_macos_input", "", I, "input monitor"},
     {"trim_idle_memory", "force:bool?", P, "shell"},
     {"quit_app", "", T, "shell"},
-    {"restart_as_admin", "", P, "administrator mode"},
+    {"restart_as_admin", "", P, "shell"},
     {"linux_grant_input_access", "", P, "shell"},
     {"create_desktop_shortcut", "", P, "shell"},
     {"broadcast_pet_interaction", "payload:json;excludeMain:bool?", T, "shell"},
