@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/app_tray.h"
 #include "app/i18n.h"
 #include "core/json.h"
@@ -38,6 +40,15 @@ TEST(TrayIcon, TextsFollowLanguageAndPauseOnEveryRefreshPath) {
   EXPECT_EQ(tray->tooltip, "Purrlin (" + translate("de-DE", "tray.pause_guard") + ")");
   EXPECT_EQ(tray->item_label, translate("de-DE", "tray.open_menu"));
   EXPECT_NE(tray->item_label, "Open Menu");
+  // Every entry follows, the update item with its version.
+  std::map<std::string, std::string> labels;
+  for (const auto* list : {&tray->items, &tray->submenus})
+    for (const auto& t : *list) labels[t.id] = t.label;
+  EXPECT_EQ(labels["check_update"],
+            translate_with_params("de-DE", "tray.check_update", {{"ver", "5.2.3"}}));
+  EXPECT_NE(labels["check_update"], "Check for Updates (v5.2.3)");
+  EXPECT_EQ(labels["reset_pos"], translate("de-DE", "tray.reset_pos"));
+  EXPECT_EQ(labels["obs_menu"], translate("de-DE", "tray.obs_menu"));
 
   f.state.paused = false;
   refresh_tray_tooltip(f.app);
