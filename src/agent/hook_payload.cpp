@@ -105,6 +105,24 @@ constexpr std::string_view SESSION_KEYS[] = {"session",        "sessionName",   
 
 // ---- what every result shares ----
 
+// A payload's own time counts only while it is plausible: not ahead of this clock and at most this
+// old (a stamp in seconds, or some other unit, would otherwise order a session wrongly for good).
+constexpr uint64_t PAYLOAD_TIME_MAX_AGE_MS = 10 * 60 * 1000;
+
+// When the event was made: the payload's "ts" (milliseconds since the epoch) where it carries a
+// plausible one, else now. Fire-and-forget plug-ins post without waiting, so two posts of one
+// session may arrive swapped; their own times keep the older from replacing the newer.
+uint64_t event_time(const Node& p) {
+  uint64_t now = clock::unix_time_ms();
+  const Node* t = p.find("ts");
+  std::optional<uint64_t> claimed;
+  if (t && t->kind == Node::Kind::UInt) claimed = t->u;
+  if (t && t->kind == Node::Kind::Int && t->i > 0) claimed = static_cast<uint64_t>(t->i);
+  if (!claimed || *claimed == 0 || *claimed > now || now - *claimed > PAYLOAD_TIME_MAX_AGE_MS)
+    return now;
+  return *claimed;
+}
+
 struct Common {
   std::string source;
   std::optional<std::string> session;
@@ -113,6 +131,7 @@ struct Common {
   std::optional<bool> sound;        // S
   std::optional<bool> auto_type;    // Y
   bool has_event_name = false;
+  uint64_t ts = 0;
   const Node& payload;
 };
 
@@ -146,6 +165,7 @@ Common read_common(const Node& p, const HookHints& h) {
   }
   c.has_event_name =
       p.find("hookEventName") || p.find("hook_event_name") || p.find("agent_action_name");
+  c.ts = event_time(p);
   return c;
 }
 
@@ -154,7 +174,7 @@ AgentCompanionEvent base(const Common& c, std::string_view kind) {
   e.kind = kind;
   e.source = c.source;
   e.session = c.session;
-  e.ts = clock::unix_time_ms();
+  e.ts = c.ts;
   return e;
 }
 

@@ -1,11 +1,16 @@
 #include "app/app_tray.h"
 
+#include <system_error>
+#include <thread>
+
 #include "app/activity_commands.h"
 #include "app/i18n.h"
+#include "app/input_wiring.h"
 #include "app/overlay_wiring.h"
 #include "app/update_commands.h"
 #include "assets/app_version.h"
 #include "cats/cat_store.h"
+#include "core/log.h"
 #include "platform/main_thread.h"
 #include "window/handover_stage.h"
 #include "window/menu_window.h"
@@ -22,6 +27,33 @@ std::string item_label(std::string_view language) {
 constexpr std::string_view RESET_ITEM = "reset_pos";
 constexpr std::string_view CHECK_UPDATE_ITEM = "check_update";
 constexpr std::string_view FEED_TREAT_ITEM = "feed_treat";
+constexpr std::string_view RECONNECT_INPUT_ITEM = "reconnect_input";
+constexpr std::string_view DIAGNOSE_INPUT_ITEM = "diagnose_input";
+
+// Reopening the input sources and the diagnosis dialog block: each gets a thread of its own.
+void run_detached(void (*work)(App&), App& app) {
+  try {
+    std::thread([work, &app] { work(app); }).detach();
+  } catch (const std::system_error&) {
+    fatal("failed to spawn thread");
+  }
+}
+
+// The entries the tray is made with, labelled in `language`: items, then submenu heads.
+std::vector<platform::TrayItem> tray_items(std::string_view language) {
+  return {
+      {std::string(FEED_TREAT_ITEM), translate(language, "tray.feed_treat"), std::nullopt},
+      {std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt},
+      {std::string(CHECK_UPDATE_ITEM),
+       translate_with_params(language, "tray.check_update", {{"ver", APP_VERSION}}), std::nullopt},
+      {std::string(RECONNECT_INPUT_ITEM), translate(language, "tray.mac_reconnect"), std::nullopt},
+      {std::string(DIAGNOSE_INPUT_ITEM), translate(language, "tray.mac_diag"), std::nullopt}};
+}
+std::vector<platform::TrayItem> tray_submenus(std::string_view language) {
+  return {{std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
+           std::nullopt},
+          {std::string(OVERLAY_TRAY_SUBMENU), translate(language, "tray.obs_menu"), std::nullopt}};
+}
 
 void on_tray_item(App& app, const std::string& id) {
   auto& w = app.windows;
@@ -32,6 +64,10 @@ void on_tray_item(App& app, const std::string& id) {
     run_tray_update_check(app);
   } else if (id == FEED_TREAT_ITEM) {
     start_treat_feed(app, std::nullopt);
+  } else if (id == RECONNECT_INPUT_ITEM) {
+    run_detached(reconnect_input, app);
+  } else if (id == DIAGNOSE_INPUT_ITEM) {
+    run_detached(show_input_diagnosis, app);
   } else if (id == window::DISPLAY_ITEM_FREE) {
     platform::run_on_main(app.shell(), [&w] { window::select_display(w, std::nullopt); });
   } else if (id.starts_with(window::DISPLAY_ITEM_PREFIX)) {
@@ -53,15 +89,8 @@ std::expected<void, std::string> build_tray_icon(App& app, std::string_view lang
   c.on_click = [&app](platform::Point click) {
     run_menu_task_toggle(app, tray_click_anchor(app.desktop().screens(), click));
   };
-  c.items = {
-      {std::string(FEED_TREAT_ITEM), translate(language, "tray.feed_treat"), std::nullopt},
-      {std::string(RESET_ITEM), translate(language, "tray.reset_pos"), std::nullopt},
-      {std::string(CHECK_UPDATE_ITEM),
-       translate_with_params(language, "tray.check_update", {{"ver", APP_VERSION}}), std::nullopt}};
-  c.submenus = {
-      {std::string(window::DISPLAY_SUBMENU), translate(language, "menu.section_display"),
-       std::nullopt},
-      {std::string(OVERLAY_TRAY_SUBMENU), translate(language, "tray.obs_menu"), std::nullopt}};
+  c.items = tray_items(language);
+  c.submenus = tray_submenus(language);
   c.on_item = [&app](const std::string& id) { on_tray_item(app, id); };
   app.shell().listen(cats::CATS_EVENT, [&app](std::string_view) { refresh_tray_tooltip(app); });
   if (auto r = app.shell().create_tray(std::move(c)); !r) return r;
@@ -76,6 +105,8 @@ void refresh_tray_tooltip(App& app) {
   auto& shell = app.shell();
   shell.set_tray_tooltip(TRAY_ID, tray_tooltip_text(language, app.state.paused.load()));
   shell.set_tray_item_label(TRAY_ID, item_label(language));
+  for (const auto& list : {tray_items(language), tray_submenus(language)})
+    for (const auto& t : list) shell.set_tray_entry_label(TRAY_ID, t.id, t.label);
 }
 
 std::optional<Anchor> tray_click_anchor(const std::vector<platform::Screen>& screens,

@@ -17,8 +17,8 @@ namespace purrlin::app {
 // Builds "nilo-tray" and keeps its tooltip in step with changes of the cats.
 std::expected<void, std::string> build_tray_icon(App& app, std::string_view language);
 
-// Sets the tooltip and the item's label from the current settings and pause flag; does nothing
-// before the icon exists.
+// Sets the tooltip and the labels of the menu's entries from the current settings and pause flag;
+// does nothing before the icon exists.
 void refresh_tray_tooltip(App& app);
 
 // The anchor of a click at the physical pointer position `click` (top-left origin of the primary

@@ -25,7 +25,7 @@ constexpr CommandSpec COMMANDS[] = {
     {"diagnose_macos_input", "", I, "input monitor"},
     {"trim_idle_memory", "force:bool?", P, "shell"},
     {"quit_app", "", T, "shell"},
-    {"restart_as_admin", "", P, "administrator mode"},
+    {"restart_as_admin", "", P, "shell"},
     {"linux_grant_input_access", "", P, "shell"},
     {"create_desktop_shortcut", "", P, "shell"},
     {"broadcast_pet_interaction", "payload:json;excludeMain:bool?", T, "shell"},
@@ -93,7 +93,7 @@ constexpr CommandSpec COMMANDS[] = {
     {"open_plaza_url", "url:text", I, "wardrobe"},
     // Skills and activities
     {"skills_list", "", I, "skill store"},
-    {"skills_install", "code:text", P, "skill store"},
+    {"skills_install", "code:text", P, "skill store", "技能安装任务异常"},
     {"skills_set_enabled", "id:text;enabled:bool", I, "skill store"},
     {"skills_uninstall", "id:text", I, "skill store"},
     {"skills_load_package", "id:text", I, "skill store"},
@@ -122,8 +122,8 @@ constexpr CommandSpec COMMANDS[] = {
     {"close_live_capture_window", "", T, "streaming overlay"},
     {"load_local_whale_avatar", "", P, "streaming overlay"},
     {"get_cached_update_info", "", I, "updater"},
-    {"check_for_update", "", P, "updater"},
-    {"install_update", "info:UpdateInfo", P, "updater"},
+    {"check_for_update", "", P, "updater", "检查更新任务异常"},
+    {"install_update", "info:UpdateInfo", P, "updater", "安装更新任务异常"},
     {"open_release_page", "url:text?", I, "updater"},
 };
 }  // namespace

@@ -309,6 +309,8 @@ void register_shell_commands(App& app, Dispatcher& d) {
     }
     return reply_null();
   });
+  // Running with raised rights is another platform's mode; here there is nothing to restart.
+  d.set_body("restart_as_admin", [](const Args&) { return reply_null(); });
   d.set_body("linux_grant_input_access", [](const Args&) -> Outcome {
     return std::unexpected(std::string("unsupported platform"));
   });

@@ -233,7 +233,9 @@ void Dispatcher::run(const Entry& entry, const Call& call) {
     call.reply.answer(entry.body(*args));
   } catch (const std::exception& e) {
     log_line(std::string(entry.spec->name) + " failed: " + e.what());
-    call.reply.answer(std::unexpected(std::string("internal error: ") + e.what()));
+    std::string_view label = entry.spec->task_failure;
+    call.reply.answer(std::unexpected(
+        (label.empty() ? std::string("internal error") : std::string(label)) + ": " + e.what()));
   }
 }
 

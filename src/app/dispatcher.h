@@ -35,6 +35,9 @@ struct CommandSpec {
   std::string_view args;  // "key:kind" joined by ";", "?" after the kind marks optional
   RunMode mode;
   std::string_view owner;  // the part of the program whose work this is
+  // The user's text for a task that ends without a result (its work threw): the label, ": " and
+  // the reason. Empty: "internal error: " and the reason.
+  std::string_view task_failure = {};
 };
 
 // All page commands, in table order.

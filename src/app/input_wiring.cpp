@@ -74,13 +74,6 @@ Outcome reply_bool(bool b) {
   return JsonReply{b ? "true" : "false"};
 }
 
-void show_input_diagnosis(App& app) {
-  auto source = app.input.source.get();
-  auto report = input::diagnosis_report(input::read_input_diagnosis(
-      *app.platform.input, app.state.input_flags, source.running, std::move(source.problem)));
-  app.shell().message_dialog(input::DIAGNOSIS_TITLE, report, input::DIAGNOSIS_BUTTON);
-}
-
 // The trackpad reader, before every other input thread: the surfaces' contacts (the consumer asks
 // them for click points) and the switch that follows the setting.
 void start_trackpad_reader(App& app, const SpawnNamed& spawn, input::InputHost& host) {
@@ -152,6 +145,7 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
         });
 
   // Its reader thread is stopped and joined when the source ends.
+  app.input.source_sender = queue->sender();
   auto r =
       input::start_keys_and_mouse(*app.platform.input, flags.source, flags.hid, queue->sender());
   app.input.source.set({r.has_value(), r ? "" : r.error()});
@@ -166,6 +160,33 @@ void start_input_pipeline(App& app, const SpawnNamed& spawn) {
     input::run_hid_keyboard(input, hid, sender);
   });
   input::start_gamepad_reader(input, consumer_host, flags, flags.devices);
+}
+
+void reconnect_input(App& app) {
+  auto& p = app.input;
+  auto& flags = app.state.input_flags;
+  {
+    std::lock_guard lock(p.reopen_lock);
+    if (p.keys_and_mouse) p.keys_and_mouse->stop();
+    p.keys_and_mouse.reset();
+    auto r =
+        input::start_keys_and_mouse(*app.platform.input, flags.source, flags.hid, p.source_sender);
+    p.source.set({r.has_value(), r ? "" : r.error()});
+    if (r)
+      p.keys_and_mouse = std::move(*r);
+    else
+      log_line("no global keyboard and mouse input: " + r.error());
+  }
+  input::reconnect_input_channels(flags.source, flags.hid);
+}
+
+void show_input_diagnosis(App& app) {
+  auto source = app.input.source.get();
+  auto d = input::read_input_diagnosis(*app.platform.input, app.state.input_flags, source.running,
+                                       std::move(source.problem));
+  if (auto* tree = app.platform.accessibility.get()) d.accessibility_bus = tree->reachable();
+  app.shell().message_dialog(input::DIAGNOSIS_TITLE, input::diagnosis_report(d),
+                             input::DIAGNOSIS_BUTTON);
 }
 
 }  // namespace purrlin::app

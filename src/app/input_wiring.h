@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/app.h"
@@ -24,6 +25,9 @@ struct InputPipeline {
   std::unique_ptr<input::PadContacts> pad;
   std::unique_ptr<input::SwitchChannel> trackpad_switch;
   std::unique_ptr<platform::InputSource> keys_and_mouse;
+  // A sending end kept for reopening the key and mouse source, and the lock of that reopening.
+  input::InputSender source_sender;
+  std::mutex reopen_lock;
 
   // Whether the key and mouse source runs, and why not; the diagnosis reads it.
   struct SourceState {
@@ -48,5 +52,13 @@ using SpawnNamed = std::function<void(std::string name, std::function<void()> bo
 // consumer thread, the platform's key and mouse source, the keyboard device channel and the
 // gamepad reader; what they keep goes into the app's InputPipeline.
 void start_input_pipeline(App& app, const SpawnNamed& spawn);
+
+// Reopens the desktop's key and mouse source (a new X connection with XInput2) and asks the
+// keyboard device channel and the gamepad reader to reopen their /dev/input devices. Blocks while
+// the old source's thread ends: call it off the main thread.
+void reconnect_input(App& app);
+
+// Shows the input diagnosis in a dialog; blocks until it is closed: call it off the main thread.
+void show_input_diagnosis(App& app);
 
 }  // namespace purrlin::app

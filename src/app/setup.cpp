@@ -1,7 +1,10 @@
 #include "app/setup.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "agent/dispatch.h"
@@ -21,6 +24,7 @@
 #include "app/settings_watcher.h"
 #include "app/system_observers.h"
 #include "assets/app_version.h"
+#include "core/event_names.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/tasks.h"
@@ -105,11 +109,23 @@ void start_settings_watcher(App& app) {
   });
 }
 
+// The script plays once the pet page says it has started (a page reload says it again: the
+// script still plays once).
 void start_demo_input(App& app) {
-  spawn_named("demo-input", [&app] {
-    input::run_demo_input([&app](std::string_view event, std::string_view payload) {
-      app.shell().emit("", event, payload);
-    });
+  auto ready = std::make_shared<std::promise<void>>();
+  auto said = std::make_shared<std::atomic<bool>>(false);
+  app.shell().listen(events::PET_READY, [ready, said](std::string_view) {
+    if (!said->exchange(true)) ready->set_value();
+  });
+  spawn_named("demo-input", [&app, page_ready = ready->get_future()] {
+    input::run_demo_input(
+        [&app](std::string_view event, std::string_view payload) {
+          app.shell().emit("", event, payload);
+        },
+        [&page_ready] {
+          page_ready.wait();
+          log_line("demo input: the pet page is ready, the script plays");
+        });
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/event_names.h"
 #include "core/json.h"
+#include "core/text.h"
 #include "platform/main_thread.h"
 #include "settings/normalize.h"
 #include "settings/settings.h"
@@ -39,7 +40,10 @@ void register_window_commands(App& app, Dispatcher& d) {
   });
   d.set_body("get_display_selector_state", [&w](const Args&) { return selector_state(w, {}); });
   d.set_body("select_display_from_menu", [&w, &app](const Args& a) {
-    auto id = a.opt_text("displayId");
+    // A blank id is no choice: the pet goes back to free placement.
+    std::optional<std::string> id;
+    if (auto given = a.opt_text("displayId"); given && !text::trim(*given).empty())
+      id = std::string(text::trim(*given));
     window::abort_handover_stage(w, app.stage);
     return selector_state(w, [&w, id] { window::select_display(w, id); });
   });

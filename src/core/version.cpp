@@ -25,7 +25,7 @@ std::array<uint64_t, 3> parse_version_triple(std::string_view text) {
 }
 
 std::string user_agent_string(std::string_view app_version) {
-  return "Purrlin/" + std::string(app_version) + " (macos)";
+  return "Purrlin/" + std::string(app_version) + " (" + std::string(platform_word) + ")";
 }
 
 }  // namespace purrlin::version

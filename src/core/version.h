@@ -12,8 +12,11 @@ namespace purrlin::version {
 // "v"/"V" removed, everything from the first "-" dropped; a missing or unreadable piece is 0.
 std::array<uint64_t, 3> parse_version_triple(std::string_view text);
 
-// "Purrlin/<version> (macos)": the client identification of registry and update requests. The
-// platform word is the one the registries know the app by.
+// The word this build names its operating system by, wherever it tells a server or the user:
+// skill registries match it against an entry's platforms, and it ends the user agent.
+inline constexpr std::string_view platform_word = "linux";
+
+// "Purrlin/<version> (linux)": the client identification of registry and update requests.
 std::string user_agent_string(std::string_view app_version);
 
 }  // namespace purrlin::version

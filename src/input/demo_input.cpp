@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t DEMO_KEYS[] = {70, 83, 65, 69, 32, 160, 75};
 }
 
-void run_demo_input(const DemoEmit& emit, const DemoSleep& sleep_fn) {
+void run_demo_input(const DemoEmit& emit, const std::function<void()>& page_ready,
+                    const DemoSleep& sleep_fn) {
   set_thread_name("demo-input");
   auto sleep = [&](std::chrono::milliseconds d) {
     if (sleep_fn)
@@ -23,7 +24,7 @@ void run_demo_input(const DemoEmit& emit, const DemoSleep& sleep_fn) {
       std::this_thread::sleep_for(d);
   };
   auto send = [&](const InputEvent& e) { emit(events::INPUT, serialize_input_event(e)); };
-  sleep(1200ms);
+  page_ready();
   for (uint32_t vk : DEMO_KEYS) {
     send(ev::KeyDown{vk, 0, false});
     sleep(100ms);

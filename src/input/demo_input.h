@@ -11,8 +11,11 @@ namespace purrlin::input {
 using DemoEmit = std::function<void(std::string_view event, std::string_view payload)>;
 using DemoSleep = std::function<void(std::chrono::milliseconds)>;
 
-// Thread body: emits each step as "nilo-input" to all windows through `emit` and ends after the
-// script. The script leaves the left button and K pressed on purpose.
-void run_demo_input(const DemoEmit& emit, const DemoSleep& sleep = {});
+// Thread body: waits until `page_ready` returns (the pet page listens for input by then: a page
+// that loads slowly would otherwise miss the script), emits each step as "nilo-input" to all
+// windows through `emit` and ends after the script. The script leaves the left button and K
+// pressed on purpose.
+void run_demo_input(const DemoEmit& emit, const std::function<void()>& page_ready,
+                    const DemoSleep& sleep = {});
 
 }  // namespace purrlin::input

@@ -6,12 +6,18 @@ namespace purrlin::input {
 
 namespace {
 
-constexpr std::string_view GRANTED = "已授权";
-constexpr std::string_view NOT_IN_EFFECT = "未生效";
+std::string devices_line(const platform::DeviceAccess& a) {
+  if (!a.known) return "此桌面不读取设备文件";
+  if (!a.present) return "没有 /dev/input 目录";
+  if (a.unreadable > 0)
+    return "无法读取（" + std::to_string(a.unreadable) + " 个设备无权限，" +
+           std::to_string(a.readable) + " 个可读）";
+  return "可读（" + std::to_string(a.readable) + " 个设备）";
+}
 
-// The device files may be read (or there are none to refuse).
-bool devices_readable(const platform::DeviceAccess& a) {
-  return !a.known || (a.present && a.unreadable == 0);
+std::string bus_line(const std::optional<bool>& bus) {
+  if (!bus) return "此桌面没有（密码框保护不可用）";
+  return *bus ? "已连接（密码框保护可用）" : "无法连接（密码框保护不可用）";
 }
 
 // What is missing and how to mend it, one paragraph each.
@@ -39,6 +45,10 @@ std::string missing_hint(const InputDiagnosis& d) {
           user + " 不在 input 组中。请运行「sudo usermod -aG input " + user +
           "」，然后注销并重新登录。");
   }
+  if (d.accessibility_bus == false) {
+    add("无法连接辅助功能总线（AT-SPI）：密码框保护无法识别正在输入的密码框。请确认已安装 "
+        "at-spi2-core，并在桌面设置中开启辅助技术支持，然后重新登录。");
+  }
   return out;
 }
 
@@ -60,31 +70,26 @@ InputDiagnosis read_input_diagnosis(const platform::Input& input, const InputFla
 
 std::string diagnosis_report(const InputDiagnosis& d) {
   const bool screen = d.key_source_running;
-  const bool devices = devices_readable(d.devices);
-  std::string tap = screen ? "运行中（已收 " + std::to_string(d.key_source_key_downs) + " 次按键）"
-                           : std::string("未运行");
-  std::string hid = d.hid_active
-                        ? "运行中（已识别 " + std::to_string(d.hid_devices) + " 台键盘，已收 " +
-                              std::to_string(d.hid_key_downs) + " 次按键）"
-                        : std::string("未运行（需输入监控权限）");
-  std::string hint;
-  if (!screen || !devices)
-    hint = missing_hint(d);
-  else if (d.accepted_key_presses > 0)
-    hint = "键盘监听工作正常！";
-  else
-    hint =
-        "权限均已生效！请先随便敲几下键盘测试；若刚刚才打开权限或使用外置蓝牙键盘/Karabiner "
-        "仍无响应，请先完全退出 Purrlin（托盘「退出」）再重新打开，以刷新 macOS 15/26 "
-        "进程级输入监控令牌。";
+  std::string source =
+      screen ? "运行中（已收 " + std::to_string(d.key_source_key_downs) + " 次按键）"
+             : "未运行" + (d.key_source_problem.empty() ? std::string()
+                                                        : "（" + d.key_source_problem + "）");
+  std::string keyboard = d.hid_active
+                             ? "运行中（已识别 " + std::to_string(d.hid_devices) +
+                                   " 台键盘，已收 " + std::to_string(d.hid_key_downs) + " 次按键）"
+                             : std::string("未运行（需读取 /dev/input 的权限）");
+  std::string hint = missing_hint(d);
+  if (hint.empty()) {
+    hint = d.accepted_key_presses > 0
+               ? "键盘监听工作正常！"
+               : "各通道均已就绪！请先随便敲几下键盘测试；若仍无响应，请点击托盘「重新连接输入」"
+                 "后再试。";
+  }
   std::string out;
-  out += "辅助功能权限：" + std::string(screen ? GRANTED : NOT_IN_EFFECT);
-  out += "\n输入监控权限：" + std::string(devices ? GRANTED : NOT_IN_EFFECT);
-  out += "\nCGEventTap 通道：" + tap;
-  out += "\nIOHIDManager 通道：" + hid;
-  // There is no third key channel on this desktop, and no secure keyboard entry that could lock.
-  out += "\nAppKit 备用通道：未运行（此系统没有这一通道）";
-  out += "\n安全键盘输入状态：未锁定（正常）";
+  out += "X 显示服务器键鼠通道（XInput2）：" + source;
+  out += "\n/dev/input 设备访问：" + devices_line(d.devices);
+  out += "\n键盘设备通道：" + keyboard;
+  out += "\n辅助功能总线（AT-SPI）：" + bus_line(d.accessibility_bus);
   out += "\n累计全局按键：" + std::to_string(d.accepted_key_presses) + " 次";
   out += "\n\n" + hint;
   return out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "input/flags.h"
@@ -22,11 +23,15 @@ struct InputDiagnosis {
   int64_t hid_devices = 0;
   uint64_t hid_key_downs = 0;
   platform::DeviceAccess devices;
+  // Whether the accessibility bus (AT-SPI), through which the password-field guard looks at the
+  // focused field, answers; nothing where the desktop has none.
+  std::optional<bool> accessibility_bus;
   // Presses the input consumer took.
   uint64_t accepted_key_presses = 0;
 };
 
-// The flags and counters as they are now, read once without locking.
+// The flags and counters as they are now, read once without locking (the accessibility bus is the
+// caller's to ask).
 InputDiagnosis read_input_diagnosis(const platform::Input& input, const InputFlags& flags,
                                     bool key_source_running, std::string key_source_problem);
 

@@ -40,6 +40,9 @@ class Tray {
   virtual std::expected<void, std::string> create_tray(TrayConfig config) = 0;
   virtual void set_tray_tooltip(std::string_view id, std::string_view tooltip) = 0;
   virtual void set_tray_item_label(std::string_view id, std::string_view label) = 0;
+  // Relabels one of the items or submenu heads the tray was created with, found by its id.
+  virtual void set_tray_entry_label(std::string_view id, std::string_view entry,
+                                    std::string_view label) = 0;
   // Replaces the items of a submenu the tray was created with.
   virtual void set_tray_submenu(std::string_view id, std::string_view submenu,
                                 std::vector<TrayItem> items) = 0;

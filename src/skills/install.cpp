@@ -273,9 +273,10 @@ std::expected<SkillInstallResult, std::string> install_skill(SkillStore& store,
                            opt.app_version + "），请先检查更新");
   }
   if (!entry.platforms.empty() && std::ranges::none_of(entry.platforms, [](const std::string& p) {
-        return text::iequals_ascii(p, "macos");
+        return text::iequals_ascii(p, version::platform_word);
       })) {
-    return std::unexpected("该技能暂不支持当前操作系统 (macos)");
+    return std::unexpected("该技能暂不支持当前操作系统 (" + std::string(version::platform_word) +
+                           ")");
   }
   for (const auto& p : entry.permissions) {
     if (!is_supported_permission(p)) return std::unexpected("技能声明了不受支持的权限: " + p);

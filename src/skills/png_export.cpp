@@ -159,7 +159,7 @@ std::expected<void, std::string> copy_png(std::string_view data_url,
   auto status = runner(tmpl);
   ::unlink(tmpl.c_str());
   if (!status) return std::unexpected("写入剪贴板失败: " + status.error());
-  if (*status != 0) return std::unexpected("复制图片到 macOS 剪贴板失败");
+  if (*status != 0) return std::unexpected("复制图片到 Linux 剪贴板失败");
   return {};
 }
 

@@ -71,6 +71,22 @@ until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].s
   fail "the text became markup"
 hook --status idle --session e2e-markup
 
+# A plug-in that posts without waiting can deliver a session's events swapped: the time each
+# payload carries keeps the older "waiting" from bringing back a bubble the newer "idle" removed.
+post_hook() {
+  curl -sf --max-time 5 -o /dev/null -H 'Content-Type: application/json' -d "$1" \
+    "http://127.0.0.1:$port/hook"
+}
+opencode() { printf '{"source":"OpenCode","session":"opencode:e2e","status":"%s","ts":%s%s}' "$@"; }
+T=$(($(date +%s%3N) - 1000))
+post_hook "$(opencode working $((T - 500)) ',"text":"写代码中…"')"
+until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].some((e) => e.textContent.includes("opencode:e2e"))'
+post_hook "$(opencode idle $((T + 500)) '')"
+post_hook "$(opencode waiting "$T" ',"text":"等你确认权限","sound":false')"
+hook --status idle --session e2e-order --text 'ordered'
+until_page '[...document.querySelectorAll("#agent-bubble .agent-bubble-text")].some((e) => e.textContent.includes("ordered"))'
+if lines | grep -q 'opencode:e2e'; then fail "a late, older event brought the bubble back: $(lines)"; fi
+
 # The stops: both bubbles turn done, then go, and the window returns to the cat's size. The page
 # keeps every text a bubble shows, since on a busy machine the done bubble can have gone again
 # before a look.

@@ -373,4 +373,29 @@ describe('overlay and skill pages', () => {
     expect(frame.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(frame.title).toBe('Purrlin Sandboxed Skill');
   });
+
+  it('shows a skill that cannot load in a centred box: rose heading, muted message', () => {
+    document.documentElement.innerHTML = parse('skill-host.html').documentElement.innerHTML;
+    document.getElementById('skill-error')!.classList.add('visible');
+    const style = (id: string) => getComputedStyle(document.getElementById(id)!);
+    expect(style('skill-error')).toMatchObject({
+      display: 'flex',
+      flexDirection: 'column',
+      gap: '10px',
+      paddingTop: '28px',
+      paddingBottom: '28px',
+      paddingLeft: '24px',
+      paddingRight: '24px',
+    });
+    expect(style('skill-error-title')).toMatchObject({
+      fontSize: '16px',
+      color: 'rgb(248, 215, 218)',
+    });
+    expect(style('skill-error-msg')).toMatchObject({
+      fontSize: '13px',
+      color: 'rgb(180, 172, 200)',
+      maxWidth: '360px',
+      lineHeight: '1.5',
+    });
+  });
 });

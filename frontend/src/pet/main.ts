@@ -12,6 +12,8 @@ import { PetActivities } from './activities';
 import { TailPicker } from './tailPicker';
 import { getLayout, keyForCode } from '../models/keyboardLayouts';
 import { soundEngine } from '../sound';
+import { emit } from '../shell/event';
+import { EVENTS } from '../shell/events';
 import { petStageHost } from './stageHost';
 
 // Only the pet window can be widened for the hand-over film.
@@ -70,7 +72,11 @@ engines.bind(controller);
 tailPicker.bind(controller);
 menu.bind(controller);
 engines.watchCanvas();
-void controller.start();
+// Once started, the page listens for input: say so (a "--demo" run plays its script then).
+void controller
+  .start()
+  .then(() => emit(EVENTS.petReady))
+  .catch((e: unknown) => console.error('pet page start failed:', e));
 
 function safeStorage(): Storage | null {
   try {

@@ -70,6 +70,16 @@ export function bubbleLayoutInput(
   };
 }
 
+/** The lock notice names the key that lets clicks through: Option on a Mac, Alt elsewhere. */
+export function lockedNoticeText(
+  width: number,
+  mac: boolean,
+  translate: (key: string) => string,
+): string {
+  if (width < NARROW_LOCK_PX) return '🔒';
+  return `🔒 ${translate(mac ? 'toast.locked_macos' : 'toast.locked_windows')}`;
+}
+
 export interface PetNotices extends Notices {
   headroom: BubbleHeadroom;
   bar: NoticeBar;
@@ -115,8 +125,7 @@ export function petNotices(
       return !!knit && !knit.classList.contains('hidden');
     },
   });
-  const lockedText = () =>
-    win.innerWidth < NARROW_LOCK_PX ? '🔒' : `🔒 ${translate('toast.locked_macos')}`;
+  const lockedText = () => lockedNoticeText(win.innerWidth, page().i18n.isMacPlatform(), translate);
   return {
     headroom,
     bar,

@@ -79,6 +79,8 @@ export const EVENTS = {
   wardrobeOpened: 'nilo-wardrobe-opened',
   /** DailyActivitySnapshot */
   activityTick: 'nilo-activity-tick',
+  /** none */
+  petReady: 'nilo-pet-ready',
 } as const;
 
 export type EventName = (typeof EVENTS)[keyof typeof EVENTS];

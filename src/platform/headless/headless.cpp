@@ -232,6 +232,15 @@ void HeadlessShell::set_tray_item_label(std::string_view id, std::string_view la
   std::lock_guard lock(m_);
   if (auto it = trays_.find(id); it != trays_.end()) it->second.item_label = label;
 }
+void HeadlessShell::set_tray_entry_label(std::string_view id, std::string_view entry,
+                                         std::string_view label) {
+  std::lock_guard lock(m_);
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return;
+  for (auto* list : {&it->second.items, &it->second.submenus})
+    for (auto& t : *list)
+      if (t.id == entry) t.label = label;
+}
 void HeadlessShell::set_tray_submenu(std::string_view id, std::string_view submenu,
                                      std::vector<TrayItem> items) {
   std::lock_guard lock(m_);

@@ -75,6 +75,8 @@ class HeadlessShell final : public ShellBase {
   std::expected<void, std::string> create_tray(TrayConfig config) override;
   void set_tray_tooltip(std::string_view id, std::string_view tooltip) override;
   void set_tray_item_label(std::string_view id, std::string_view label) override;
+  void set_tray_entry_label(std::string_view id, std::string_view entry,
+                            std::string_view label) override;
   void set_tray_submenu(std::string_view id, std::string_view submenu,
                         std::vector<TrayItem> items) override;
   void message_dialog(std::string_view title, std::string_view text,

@@ -79,8 +79,8 @@ wait_window() {
   echo "$w"
 }
 
-# start_app: $BIN in the background with its data in $WORK/data (XDG_DATA_HOME stays exported) and
-# its output in $WORK/app.log; APP is its pid.
+# start_app [ARGS...]: $BIN with ARGS in the background with its data in $WORK/data
+# (XDG_DATA_HOME stays exported) and its output in $WORK/app.log; APP is its pid.
 start_app() {
   export XDG_DATA_HOME=$WORK/data
   # Left alone for ten seconds the 3D cat takes up its knitting, however far the script has got
@@ -88,7 +88,7 @@ start_app() {
   mkdir -p "$XDG_DATA_HOME/purrlin-pet"
   [ -e "$XDG_DATA_HOME/purrlin-pet/knitting.json" ] ||
     printf '{"enabled":false,"totalSeconds":0,"sessionsCount":0}' >"$XDG_DATA_HOME/purrlin-pet/knitting.json"
-  "$BIN" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
+  "$BIN" "$@" >"$WORK/app.log" 2>&1 & APP=$!; PIDS+=($APP)
 }
 
 # The page-load log and the page eval hook are in the test build only (PURRLIN_TEST_BIN).

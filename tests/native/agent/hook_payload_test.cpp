@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+
 using namespace purrlin;
 using namespace purrlin::agent;
 
@@ -303,4 +305,39 @@ TEST(HookNormaliser, Helpers) {
   // The first present key decides, even when it is not a string.
   EXPECT_FALSE(
       permission_mode_auto_approves(node(R"({"permission_mode":1,"permissionMode":"auto"})")));
+}
+
+// A plug-in that posts without waiting may deliver a session's events swapped: the time the
+// payload carries is the event's time, so the page keeps the newer one. An implausible time
+// (ahead of the clock, too old, in seconds, not a number) gives way to the time of arrival.
+TEST(HookNormaliser, EventTimeIsThePayloadsOwnWhenPlausible) {
+  uint64_t before = clock::unix_time_ms();
+  struct Case {
+    const char* name;
+    std::string ts;  // the payload's "ts" member, or empty for none
+    std::optional<uint64_t> kept;
+  } cases[] = {
+      {"two seconds old", std::to_string(before - 2000), before - 2000},
+      {"nine minutes old", std::to_string(before - 9 * 60 * 1000), before - 9 * 60 * 1000},
+      {"none", "", std::nullopt},
+      {"zero", "0", std::nullopt},
+      {"an hour ahead", std::to_string(before + 3600 * 1000), std::nullopt},
+      {"in seconds", std::to_string(before / 1000), std::nullopt},
+      {"a text", "\"" + std::to_string(before - 2000) + "\"", std::nullopt},
+      {"negative", "-5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string payload = R"({"source":"OpenCode","session":"opencode:s","status":"idle")";
+    if (!c.ts.empty()) payload += R"(,"ts":)" + c.ts;
+    payload += "}";
+    auto e = agent_event_from_hook(node(payload), {});
+    ASSERT_TRUE(e) << c.name;
+    uint64_t after = clock::unix_time_ms();
+    if (c.kept) {
+      EXPECT_EQ(e->ts, *c.kept) << c.name;
+    } else {
+      EXPECT_GE(e->ts, before) << c.name;
+      EXPECT_LE(e->ts, after) << c.name;
+    }
+  }
 }

@@ -86,6 +86,8 @@ TEST_F(ShellCommands, FixedAnswers) {
       {"get_admin_status", "{}", true,
        R"({"supported":false,"elevated":false,"macInputDiag":true,"linuxWaylandInputHint":false})"},
       {"linux_grant_input_access", "{}", false, "unsupported platform"},
+      // Raised rights are another platform's mode: a no-op here, not a refusal.
+      {"restart_as_admin", "{}", true, "null"},
       {"create_desktop_shortcut", "{}", true,
        R"("Desktop shortcut is managed via Applications on this OS")"},
       {"open_plaza_url", R"({"url":"ftp://x"})", false,
@@ -100,22 +102,6 @@ TEST_F(ShellCommands, FixedAnswers) {
   auto cats = call("get_cats");
   ASSERT_TRUE(cats.ok);
   EXPECT_TRUE(cats.body.starts_with(R"([{"id":"black")")) << cats.body.substr(0, 40);
-}
-
-// Work whose owner is not built is refused, never answered as if done.
-TEST_F(ShellCommands, CommandsWhoseWorkIsNotBuiltSaySo) {
-  struct Case {
-    const char* command;
-    const char* owner;
-  } cases[] = {
-      {"restart_as_admin", "administrator mode"},
-  };
-  for (const auto& c : cases) {
-    auto a = call(c.command);
-    EXPECT_FALSE(a.ok) << c.command;
-    EXPECT_EQ(a.body, std::string(c.command) + " is not available: the " + c.owner +
-                          " is not part of this build yet");
-  }
 }
 
 TEST_F(ShellCommands, BubbleHeadroomGrowsThePetAndAnswersAnOldEpochAsStale) {
@@ -143,6 +129,13 @@ TEST_F(ShellCommands, DisplaySelectorPinsThePetAndTheTailPickerSaves) {
   EXPECT_EQ(shell_->window("main")->position, (platform::Point{1920 - 420 - 28, 1080 - 16 - 440}));
   EXPECT_EQ(call("select_display_from_menu", R"({"displayId":null})").body, listed);
   EXPECT_FALSE(settings::load_settings().displayId);
+  // Blanks are no id: free placement, nothing stored; an id with blanks around it still pins.
+  ASSERT_EQ(call("select_display_from_menu", R"({"displayId":"0"})").body.find("null"),
+            std::string::npos);
+  EXPECT_EQ(call("select_display_from_menu", R"({"displayId":"   "})").body, listed);
+  EXPECT_FALSE(settings::load_settings().displayId);
+  call("select_display_from_menu", R"({"displayId":" 0 "})");
+  EXPECT_EQ(settings::load_settings().displayId, "0");
 
   auto saved = call("save_tail_picker_selection", R"({"keyIds":["Space"," space ","KeyA",""]})");
   ASSERT_TRUE(saved.ok) << saved.body;

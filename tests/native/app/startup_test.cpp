@@ -184,6 +184,41 @@ TEST_F(StartupTest, SecondInstanceHandsOverAndTheFirstComesForward) {
   quit(r);
 }
 
+// "--demo" plays its script once the pet page says it has started, by the page's own emit.
+TEST_F(StartupTest, DemoPlaysWhenThePetPageIsReady) {
+  auto r = start({"purrlin", "--demo"});
+  auto inputs = [&r] {
+    size_t n = 0;
+    for (const auto& e : r.shell->events()) n += e.event == "nilo-input";
+    return n;
+  };
+  auto say_ready = [&r] {
+    std::promise<bool> answered;
+    auto got = answered.get_future();
+    struct Sink : platform::Reply::Sink {
+      std::promise<bool>& p;
+      explicit Sink(std::promise<bool>& p) : p(p) {}
+      void answer(bool ok, std::string, bool) override { p.set_value(ok); }
+    };
+    r.shell->post([&r, &answered] {
+      r.shell->deliver(platform::Call{.window = "main",
+                                      .command = "plugin:event|emit",
+                                      .args_json = R"({"event":"nilo-pet-ready","payload":null})",
+                                      .reply = platform::Reply(std::make_shared<Sink>(answered))});
+    });
+    EXPECT_EQ(got.wait_for(5s), std::future_status::ready);
+    return got.get();
+  };
+  EXPECT_EQ(inputs(), 0u);
+  ASSERT_TRUE(say_ready());
+  // 7 keys pressed and released, a move, a press and K held.
+  for (int i = 0; i < 6000 && inputs() < 17; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(inputs(), 17u);
+  ASSERT_TRUE(say_ready());  // a reloaded page: the script does not play again
+  EXPECT_EQ(inputs(), 17u);
+  quit(r);
+}
+
 TEST_F(StartupTest, UnlockClearsTheLockEvenWhenHandingOver) {
   auto r = start({"purrlin"});
   settings::AppSettings s;

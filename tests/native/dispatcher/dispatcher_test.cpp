@@ -203,6 +203,30 @@ TEST(Dispatcher, EveryCommandAnswersOnceEvenWithoutItsWork) {
             "skills_install is not available: the skill store is not part of this build yet");
 }
 
+// Work that throws is a task that ended without a result: answered once, in the user's words
+// where the command has them.
+TEST(Dispatcher, TaskFailuresAreToldInTheCommandsWords) {
+  Harness h;
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* want;
+  } cases[] = {
+      {"skills_install", R"({"code":"PLS-X"})", "技能安装任务异常: pool gone"},
+      {"check_for_update", "{}", "检查更新任务异常: pool gone"},
+      {"install_update", R"({"info":{}})", "安装更新任务异常: pool gone"},
+      {"get_settings", "{}", "internal error: pool gone"},
+  };
+  for (const auto& c : cases) {
+    h.dispatcher.set_body(c.command,
+                          [](const Args&) -> Outcome { throw std::runtime_error("pool gone"); });
+    auto a = h.call(c.command, obj(c.args));
+    ASSERT_TRUE(a) << c.command;
+    EXPECT_FALSE(a->ok) << c.command;
+    EXPECT_EQ(a->body, c.want);
+  }
+}
+
 TEST(Dispatcher, TaskCommandsRunConcurrentlyAndAnswerEach) {
   Harness h;
   std::atomic<int> inside{0}, peak{0};

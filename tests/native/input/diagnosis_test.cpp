@@ -15,19 +15,25 @@ InputDiagnosis all_readable() {
   d.hid_devices = 2;
   d.hid_key_downs = 9;
   d.devices = {.known = true, .present = true, .readable = 5, .unreadable = 0, .user = "alice"};
+  d.accessibility_bus = true;
   d.accepted_key_presses = 12;
   return d;
 }
 
 }  // namespace
 
+// This desktop's own channels: the X server's XInput2 source, the /dev/input devices and the
+// accessibility bus; nothing of another system's channels or grants.
 TEST(InputDiagnosis, ReportOfWorkingChannels) {
-  EXPECT_EQ(
-      diagnosis_report(all_readable()),
-      "辅助功能权限：已授权\n输入监控权限：已授权\nCGEventTap 通道：运行中（已收 12 次按键）\n"
-      "IOHIDManager 通道：运行中（已识别 2 台键盘，已收 9 次按键）\n"
-      "AppKit 备用通道：未运行（此系统没有这一通道）\n安全键盘输入状态：未锁定（正常）\n"
-      "累计全局按键：12 次\n\n键盘监听工作正常！");
+  std::string report = diagnosis_report(all_readable());
+  EXPECT_EQ(report,
+            "X 显示服务器键鼠通道（XInput2）：运行中（已收 12 次按键）\n"
+            "/dev/input 设备访问：可读（5 个设备）\n"
+            "键盘设备通道：运行中（已识别 2 台键盘，已收 9 次按键）\n"
+            "辅助功能总线（AT-SPI）：已连接（密码框保护可用）\n"
+            "累计全局按键：12 次\n\n键盘监听工作正常！");
+  for (const char* foreign : {"CGEventTap", "IOHIDManager", "AppKit", "安全键盘输入", "macOS"})
+    EXPECT_EQ(report.find(foreign), std::string::npos) << foreign;
 }
 
 TEST(InputDiagnosis, HintSaysWhatIsMissing) {
@@ -44,31 +50,34 @@ TEST(InputDiagnosis, HintSaysWhatIsMissing) {
   const Case cases[] = {
       {"no key typed yet",
        with([](auto& d) { d.accepted_key_presses = 0; }),
-       {"累计全局按键：0 次", "权限均已生效！请先随便敲几下键盘测试；"}},
+       {"累计全局按键：0 次", "各通道均已就绪！请先随便敲几下键盘测试；", "重新连接输入"}},
       {"not in the input group",
        with([](auto& d) {
          d.devices.readable = 0;
          d.devices.unreadable = 4;
          d.hid_active = false;
        }),
-       {"输入监控权限：未生效", "IOHIDManager 通道：未运行（需输入监控权限）",
-        "用户 alice 不在 input 组中", "sudo usermod -aG input alice", "注销并重新登录"}},
+       {"/dev/input 设备访问：无法读取（4 个设备无权限，0 个可读）",
+        "键盘设备通道：未运行（需读取 /dev/input 的权限）", "用户 alice 不在 input 组中",
+        "sudo usermod -aG input alice", "注销并重新登录"}},
       {"in the group, not logged in again",
        with([](auto& d) {
          d.devices.unreadable = 1;
          d.devices.in_input_group = true;
        }),
-       {"输入监控权限：未生效", "用户 alice 已在 input 组中，但当前登录会话尚未生效"}},
+       {"/dev/input 设备访问：无法读取", "用户 alice 已在 input 组中，但当前登录会话尚未生效"}},
       {"no device folder",
        with([](auto& d) { d.devices = {.known = true, .present = false}; }),
-       {"输入监控权限：未生效", "本机没有 /dev/input 设备目录"}},
+       {"/dev/input 设备访问：没有 /dev/input 目录", "本机没有 /dev/input 设备目录"}},
       {"no X input",
        with([](auto& d) {
          d.key_source_running = false;
          d.key_source_problem = "the X server has no XInput2";
        }),
-       {"辅助功能权限：未生效", "CGEventTap 通道：未运行", "（the X server has no XInput2）",
-        "X11 会话"}},
+       {"X 显示服务器键鼠通道（XInput2）：未运行（the X server has no XInput2）", "X11 会话"}},
+      {"no accessibility bus",
+       with([](auto& d) { d.accessibility_bus = false; }),
+       {"辅助功能总线（AT-SPI）：无法连接（密码框保护不可用）", "at-spi2-core"}},
   };
   for (const auto& c : cases) {
     auto report = diagnosis_report(c.d);

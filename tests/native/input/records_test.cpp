@@ -122,16 +122,18 @@ TEST(DesktopSource, RecordsOfThePlatformSourceReachTheQueue) {
   EXPECT_EQ(queue->recv_for(std::chrono::seconds(1)).status, RecvStatus::Disconnected);
 }
 
-TEST(DemoInput, FixedScriptLeavesKAndLeftButtonDown) {
-  std::vector<std::string> sent;
+// The script waits for the page before its first step: a page that loads late misses nothing.
+TEST(DemoInput, FixedScriptAfterThePageIsReadyLeavesKAndLeftButtonDown) {
+  std::vector<std::string> steps;
   std::vector<int> slept;
   run_demo_input(
       [&](std::string_view event, std::string_view payload) {
         EXPECT_EQ(event, "nilo-input");
-        sent.emplace_back(payload);
+        steps.emplace_back(payload);
       },
+      [&] { steps.emplace_back("page ready"); },
       [&](std::chrono::milliseconds d) { slept.push_back(static_cast<int>(d.count())); });
-  std::vector<std::string> want;
+  std::vector<std::string> want{"page ready"};
   for (int vk : {70, 83, 65, 69, 32, 160, 75}) {
     want.push_back(R"({"kind":"keyDown","vk":)" + std::to_string(vk) +
                    R"(,"scan":0,"repeat":false})");
@@ -140,6 +142,6 @@ TEST(DemoInput, FixedScriptLeavesKAndLeftButtonDown) {
   want.push_back(R"({"kind":"mouseMove","x":400,"y":400,"nx":0.25,"ny":0.4})");
   want.push_back(R"({"kind":"mouseDown","button":"left"})");
   want.push_back(R"({"kind":"keyDown","vk":75,"scan":0,"repeat":false})");
-  EXPECT_EQ(sent, want);
-  EXPECT_EQ(slept, (std::vector<int>{1200, 100, 100, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(steps, want);
+  EXPECT_EQ(slept, (std::vector<int>{100, 100, 100, 100, 100, 100, 100}));
 }

@@ -51,7 +51,8 @@ TEST(InputDevices, FlagCommandsAndTheDiagnosisDialog) {
   EXPECT_EQ(dialogs[0][0], "Purrlin 键盘监听诊断");
   EXPECT_EQ(dialogs[0][2], "确定");
   // Nothing started the desktop's key source here, and the diagnosis says so.
-  EXPECT_TRUE(dialogs[0][1].starts_with("辅助功能权限：未生效\n")) << dialogs[0][1];
+  EXPECT_TRUE(dialogs[0][1].starts_with("X 显示服务器键鼠通道（XInput2）：未运行（not started）\n"))
+      << dialogs[0][1];
   runtime.drain();
 }
 

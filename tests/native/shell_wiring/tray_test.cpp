@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 #include "app/app_tray.h"
 #include "app/i18n.h"
 #include "core/json.h"
@@ -38,6 +42,15 @@ TEST(TrayIcon, TextsFollowLanguageAndPauseOnEveryRefreshPath) {
   EXPECT_EQ(tray->tooltip, "Purrlin (" + translate("de-DE", "tray.pause_guard") + ")");
   EXPECT_EQ(tray->item_label, translate("de-DE", "tray.open_menu"));
   EXPECT_NE(tray->item_label, "Open Menu");
+  // Every entry follows, the update item with its version.
+  std::map<std::string, std::string> labels;
+  for (const auto* list : {&tray->items, &tray->submenus})
+    for (const auto& t : *list) labels[t.id] = t.label;
+  EXPECT_EQ(labels["check_update"],
+            translate_with_params("de-DE", "tray.check_update", {{"ver", "5.2.3"}}));
+  EXPECT_NE(labels["check_update"], "Check for Updates (v5.2.3)");
+  EXPECT_EQ(labels["reset_pos"], translate("de-DE", "tray.reset_pos"));
+  EXPECT_EQ(labels["obs_menu"], translate("de-DE", "tray.obs_menu"));
 
   f.state.paused = false;
   refresh_tray_tooltip(f.app);
@@ -163,4 +176,32 @@ TEST(TrayTreat, FeedsTheStoredFlavourOnTheShownPet) {
   size_t n = 0;
   for (const auto& e : f.shell().events()) n += e.event == "nilo-treat-feed";
   EXPECT_EQ(n, 1u);
+}
+
+// The tray reaches the input channels: reconnecting reopens the key source and asks the device
+// readers to reopen theirs; the diagnosis shows this desktop's channels in a dialog.
+TEST(TrayInput, ReconnectsAndDiagnosesInput) {
+  HeadlessApp f;
+  ASSERT_TRUE(build_tray_icon(f.app, "en-US"));
+  auto tray = f.shell().tray(TRAY_ID);
+  std::map<std::string, std::string> labels;
+  for (const auto& t : tray->items) labels[t.id] = t.label;
+  EXPECT_EQ(labels["reconnect_input"], "Reconnect Input");
+  EXPECT_EQ(labels["diagnose_input"], "Run Diagnosis");
+
+  auto& flags = f.state.input_flags;
+  uint64_t generation = flags.source.input_generation.load();
+  f.shell().pick_tray_item(TRAY_ID, "reconnect_input");
+  for (int i = 0; i < 3000 && flags.source.input_generation.load() == generation; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(flags.source.input_generation.load(), generation + 1);
+  EXPECT_TRUE(flags.hid.restart.load());
+
+  f.shell().pick_tray_item(TRAY_ID, "diagnose_input");
+  for (int i = 0; i < 3000 && f.shell().dialogs().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto dialogs = f.shell().dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0][0], "Purrlin 键盘监听诊断");
+  EXPECT_TRUE(dialogs[0][1].starts_with("X 显示服务器键鼠通道（XInput2）：")) << dialogs[0][1];
 }

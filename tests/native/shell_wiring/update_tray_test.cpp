@@ -30,7 +30,8 @@ TEST(TrayUpdateCheck, CheckingThenTheFailure) {
   set_settings(f, [](settings::AppSettings& s) { s.language = "de-DE"; });
   ASSERT_TRUE(build_tray_icon(f.app, "de-DE"));
   auto items = f.shell().tray(TRAY_ID)->items;
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[2].id, "check_update");
   EXPECT_EQ(items[2].label, "Nach Updates suchen (v5.2.3)");
 
   f.shell().pick_tray_item(TRAY_ID, "check_update");

@@ -103,7 +103,7 @@ TEST(Version, TriplesAndUserAgent) {
                {" vv+2.1.9.4 ", {2, 1, 9}},
                {"99999999999999999999.1", {0, 1, 0}}};
   for (const auto& c : cases) EXPECT_EQ(version::parse_version_triple(c.in), c.want) << c.in;
-  EXPECT_EQ(UA, "Purrlin/5.2.3 (macos)");
+  EXPECT_EQ(UA, "Purrlin/5.2.3 (linux)");
 }
 
 TEST(ShareCode, Normalising) {

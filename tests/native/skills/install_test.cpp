@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/digest.h"
+#include "core/version.h"
 #include "https_fixture.h"
 
 using namespace purrlin;
@@ -57,7 +58,7 @@ class InstallTest : public ::testing::Test {
                    {"two", server->url(prefix + "/src2")},
                    {"github", server->url(prefix + "/src3")}};
     opt.app_version = "5.2.3";
-    opt.user_agent = "Purrlin/5.2.3 (macos)";
+    opt.user_agent = version::user_agent_string("5.2.3");
     opt.now_seconds = [] { return uint64_t{1700000000}; };
     opt.report_adoption = [this](std::string id, std::string code) {
       adopted.emplace_back(std::move(id), std::move(code));
@@ -156,7 +157,7 @@ TEST_F(InstallTest, EntryChecksComeInOrder) {
       {R"(,"minClientVersion":"5.2.4")", "p.json", std::string(64, 'a'),
        "该技能需要 Purrlin v5.2.4 及以上版本（当前 v5.2.3），请先检查更新"},
       {R"(,"platforms":["windows"])", "p.json", std::string(64, 'a'),
-       "该技能暂不支持当前操作系统 (macos)"},
+       "该技能暂不支持当前操作系统 (linux)"},
       {"", "p.json", std::string(64, 'a'), "技能声明了不受支持的权限: net.fetch",
        R"(["pet.meta","net.fetch"])"},
       {"", "/x.json", std::string(64, 'a'), "技能包路径不合法"},
@@ -177,6 +178,29 @@ TEST_F(InstallTest, EntryChecksComeInOrder) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "未找到技能码 PLS-OTHER，请确认已复制完整官方技能码");
   EXPECT_EQ(asked("/src2/registry.json"), 0u);
+}
+
+// The registry names the systems a skill runs on; this build is "linux" in any letter case.
+TEST_F(InstallTest, PlatformsAreMatchedAgainstLinux) {
+  std::string p = pack("daily-stats", "PLS-DAILY-STATS", "1.0.0");
+  put("src1/p.json", p);
+  struct Case {
+    const char* platforms;
+    bool accepted;
+  } cases[] = {{R"(["linux"])", true},
+               {R"(["windows","Linux"])", true},
+               {"[]", true},
+               {R"(["macos"])", false},
+               {R"(["macOS","windows"])", false}};
+  for (const auto& c : cases) {
+    put("src1/registry.json", registry(entry("PLS-DAILY-STATS", "p.json", digest::sha256_hex(p),
+                                             std::string(R"(,"platforms":)") + c.platforms)));
+    auto r = install_skill(store, opt, "PLS-DAILY-STATS");
+    EXPECT_EQ(r.has_value(), c.accepted) << c.platforms;
+    if (!c.accepted && !r) {
+      EXPECT_EQ(r.error(), "该技能暂不支持当前操作系统 (linux)");
+    }
+  }
 }
 
 TEST_F(InstallTest, NoRegistryAnywhere) {

@@ -127,7 +127,7 @@ TEST(PngExport, ClipboardCopyUsesAPrivateFileOfItsOwn) {
   ASSERT_TRUE(copy_png(PNG_URL, tmp / "run", runner));
   auto failed = copy_png(PNG_URL, tmp / "run", runner);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "复制图片到 macOS 剪贴板失败");
+  EXPECT_EQ(failed.error(), "复制图片到 Linux 剪贴板失败");
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_EQ(contents[0].substr(1, 3), "PNG");

@@ -84,7 +84,7 @@ TEST(UpdateCheck, RequestsCarryTheirHeadersAndTimeouts) {
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(f.net.asked[i].connect_timeout_s, want[i][0]) << i;
     EXPECT_EQ(f.net.asked[i].max_time_s, want[i][1]) << i;
-    EXPECT_EQ(f.net.asked[i].user_agent, "Purrlin/5.2.3 (macos)");
+    EXPECT_EQ(f.net.asked[i].user_agent, "Purrlin/5.2.3 (linux)");
     EXPECT_EQ(f.net.asked[i].accept,
               i % 4 == 3 ? "Accept: application/vnd.github+json" : "Accept: application/json");
     EXPECT_FALSE(f.net.asked[i].first_run);

@@ -16,6 +16,7 @@ struct IndicatorTray::Impl {
   std::function<void()> on_activate;
   std::function<void(std::string)> on_item;
   std::map<std::string, GtkWidget*, std::less<>> submenus;
+  std::map<std::string, GtkWidget*, std::less<>> entries;  // items and submenu heads by id
   std::filesystem::path icon_dir;
 };
 
@@ -92,9 +93,14 @@ std::expected<std::unique_ptr<IndicatorTray>, std::string> IndicatorTray::create
                    &im);
   gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), im.item);
   im.on_item = std::move(c.on_item);
-  for (auto& t : c.items) gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), make_item(im, t));
+  for (auto& t : c.items) {
+    GtkWidget* item = make_item(im, t);
+    gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), item);
+    im.entries[t.id] = item;
+  }
   for (auto& sm : c.submenus) {
     GtkWidget* head = gtk_menu_item_new_with_label(sm.label.c_str());
+    im.entries[sm.id] = head;
     GtkWidget* sub = gtk_menu_new();
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(head), sub);
     gtk_menu_shell_append(GTK_MENU_SHELL(im.menu), head);
@@ -131,6 +137,11 @@ void IndicatorTray::set_submenu(std::string_view submenu, const std::vector<Tray
     gtk_menu_shell_append(GTK_MENU_SHELL(sub), item);
     gtk_widget_show(item);
   }
+}
+
+void IndicatorTray::set_entry_label(std::string_view entry, std::string_view label) {
+  if (auto it = impl_->entries.find(entry); it != impl_->entries.end())
+    gtk_menu_item_set_label(GTK_MENU_ITEM(it->second), std::string(label).c_str());
 }
 
 void IndicatorTray::set_item_label(std::string_view label) {

@@ -32,6 +32,8 @@ class IndicatorTray {
   ~IndicatorTray();
   void set_tooltip(std::string_view tooltip);
   void set_item_label(std::string_view label);
+  // An item or submenu head of the configuration, by its id.
+  void set_entry_label(std::string_view entry, std::string_view label);
   void set_submenu(std::string_view submenu, const std::vector<TrayItem>& items);
   struct Impl;
 

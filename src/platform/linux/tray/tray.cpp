@@ -51,4 +51,12 @@ void LinuxShell::set_tray_item_label(std::string_view id, std::string_view label
   });
 }
 
+void LinuxShell::set_tray_entry_label(std::string_view id, std::string_view entry,
+                                      std::string_view label) {
+  std::string i(id), e(entry), l(label);
+  on_main([this, i, e, l] {
+    if (auto it = trays_.find(i); it != trays_.end()) it->second->set_entry_label(e, l);
+  });
+}
+
 }  // namespace purrlin::platform::gtk
