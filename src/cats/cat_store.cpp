@@ -38,37 +38,47 @@ struct ReadResult {
   bool transient = false;                 // the reading failed; the file may be good
 };
 
+// The custom cats the bytes hold, or why they hold none.
+std::expected<std::vector<CatSkinConfig>, std::string> cats_from_bytes(std::string_view bytes) {
+  if (!files::is_valid_utf8(bytes)) return std::unexpected("not UTF-8");
+  auto doc = json::parse_strict(bytes);
+  if (!doc) return std::unexpected(doc.error());
+  if (!doc->is_array()) return std::unexpected(json::invalid_type(*doc, "a sequence"));
+  std::vector<CatSkinConfig> cats;
+  for (const auto& item : doc->items) {
+    auto cat = cat_skin_from_node(item);
+    if (!cat) return std::unexpected(cat.error());
+    cat->id = normalize_cat_id(cat->id);
+    cat->builtin = false;
+    sanitize_cat_colors(*cat);
+    cats.push_back(std::move(*cat));
+  }
+  return cats;
+}
+
 ReadResult read_custom_cats() {
   auto bytes = files::read_file(cats_path());
   if (!bytes) {
     if (bytes.error().kind == files::ReadError::Missing) return {};
     return {{}, bytes.error().message, bytes.error().kind == files::ReadError::Failed};
   }
-  if (!files::is_valid_utf8(*bytes)) return {{}, "not UTF-8"};
-  auto doc = json::parse_strict(*bytes);
-  if (!doc) return {{}, doc.error()};
-  if (!doc->is_array()) return {{}, json::invalid_type(*doc, "a sequence")};
-  ReadResult out;
-  for (const auto& item : doc->items) {
-    auto cat = cat_skin_from_node(item);
-    if (!cat) return {{}, cat.error()};
-    cat->id = normalize_cat_id(cat->id);
-    cat->builtin = false;
-    sanitize_cat_colors(*cat);
-    out.cats.push_back(std::move(*cat));
-  }
-  return out;
+  auto cats = cats_from_bytes(*bytes);
+  if (!cats) return {{}, cats.error()};
+  return {std::move(*cats)};
 }
 
-// The custom cats for a change: a file that exists but does not read is moved aside first, so
-// that saving the changed list never silently drops the cats it held.
+// The custom cats for a change: a file that exists but stays unreadable once it settles is moved
+// aside first, so that saving the changed list never silently drops the cats it held.
 std::expected<std::vector<CatSkinConfig>, std::string> read_for_change() {
   auto read = read_custom_cats();
   if (!read.unreadable) return std::move(read.cats);
   std::error_code ec;
   if (read.transient || !fs::is_regular_file(cats_path(), ec))
     return std::unexpected("cats.json cannot be read (" + *read.unreadable + ")");
-  if (!files::set_aside_corrupt(cats_path(), *read.unreadable))
+  auto settled =
+      files::set_aside_unless_it_settles(cats_path(), files::reads_with(cats_from_bytes));
+  if (settled.bytes) return cats_from_bytes(*settled.bytes);
+  if (!settled.aside && fs::exists(fs::symlink_status(cats_path(), ec)))
     return std::unexpected("cats.json cannot be read (" + *read.unreadable +
                            ") and could not be set aside");
   return std::vector<CatSkinConfig>{};

@@ -284,4 +284,29 @@ std::optional<fs::path> set_aside_corrupt(const fs::path& path, std::string_view
   return aside;
 }
 
+Settled set_aside_unless_it_settles(const fs::path& path, const BytesCheck& check,
+                                    const Settle& settle) {
+  std::optional<std::string> seen;  // what the previous look found: the bytes, or why none
+  std::string why;
+  for (int look = 0;; ++look) {
+    if (look > 0) settle.wait(settle.pause);
+    auto bytes = settle.read(path);
+    std::string now;
+    if (bytes) {
+      auto bad = check(*bytes);
+      if (!bad) return {std::move(*bytes), std::nullopt};
+      why = *bad;
+      now = "b" + *bytes;
+    } else if (bytes.error().kind == ReadError::Unreadable) {
+      why = bytes.error().message;
+      now = "e" + why;
+    } else {
+      return {};  // gone, or not readable at the moment: nothing to keep aside
+    }
+    if (seen == now || look >= settle.looks) break;
+    seen = std::move(now);
+  }
+  return {std::nullopt, set_aside_corrupt(path, why)};
+}
+
 }  // namespace purrlin::files

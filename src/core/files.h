@@ -2,12 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace purrlin::files {
 
@@ -75,5 +78,44 @@ size_t remove_stale_temporaries(const fs::path& dir, int depth = 0);
 // Moves an unreadable file out of the way as "<name>.corrupt-<unix-ms>" and says so with one
 // "[purrlin]" line. Returns the new path, or nothing when the file could not be moved.
 std::optional<fs::path> set_aside_corrupt(const fs::path& path, std::string_view why);
+
+// How a stored file that did not read is looked at again before it is set aside: an editor that
+// writes it in place leaves it torn for a moment. `read` and `wait` are the file read and the pause
+// between looks.
+struct Settle {
+  std::function<std::expected<std::string, ReadFailure>(const fs::path&)> read =
+      [](const fs::path& p) { return read_file(p); };
+  std::function<void(std::chrono::milliseconds)> wait = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
+  };
+  std::chrono::milliseconds pause{50};
+  // Looks after the first one while the file keeps changing.
+  int looks = 8;
+};
+
+// Why a file's bytes do not read as its record, or nothing when they do.
+using Why = std::optional<std::string>;
+using BytesCheck = std::function<Why(std::string_view bytes)>;
+// The check of a reader that answers the record the bytes hold, or why they hold none.
+template <class Read>
+BytesCheck reads_with(Read read) {
+  return [read](std::string_view bytes) -> Why {
+    auto r = read(bytes);
+    if (r) return std::nullopt;
+    return std::move(r.error());
+  };
+}
+
+struct Settled {
+  std::optional<std::string> bytes;  // the file read whole after all: nothing was moved
+  std::optional<fs::path> aside;     // where the file that stayed unreadable now lies
+};
+
+// Reads `path` again, then after a pause, and again while what it reads keeps changing (up to
+// `settle.looks` pauses). The first look that `check` accepts is handed back and nothing moves; a
+// file that stays unreadable is set aside (set_aside_corrupt). A file that went missing or could
+// not be read at the moment is left where it is.
+Settled set_aside_unless_it_settles(const fs::path& path, const BytesCheck& check,
+                                    const Settle& settle = {});
 
 }  // namespace purrlin::files

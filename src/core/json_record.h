@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "core/json_codec.h"
+#include "core/log.h"
 
 namespace purrlin::json {
 
@@ -24,6 +25,10 @@ struct FieldOptions {
   bool required = false;
   bool omit_empty = false;      // an absent optional or an empty map or list is not written
   std::string_view alias = {};  // another spelling read as this field, never written
+  // A value of the wrong kind leaves the field as the read started it (its default) instead of
+  // failing the whole record, and says so in one line: for a field of a stored file that is
+  // cheap to lose alone and dear to lose with the rest.
+  bool default_when_wrong = false;
 };
 
 template <class R>
@@ -97,9 +102,15 @@ ReadError read_into(const Node& n, const Record<R>& record, R& out) {
   specs.reserve(record.fields.size());
   for (const auto& f : record.fields) {
     specs.push_back({f.key, f.options.required,
-                     [&f, &out, in_errors = record.field_in_errors](const Node& v) -> ReadError {
+                     [&f, &out, &record](const Node& v) -> ReadError {
                        auto err = f.read(v, out);
-                       if (err && in_errors) *err += " in field `" + std::string(f.key) + "`";
+                       if (err && f.options.default_when_wrong) {
+                         log_line(std::string(record.name) + ": `" + std::string(f.key) + "` (" +
+                                  *err + ") keeps its default");
+                         return std::nullopt;
+                       }
+                       if (err && record.field_in_errors)
+                         *err += " in field `" + std::string(f.key) + "`";
                        return err;
                      },
                      f.options.alias});

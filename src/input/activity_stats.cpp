@@ -329,16 +329,13 @@ std::expected<ActivityDiskData, std::string> ActivityStore::read_stored() {
       // stays as it is, and so does its backup.
       if (bytes.error().kind == files::ReadError::Failed)
         return std::unexpected(bytes.error().message);
-      if (bytes.error().kind == files::ReadError::Unreadable)
-        files::set_aside_corrupt(p, bytes.error().message);
-      continue;
+      if (bytes.error().kind == files::ReadError::Missing) continue;
+    } else if (auto parsed = parse_activity_data(*bytes)) {
+      return std::move(*parsed);
     }
-    auto parsed = parse_activity_data(*bytes);
-    if (!parsed) {
-      files::set_aside_corrupt(p, parsed.error());
-      continue;
-    }
-    return std::move(*parsed);
+    // Kept aside only when it stays unreadable: an editor may be writing it this moment.
+    auto settled = files::set_aside_unless_it_settles(p, files::reads_with(parse_activity_data));
+    if (settled.bytes) return parse_activity_data(*settled.bytes).value();
   }
   return ActivityDiskData{};
 }

@@ -1,4 +1,4 @@
-// Modal dialogs of the shell.
+// Messages of the shell.
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,8 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // A modal message with one button; returns at once, the dialog runs on the main thread.
+  // A message with one button; returns at once. It shows later on the main thread and is not
+  // modal: no nested loop waits on the user, so a caller may hold what it likes.
   virtual void message_dialog(std::string_view title, std::string_view text,
                               std::string_view button) = 0;
 };

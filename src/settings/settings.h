@@ -52,8 +52,9 @@ json::Value settings_to_json_value(const AppSettings& s);
 // ---- the file ----
 std::filesystem::path settings_path();
 // Never fails: a missing or unreadable file gives the defaults. A file that was read but does not
-// parse is set aside as "settings.json.corrupt-<unix-ms>" first, so no later save loses it; a file
-// that could not be read at the moment is left where it is.
+// parse, and still does not after a short settle (an editor may be writing it), is set aside as
+// "settings.json.corrupt-<unix-ms>" first, so no later save loses it; a file that could not be
+// read at the moment is left where it is.
 AppSettings load_settings();
 // The same without touching the file or printing anything: for the headless modes, which run in a
 // coding agent's process and leave the app's files to the app.

@@ -28,6 +28,15 @@ struct Read {
   bool worth_keeping = false;
 };
 
+// The record the bytes hold, normalised, or why they hold none.
+std::expected<AppSettings, std::string> from_bytes(std::string_view bytes) {
+  if (!files::is_valid_utf8(bytes)) return std::unexpected("not UTF-8");
+  auto parsed = parse_settings_json(bytes);
+  if (!parsed) return std::unexpected(parsed.error());
+  normalize_loaded(*parsed);
+  return std::move(*parsed);
+}
+
 Read read(const std::filesystem::path& path) {
   auto text = files::read_file(path);
   if (!text) {
@@ -36,11 +45,9 @@ Read read(const std::filesystem::path& path) {
     return {std::nullopt, {text.error().message, transient}, true};
   }
   bool worth_keeping = !text::trim(*text).empty();
-  if (!files::is_valid_utf8(*text)) return {std::nullopt, {"not UTF-8"}, worth_keeping};
-  auto parsed = parse_settings_json(*text);
-  if (!parsed) return {std::nullopt, {parsed.error()}, worth_keeping};
-  normalize_loaded(*parsed);
-  return {std::move(*parsed)};
+  auto record = from_bytes(*text);
+  if (!record) return {std::nullopt, {record.error()}, worth_keeping};
+  return {std::move(*record)};
 }
 
 AppSettings load(bool set_aside) {
@@ -51,7 +58,7 @@ AppSettings load(bool set_aside) {
     if (set_aside) log_line("settings.json could not be read (" + r.error.why + "); left as it is");
   } else if (set_aside && r.worth_keeping) {
     // Anything that does not read is kept aside so that the next save cannot destroy it.
-    files::set_aside_corrupt(path, r.error.why);
+    if (auto settled = settle_or_set_aside(); settled.record) return std::move(*settled.record);
   }
   return default_app_settings();
 }
@@ -71,6 +78,13 @@ AppSettings load_settings() {
 }
 AppSettings peek_settings() {
   return load(false);
+}
+
+SettledFile settle_or_set_aside(const files::Settle& settle) {
+  auto settled =
+      files::set_aside_unless_it_settles(settings_path(), files::reads_with(from_bytes), settle);
+  if (!settled.bytes) return {std::nullopt, settled.aside.has_value()};
+  return {from_bytes(*settled.bytes).value()};
 }
 
 std::expected<void, std::string> write_settings_file(const AppSettings& s) {

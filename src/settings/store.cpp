@@ -76,8 +76,11 @@ std::optional<FileIdentity> startup_identity() {
 }
 }  // namespace
 
-Store::Store(AppSettings initial)
-    : memory_(true), record_(std::move(initial)), known_(startup_identity()) {}
+Store::Store(AppSettings initial, files::Settle settle)
+    : memory_(true),
+      settle_(std::move(settle)),
+      record_(std::move(initial)),
+      known_(startup_identity()) {}
 
 Store::Store(FromFile) : Store(load_settings()) {}
 
@@ -138,8 +141,9 @@ std::expected<Change, std::string> Store::apply(const Edit& edit, Origin origin,
     base = old;
     switch (take_foreign_file(base)) {
       case FileState::Unreadable:
-        // The app owns the file: what does not read is kept aside, then replaced below.
-        files::set_aside_corrupt(settings_path(), "not a settings record");
+        // The app owns the file: what stays unreadable is kept aside, then replaced below; what
+        // an editor was still writing is taken in.
+        if (auto settled = settle_unreadable()) base = std::move(*settled);
         break;
       case FileState::Failed:
         // The file may be good: neither replaced nor moved.
@@ -209,12 +213,28 @@ Store::Reload Store::reload_foreign() {
   return Reload::Applied;
 }
 
+std::optional<AppSettings> Store::settle_unreadable(bool* set_aside) {
+  auto settled = settle_or_set_aside(settle_);
+  if (settled.record) known_ = file_identity(settings_path());
+  if (set_aside) *set_aside = settled.set_aside;
+  return std::move(settled.record);
+}
+
 bool Store::restore_unreadable_file() {
   if (!memory_) return false;
   std::unique_lock guard(apply_mutex_);
   auto flock = take_flock();
   if (auto r = read_settings_file(); r || r.error().transient) return false;
-  if (!files::set_aside_corrupt(settings_path(), "not a settings record")) return false;
+  bool set_aside = false;
+  if (auto settled = settle_unreadable(&set_aside)) {
+    AppSettings old = get();
+    set_record(*settled);
+    flock.reset();
+    guard.unlock();
+    notify(old, *settled, Origin::File);
+    return false;
+  }
+  if (!set_aside) return false;
   if (write_settings_file(get())) known_ = file_identity(settings_path());
   return true;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/file_lock.h"
+#include "core/files.h"
 #include "settings/settings.h"
 
 namespace purrlin::settings {
@@ -49,8 +50,9 @@ class Store {
   using Callback =
       std::function<void(const AppSettings& old, const AppSettings& now, Origin origin)>;
 
-  // The running app's store, starting from `initial` as the record the file holds.
-  explicit Store(AppSettings initial);
+  // The running app's store, starting from `initial` as the record the file holds. `settle` is
+  // how a file that does not read is looked at again before it is set aside.
+  explicit Store(AppSettings initial, files::Settle settle = {});
   // The running app's store, reading "settings.json" itself: a file that was read but does not
   // parse is set aside first and the defaults stand (load_settings). Start-up makes it before
   // anything else reads the file.
@@ -95,7 +97,8 @@ class Store {
   // (Unreadable), a file that could not be read at the moment is looked at again next time. The
   // whole record is replaced; no field of the old one survives.
   Reload reload_foreign();
-  // When "settings.json" still does not read: sets it aside and writes the record back.
+  // When "settings.json" still does not read once it settles: sets it aside and writes the record
+  // back (true). A file that reads whole after all is taken in as another process's write.
   bool restore_unreadable_file();
 
  private:
@@ -108,9 +111,13 @@ class Store {
   FileState take_foreign_file(AppSettings& record);
   std::optional<files::FileLock> take_flock();
   void set_record(const AppSettings& s);
+  // With the apply lock held, for a file that did not read: the record it holds once it settles
+  // (then known), else nothing; `set_aside` says whether it was moved out of the way.
+  std::optional<AppSettings> settle_unreadable(bool* set_aside = nullptr);
   void notify(const AppSettings& old, const AppSettings& now, Origin origin) const;
 
   const bool memory_;
+  const files::Settle settle_;
   mutable std::mutex record_mutex_;
   AppSettings record_;
   std::mutex apply_mutex_;

@@ -10,6 +10,7 @@
 
 #include "core/file_lock.h"
 #include "core/files.h"
+#include "core/json_record.h"
 #include "core/text.h"
 
 namespace purrlin::skills {
@@ -130,13 +131,45 @@ fs::path backup_path(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+// The fields a merge writes, read by the records' reader and kept nowhere: a stored snapshot whose
+// known fields do not read is no progress (its ".bak" is taken instead).
+struct Checked {};
+json::Record<Checked> checks(std::initializer_list<std::string_view> flags,
+                             std::initializer_list<std::string_view> numbers,
+                             std::initializer_list<std::string_view> number_maps) {
+  json::Record<Checked> r{"progress", {}};
+  for (auto k : flags) r.fields.push_back(json::checked<Checked>(k, json::codec<bool>()));
+  for (auto k : numbers) r.fields.push_back(json::checked<Checked>(k, json::codec<double>()));
+  for (auto k : number_maps)
+    r.fields.push_back(json::checked<Checked>(k, json::map_of(json::codec<double>())));
+  return r;
+}
+bool fields_read(const Value& v, const json::Record<Checked>& record) {
+  Checked ignored;
+  return !json::read_into(json::to_node(v), record, ignored);
+}
+}  // namespace
+
 bool is_fishing_progress(const Value& v) {
+  static const auto record = [] {
+    auto r = checks({"active", "typingCountEnabled", "crownUnlocked", "wearCrown",
+                     "goldRodUnlocked", "useGoldRod"},
+                    {"caughtCount", "perfectCount", "typingTotalKeys"}, {"treatBag", "dexCounts"});
+    r.fields.push_back(json::checked<Checked>("ruleMode", json::codec<std::string>()));
+    return r;
+  }();
   return has_any_key(v, {"dexCounts", "crownUnlocked", "caughtCount", "goldRodUnlocked", "treatBag",
-                         "typingTotalKeys"});
+                         "typingTotalKeys"}) &&
+         fields_read(v, record);
 }
 
 bool is_knitting_progress(const Value& v) {
-  return has_any_key(v, {"totalSeconds", "progressSeconds", "santaHatUnlocked", "sessionsCount"});
+  static const auto record =
+      checks({"enabled", "santaHatUnlocked", "wearSantaHat", "santaHatBubbleDismissed"},
+             {"totalSeconds", "progressSeconds", "sessionsCount"}, {});
+  return has_any_key(v, {"totalSeconds", "progressSeconds", "santaHatUnlocked", "sessionsCount"}) &&
+         fields_read(v, record);
 }
 
 std::optional<Value> read_progress_file(const fs::path& path, ProgressValidator valid) {

@@ -15,7 +15,8 @@ namespace purrlin::skills {
 
 enum class Activity { Fishing, Knitting };
 
-// Whether a value looks like the activity's progress (an object with one of its known keys).
+// Whether a value is the activity's progress: an object with one of its known keys, whose known
+// fields read (a flag a boolean, a count a number, a bag or catch table an object of numbers).
 bool is_fishing_progress(const json::Value& v);
 bool is_knitting_progress(const json::Value& v);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/digest.h"
 #include "core/files.h"
@@ -35,14 +36,18 @@ struct IndexRead {
   bool transient = false;
 };
 
+std::expected<InstalledIndex, std::string> index_from_bytes(std::string_view bytes) {
+  if (!files::is_valid_utf8(bytes)) return std::unexpected("not UTF-8");
+  return parse_installed_index(bytes);
+}
+
 IndexRead read_index(const fs::path& path) {
   auto bytes = files::read_file(path);
   if (!bytes) {
     if (bytes.error().kind == files::ReadError::Missing) return {};
     return {{}, bytes.error().message, bytes.error().kind == files::ReadError::Failed};
   }
-  if (!files::is_valid_utf8(*bytes)) return {{}, "not UTF-8"};
-  auto parsed = parse_installed_index(*bytes);
+  auto parsed = index_from_bytes(*bytes);
   if (!parsed) return {{}, parsed.error()};
   return {std::move(*parsed)};
 }
@@ -115,13 +120,22 @@ InstalledIndex SkillStore::load_index() {
   return read_index(index_path()).index;
 }
 
+void SkillStore::Lock::unlock() {
+  if (!held_.owns_lock()) return;
+  auto untold = std::exchange(store_->set_aside_untold_, {});
+  held_.unlock();
+  if (store_->set_aside_)
+    for (const auto& aside : untold) store_->set_aside_(aside);
+}
+
 InstalledIndex SkillStore::load_index_for_change() {
   auto read = read_index(index_path());
-  if (read.unreadable && !read.transient) {
-    auto aside = files::set_aside_corrupt(index_path(), "installed skills: " + *read.unreadable);
-    if (aside && set_aside_) set_aside_(*aside);
-  }
-  return std::move(read.index);
+  if (!read.unreadable || read.transient) return std::move(read.index);
+  auto settled =
+      files::set_aside_unless_it_settles(index_path(), files::reads_with(index_from_bytes));
+  if (settled.bytes) return index_from_bytes(*settled.bytes).value();
+  if (settled.aside) set_aside_untold_.push_back(*settled.aside);
+  return {};
 }
 
 std::expected<void, std::string> SkillStore::save_index(const InstalledIndex& index) {

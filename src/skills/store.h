@@ -49,15 +49,30 @@ class SkillStore {
 
   // The activity-tracking switch, handed the rule's answer after each saved change.
   void on_tracking(std::function<void(bool)> fn) { tracking_ = std::move(fn); }
-  // Told where an unreadable index was set aside, so that the user hears of it.
+  // Told where an unreadable index was set aside, so that the user hears of it. It is called once
+  // the store's lock is released, on the thread that held it: it may call back into the store.
   void on_set_aside(std::function<void(const fs::path&)> fn) { set_aside_ = std::move(fn); }
 
+  // The store's lock. What happened under it that the user must hear of is told as it is released.
+  class Lock {
+   public:
+    explicit Lock(SkillStore& store) : store_(&store), held_(store.mu_) {}
+    Lock(Lock&&) noexcept = default;
+    Lock& operator=(Lock&&) = delete;
+    ~Lock() { unlock(); }
+    void unlock();
+
+   private:
+    SkillStore* store_;
+    std::unique_lock<std::mutex> held_;
+  };
+
   // ---- under lock() ----
-  std::unique_lock<std::mutex> lock() { return std::unique_lock(mu_); }
+  Lock lock() { return Lock(*this); }
   // Never fails: a missing or unreadable index reads as the empty one.
   InstalledIndex load_index();
-  // The index for a change: an existing index that does not read is set aside first (and the
-  // user told) so that saving never replaces it unseen.
+  // The index for a change: an existing index that stays unreadable once it settles is set aside
+  // first (and the user told as the lock is released) so that saving never replaces it unseen.
   InstalledIndex load_index_for_change();
   // Keeps the previous index as "installed.json.bak" and writes the new one.
   std::expected<void, std::string> save_index(const InstalledIndex& index);
@@ -80,6 +95,7 @@ class SkillStore {
   std::mutex mu_;
   std::function<void(bool)> tracking_;
   std::function<void(const fs::path&)> set_aside_;
+  std::vector<fs::path> set_aside_untold_;  // under mu_
 };
 
 // The storage document's members; an error for anything but one object nested at most 128 deep.

@@ -1,6 +1,10 @@
 #include "wardrobe/dropin.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,14 +22,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void move_aside(const fs::path& from, const std::string& suffix) {
+// Tries of other names ("<name><suffix>-2", "-3", ...) when the first one is taken.
+constexpr int ASIDE_NAMES = 100;
+
+// Renames without replacing anything that stands at `to`: false when the name is taken.
+bool rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: look first (a race here only costs the other name).
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a pack out of the folder's way as "<name><suffix>". `replace_file`: an earlier regular
+// file of that name may be replaced (an imported copy); anything else standing there, and for a
+// refused pack anything at all, is kept and another name is picked. False when no name worked.
+bool move_aside(const fs::path& from, const std::string& suffix, bool replace_file) {
   std::string name = from.filename().string();
   if (!files::is_valid_utf8(name)) name = "pack.json";
-  fs::path to = from.parent_path() / (name + suffix);
+  const fs::path first = from.parent_path() / (name + suffix);
   std::error_code ec;
-  fs::remove(to, ec);
-  fs::rename(from, to, ec);
-  if (ec) fs::remove(from, ec);
+  if (replace_file && fs::is_regular_file(fs::symlink_status(first, ec)) &&
+      ::rename(from.c_str(), first.c_str()) == 0)
+    return true;
+  for (int n = 1; n <= ASIDE_NAMES; ++n) {
+    fs::path to = n == 1 ? first : from.parent_path() / (name + suffix + "-" + std::to_string(n));
+    if (rename_no_replace(from, to)) return true;
+    if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR && errno != ENOTDIR) return false;
+  }
+  return false;
+}
+
+void set_aside_refused(const fs::path& path) {
+  // Left in place when no name works: it is looked at again at the next start, never lost.
+  if (!move_aside(path, ".failed", false))
+    log_line("[Purrlin]", "dropin pack " + path.string() + " could not be set aside");
 }
 
 }  // namespace
@@ -53,7 +88,7 @@ bool import_dropin_packs(WardrobeState& w, settings::AppSettings& s) {
       if (bytes.error().kind == files::ReadError::Unreadable) {
         log_line("[Purrlin]", "dropin pack import skipped (" + path.string() +
                                   "): 皮肤包体积过大，超过 24 MB 限制");
-        move_aside(path, ".failed");
+        set_aside_refused(path);
       }
       continue;
     }
@@ -85,7 +120,7 @@ bool import_dropin_packs(WardrobeState& w, settings::AppSettings& s) {
     auto skin = import_skin_export_code(w, pack);
     if (!skin) {
       log_line("[Purrlin]", "dropin pack import skipped (" + path.string() + "): " + skin.error());
-      move_aside(path, ".failed");
+      set_aside_refused(path);
       continue;
     }
     if (activate) {
@@ -98,7 +133,9 @@ bool import_dropin_packs(WardrobeState& w, settings::AppSettings& s) {
       if (orientation) s.keyboardOrientation = *orientation;
       changed = true;
     }
-    move_aside(path, ".imported");
+    // Its content lives in the wardrobe now: a pack that cannot be renamed goes, so that it is
+    // not imported again at every start.
+    if (!move_aside(path, ".imported", true)) fs::remove(path, ec);
   }
   return changed;
 }

@@ -6,9 +6,11 @@
 
 #include "cats/cat_id.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "wardrobe/files.h"
 #include "wardrobe/import_journal.h"
+#include "wardrobe/plaza_url.h"
 #include "wardrobe/sets.h"
 
 namespace purrlin::wardrobe {
@@ -194,7 +196,10 @@ std::optional<std::string> normalize_render_mode(WardrobeState& s, std::string_v
 std::vector<std::string> repair_wardrobe_state(WardrobeState& s) {
   std::string url(text::trim(s.plazaBaseUrl));
   while (!url.empty() && url.back() == '/') url.pop_back();
-  if (url.empty() || url == DEV_PLAZA_URL) s.plazaBaseUrl = default_plaza_base_url();
+  // An address the wardrobe could never open (a "javascript:" link, a foreign plain-http host)
+  // is the default's place as well.
+  if (url.empty() || url == DEV_PLAZA_URL || !plaza_url_allowed(url))
+    s.plazaBaseUrl = default_plaza_base_url();
 
   if (!s.activeAccessories.is_object()) s.activeAccessories = default_active_accessories();
 
@@ -219,17 +224,28 @@ std::vector<std::string> repair_wardrobe_state(WardrobeState& s) {
   return prune_wardrobe_accessory_refs(s);
 }
 
+namespace {
+std::expected<WardrobeState, std::string> wardrobe_from_bytes(std::string_view bytes) {
+  if (!files::is_valid_utf8(bytes)) return std::unexpected("not UTF-8");
+  return read_wardrobe_state(bytes);
+}
+}  // namespace
+
 WardrobeState normalize_wardrobe_at_startup() {
   roll_back_interrupted_import();
   const fs::path path = wardrobe_state_path();
   auto bytes = files::read_file(path);
-  if (!bytes || !files::is_valid_utf8(*bytes)) return default_wardrobe_state();
-  WardrobeState s;
-  if (auto r = read_wardrobe_state(*bytes)) {
-    s = std::move(*r);
+  if (!bytes && bytes.error().kind == files::ReadError::Missing) return default_wardrobe_state();
+  WardrobeState s = default_wardrobe_state();
+  auto read = bytes ? wardrobe_from_bytes(*bytes) : std::unexpected(bytes.error().message);
+  if (read) {
+    s = std::move(*read);
+  } else if (!bytes && bytes.error().kind == files::ReadError::Failed) {
+    log_line("wardrobe.json could not be read (" + read.error() + "); left as it is");
   } else {
-    files::set_aside_corrupt(path, r.error());
-    s = default_wardrobe_state();
+    // Unreadable (not UTF-8, too large, not a wardrobe): kept aside so no later save loses it.
+    auto settled = files::set_aside_unless_it_settles(path, files::reads_with(wardrobe_from_bytes));
+    if (settled.bytes) s = wardrobe_from_bytes(*settled.bytes).value();
   }
   auto changed = repair_wardrobe_state(s);
   if (!changed.empty()) {

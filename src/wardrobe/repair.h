@@ -12,8 +12,10 @@
 namespace purrlin::wardrobe {
 
 // Reads "wardrobe.json" and repairs it; never fails. A missing file gives the defaults and writes
-// nothing. A file that does not read is set aside (so the next save cannot lose it) and the
-// defaults are used. A pending import that a crash interrupted is rolled back first.
+// nothing. A file that does not read (not UTF-8, too large, not a wardrobe), and still does not
+// once it settles, is set aside (so the next save cannot lose it) and the defaults are used; one
+// field the repair stands in for (the site's address, the asset owner, the remembered sets) keeps
+// its default and the rest is kept. A pending import that a crash interrupted is rolled back first.
 WardrobeState normalize_wardrobe_at_startup();
 // The repair steps on a record already read (address, active set, dimensions, duplicates,
 // pruning); answers the ids of skins whose own set lost something.

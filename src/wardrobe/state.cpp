@@ -118,13 +118,16 @@ const Record<ImportedAccessory>& accessory_record() {
 
 const Record<WardrobeState>& state_record() {
   using W = WardrobeState;
-  constexpr json::FieldOptions OMIT_EMPTY{.omit_empty = true};
+  // One field that the start-up repair can stand in for does not cost the imported skins and
+  // accessories: it keeps its default. The two lists are the user's own and never defaulted.
+  constexpr json::FieldOptions REPAIRED{.default_when_wrong = true};
+  constexpr json::FieldOptions OMIT_EMPTY{.omit_empty = true, .default_when_wrong = true};
   static const Record<W> r{
       "struct WardrobeState",
       {
-          field("plazaBaseUrl", &W::plazaBaseUrl),
+          field("plazaBaseUrl", &W::plazaBaseUrl, REPAIRED),
           field("activeAccessories", &W::activeAccessories),
-          field("activeAssetSkinId", &W::activeAssetSkinId),
+          field("activeAssetSkinId", &W::activeAssetSkinId, REPAIRED),
           field("skinAccessories", &W::skinAccessories,
                 no_repeats_inside(json::codec<std::map<std::string, json::Value>>()), OMIT_EMPTY),
           field("skinAssetOwners", &W::skinAssetOwners,

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/file_lock.h"
@@ -56,6 +58,67 @@ TEST(Files, SetAsideCorrupt) {
   EXPECT_FALSE(fs::exists(f));
   EXPECT_TRUE(aside->filename().string().starts_with("x.json.corrupt-"));
   EXPECT_EQ(*files::read_file(*aside), "garbage");
+}
+
+// What the file holds at each look (the pause between looks is where an editor's next write
+// lands); nullopt: the file is gone.
+TEST(Files, AnUnreadableFileIsSetAsideOnlyWhenItStaysUnreadable) {
+  using Contents = std::vector<std::optional<std::string>>;
+  struct Case {
+    std::string what;
+    Contents looks;
+    std::optional<std::string> taken;  // the bytes handed back
+    std::optional<std::string> aside;  // what lies aside
+    int pauses;
+  };
+  const Case cases[] = {
+      {"torn, then whole", {"{\"a\":", "{\"a\":1}"}, "{\"a\":1}", std::nullopt, 1},
+      {"written in three steps", {"{", "{\"a\"", "{\"a\":1}"}, "{\"a\":1}", std::nullopt, 2},
+      {"broken and left so", {"{\"a\":", "{\"a\":"}, std::nullopt, "{\"a\":", 1},
+      {"whole at the first look again", {"{}"}, "{}", std::nullopt, 0},
+      {"gone after the pause", {"{", std::nullopt}, std::nullopt, std::nullopt, 1},
+      {"changing at every look",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+       std::nullopt,
+       "9",
+       8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    auto f = tmp / "s.json";
+    size_t at = 0;
+    auto lay = [&] {
+      if (c.looks[at])
+        ASSERT_TRUE(files::atomic_write(f, *c.looks[at]));
+      else
+        fs::remove(f);
+    };
+    lay();
+    int pauses = 0;
+    files::Settle settle;
+    settle.wait = [&](std::chrono::milliseconds) {
+      ++pauses;
+      at = std::min(at + 1, c.looks.size() - 1);
+      lay();
+    };
+    auto r = files::set_aside_unless_it_settles(
+        f,
+        [](std::string_view b) -> std::optional<std::string> {
+          if (b.ends_with("}")) return std::nullopt;
+          return "torn";
+        },
+        settle);
+    EXPECT_EQ(r.bytes, c.taken);
+    EXPECT_EQ(pauses, c.pauses);
+    ASSERT_EQ(r.aside.has_value(), c.aside.has_value());
+    if (c.aside) {
+      EXPECT_EQ(*files::read_file(*r.aside), *c.aside);
+      EXPECT_FALSE(fs::exists(f));
+    } else if (c.looks[at]) {
+      EXPECT_EQ(*files::read_file(f), *c.looks[at]) << "left where it was";
+    }
+  }
 }
 
 TEST(Text, TrimCaseAndCharacterCuts) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -249,4 +250,55 @@ TEST_F(StoreTest, AGarbledFileGivesWayToTheRunningRecord) {
   EXPECT_EQ(r->now.mcpPort, 31338);
   EXPECT_EQ(load_settings(), r->now);
   EXPECT_EQ(set_aside().size(), 1u);
+}
+
+// An editor writing the file in place: the app's look lands between its two writes. Whichever
+// way the app meets the torn file, the finished edit is taken in and nothing is set aside.
+TEST_F(StoreTest, AFileAnEditorIsStillWritingIsTakenInNotSetAside) {
+  struct Case {
+    std::string what;
+    std::function<void(Store&)> meet;  // how the app comes upon the torn file
+    bool edit_applied;                 // whether the app's own change lands on top
+  };
+  const Case cases[] = {
+      {"a change of the app's own",
+       [](Store& app) {
+         ASSERT_TRUE(app.apply(
+             [](AppSettings& s) -> Edited {
+               s.soundMuted = true;
+               return {};
+             },
+             Origin::Page));
+       },
+       true},
+      {"the watcher's look",
+       [](Store& app) {
+         ASSERT_EQ(app.reload_foreign(), Store::Reload::Unreadable);
+         EXPECT_FALSE(app.restore_unreadable_file());
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppSettings edited = default_app_settings();
+    edited.scale = 0.6;
+    edited.mcpPort = 31339;
+    const std::string whole = serialize_settings_pretty(edited);
+    write_raw(serialize_settings_pretty(default_app_settings()));
+    files::Settle settle;
+    int pauses = 0;
+    settle.wait = [&](std::chrono::milliseconds) {
+      ++pauses;
+      write_raw(whole);  // the editor's second write
+    };
+    Store app(default_app_settings(), settle);
+    write_raw(whole.substr(0, whole.size() / 2));  // the editor's first write
+    c.meet(app);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(set_aside().empty());
+    EXPECT_EQ(app.get().mcpPort, 31339);
+    EXPECT_EQ(app.get().scale, 0.6);
+    EXPECT_EQ(app.get().soundMuted, c.edit_applied);
+    EXPECT_EQ(load_settings(), app.get());
+  }
 }

@@ -8,6 +8,7 @@
 #include "core/digest.h"
 #include "core/version.h"
 #include "https_fixture.h"
+#include "reentry.h"
 
 using namespace purrlin;
 using namespace purrlin::skills;
@@ -266,3 +267,16 @@ TEST_F(InstallTest, PackContentChecks) {
 }
 
 }  // namespace
+
+TEST_F(InstallTest, AnUnreadableIndexIsToldWithTheStoreFree) {
+  std::string p = pack("daily-stats", "PLS-DAILY-STATS", "1.0.0");
+  put("src1/registry.json", registry(entry("PLS-DAILY-STATS", "p.json", digest::sha256_hex(p))));
+  put("src1/p.json", p);
+  fs::create_directories(store.dir());
+  std::ofstream(store.index_path()) << R"({"skills":[{"id":"a"}]})";
+  std::vector<bool> free;
+  store.on_set_aside([&](const fs::path&) { free.push_back(store_answers_during_notice(store)); });
+  auto r = install_skill(store, opt, "PLS-DAILY-STATS");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(free, std::vector<bool>{true});
+}

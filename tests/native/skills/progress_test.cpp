@@ -166,6 +166,39 @@ TEST(ProgressFiles, CorruptFileFallsBackToTheBackupAndNeverOverwritesIt) {
   EXPECT_EQ(Value::parse(read(tmp / "fishing.json"))["caughtCount"], 30);
 }
 
+// A stored snapshot whose known fields do not read is no progress: the good backup is taken.
+TEST(ProgressFiles, KnownFieldsOfTheWrongKindFallBackToTheBackup) {
+  struct Case {
+    skills::Activity activity;
+    std::string file, stored, backup;
+    std::string key;
+    int want;
+  };
+  const Case cases[] = {
+      {skills::Activity::Fishing, "fishing.json", R"({"caughtCount":"many","dexCounts":[1,2]})",
+       R"({"caughtCount": 30})", "caughtCount", 30},
+      {skills::Activity::Fishing, "fishing.json", R"({"caughtCount":1,"crownUnlocked":"yes"})",
+       R"({"caughtCount": 30})", "caughtCount", 30},
+      {skills::Activity::Fishing, "fishing.json", R"({"caughtCount":1,"treatBag":{"salmon":"x"}})",
+       R"({"caughtCount": 30})", "caughtCount", 30},
+      {skills::Activity::Knitting, "knitting.json", R"({"sessionsCount":1,"totalSeconds":"600"})",
+       R"({"sessionsCount": 4})", "sessionsCount", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempDir tmp;
+    ASSERT_TRUE(files::atomic_write(tmp / c.file, c.stored));
+    ASSERT_TRUE(files::atomic_write(tmp / (c.file + ".bak"), c.backup));
+    skills::ProgressFiles files(tmp.path());
+    auto loaded = files.load(c.activity);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ((*loaded)[c.key], c.want);
+  }
+  // What a merge writes always reads back.
+  EXPECT_TRUE(skills::is_fishing_progress(skills::merge_fishing_progress(std::nullopt, Value())));
+  EXPECT_TRUE(skills::is_knitting_progress(skills::merge_knitting_progress(std::nullopt, Value())));
+}
+
 // A folder where the file should be: neither the rename nor the write in place can replace it.
 TEST(ProgressFiles, AFailedWriteReportsAndLeavesTheFiles) {
   TempDir tmp;

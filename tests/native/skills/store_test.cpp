@@ -9,6 +9,7 @@
 #include "core/digest.h"
 #include "core/event_names.h"
 #include "platform/headless/headless.h"
+#include "reentry.h"
 #include "skills/skill_window.h"
 #include "temp_dir.h"
 
@@ -134,6 +135,14 @@ TEST_F(StoreTest, UnreadableIndexIsSetAsideBeforeAnyWrite) {
   EXPECT_EQ(slurp(set_aside[0]), broken);
   ASSERT_TRUE(store.uninstall("a"));
   EXPECT_EQ(set_aside.size(), 1u) << "a readable index is not set aside";
+}
+
+TEST_F(StoreTest, TheSetAsideNoticeComesWithTheStoreFree) {
+  spit(store.index_path(), R"({"skills":[{"id":"a"}]})");
+  std::vector<bool> free;
+  store.on_set_aside([&](const fs::path&) { free.push_back(store_answers_during_notice(store)); });
+  ASSERT_TRUE(store.uninstall("zzz"));
+  EXPECT_EQ(free, std::vector<bool>{true});
 }
 
 TEST_F(StoreTest, SavingKeepsTheLastIndexAsBackup) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "cats/cat_store.h"
@@ -379,6 +380,42 @@ TEST_F(Imports, DropInPackNestedTooDeepIsSetAside) {
               std::string::npos)
         << log;
   ASSERT_EQ(w.importedSkins.size(), 1u);
+}
+
+// A refused pack is kept whatever already stands at "<name>.failed"; an imported one replaces
+// an earlier imported copy but no folder.
+TEST_F(Imports, DropInPacksAreNeverLostToWhatStandsAtTheirNewName) {
+  struct Case {
+    std::string what;
+    std::string pack;                            // the pack's text
+    std::string suffix;                          // the name it should have moved to
+    std::function<void(const fs::path&)> plant;  // what stands at "<name><suffix>" first
+  };
+  const std::string refused = R"({"kind":"purrlin_skin_package","skin":5})";
+  const std::string good =
+      R"({"kind":"purrlin_skin_package","id":"ok","skin":{"id":"x","name":"n","furColor":"#444444"}})";
+  auto folder = [](const fs::path& p) { fs::create_directories(p / "inside"); };
+  auto empty_folder = [](const fs::path& p) { fs::create_directories(p); };
+  auto file = [](const fs::path& p) { std::ofstream(p) << "earlier"; };
+  const Case cases[] = {
+      {"refused, a folder at .failed", refused, ".failed-2", folder},
+      {"refused, an empty folder at .failed", refused, ".failed-2", empty_folder},
+      {"refused, an earlier refused pack at .failed", refused, ".failed-2", file},
+      {"imported, a folder at .imported", good, ".imported-2", folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data() / "dropin-packs");
+    write("dropin-packs/p.json", c.pack);
+    const fs::path taken = data() / "dropin-packs" /
+                           (c.suffix.starts_with(".failed") ? "p.json.failed" : "p.json.imported");
+    c.plant(taken);
+    settings::AppSettings s;
+    import_dropin_packs(w, s);
+    EXPECT_FALSE(exists("dropin-packs/p.json"));
+    EXPECT_EQ(read("dropin-packs/p.json" + c.suffix), c.pack);
+    EXPECT_TRUE(fs::exists(taken)) << "what stood there stays";
+  }
 }
 
 TEST_F(Imports, NoDropInFolderCreatesNothing) {

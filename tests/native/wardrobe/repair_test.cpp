@@ -46,14 +46,76 @@ TEST_F(DataDirTest, NoFileGivesDefaultsAndWritesNothing) {
   EXPECT_FALSE(exists("wardrobe.json"));
 }
 
+namespace {
+// What lies aside as "wardrobe.json.corrupt-*", or nothing.
+std::optional<std::string> kept_aside(const std::filesystem::path& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("wardrobe.json.corrupt-"))
+      return files::read_file(e.path(), 2 * files::STORED_FILE_MAX).value();
+  return std::nullopt;
+}
+}  // namespace
+
+// A file that does not read is kept aside before anything can be saved over it.
 TEST_F(DataDirTest, UnreadableFileIsSetAsideNotLost) {
-  write("wardrobe.json", R"({"importedSkins":[{"id":"x"}]})");
-  auto s = normalize_wardrobe_at_startup();
-  EXPECT_TRUE(s.importedSkins.empty());
-  bool kept = false;
-  for (const auto& e : std::filesystem::directory_iterator(data()))
-    kept |= e.path().filename().string().starts_with("wardrobe.json.corrupt-");
-  EXPECT_TRUE(kept);
+  auto s = default_wardrobe_state();
+  s.importedSkins.push_back(skin("mine", "3d"));
+  const std::string good = json::write_pretty(wardrobe_to_ordered(s));
+  const std::string cases[] = {
+      R"({"importedSkins":[{"id":"x"}]})",
+      // One byte that is not UTF-8 inside a skin's name.
+      std::string(good).replace(good.find("\"name\": \"mine\"") + 10, 1, "\xff"),
+      // Over the stored-file cap.
+      good + std::string(files::STORED_FILE_MAX, ' '),
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    std::filesystem::remove_all(data());
+    write("wardrobe.json", text);
+    auto loaded = normalize_wardrobe_at_startup();
+    EXPECT_TRUE(loaded.importedSkins.empty());
+    EXPECT_EQ(kept_aside(data()), text);
+  }
+}
+
+// One field that does not read, or an address the wardrobe could never open, is repaired; the
+// skins stay and nothing is set aside.
+TEST_F(DataDirTest, OneBadFieldIsRepairedAndTheRestKept) {
+  auto s = default_wardrobe_state();
+  s.importedSkins.push_back(skin("mine", "3d"));
+  s.activeAssetSkinId = "mine";
+  const std::string good = json::write_pretty(wardrobe_to_ordered(s));
+  const std::string url = "\"plazaBaseUrl\": \"" + std::string(DEFAULT_PLAZA_BASE_URL) + "\"";
+  ASSERT_NE(good.find(url), std::string::npos);
+  auto with = [&](std::string_view member) {
+    return std::string(good).replace(good.find(url), url.size(), member);
+  };
+  struct Case {
+    std::string text;
+    std::optional<std::string> asset_skin;
+  };
+  const Case cases[] = {
+      {with(R"x("plazaBaseUrl": "javascript:alert(document.cookie)")x"), "mine"},
+      {with(R"("plazaBaseUrl": "http://skins.example.net")"), "mine"},
+      {with(R"("plazaBaseUrl": 5)"), "mine"},
+      {with(R"("plazaBaseUrl": ["https://skins.example"])"), "mine"},
+      {with(R"("plazaBaseUrl": null, "skinAssetOwners": 7, "skinAccessories": [])"), "mine"},
+      {std::string(good).replace(good.find("\"activeAssetSkinId\": \"mine\""),
+                                 std::string("\"activeAssetSkinId\": \"mine\"").size(),
+                                 "\"activeAssetSkinId\": {}"),
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove_all(data());
+    write("wardrobe.json", c.text);
+    auto loaded = normalize_wardrobe_at_startup();
+    ASSERT_EQ(loaded.importedSkins.size(), 1u);
+    EXPECT_EQ(loaded.importedSkins[0].id, "mine");
+    EXPECT_EQ(loaded.plazaBaseUrl, DEFAULT_PLAZA_BASE_URL);
+    EXPECT_EQ(loaded.activeAssetSkinId, c.asset_skin);
+    EXPECT_EQ(kept_aside(data()), std::nullopt);
+  }
 }
 
 TEST(WardrobeRepair, PlazaAddressCases) {

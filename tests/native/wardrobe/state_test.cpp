@@ -48,7 +48,8 @@ TEST(WardrobeReader, TableOfTexts) {
        "missing field `name`"},
       {R"({"importedAccessories":[{"id":"x","slot":"face","accessoryId":"y","name":"n","color":5}]})",
        false, "invalid type"},
-      {R"({"skinAssetOwners":{"3d:black":7}})", false, "invalid type"},
+      // A field the start-up repair can stand in for keeps its default; the rest reads.
+      {R"({"skinAssetOwners":{"3d:black":7}})", true, ""},
       {R"({"unknown":[1,2],"activeAccessories":[1]})", true, ""},
       {R"(["https://x.example",null,"s1"])", true, ""},
       {R"(["a","b","c","d","e","f","g","h"])", false, "invalid length"},

@@ -8,15 +8,17 @@ namespace purrlin::platform::gtk {
 void LinuxShell::message_dialog(std::string_view title, std::string_view text,
                                 std::string_view button) {
   std::string t(title), x(text), b(button);
-  on_main([t, x, b] {
-    GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+  // Posted, never run inside the caller, and not modal: no loop of its own waits on the user, so
+  // nothing the caller holds is held while the message shows.
+  post([t, x, b] {
+    GtkWidget* d = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO,
                                           GTK_BUTTONS_NONE, "%s", x.c_str());
     gtk_dialog_add_button(GTK_DIALOG(d), b.c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
     gtk_window_set_title(GTK_WINDOW(d), t.c_str());
-    gtk_dialog_run(GTK_DIALOG(d));
-    gtk_widget_destroy(d);
+    g_signal_connect(d, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(d);
   });
 }
 
