@@ -99,7 +99,7 @@ bool import_dropin_packs(WardrobeState& w, settings::AppSettings& s) {
       if (!parsed.error().starts_with(json::TOO_DEEP)) continue;
       log_line("[Purrlin]",
                "dropin pack import skipped (" + path.string() + "): " + parsed.error());
-      move_aside(path, ".failed");
+      set_aside_refused(path);
       continue;
     }
     json::Value& pack = *parsed;
