@@ -160,10 +160,30 @@ for (const [name, example] of Object.entries(doc.examples)) {
 
 // ---- hostile input never comes back in a colour ----
 
+// A bad colour is refused with its message and nothing is stored.
+const refused = (cat) => {
+  try {
+    run(['upsert-json'], JSON.stringify(cat));
+  } catch (e) {
+    return String(e.stderr).trim();
+  }
+  return 'stored';
+};
+for (const [key, value] of [
+  ['noseColor', 'rgb(1,2,3)<script>'],
+  ['pawColor', '#GGG'],
+  ['accentColor', 'rgb(256,0,0)'],
+  ['eyeColorTop', '"><svg onload=alert(1)>'],
+]) {
+  assert.equal(
+    refused({ id: 'refused', name: 'r', furColor: '#abc', [key]: value }),
+    `Invalid color '${value}' for '${key}'. Expected #RGB, #RRGGBB, rgb(...), or rgba(...).`,
+  );
+}
+
 const hostile = {
   id: '<b>Evil</b>', name: ' <img src=x onerror=alert(1)> ', furColor: ' #ABC ',
-  noseColor: 'rgb(1,2,3)<script>', pawColor: '#GGG', accentColor: 'rgb(256,0,0)',
-  eyeColorTop: '"><svg onload=alert(1)>', tailColor: 'rgba(1,2,3,0.5)',
+  eyeColorTop: '  ', tailColor: 'rgba(1,2,3,0.5)', noseColor: '   ',
   faceShape: ' V ', headWidth: 9, spots: [['head', 0, 0, 0, 500, 0, ' #000 ', 7]],
 };
 const stored = JSON.parse(run(['upsert-json'], JSON.stringify(hostile)));
@@ -172,8 +192,6 @@ assert.equal(stored.id, 'b-evil--b');
 assert.equal(stored.furColor, '#ABC');
 assert.equal(stored.eyeColorTop, '#d4f044');
 assert.equal(stored.noseColor, null);
-assert.equal(stored.pawColor, null);
-assert.equal(stored.accentColor, null);
 assert.equal(stored.tailColor, 'rgba(1,2,3,0.5)');
 assert.equal(stored.faceShape, 'fox');
 assert.equal(stored.headWidth, 1.32);
