@@ -17,6 +17,9 @@ DATA=$WORK/data/purrlin-pet
 json_of() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(eval(sys.argv[2], {}, {"d": d})))' "$@"; }
 wait_screen drawn || fail "no 3D cat on the screen"
 measure_idle
+# Awake to begin with: on a slow machine the idle cat may have dozed off by now, and its floating
+# "z" never lets the screen rest.
+wake_pet
 settle || fail "the 3D cat never settled"
 cp "$WORK/last.xwd" "$WORK/before.xwd"
 
