@@ -2,6 +2,7 @@
 // code carries the package, or names a seed or a built-in accessory) or by asking the community
 // site. The native side never sees a code, only what this module makes of it.
 
+import { parseBoundedJson } from '../models/boundedJson';
 import { SEED_SKINS, ACCESSORY_CODES } from './seeds';
 
 export type Json = Record<string, unknown>;
@@ -137,7 +138,7 @@ async function request(
     const res = await fetcher(url, { ...init, signal: ctl.signal });
     if (!res.ok) return { status: res.status, ok: false, json: null };
     const body = await readCapped(res, cap);
-    return { status: res.status, ok: true, json: JSON.parse(new TextDecoder().decode(body)) };
+    return { status: res.status, ok: true, json: parseBoundedJson(new TextDecoder().decode(body)) };
   } finally {
     clearTimeout(timer);
   }
@@ -213,13 +214,13 @@ export async function decodeOfflineCode(input: string): Promise<Json | null> {
         base64UrlDecode(t.slice(6)),
         new DecompressionStream('deflate-raw'),
       );
-      value = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(raw));
+      value = parseBoundedJson(new TextDecoder('utf-8', { fatal: true }).decode(raw));
     } else if (t.startsWith('PLAT0-')) {
-      value = JSON.parse(
+      value = parseBoundedJson(
         new TextDecoder('utf-8', { fatal: true }).decode(base64UrlDecode(t.slice(6))),
       );
     } else if (t.startsWith('{')) {
-      value = JSON.parse(t);
+      value = parseBoundedJson(t);
     } else return null;
     return normalizePackage(value, DEFAULT_PLAZA_BASE_URL);
   } catch {
@@ -466,7 +467,9 @@ export function parseAccessoryCode(input: string): AccessoryResolution | null {
   if (up.startsWith('PLA1-')) {
     let c: unknown;
     try {
-      c = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(base64UrlDecode(t.slice(5))));
+      c = parseBoundedJson(
+        new TextDecoder('utf-8', { fatal: true }).decode(base64UrlDecode(t.slice(5))),
+      );
     } catch {
       return { ok: false, error: 'PLA1 饰品码解析失败，请确认已完整复制' };
     }
