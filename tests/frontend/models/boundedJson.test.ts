@@ -16,7 +16,11 @@ describe('parseBoundedJson', () => {
     ['arrays one past it', nested(MAX_JSON_DEPTH + 1), false],
     ['objects and arrays mixed past it', '{"a":'.repeat(65) + nested(64) + '}'.repeat(65), false],
     ['brackets inside strings', JSON.stringify({ s: '[[[{{{'.repeat(100) }), true],
-    ['escaped quotes inside strings', JSON.stringify({ s: '"[[' + '\\"'.repeat(50) + '[[[' }), true],
+    [
+      'escaped quotes inside strings',
+      JSON.stringify({ s: '"[[' + '\\"'.repeat(50) + '[[[' }),
+      true,
+    ],
     ['50,000 deep', nested(50_000), false],
   ])('%s', (_, text, ok) => {
     if (ok) expect(parseBoundedJson(text)).toEqual(JSON.parse(text));
@@ -38,7 +42,12 @@ describe('share codes nested too deep', () => {
   });
 
   it('an accessory code gets the parse error', () => {
-    const code = 'PLA1-' + base64UrlEncode(new TextEncoder().encode('{"slot":"tail","id":' + nested(50_000) + '}'));
-    expect(parseAccessoryCode(code)).toEqual({ ok: false, error: 'PLA1 饰品码解析失败，请确认已完整复制' });
+    const code =
+      'PLA1-' +
+      base64UrlEncode(new TextEncoder().encode('{"slot":"tail","id":' + nested(50_000) + '}'));
+    expect(parseAccessoryCode(code)).toEqual({
+      ok: false,
+      error: 'PLA1 饰品码解析失败，请确认已完整复制',
+    });
   });
 });
