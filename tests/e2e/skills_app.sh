@@ -190,3 +190,23 @@ for line in "Refused to connect to http://127.0.0.1:$MCP_PORT/mcp" \
   grep -qF -- "$line" "$WORK/app.log" || fail "not in the log: $line"
 done
 echo "ok - every escape of the hostile skill is refused"
+
+# The list of installed skills goes bad while the app runs: the next change sets it aside and says
+# so in a window of its own, which waits for the user without holding the app: every command
+# still answers while it shows, and the list is written again.
+python3 - "$DATA/skills/installed.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+del d["skills"][0]["tagline"]
+json.dump(d, open(sys.argv[1], "w"))
+PY
+page 'try { await window.__purrlinIpc.invoke("skills_uninstall", { id: "zzz" }); } catch {} return 0' >/dev/null
+notice_shows() { [ "$(xdotool search --onlyvisible --name '^Purrlin$' | wc -l)" -ge 2 ]; }
+wait_for "no notice that the list was set aside" notice_shows
+compgen -G "$DATA/skills/installed.json.corrupt-*" >/dev/null || fail "the bad list was not kept: $(ls "$DATA/skills")"
+page 'return Array.isArray(await window.__purrlinIpc.invoke("skills_list", {}))' >/dev/null ||
+  fail "the app stopped answering while the notice shows"
+page 'await window.__purrlinIpc.invoke("skills_install", { code: "PLS-DAILY-STATS" }); return 0' >/dev/null
+wait_for "the list was not written again" test -f "$DATA/skills/installed.json"
+notice_shows || fail "the notice went away by itself"
+echo "ok - a list set aside is told in a window that does not hold the app"
