@@ -172,10 +172,12 @@ void reconnect_input(App& app) {
     auto r =
         input::start_keys_and_mouse(*app.platform.input, flags.source, flags.hid, p.source_sender);
     p.source.set({r.has_value(), r ? "" : r.error()});
-    if (r)
+    if (r) {
       p.keys_and_mouse = std::move(*r);
-    else
+      log_line("keyboard and mouse input reopened");
+    } else {
       log_line("no global keyboard and mouse input: " + r.error());
+    }
   }
   input::reconnect_input_channels(flags.source, flags.hid);
 }

@@ -42,7 +42,7 @@ source "$E2E_LIB/wait.sh"
 "$bin/sni_watcher" >"$s/watcher.out" &
 watcher=$!
 wait_for "the tray host never started" file_has "$s/watcher.out" "watcher ready"
-export XDG_DATA_HOME="$s/data"
+export XDG_DATA_HOME="$s/data" PURRLIN_INPUT_TRACE=1
 "$BIN" >"$s/app.log" 2>&1 &
 app=$!
 wait_for "no item registered" file_has "$s/watcher.out" '^item'
@@ -111,6 +111,28 @@ gdbus call --session --dest "$svc" --object-path "$path/Menu" \
   --method com.canonical.dbusmenu.Event "$item" clicked '<"">' 0 >/dev/null
 menu_closed() { ! menu_viewable; }
 wait_for "the menu window did not close" menu_closed
+
+# The input items: the reconnect reopens the X server's input, which then still reaches the page
+# (the test build traces the page's input calls); the diagnosis opens in a window of its own.
+tray_click() {
+  local it
+  it="$(label | grep -oP "\(\K[0-9]+(?=, \{[^{}]*'label': <'\Q$1\E'>)" | head -1)"
+  [ -n "$it" ] || fail "no item $1 in $(label)"
+  gdbus call --session --dest "$svc" --object-path "$path/Menu" \
+    --method com.canonical.dbusmenu.Event "$it" clicked '<"">' 0 >/dev/null
+}
+de() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['tray'][sys.argv[2]])" \
+  "$PURRLIN_ROOT/frontend/src/i18n/locales/de-DE.json" "$1"; }
+inputs() { grep -c '^\[purrlin\] trace: input ' "$s/app.log" || true; }
+input_grew() { [ "$(inputs)" -gt "$1" ] || { xdotool key Escape; return 1; }; }
+eventually input_grew 0 || fail "no input reached the page"
+tray_click "$(de mac_reconnect)"
+wait_for "the input was not reopened" file_has "$s/app.log" "keyboard and mouse input reopened"
+before=$(inputs)
+eventually input_grew "$before" || fail "no input reached the page after the reconnect"
+tray_click "$(de mac_diag)"
+diagnosis_shows() { xdotool search --name '^Purrlin 键盘监听诊断$' >/dev/null 2>&1; }
+wait_for "the input diagnosis did not open" diagnosis_shows
 
 kill -TERM "$app"
 wait "$app" || fail "status $? on quit"
