@@ -32,6 +32,7 @@ import {
 } from './catShape';
 import { createEyeMaterial } from './eyes';
 import { FurSystem } from './furShader';
+import { type PlushFur, PlushShells } from './plushFur3d';
 import { Tube, clamp, lerp, smoothstep } from './motion';
 import { setMipChain } from './mipChain';
 
@@ -205,12 +206,19 @@ export class CatModel {
   private readonly shapeListeners = new Set<() => void>();
   readonly body: THREE.Mesh;
   /** A yuumi face's cheek fluff, on the head; hidden for other faces. */
-  readonly cheekTufts: THREE.Mesh;
+  readonly cheekTuftsMesh: THREE.Mesh;
   /** A yuumi face's chest ruff, on its own mount that follows the neck; hidden for other faces. */
-  readonly neckRuff: THREE.Mesh;
+  readonly neckRuffMesh: THREE.Mesh;
   readonly ruffMount = new THREE.Group();
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
+  /** Plush fur as last set; null while it is off. */
+  private plush: PlushFur | null = null;
+  private readonly plushShells = new PlushShells((kind, fraction, side) =>
+    this.fur.createPlushShellMaterial(kind, fraction, side),
+  );
+  /** The palette's toe colour, shown unless plush fur brings its own. */
+  private paletteToe = '#bdb5aa';
   readonly hindPaws: THREE.Mesh[] = [];
   private readonly pawGeo = pawGeometry();
   private readonly blushTexture = radialTexture([
@@ -239,19 +247,19 @@ export class CatModel {
     this.root.add(this.headMount);
     this.headMount.add(this.face);
     // Both ride their mounts, so the coat's body bend is not applied to them again.
-    this.cheekTufts = new THREE.Mesh(
+    this.cheekTuftsMesh = new THREE.Mesh(
       new THREE.BufferGeometry(),
       this.fur.createMaterial('CAT_BODY', 1, true),
     );
-    this.cheekTufts.visible = false;
-    this.headMount.add(this.cheekTufts);
-    this.neckRuff = new THREE.Mesh(
+    this.cheekTuftsMesh.visible = false;
+    this.headMount.add(this.cheekTuftsMesh);
+    this.neckRuffMesh = new THREE.Mesh(
       new THREE.BufferGeometry(),
       this.fur.createMaterial('CAT_BODY', 1, true),
     );
-    this.neckRuff.visible = false;
+    this.neckRuffMesh.visible = false;
     this.ruffMount.position.y = RUFF_Y;
-    this.ruffMount.add(this.neckRuff);
+    this.ruffMount.add(this.neckRuffMesh);
     this.root.add(this.ruffMount);
     this.earMaterials = [this.fur.createMaterial('EAR', -1), this.fur.createMaterial('EAR', 1)];
     this.tailTube = new Tube(28, 14, (t, out) => this.tailCurve.getPoint(t, out), 0.09, true);
@@ -398,6 +406,7 @@ export class CatModel {
     }
     this.buildTufts(c);
     this.buildEars(c);
+    this.plushShells.fit(this.plush !== null, this.body, this.ears);
     this.buildFace(c);
     const set = tail.plume ? TAIL_SETS.plume! : TAIL_SETS.classic!;
     set.forEach((p, i) => this.tailPoints[i]!.set(...p));
@@ -418,20 +427,23 @@ export class CatModel {
   /** The yuumi face's cheek tufts and chest ruff; other faces hide them. */
   private buildTufts(c: ResolvedContour): void {
     const yuumi = c.faceShape === 'yuumi';
-    this.cheekTufts.visible = this.neckRuff.visible = yuumi;
-    this.cheekTufts.geometry.dispose();
-    this.neckRuff.geometry.dispose();
+    this.cheekTuftsMesh.visible = this.neckRuffMesh.visible = yuumi;
+    this.cheekTuftsMesh.geometry.dispose();
+    this.neckRuffMesh.geometry.dispose();
     if (!yuumi) {
-      this.cheekTufts.geometry = new THREE.BufferGeometry();
-      this.neckRuff.geometry = new THREE.BufferGeometry();
+      this.cheekTuftsMesh.geometry = new THREE.BufferGeometry();
+      this.neckRuffMesh.geometry = new THREE.BufferGeometry();
       return;
     }
-    this.cheekTufts.geometry = tuftGeometry(cheekTufts(c.headWidth), (x, y, z) => [
+    this.cheekTuftsMesh.geometry = tuftGeometry(cheekTufts(c.headWidth), (x, y, z) => [
       x,
       y + HEAD_Y,
       z,
     ]);
-    this.neckRuff.geometry = tuftGeometry(neckRuffTufts(c.headWidth, c.bodyChubbiness), ruffRest);
+    this.neckRuffMesh.geometry = tuftGeometry(
+      neckRuffTufts(c.headWidth, c.bodyChubbiness),
+      ruffRest,
+    );
   }
 
   /**
@@ -767,6 +779,23 @@ export class CatModel {
     this.buildOpenMouths(L);
   }
 
+  /**
+   * Plush fur from a record (null or an amount of 0.005 or less takes it off): shells over the
+   * body and ears, its toe colour and a wider tail.
+   */
+  setPlushFur(config: unknown): void {
+    this.plush = this.fur.setPlushFur(config);
+    this.plushShells.fit(this.plush !== null, this.body, this.ears);
+    this.paintToes(this.paletteToe);
+    this.updateTail();
+  }
+
+  /** The toe lines in the palette's colour, or in plush fur's own while it is on. */
+  paintToes(paletteToe: string): void {
+    this.paletteToe = paletteToe;
+    this.faceMaterials.toe.color.set(this.plush?.toeColor ?? paletteToe);
+  }
+
   /** Tail control points from a set blended with the current wag; rebuilds the tube. */
   setTailPoints(points: readonly THREE.Vector3[]): void {
     points.forEach((p, i) => this.tailPoints[i]!.copy(p));
@@ -779,10 +808,11 @@ export class CatModel {
 
   private updateTail(): void {
     const plume = this.tailPlume,
-      fluffy = this.tailFluffy;
+      fluffy = this.tailFluffy,
+      plush = this.plush?.amount ?? 0;
     this.tailTube.update(
       (t, out) => this.tailCurve.getPoint(t, out),
-      (t) => tailRadius(t, plume, fluffy),
+      (t) => tailRadius(t, plume, fluffy, plush),
     );
   }
 
