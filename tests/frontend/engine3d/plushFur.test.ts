@@ -20,15 +20,18 @@ describe('plush fur settings', () => {
     ['no amount', { silverSheen: 0.2 }, null],
     ['an amount at the off threshold', { amount: 0.005 }, null],
     ['a negative amount', { amount: -1 }, null],
-    [
-      'an amount alone, the rest defaults',
-      { amount: 0.4 },
-      { amount: 0.4, ...D, toeColor: null },
-    ],
+    ['an amount alone, the rest defaults', { amount: 0.4 }, { amount: 0.4, ...D, toeColor: null }],
     [
       'values past their ranges, clamped',
       { amount: 3, silverSheen: 2, ghostStripes: -1, bellyFrost: 0.3, fluffRadius: 0.5 },
-      { amount: 1, silverSheen: 1, ghostStripes: 0, bellyFrost: 0.3, fluffRadius: 0.075, toeColor: null },
+      {
+        amount: 1,
+        silverSheen: 1,
+        ghostStripes: 0,
+        bellyFrost: 0.3,
+        fluffRadius: 0.075,
+        toeColor: null,
+      },
     ],
     [
       'numbers that are not numbers, defaults',
@@ -146,7 +149,10 @@ describe('plush fur on the 3D cat', () => {
   it('widens the classic tail by 0.28 of its radius at full plush, not the plume', () => {
     for (const t of [0, 0.5, 1]) {
       expect(tailRadius(t, false, false, 1) / tailRadius(t, false, false)).toBeCloseTo(1.28, 9);
-      expect(tailRadius(t, false, true, 0.5) / tailRadius(t, false, true)).toBeCloseTo(1.42 / 1.28, 9);
+      expect(tailRadius(t, false, true, 0.5) / tailRadius(t, false, true)).toBeCloseTo(
+        1.42 / 1.28,
+        9,
+      );
       expect(tailRadius(t, true, false, 1)).toBe(tailRadius(t, true, false));
     }
     const cat = new CatModel();
@@ -154,7 +160,9 @@ describe('plush fur on the 3D cat', () => {
     // The tube's middle ring (28 segments, 14 sides): its spread is the tail's radius there.
     const ringRadius = () => {
       const p = cat.tail.geometry.getAttribute('position');
-      const ring = Array.from({ length: 14 }, (_, j) => new THREE.Vector3().fromBufferAttribute(p, 14 * 15 + j));
+      const ring = Array.from({ length: 14 }, (_, j) =>
+        new THREE.Vector3().fromBufferAttribute(p, 14 * 15 + j),
+      );
       const c = ring.reduce((a, v) => a.add(v), new THREE.Vector3()).divideScalar(14);
       return ring[0]!.distanceTo(c);
     };
