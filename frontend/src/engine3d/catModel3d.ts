@@ -6,14 +6,11 @@ import * as THREE from 'three';
 import type { ResolvedContour } from '../models/catModel';
 import {
   CROWN_Y,
-  EAR_PROFILES,
   HEAD_Y,
   RUFF_Y,
   RadiusTable,
   TAIL_SETS,
-  type TuftSpec,
   armRadius,
-  bodyGeometryData,
   bodyProfile,
   cheekTufts,
   contourKey,
@@ -21,114 +18,26 @@ import {
   faceLayout,
   neckRuffTufts,
   ruffRest,
-  sampleProfile,
   sinkWeight,
   spineWeight,
   surfaceDepth,
   tailRadius,
-  tuftGeometryData,
   type EarMount,
   type FaceLayout,
 } from './catShape';
 import { createEyeMaterial } from './eyes';
 import { FurSystem } from './furShader';
-import { Tube, clamp, lerp, smoothstep } from './motion';
-import { setMipChain } from './mipChain';
+import { type PlushFur, PlushShells } from './plushFur3d';
+import { Tube, clamp } from './motion';
+import {
+  bodyGeometry,
+  earGeometry,
+  pawGeometry,
+  radialTexture,
+  tuftGeometry,
+} from './catGeometry3d';
 
 export type Side = -1 | 1;
-
-/** A white radial fade on a small canvas; the material's colour tints it. */
-export function radialTexture(stops: [number, number][]): THREE.CanvasTexture | null {
-  if (typeof document === 'undefined') return null;
-  const c = document.createElement('canvas');
-  c.width = c.height = 64;
-  const g = c.getContext('2d');
-  if (!g) return null;
-  const grad = g.createRadialGradient(32, 32, 0, 32, 32, 32);
-  for (const [at, a] of stops) grad.addColorStop(at, `rgba(255,255,255,${a})`);
-  g.fillStyle = grad;
-  g.fillRect(0, 0, 64, 64);
-  const t = new THREE.CanvasTexture(c);
-  setMipChain(t);
-  return t;
-}
-
-/** A revolved ear surface closed at its axis. */
-function earGeometry(shape: string): THREE.BufferGeometry {
-  const prof = sampleProfile(EAR_PROFILES[shape] ?? EAR_PROFILES.cat!, 24);
-  const segs = 26;
-  const pos: number[] = [];
-  const idx: number[] = [];
-  for (let i = 0; i < prof.length; i++) {
-    const [r, y] = prof[i]!;
-    for (let s = 0; s <= segs; s++) {
-      const a = (s / segs) * Math.PI * 2;
-      let x = r * Math.sin(a),
-        z = r * Math.cos(a),
-        yy = y;
-      if (shape === 'folded') {
-        const bend = 2.4 * smoothstep(0.02, 0.16, y);
-        const fz = Math.sin(bend) * (y + 0.05) * 0.5 * 1.24;
-        yy = -0.05 + Math.sin(Math.PI / 2 - bend * 0.5) * (y + 0.05);
-        z = z * lerp(0.32, 0.42, smoothstep(0.16, 0.3, y)) + fz;
-      } else if (shape === 'floppy') {
-        z = z * 0.82 + 0.13 * smoothstep(0.06, -0.54, y);
-      }
-      pos.push(x, yy, z);
-    }
-  }
-  for (let i = 0; i + 1 < prof.length; i++) {
-    for (let s = 0; s < segs; s++) {
-      const a = i * (segs + 1) + s,
-        b = a + segs + 1;
-      idx.push(a, a + 1, b, b, a + 1, b + 1);
-    }
-  }
-  const g = new THREE.BufferGeometry();
-  const arr = new Float32Array(pos);
-  g.setAttribute('position', new THREE.BufferAttribute(arr, 3));
-  g.setAttribute('rest', new THREE.BufferAttribute(arr.slice(), 3));
-  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(arr.length / 3), 1));
-  g.setIndex(idx);
-  g.computeVertexNormals();
-  return g;
-}
-
-/** Tapered tufts as one mesh's geometry; `rest` maps a vertex to its place on the coat. */
-function tuftGeometry(
-  tufts: TuftSpec[],
-  rest: (x: number, y: number, z: number) => [number, number, number],
-): THREE.BufferGeometry {
-  const data = tuftGeometryData(tufts);
-  const p = data.positions;
-  const r = new Float32Array(p.length);
-  for (let i = 0; i < p.length; i += 3) r.set(rest(p[i]!, p[i + 1]!, p[i + 2]!), i);
-  const g = new THREE.BufferGeometry();
-  g.setAttribute('position', new THREE.BufferAttribute(p, 3));
-  g.setAttribute('rest', new THREE.BufferAttribute(r, 3));
-  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(p.length / 3), 1));
-  g.setIndex(data.indices);
-  g.computeVertexNormals();
-  return g;
-}
-
-/** A plush paw: a sphere flattened underneath and a little wider at the front. */
-function pawGeometry(): THREE.BufferGeometry {
-  const g = new THREE.SphereGeometry(1, 18, 12);
-  const p = g.attributes.position as THREE.BufferAttribute;
-  for (let i = 0; i < p.count; i++) {
-    let x = p.getX(i),
-      y = p.getY(i);
-    const z = p.getZ(i);
-    if (y < 0) y *= 0.48;
-    x *= 1 + 0.1 * z;
-    p.setXYZ(i, x, y, z);
-  }
-  g.computeVertexNormals();
-  g.setAttribute('rest', new THREE.BufferAttribute((p.array as Float32Array).slice(), 3));
-  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(p.count), 1));
-  return g;
-}
 
 export interface Arm {
   side: Side;
@@ -205,12 +114,19 @@ export class CatModel {
   private readonly shapeListeners = new Set<() => void>();
   readonly body: THREE.Mesh;
   /** A yuumi face's cheek fluff, on the head; hidden for other faces. */
-  readonly cheekTufts: THREE.Mesh;
+  readonly cheekTuftsMesh: THREE.Mesh;
   /** A yuumi face's chest ruff, on its own mount that follows the neck; hidden for other faces. */
-  readonly neckRuff: THREE.Mesh;
+  readonly neckRuffMesh: THREE.Mesh;
   readonly ruffMount = new THREE.Group();
   private readonly earMaterials: THREE.ShaderMaterial[];
   private readonly tailTube: Tube;
+  /** Plush fur as last set; null while it is off. */
+  private plush: PlushFur | null = null;
+  private readonly plushShells = new PlushShells((kind, fraction, side) =>
+    this.fur.createPlushShellMaterial(kind, fraction, side),
+  );
+  /** The palette's toe colour, shown unless plush fur brings its own. */
+  private paletteToe = '#bdb5aa';
   readonly hindPaws: THREE.Mesh[] = [];
   private readonly pawGeo = pawGeometry();
   private readonly blushTexture = radialTexture([
@@ -239,19 +155,19 @@ export class CatModel {
     this.root.add(this.headMount);
     this.headMount.add(this.face);
     // Both ride their mounts, so the coat's body bend is not applied to them again.
-    this.cheekTufts = new THREE.Mesh(
+    this.cheekTuftsMesh = new THREE.Mesh(
       new THREE.BufferGeometry(),
       this.fur.createMaterial('CAT_BODY', 1, true),
     );
-    this.cheekTufts.visible = false;
-    this.headMount.add(this.cheekTufts);
-    this.neckRuff = new THREE.Mesh(
+    this.cheekTuftsMesh.visible = false;
+    this.headMount.add(this.cheekTuftsMesh);
+    this.neckRuffMesh = new THREE.Mesh(
       new THREE.BufferGeometry(),
       this.fur.createMaterial('CAT_BODY', 1, true),
     );
-    this.neckRuff.visible = false;
+    this.neckRuffMesh.visible = false;
     this.ruffMount.position.y = RUFF_Y;
-    this.ruffMount.add(this.neckRuff);
+    this.ruffMount.add(this.neckRuffMesh);
     this.root.add(this.ruffMount);
     this.earMaterials = [this.fur.createMaterial('EAR', -1), this.fur.createMaterial('EAR', 1)];
     this.tailTube = new Tube(28, 14, (t, out) => this.tailCurve.getPoint(t, out), 0.09, true);
@@ -379,18 +295,8 @@ export class CatModel {
     this.radii = new RadiusTable(bodyProfile(c));
     this.layout = faceLayout(c, eyeliner);
 
-    const data = bodyGeometryData(c);
-    const g = new THREE.BufferGeometry();
-    g.setAttribute('position', new THREE.BufferAttribute(data.positions, 3));
-    g.setAttribute('rest', new THREE.BufferAttribute(data.rest, 3));
-    g.setAttribute(
-      'along',
-      new THREE.BufferAttribute(new Float32Array(data.positions.length / 3), 1),
-    );
-    g.setIndex(data.indices);
-    g.computeVertexNormals();
     this.body.geometry.dispose();
-    this.body.geometry = g;
+    this.body.geometry = bodyGeometry(c);
 
     for (const arm of this.arms) {
       arm.shoulder.set(arm.side * 0.35 * c.bodyChubbiness, 0.86, 0.38 * c.bodyChubbiness);
@@ -398,6 +304,7 @@ export class CatModel {
     }
     this.buildTufts(c);
     this.buildEars(c);
+    this.plushShells.fit(this.plush !== null, this.body, this.ears);
     this.buildFace(c);
     const set = tail.plume ? TAIL_SETS.plume! : TAIL_SETS.classic!;
     set.forEach((p, i) => this.tailPoints[i]!.set(...p));
@@ -418,20 +325,23 @@ export class CatModel {
   /** The yuumi face's cheek tufts and chest ruff; other faces hide them. */
   private buildTufts(c: ResolvedContour): void {
     const yuumi = c.faceShape === 'yuumi';
-    this.cheekTufts.visible = this.neckRuff.visible = yuumi;
-    this.cheekTufts.geometry.dispose();
-    this.neckRuff.geometry.dispose();
+    this.cheekTuftsMesh.visible = this.neckRuffMesh.visible = yuumi;
+    this.cheekTuftsMesh.geometry.dispose();
+    this.neckRuffMesh.geometry.dispose();
     if (!yuumi) {
-      this.cheekTufts.geometry = new THREE.BufferGeometry();
-      this.neckRuff.geometry = new THREE.BufferGeometry();
+      this.cheekTuftsMesh.geometry = new THREE.BufferGeometry();
+      this.neckRuffMesh.geometry = new THREE.BufferGeometry();
       return;
     }
-    this.cheekTufts.geometry = tuftGeometry(cheekTufts(c.headWidth), (x, y, z) => [
+    this.cheekTuftsMesh.geometry = tuftGeometry(cheekTufts(c.headWidth), (x, y, z) => [
       x,
       y + HEAD_Y,
       z,
     ]);
-    this.neckRuff.geometry = tuftGeometry(neckRuffTufts(c.headWidth, c.bodyChubbiness), ruffRest);
+    this.neckRuffMesh.geometry = tuftGeometry(
+      neckRuffTufts(c.headWidth, c.bodyChubbiness),
+      ruffRest,
+    );
   }
 
   /**
@@ -767,6 +677,23 @@ export class CatModel {
     this.buildOpenMouths(L);
   }
 
+  /**
+   * Plush fur from a record (null or an amount of 0.005 or less takes it off): shells over the
+   * body and ears, its toe colour and a wider tail.
+   */
+  setPlushFur(config: unknown): void {
+    this.plush = this.fur.setPlushFur(config);
+    this.plushShells.fit(this.plush !== null, this.body, this.ears);
+    this.paintToes(this.paletteToe);
+    this.updateTail();
+  }
+
+  /** The toe lines in the palette's colour, or in plush fur's own while it is on. */
+  paintToes(paletteToe: string): void {
+    this.paletteToe = paletteToe;
+    this.faceMaterials.toe.color.set(this.plush?.toeColor ?? paletteToe);
+  }
+
   /** Tail control points from a set blended with the current wag; rebuilds the tube. */
   setTailPoints(points: readonly THREE.Vector3[]): void {
     points.forEach((p, i) => this.tailPoints[i]!.copy(p));
@@ -779,10 +706,11 @@ export class CatModel {
 
   private updateTail(): void {
     const plume = this.tailPlume,
-      fluffy = this.tailFluffy;
+      fluffy = this.tailFluffy,
+      plush = this.plush?.amount ?? 0;
     this.tailTube.update(
       (t, out) => this.tailCurve.getPoint(t, out),
-      (t) => tailRadius(t, plume, fluffy),
+      (t) => tailRadius(t, plume, fluffy, plush),
     );
   }
 

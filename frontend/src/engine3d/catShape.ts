@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import type { ResolvedContour } from '../models/catModel';
 import { clamp, lerp, smoothstep } from './motion';
+import { PLUSH_TAIL_WIDENING } from './plushFur3d';
 
 export const HEAD_Y = 1.56;
 export const CROWN_Y = 1.98;
@@ -346,9 +347,14 @@ export const TAIL_SETS: Record<string, P3[]> = {
   ],
 };
 
-export function tailRadius(t: number, plume: boolean, fluffy: boolean): number {
+/** The tail's radius at t (0 root, 1 tip); plush fur (its amount, 0 when off) widens a classic tail. */
+export function tailRadius(t: number, plume: boolean, fluffy: boolean, plush = 0): number {
   if (plume) return lerp(0.08, 0.156, smoothstep(0, 0.62, t)) * (1 - 0.24 * smoothstep(0.66, 1, t));
-  return lerp(0.092, 0.078, t) * (fluffy ? 1.28 : 1) * (1 + 0.06 * Math.sin(Math.PI * t));
+  return (
+    lerp(0.092, 0.078, t) *
+    ((fluffy ? 1.28 : 1) + PLUSH_TAIL_WIDENING * plush) *
+    (1 + 0.06 * Math.sin(Math.PI * t))
+  );
 }
 
 /** Radius of the arm tube along its length in the resting, tucked pose. */

@@ -510,6 +510,10 @@ export class PurrlinEngine3D
     this.accessories.setHeadphones(this.headphones);
     this.wakeRendering();
   }
+  setPlushFur(config: unknown): void {
+    this.cat.setPlushFur(config);
+    this.wakeRendering();
+  }
   setCrownVisible(on: boolean): void {
     this.wear.setCrown(on);
   }

@@ -23,6 +23,7 @@ export type FaceBody = Pick<
   | 'squintArcs'
   | 'blush'
   | 'faceMaterials'
+  | 'paintToes'
   | 'setMouth'
   | 'setTongue'
 >;
@@ -68,7 +69,7 @@ export class Face3D {
     const fm = this.cat.faceMaterials;
     fm.whisker.color.set(p.whisker);
     fm.whisker.opacity = p.whiskerOpacity;
-    fm.toe.color.set(p.toe);
+    this.cat.paintToes(p.toe);
     fm.lid.color.set(p.lid);
     fm.nose.color.set(p.nose ?? '#ee8e9e');
     fm.nose.visible = p.nose !== null;

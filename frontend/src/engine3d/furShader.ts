@@ -5,6 +5,16 @@
 
 import * as THREE from 'three';
 import { type Palette, MAX_SPOTS, encodeSpots, rgb01 } from './palette';
+import {
+  PLUSH_COAT,
+  PLUSH_COMMON,
+  PLUSH_FINISH,
+  PLUSH_PUSH,
+  type PlushFur,
+  plushUniforms,
+  resolvePlushFur,
+  writePlushUniforms,
+} from './plushFur3d';
 
 // CHEEK_TUFTS and NECK_RUFF are the painted-picture kinds of the yuumi tufts and ruff; the
 // cat's own tufts and ruff are CAT_BODY material that rides a mount (see `createMaterial`).
@@ -59,7 +69,7 @@ function makeUniforms() {
   u.u_spotMeta = { value: Array.from({ length: MAX_SPOTS }, () => new THREE.Vector4()) };
   u.u_bend = { value: new THREE.Vector4() }; // bend x, bend z, squash, belly swell
   u.u_headRot = { value: new THREE.Vector3() }; // pitch, yaw, roll
-  return u;
+  return Object.assign(u, plushUniforms());
 }
 
 const COMMON = /* glsl */ `
@@ -94,6 +104,10 @@ varying vec3 vNormalW;
 varying vec3 vViewW;
 varying float vAlong;
 varying vec3 vNormalL;
+#ifdef PLUSH_SHELL
+uniform float u_shellFrac;
+#endif
+${PLUSH_COMMON}
 
 mat3 rotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c); }
 mat3 rotX(float a) { float c = cos(a), s = sin(a); return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c); }
@@ -102,6 +116,7 @@ mat3 rotZ(float a) { float c = cos(a), s = sin(a); return mat3(c, s, 0.0, -s, c,
 void main() {
   vec3 p = position;
   vec3 n = normal;
+${PLUSH_PUSH}
 #if defined(CAT_BODY) && !defined(MOUNTED)
   vRest = rest;
   float hw = smoothstep(1.14, 1.44, p.y);
@@ -148,7 +163,11 @@ varying vec3 vNormalW;
 varying vec3 vViewW;
 varying float vAlong;
 varying vec3 vNormalL;
+#ifdef PLUSH_SHELL
+uniform float u_shellFrac;
+#endif
 ${COMMON}
+${PLUSH_COMMON}
 
 vec3 spots(vec3 col, vec3 p, float part) {
   for (int i = 0; i < ${MAX_SPOTS}; i++) {
@@ -298,7 +317,7 @@ void main() {
   col = mix(col, u_tailTip, u_tailTipAmt * (1.0 - u_tailStripes) * smoothstep(mix(0.70, 0.18, u_tailGradient), mix(0.90, 0.88, u_tailGradient), t));
   col = mix(col, u_light, u_tuxedo * (1.0 - u_points) * (1.0 - u_tailBaseAmt) * smoothstep(0.85, 0.90, t));
 #endif
-
+${PLUSH_COAT}
   vec3 n = normalize(vNormalW);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(vViewW);
@@ -322,12 +341,14 @@ void main() {
   } else {
     col *= mix(1.0, mix(0.84, 1.08, smoothstep(0.12, 0.92, 0.5 * key + 0.5)) * contact, u_shade);
     col += vec3(0.036, 0.032, 0.028) * max(0.0, key) * u_shade * 0.45;
-    float rim = 0.14;
+    // Plush fur's strands soften the silhouette's shadow.
+    float rim = mix(0.14, 0.03, u_plush.x);
 #ifdef ARM
     rim = 0.17 * smoothstep(0.02, 0.3, vAlong);
 #endif
     col *= 1.0 - u_shade * rim * pow(1.0 - ndv, 2.2);
   }
+${PLUSH_FINISH}
   gl_FragColor = vec4(col, alpha);
 }
 `;
@@ -361,6 +382,35 @@ export class FurSystem {
     });
     this.materials.push(m);
     return m;
+  }
+
+  /**
+   * A plush shell's material over the body or an ear: see-through strands standing `fraction` of
+   * the fluff radius off the coat, drawn on both faces without writing depth.
+   */
+  createPlushShellMaterial(
+    kind: 'CAT_BODY' | 'EAR',
+    fraction: number,
+    side = 1,
+  ): THREE.ShaderMaterial {
+    const m = new THREE.ShaderMaterial({
+      uniforms: { ...sided(this.uniforms, side < 0), u_shellFrac: { value: fraction } },
+      vertexShader: FUR_VERTEX,
+      fragmentShader: FUR_FRAGMENT,
+      defines: { [kind]: '', PLUSH_SHELL: '' },
+      transparent: true,
+      depthWrite: false,
+      side: THREE.DoubleSide,
+    });
+    this.materials.push(m);
+    return m;
+  }
+
+  /** Plush fur as the record asks (off for null or an amount of 0.005 or less); what it took. */
+  setPlushFur(config: unknown): PlushFur | null {
+    const p = resolvePlushFur(config);
+    writePlushUniforms(this.uniforms, p);
+    return p;
   }
 
   applyPalette(p: Palette, spots: unknown): void {

@@ -26,7 +26,7 @@ import {
   findRivadParts,
 } from './rivadRig';
 import { Spring, clamp, ease, lerp, smoothstep } from './motion';
-import { radialTexture } from './catModel3d';
+import { radialTexture } from './catGeometry3d';
 import {
   RIVAD_WRIST_URL,
   eyeMaterial,

@@ -26,8 +26,8 @@ export interface Parts3DEngine {
     fur: FurSystem;
     body: THREE.Mesh;
     /** A yuumi face's cheek tufts and chest ruff. */
-    cheekTufts?: THREE.Mesh;
-    neckRuff?: THREE.Mesh;
+    cheekTuftsMesh?: THREE.Mesh;
+    neckRuffMesh?: THREE.Mesh;
     ears: THREE.Mesh[];
     arms: { side: number; mesh: THREE.Mesh; paw: THREE.Object3D }[];
     hindPaws: THREE.Mesh[];
@@ -496,8 +496,8 @@ export class CustomParts3DStage {
   private bind(): void {
     const cat = this.engine.cat;
     this.put(cat.body, 'CAT_BODY', false, this.tex('head'), this.tex('body'));
-    this.put(cat.cheekTufts, 'CHEEK_TUFTS', false, this.tex('head'));
-    this.put(cat.neckRuff, 'NECK_RUFF', false, this.tex('body'));
+    this.put(cat.cheekTuftsMesh, 'CHEEK_TUFTS', false, this.tex('head'));
+    this.put(cat.neckRuffMesh, 'NECK_RUFF', false, this.tex('body'));
     if (cat.ears.length === 2) {
       const both = this.tex('ears', 0) && this.tex('ears', 1);
       cat.ears.forEach((ear, i) => {

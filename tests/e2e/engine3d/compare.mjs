@@ -1,6 +1,6 @@
 // Shoots scenes of the 3D cat and compares each with its golden PNG under tests/e2e/golden/.
 //   node compare.mjs <served dir> <golden dir> <diff dir> [cats|features|props|accessories|devices|rivad|plaza|wardrobe]
-//   (UPDATE_GOLDEN=1 rewrites)
+//   (UPDATE_GOLDEN=1 rewrites; E3D_ONLY=a,b shoots only those scenes)
 // "cats" (the default): every built-in cat idle and mid-keystroke; "features": the black and calico
 // cats in each reaction; "props": the same cats with collars, tags, ribbon, headset and hats;
 // "accessories": with the wardrobe's accessories; "devices": at the gamepad, tablet and critter
@@ -47,8 +47,9 @@ const take = rivad ? shootRivad : plaza ? shootPlaza : wardrobe ? shootWardrobe 
 let failed = 0;
 await mkdir(diffDir, { recursive: true });
 const file = (cat, scene) => path.join(goldenDir, `engine3d_${cat}_${scene}.png`);
+const only = process.env.E3D_ONLY ? process.env.E3D_ONLY.split(",") : null;
 for (const cat of cats) {
-  for (const scene of Object.keys(scenes)) {
+  for (const scene of Object.keys(scenes).filter((s) => !only || only.includes(s))) {
     const shot = await take(page, base, cat, scene);
     if (update) {
       await writeFile(file(cat, scene), shot);

@@ -121,6 +121,8 @@ export const FEATURES = {
   },
   treatLick: (h) => { h.advance(1200); h.engine.setTreatAutoDemo(true); h.advance(2400); },
   treatAfterglow: (h) => { h.advance(1200); h.engine.startTreatMode("lobster"); h.engine.setTreatAutoDemo(true); h.advance(6100); },
+  // Plush fur: strands over the body and ears, pink toe lines and a wider tail.
+  plush: (h) => { h.engine.setPlushFur({ amount: 1, toeColor: "#ff8fb1" }); h.advance(1500); },
 };
 
 // Accessories and desk devices, shot on the same cats.

@@ -132,7 +132,7 @@ describe('the 3D cat with a yuumi face', () => {
 
   it('shows tufts and ruff only on a yuumi face, on the same meshes after a rebuild', () => {
     const cat = new CatModel();
-    const { cheekTufts: tufts, neckRuff: ruff } = cat;
+    const { cheekTuftsMesh: tufts, neckRuffMesh: ruff } = cat;
     look(cat, 'round');
     expect([tufts.visible, ruff.visible]).toEqual([false, false]);
     look(cat, 'yuumi');
@@ -144,7 +144,7 @@ describe('the 3D cat with a yuumi face', () => {
     expect(rest.getY(0) - pos.getY(0)).toBeCloseTo(1.56, 6);
     expect(tufts.parent).toBe(cat.headMount);
     look(cat, 'fox');
-    expect([cat.cheekTufts, cat.neckRuff]).toEqual([tufts, ruff]);
+    expect([cat.cheekTuftsMesh, cat.neckRuffMesh]).toEqual([tufts, ruff]);
     expect([tufts.visible, ruff.visible]).toEqual([false, false]);
   });
 

@@ -75,8 +75,8 @@ describe('painted head and body on a yuumi face', () => {
       { fluffy: false, hidden: false, plume: false },
       false,
     );
-    const ownTufts = cat.cheekTufts.material,
-      ownRuff = cat.neckRuff.material;
+    const ownTufts = cat.cheekTuftsMesh.material,
+      ownRuff = cat.neckRuffMesh.material;
     const stage = new CustomParts3DStage({ cat: cat as never, wakeRendering: () => {} });
     const cache = (stage as unknown as { cache: Map<string, unknown> }).cache;
     const head = new THREE.Texture(),
@@ -91,16 +91,16 @@ describe('painted head and body on a yuumi face', () => {
       cache.set('head', { url: HEAD, textures: [head] });
       cache.set('body', { url: BODY, textures: [body] });
       void stage.apply(parts, 'custom-2');
-      expect([texOf(cat.cheekTufts), texOf(cat.neckRuff)]).toEqual([tufts, ruff]);
-      if (!tufts) expect(cat.cheekTufts.material).toBe(ownTufts);
-      if (!ruff) expect(cat.neckRuff.material).toBe(ownRuff);
+      expect([texOf(cat.cheekTuftsMesh), texOf(cat.neckRuffMesh)]).toEqual([tufts, ruff]);
+      if (!tufts) expect(cat.cheekTuftsMesh.material).toBe(ownTufts);
+      if (!ruff) expect(cat.neckRuffMesh.material).toBe(ownRuff);
       // The two keep the contour the body has, yuumi flag included.
-      for (const m of [cat.cheekTufts, cat.neckRuff, cat.body]) {
+      for (const m of [cat.cheekTuftsMesh, cat.neckRuffMesh, cat.body]) {
         const u = (m.material as THREE.ShaderMaterial).uniforms?.u_contour;
         if (u) expect((u.value as THREE.Vector4).w).toBe(1);
       }
     }
     await stage.apply(null, 'custom-2');
-    expect([cat.cheekTufts.material, cat.neckRuff.material]).toEqual([ownTufts, ownRuff]);
+    expect([cat.cheekTuftsMesh.material, cat.neckRuffMesh.material]).toEqual([ownTufts, ownRuff]);
   });
 });
