@@ -130,7 +130,10 @@ export class Privacy3D {
   }
 
   /** A hidden key at `time`: the paws flinch, and the body gives a small bounce unless mostly out of view. */
-  keystroke(time: number, mood: { peek: number; springs: { squash: { kick(v: number): void } } }): void {
+  keystroke(
+    time: number,
+    mood: { peek: number; springs: { squash: { kick(v: number): void } } },
+  ): void {
     this.lastKeyAt = time;
     if (mood.peek <= 0.8) mood.springs.squash.kick(0.22 * (1 - mood.peek));
   }

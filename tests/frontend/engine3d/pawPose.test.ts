@@ -50,7 +50,13 @@ describe("the 3D paws' size and turn", () => {
     ['tucked at rest', {}, undefined, -1, [0.138, 0.092, 0.128]],
     ['striking a key', {}, 1, 1, [0.144, 0.095, 0.134]],
     ['dangling from the scruff', { scruff: 1 }, undefined, 1, [0.13, 0.106, 0.126]],
-    ['gripping a screen edge', { peek: 1, visualEdge: 'right' }, undefined, 1, [0.108, 0.15, 0.134]],
+    [
+      'gripping a screen edge',
+      { peek: 1, visualEdge: 'right' },
+      undefined,
+      1,
+      [0.108, 0.15, 0.134],
+    ],
     ['covering an eye', { privacy: true, privacyClosing: 1 }, undefined, -1, [0.172, 0.088, 0.162]],
   ])('%s', (_name, over, strike, side, size) => {
     const paw = settle(over, strike).find((p) => p.side === side)!;
@@ -67,7 +73,8 @@ describe("the 3D paws' size and turn", () => {
     }
     for (const p of settle({ scruff: 1 })) expect(p.turn.x).toBeCloseTo(0.64, 3);
     // Peeking from the right edge, each paw lies flat against it.
-    for (const p of settle({ peek: 1, visualEdge: 'right' })) expect(p.turn.z).toBeCloseTo(Math.PI / 2, 3);
+    for (const p of settle({ peek: 1, visualEdge: 'right' }))
+      expect(p.turn.z).toBeCloseTo(Math.PI / 2, 3);
   });
 
   it('yaws each paw along its forearm, mirrored between the sides', () => {
