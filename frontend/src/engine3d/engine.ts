@@ -1442,7 +1442,7 @@ export class PurrlinEngine3D
       boopCross: 0,
       ...look,
       lids: this.vig.lids,
-      privacy: this.privacyMode,
+      privacyClosing: this.privacy.amount,
       dizzy: b.dizzy,
       dizzyPhase: b.dizzyPhase,
       excitement: b.excitement,
