@@ -194,8 +194,13 @@ export class Paws3D {
     return lean;
   }
 
+  /** A paw still travels, or its mesh still turns between two of its poses. */
   moving(): boolean {
-    return ([-1, 1] as Side[]).some((side) => this.bySide[side].spring.speedSq() > 0.0025);
+    const between = (v: number) => v > 0.01 && v < 0.99;
+    return ([-1, 1] as Side[]).some((side) => {
+      const p = this.bySide[side];
+      return p.spring.speedSq() > 0.0025 || between(p.tuck) || between(p.cover);
+    });
   }
 
   keyIds(): { left: string | null; right: string | null } {

@@ -166,6 +166,17 @@ describe('paws', () => {
     expect(paws.bySide[1].mode).toBe('peek');
   });
 
+  it('keeps the frames coming while a paw, already home, still tucks in', () => {
+    const { paws } = setup();
+    let t = run(paws, 0, 1000, { privacy: true, privacyClosing: 1 });
+    expect(paws.moving()).toBe(false);
+    t = run(paws, t, 500);
+    expect(paws.bySide[-1].spring.speedSq()).toBeLessThan(0.0025);
+    expect(paws.moving()).toBe(true);
+    run(paws, t, 1000);
+    expect(paws.moving()).toBe(false);
+  });
+
   it('peeking, the paws grip the screen edge, the near one high and the far one low', () => {
     const { body, paws } = setup();
     run(paws, 0, 1500, { peek: 1, visualEdge: 'right' });
