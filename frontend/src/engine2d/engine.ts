@@ -17,6 +17,7 @@ import { KeyboardPainter, rightButtonColor } from './desk';
 import { KeyBubbles } from './keyBubbles';
 import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
+import { privacyLabel } from '../shared/privacy';
 import {
   type PeekState,
   type PeekTransform,
@@ -118,14 +119,6 @@ export interface InteractionSyncEvent {
   zone?: string;
   emotion?: string;
   source?: string;
-}
-
-type Translator = (key: string) => string;
-let translator: Translator = (key) => key;
-
-/** The page's translation function, for the texts the engine draws itself. */
-export function setEngineTranslator(fn: Translator): void {
-  translator = fn;
 }
 
 function detectMac(embedded: boolean): boolean {
@@ -593,9 +586,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   syncPrivacyLabel(): void {
-    this.cover.label = translator(
-      this.catId === 'fintoro' ? 'privacy.keys_hidden_fintoro' : 'privacy.keys_hidden',
-    );
+    this.cover.label = privacyLabel(this.catId);
     if (this.cover.showing) this.loop.wakeAmbient();
   }
 

@@ -1,2 +1,3 @@
-export { PurrlinEngine, DEFAULT_TAIL_KEY_IDS, setEngineTranslator } from './engine';
+export { PurrlinEngine, DEFAULT_TAIL_KEY_IDS } from './engine';
+export { setEngineTranslator } from '../shared/privacy';
 export type { EngineOptions, MouseButton, InteractionSyncEvent } from './engine';

@@ -1,33 +1,21 @@
 // Privacy: while it is on, the keyboard is covered by a dark plate that says keys are hidden,
 // fading in and out; a plate pulses dots for a moment after each hidden key.
 
-import { approach } from './paws';
+import { PRIVACY_TEXT_COLOUR, PrivacyClosing } from '../shared/privacy';
 import type { Stage } from './stage';
 
-const FADE_RATE = 14;
 /** How long after a hidden key the plate shows its dots. */
 const DOTS_MS = 350;
 
-export class PrivacyCover {
-  on = false;
-  /** 0 clear, 1 fully covered. */
-  fade = 0;
+export class PrivacyCover extends PrivacyClosing {
   label = '';
 
-  step(dt: number): void {
-    this.fade = approach(this.fade, this.on ? 1 : 0, FADE_RATE, dt);
-    // The tail of the fade-out would otherwise keep the cat drawing every frame.
-    if (!this.on && this.fade < 0.002) this.fade = 0;
+  /** 0 clear, 1 fully covered. */
+  get fade(): number {
+    return this.amount;
   }
-
-  /** Whether the cover is on its way in or out. */
-  get moving(): boolean {
-    return this.fade > 0.01 && this.fade < 0.99;
-  }
-
-  /** Whether any of the cover shows. */
-  get showing(): boolean {
-    return this.on || this.fade > 0.01;
+  set fade(v: number) {
+    this.amount = v;
   }
 
   /** The plate over the keyboard, lifted with the desk; `sinceKeyMs` since the last hidden key. */
@@ -50,7 +38,7 @@ export class PrivacyCover {
     ctx.lineWidth = 1.4;
     ctx.stroke();
     const dots = sinceKeyMs < DOTS_MS ? ' • • •' : '';
-    ctx.fillStyle = '#fbcfe8';
+    ctx.fillStyle = PRIVACY_TEXT_COLOUR;
     ctx.font = 'bold 11.5px sans-serif';
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';

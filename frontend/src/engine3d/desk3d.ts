@@ -191,6 +191,7 @@ export class Desk {
   mouseStyle: 'classic' | 'critter' = 'classic';
   private readonly shadowTex: THREE.Texture | null;
   readonly shadows: THREE.Mesh[] = [];
+  private boardShadow: THREE.Mesh | null = null;
 
   constructor(
     shadowTexture: THREE.Texture | null,
@@ -256,7 +257,8 @@ export class Desk {
       this.board.add(mesh);
       this.chassis.push(mesh);
     });
-    if (this.shadows.length === 0 && this.shadowTex) {
+    // The board's own shadow: the mouse's, made first, is no board's.
+    if (!this.boardShadow && this.shadowTex) {
       const s = new THREE.Mesh(
         new THREE.PlaneGeometry(1, 1),
         new THREE.MeshBasicMaterial({
@@ -272,8 +274,9 @@ export class Desk {
       s.renderOrder = -1;
       this.board.add(s);
       this.shadows.push(s);
+      this.boardShadow = s;
     }
-    this.shadows[0]?.scale.set(1.18 * m.width, 1.38 * m.depth, 1);
+    this.boardShadow?.scale.set(1.18 * m.width, 1.38 * m.depth, 1);
 
     const specs = getLayout(layout).keys;
     this.keys = new Map();

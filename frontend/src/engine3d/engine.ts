@@ -19,7 +19,9 @@ import { CatModel } from './catModel3d';
 import { HEAD_Y } from './catShape';
 import type { Gamepad3D } from './gamepad3d';
 import { type DeskDevice, DeskDevices } from './deskDevices';
-import { Paws3D } from './paws3d';
+import { type PawFrame, Paws3D } from './paws3d';
+import { layPaws } from './pawPose3d';
+import { Privacy3D } from './privacy3d';
 import { Picker3D } from './picker3d';
 import { Pouch3D } from './pouch3d';
 import type { Tablet3D } from './tablet3d';
@@ -161,6 +163,7 @@ export class PurrlinEngine3D
   private readonly body: Body3D;
   private readonly paws: Paws3D;
   private readonly typing: Typing3D;
+  private readonly privacy: Privacy3D;
   private mouseDown = { left: false, right: false };
   private headphones = false;
   private thinking = false;
@@ -207,6 +210,7 @@ export class PurrlinEngine3D
       this.pouch.group,
     );
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
+    this.privacy = new Privacy3D(this.desk);
     this.devices = new DeskDevices(this.desk, HOME);
     this.pad = this.devices.pad;
     this.tabletProp = this.devices.tablet;
@@ -428,6 +432,7 @@ export class PurrlinEngine3D
     this.devices.dispose();
     this.effects.dispose();
     this.keyBubbles.dispose();
+    this.privacy.dispose();
     this.cat.dispose();
     this.desk.dispose();
     this.renderer.renderLists.dispose();
@@ -462,6 +467,7 @@ export class PurrlinEngine3D
     this.tabletProp.setAccent(p.accent);
     this.characters.select();
     this.wear.applyHeadwear(false);
+    this.privacy.syncLabel(skin.id);
     this.restPose();
     this.wakeRendering();
   }
@@ -783,7 +789,9 @@ export class PurrlinEngine3D
   setGamepadActive(on: boolean): void {
     this.setDevice('gamepad', on);
   }
-  syncPrivacyLabel(): void {}
+  syncPrivacyLabel(): void {
+    if (this.privacy.syncLabel(this.skin?.id)) this.wakeRendering();
+  }
   setEyeGazeMode(mode: unknown): void {
     this.head.setGazeMode(mode);
   }
@@ -840,6 +848,7 @@ export class PurrlinEngine3D
   setPrivacyMode(on: boolean): void {
     this.privacyMode = on === true;
     this.behaviour.setPrivacy(this.privacyMode);
+    this.privacy.set(this.privacyMode, this.skin?.id);
     if (this.privacyMode) {
       this.releaseAll();
       this.effects.clear();
@@ -1085,7 +1094,7 @@ export class PurrlinEngine3D
     );
   }
   onPrivacyTyping(): void {
-    if (this.privacyMode) this.behaviour.springs.squash.kick(0.22);
+    if (this.privacyMode) this.privacy.keystroke(this.time, this.behaviour);
     this.touch();
   }
   wake(kind: 'gentle' | 'abrupt' = 'gentle'): void {
@@ -1096,6 +1105,7 @@ export class PurrlinEngine3D
     if (
       this.disposed ||
       this.privacyMode ||
+      this.privacy.amount > 0.15 ||
       this.devices.has('gamepad') ||
       this.dragging ||
       this.behaviour.peek > 0.35
@@ -1186,6 +1196,7 @@ export class PurrlinEngine3D
     if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
     if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
     if (this.thinking || this.externalHook) return true;
+    if (this.privacy.moving(this.time)) return true;
     if (this.characters.active?.isAnimating()) return true;
     if (this.desk.isAnimating()) return true;
     if (this.paws.moving()) return true;
@@ -1253,6 +1264,7 @@ export class PurrlinEngine3D
     this.time += dt;
     this.updateCamera(dt);
     this.stepMind(dt);
+    this.privacy.step(dt);
     this.face.stepBlink(this.time, this.behaviour.curious);
     // The idle act's body eases to its envelopes; its head part adds on in the head's step.
     const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.typing.lastKeyAt < 650);
@@ -1265,9 +1277,10 @@ export class PurrlinEngine3D
     this.body.place(m.k, this.characters.ready, !this.chroma);
     this.body.stepEars(dt, this.time, m);
     this.cat.root.updateMatrixWorld();
-    this.stepPaws(dt, tMs);
+    const paws = this.stepPaws(dt, tMs);
     this.wear.updateProps(dt);
     this.cat.updateArms();
+    layPaws(this.cat, this.paws, paws);
     this.stepTail(m);
     this.tail.reach(dt, tMs, this.gamepadPose());
     this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
@@ -1287,13 +1300,15 @@ export class PurrlinEngine3D
     this.cues.play(b.takeCues());
   }
 
-  private stepPaws(dt: number, tMs: number): void {
+  private stepPaws(dt: number, tMs: number): PawFrame {
     const b = this.behaviour;
-    this.paws.update({
+    const frame: PawFrame = {
       dt,
       tMs,
       time: this.time,
       privacy: this.privacyMode,
+      privacyClosing: this.privacy.amount,
+      privacyFlinch: this.privacy.flinch(this.time),
       mousing: this.mousing(tMs),
       gamepad: this.gamepadPose(),
       scruff: b.springs.scruff.x,
@@ -1304,7 +1319,9 @@ export class PurrlinEngine3D
       vignetteProgress: b.vignetteProgress(),
       vig: this.vig,
       knit: this.wear.knit,
-    });
+    };
+    this.paws.update(frame);
+    return frame;
   }
 
   /** A mouse button held or the mouse moved lately. */
@@ -1320,7 +1337,7 @@ export class PurrlinEngine3D
     const element = chooseEyeElement({
       blink: Math.max(this.face.blink, vig.lids),
       sleep: m.sleep,
-      privacyClosing: this.privacyMode ? 0.5 : 0,
+      privacyClosing: this.privacy.amount,
       booped: b.boop,
       dizzy: b.dizzy,
       yawn: vig.yawn,
@@ -1429,7 +1446,7 @@ export class PurrlinEngine3D
       boopCross: 0,
       ...look,
       lids: this.vig.lids,
-      privacy: this.privacyMode,
+      privacyClosing: this.privacy.amount,
       dizzy: b.dizzy,
       dizzyPhase: b.dizzyPhase,
       excitement: b.excitement,

@@ -41,7 +41,8 @@ export interface FaceLook {
   boopCross: number;
   /** The idle vignette's lids. */
   lids: number;
-  privacy: boolean;
+  /** How far the privacy cover has closed, 0..1. */
+  privacyClosing: number;
   dizzy: number;
   dizzyPhase: number;
   excitement: number;
@@ -119,7 +120,12 @@ export class Face3D {
     cat.faceMaterials.blush.opacity = 0;
     cat.blush.forEach((m) => (m.visible = false));
     if (!open) return;
-    const closing = Math.max(0.8 * this.blink, look.lids, look.privacy ? 0.5 : 0);
+    // Under the privacy cover the lids come down with it, never quite shut.
+    const closing = Math.max(
+      0.8 * this.blink,
+      look.lids,
+      Math.min(0.88, 1.85 * look.privacyClosing),
+    );
     const eye = openEyeSize({
       eyeScale: c.eyeScale,
       eyeAspect: c.eyeAspect,

@@ -1,6 +1,6 @@
 // The seated cat's front paws: which key each strikes, and each frame the point it reaches for
-// (a treat, the knitting, the gamepad, the scruff's dangle, the screen edge, a vignette, a key,
-// the mouse or rest), followed by a spring.
+// (the eyes while typing is private, a treat, the knitting, the gamepad, the scruff's dangle, the
+// screen edge, a vignette, a key, the mouse or rest), followed by a spring.
 
 import * as THREE from 'three';
 import type { Side } from './catModel3d';
@@ -16,12 +16,36 @@ import { VecSpring, ease, lerp, smoothstep } from './motion';
 /** How long a struck key keeps its paw after a tap, in ms. */
 const STRIKE_MS = 520;
 
+/** What a paw is doing this frame. */
+export type PawCase =
+  'cover' | 'treat' | 'knit' | 'gamepad' | 'hang' | 'peek' | 'vignette' | 'key' | 'mouse' | 'rest';
+
+/** How far the arm reaches for each case. */
+const REACH: Record<PawCase, number> = {
+  cover: 0.6,
+  treat: 1,
+  knit: 1,
+  gamepad: 1,
+  hang: 0,
+  peek: 1,
+  vignette: 0.6,
+  key: 1,
+  mouse: 1,
+  rest: 0,
+};
+
 export interface PawState {
   key: string | null;
   vk: number;
   held: boolean;
   strikeAt: number;
   spring: VecSpring;
+  /** What it does this frame. */
+  mode: PawCase;
+  /** 1 tucked at rest, 0 at work; eased. */
+  tuck: number;
+  /** How far it has turned to cover an eye, 0..1; eased. */
+  cover: number;
 }
 
 /** What moves the paws this frame. */
@@ -32,6 +56,10 @@ export interface PawFrame {
   /** Seconds since the engine began, for the idle bobs. */
   time: number;
   privacy: boolean;
+  /** How far the privacy cover has closed, 0..1: the paws cover the eyes. */
+  privacyClosing: number;
+  /** The covering paws' flinch at a hidden key, 0..1. */
+  privacyFlinch: number;
   /** A mouse button held or the mouse moved lately: the left paw goes to it. */
   mousing: boolean;
   /** Playing the gamepad. */
@@ -52,8 +80,10 @@ export interface PawBody {
   readonly root: THREE.Object3D;
   readonly headMount: THREE.Object3D;
   readonly arms: readonly { hand: THREE.Vector3; reach: number }[];
-  readonly contour: { bodyChubbiness: number } | null;
+  readonly contour: { bodyChubbiness: number; eyeSpacing: number; eyeOffsetY: number } | null;
   restHand(side: Side, out?: THREE.Vector3): THREE.Vector3;
+  /** Head-local point on the face at (x, y), lifted off the surface. */
+  onFace(x: number, y: number, lift: number, out: THREE.Vector3): THREE.Vector3;
 }
 export type PawTreat = Pick<
   Treat3D,
@@ -88,7 +118,16 @@ export class Paws3D {
   private newPaw(side: Side): PawState {
     const spring = new VecSpring(9, 0.8);
     spring.set(this.cat.restHand(side));
-    return { key: null, vk: 0, held: false, strikeAt: -Infinity, spring };
+    return {
+      key: null,
+      vk: 0,
+      held: false,
+      strikeAt: -Infinity,
+      spring,
+      mode: 'rest',
+      tuck: 1,
+      cover: 0,
+    };
   }
 
   /** Both paws back at rest at once, holding no key. */
@@ -98,6 +137,9 @@ export class Paws3D {
       p.key = null;
       p.held = false;
       p.spring.set(this.cat.restHand(side));
+      p.mode = 'rest';
+      p.tuck = 1;
+      p.cover = 0;
     }
   }
 
@@ -152,8 +194,13 @@ export class Paws3D {
     return lean;
   }
 
+  /** A paw still travels, or its mesh still turns between two of its poses. */
   moving(): boolean {
-    return ([-1, 1] as Side[]).some((side) => this.bySide[side].spring.speedSq() > 0.0025);
+    const between = (v: number) => v > 0.01 && v < 0.99;
+    return ([-1, 1] as Side[]).some((side) => {
+      const p = this.bySide[side];
+      return p.spring.speedSq() > 0.0025 || between(p.tuck) || between(p.cover);
+    });
   }
 
   keyIds(): { left: string | null; right: string | null } {
@@ -169,42 +216,52 @@ export class Paws3D {
     const p = this.bySide[side];
     const target = tmpTarget;
     const { dt } = f;
-    const reach = this.target(side, f, target);
+    const mode = this.target(side, f, target);
     const pos = p.spring.step(target, dt);
     const arm = this.cat.arms[side < 0 ? 0 : 1]!;
     arm.hand.copy(pos);
-    arm.reach += (reach - arm.reach) * ease(10, dt);
+    arm.reach += (REACH[mode] - arm.reach) * ease(10, dt);
+    p.mode = mode;
+    // Slow to tuck in, quick to set to work.
+    const tucked = mode === 'rest';
+    p.tuck += ((tucked ? 1 : 0) - p.tuck) * ease(tucked ? 6.5 : 20, dt);
+    p.cover += ((mode === 'cover' ? f.privacyClosing : 0) - p.cover) * ease(20, dt);
   }
 
-  /** Sets `target` (the cat's own space) for this paw; returns how far the arm reaches. */
-  private target(side: Side, f: PawFrame, target: THREE.Vector3): number {
+  /** Sets `target` (the cat's own space) for this paw; returns what the paw does. */
+  private target(side: Side, f: PawFrame, target: THREE.Vector3): PawCase {
     const p = this.bySide[side];
     const since = (f.tMs - p.strikeAt) / 1000;
+    if (f.privacyClosing > 0.05 && f.peek < 0.25) {
+      this.coverPaw(side, f, target);
+      this.snap(p, target, 20, f.dt);
+      return 'cover';
+    }
     const treatPaw = this.treatPaw(side, f, target);
     if (treatPaw) {
       // Gripping and swatting paws ease straight to their point.
       if (treatPaw !== 'bounce') this.snap(p, target, treatPaw === 'grip' ? 18 : 28, f.dt);
-      return 1;
+      return 'treat';
     }
-    if (this.knitPaw(side, f, target)) return 1;
+    if (this.knitPaw(side, f, target)) return 'knit';
     if (f.gamepad) {
       this.padPaw(side, target);
       this.snap(p, target, 32, f.dt);
-      return 1;
+      return 'gamepad';
     }
     if (f.scruff > 0.14) {
       this.danglePaw(side, f, target);
-      return 0;
+      return 'hang';
     }
-    if (this.peekPaw(side, f, target)) return 1;
-    if (this.vignettePaw(side, f, target)) return 0.6;
+    if (this.peekPaw(side, f, target)) return 'peek';
+    if (this.vignettePaw(side, f, target)) return 'vignette';
     if (p.key && (p.held || since < 0.52)) {
       const hit = this.desk.pawKeyTopWorld(p.key, side, target);
       this.cat.root.worldToLocal(hit.point);
       // Down at once, a little hover after the key is let go.
       const hover = p.held ? 0 : 0.07 * smoothstep(0.0, 0.12, since - 0.06);
       target.y += 0.03 + hover;
-      return 1;
+      return 'key';
     }
     if (side === -1 && f.mousing && !f.privacy) {
       if (this.tablet.group.visible) this.tablet.penGripWorld(target);
@@ -212,12 +269,28 @@ export class Paws3D {
         this.desk.mouseTopWorld(target);
       this.cat.root.worldToLocal(target);
       target.y += 0.04;
-      return 1;
+      return 'mouse';
     }
     p.key = null;
     this.cat.restHand(side, target);
     target.y += 0.004 * Math.sin(f.time * 1.8 + side);
-    return 0;
+    return 'rest';
+  }
+
+  /**
+   * Typing is private: the paw covers the eye on its side (in the cat's own space), flinching up,
+   * forward and inward at each hidden key.
+   */
+  private coverPaw(side: Side, f: PawFrame, out: THREE.Vector3): void {
+    const c = this.cat.contour;
+    const x = 0.236 * side * (c?.eyeSpacing ?? 1);
+    this.cat.onFace(x, 0.098 - 0.085 * (c?.eyeOffsetY ?? 0), 0.096, out);
+    const v = 0.02 * f.privacyFlinch;
+    out.x -= side * v;
+    out.y += v;
+    out.z += v;
+    this.cat.headMount.updateMatrixWorld();
+    this.cat.root.worldToLocal(this.cat.headMount.localToWorld(out));
   }
 
   /** Moves the paw's spring straight towards `target` at `rate`, and aims at where it got to. */

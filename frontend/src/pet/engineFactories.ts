@@ -2,6 +2,7 @@
 
 import type { ReactionSounds, StageHost } from '../engine3d/engine';
 import type { CatSkinConfig } from '../models/catModel';
+import { setEngineTranslator } from '../shared/privacy';
 import type { EngineFactories } from './engines';
 import { applyTo2DEngine, applyTo3DEngine, keyboardBoard, load3DStages, pageCat } from './look';
 
@@ -13,13 +14,14 @@ export function engineFactories(
   sound?: ReactionSounds,
   stageHost?: StageHost,
 ): EngineFactories {
+  // Both engines draw the privacy cover's text in the page's language.
+  setEngineTranslator((key: string) => translate(key));
   // The engines' modules load with the first engine of each kind; only their engines are applied.
   let m2: Engine2DModule | null = null;
   let m3: Engine3DModule | null = null;
   return {
     create2D: async (canvas) => {
       const m = (m2 = await import('../engine2d'));
-      m.setEngineTranslator((key: string) => translate(key));
       return new m.PurrlinEngine(canvas, { embedded: false });
     },
     create3D: async (canvas, page) => {

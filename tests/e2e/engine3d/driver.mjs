@@ -109,6 +109,8 @@ export const FEATURES = {
   peekLeft: (h) => { h.advance(1200); h.engine.setPeekEdge("left"); h.advance(1500); },
   peekRight: (h) => { h.advance(1200); h.engine.setPeekEdge("right"); h.advance(1500); },
   tailTap: (h) => { h.advance(1200); h.keyDown(13); h.advance(110); },
+  // Private typing: the plate over the keys, the paws over the eyes mid-flinch at a hidden key.
+  privacy: (h) => { h.advance(1200); h.engine.setPrivacyMode(true); h.advance(800); h.engine.onPrivacyTyping(); h.advance(120); },
   tailPoke: (h) => { h.advance(1200); for (let i = 0; i < 3; i++) { h.engine.triggerTailPokeDemo(); h.advance(150); } h.advance(600); },
   // Treats: the pouch held up and to the right of the cat, then the demo licking and basking.
   yawn: (h) => { h.advance(1200); h.engine.triggerYawnDemo(); h.advance(1250); },

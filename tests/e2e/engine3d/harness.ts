@@ -2,6 +2,7 @@
 // steps a manual clock so that every frame is repeatable.
 import { AccessoryStage3D, type Stage3DEngine } from "../../../frontend/src/wardrobe/accessories3d";
 import { PurrlinEngine3D } from "../../../frontend/src/engine3d";
+import { setEngineTranslator } from "../../../frontend/src/shared/privacy";
 import { ManualScheduler } from "../lib/manualScheduler";
 import { BUILTIN_CATS } from "./cats";
 import { CustomParts3DStage } from "../../../frontend/src/wardrobe/parts3d";
@@ -17,6 +18,7 @@ const seeded = (start: number) => {
   return () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
 };
 Math.random = seeded(12345);
+setEngineTranslator((key) => (key === "privacy.keys_hidden" ? "Keys hidden" : key));
 
 const params = new URLSearchParams(location.search);
 const real = params.has("real");

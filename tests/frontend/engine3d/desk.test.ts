@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import * as THREE from 'three';
-import { Desk } from '../../../frontend/src/engine3d/desk3d';
+import { Desk, boardMetrics } from '../../../frontend/src/engine3d/desk3d';
+import { CameraRig } from '../../../frontend/src/engine3d/cameraRig';
 
 describe('the 3D desk', () => {
   it('shows at most sixteen trackpad contacts, and the pad replaces the mouse', () => {
@@ -77,6 +78,36 @@ describe('the 3D desk', () => {
         kinds.add(`${m.vertexColors}|${(mesh as THREE.InstancedMesh).isInstancedMesh === true}`);
       });
       expect([...kinds].sort()).toEqual(['false|true', 'true|false']);
+    },
+  );
+
+  it.each(['65', '98', '108', 'macbook'])(
+    'on the %s board each soft shadow fades out inside the view: the mouse its own, the board its own',
+    (layout) => {
+      const desk = new Desk(new THREE.Texture(), { layout, orientation: 'cat', white: false });
+      desk.update(1 / 60, 0);
+      const camera = new THREE.PerspectiveCamera(22, 1, 0.1, 100);
+      const view = { layout, trackpad: false, tablet: false, gamepad: false, renderScale: 1 };
+      new CameraRig(camera).step(1 / 60, { ...view, aspect: 420 / 440, stage: null });
+      camera.updateMatrixWorld();
+      desk.group.updateMatrixWorld(true);
+      const m = boardMetrics(desk.layout);
+      const sizes = desk.shadows.map((s) => {
+        const g = s.geometry as THREE.PlaneGeometry;
+        return { w: g.parameters.width * s.scale.x, d: g.parameters.height * s.scale.y };
+      });
+      expect(sizes).toContainEqual({ w: 0.46, d: 0.6 });
+      const board = sizes.find((s) => s.w > 1)!;
+      expect(board.w).toBeCloseTo(1.18 * m.width, 6);
+      expect(board.d).toBeCloseTo(1.38 * m.depth, 6);
+      for (const s of desk.shadows) {
+        const w = (s.geometry as THREE.PlaneGeometry).parameters.width;
+        // The shadow picture is round, and clear but for a trace in its outer tenth.
+        for (const x of [-0.45 * w, 0.45 * w]) {
+          const p = s.localToWorld(new THREE.Vector3(x, 0, 0)).project(camera);
+          expect(Math.abs(p.x)).toBeLessThan(1);
+        }
+      }
     },
   );
 });

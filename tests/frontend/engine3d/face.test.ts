@@ -30,7 +30,7 @@ const ahead: FaceLook = {
   cross: 0,
   boopCross: 0,
   lids: 0,
-  privacy: false,
+  privacyClosing: 0,
   dizzy: 0,
   dizzyPhase: 0,
   excitement: 0,
@@ -93,7 +93,12 @@ describe('the face', () => {
       return vec(cat.eyeMaterials[0]!, 'scale').y;
     };
     const open = height(ahead);
-    expect(height({ ...ahead, privacy: true })).toBeLessThan(open);
-    expect(height({ ...ahead, lids: 0.9 })).toBeLessThan(height({ ...ahead, privacy: true }));
+    const closing = (privacyClosing: number) => height({ ...ahead, privacyClosing });
+    expect(closing(0.1)).toBeLessThan(open);
+    expect(closing(0.3)).toBeLessThan(closing(0.1));
+    expect(height({ ...ahead, lids: 0.9 })).toBeLessThan(closing(0.27));
+    // The lids follow the cover down, never further than 88 %.
+    expect(closing(1)).toBeCloseTo(height({ ...ahead, lids: 0.88 }), 6);
+    expect(closing(0.6)).toBeCloseTo(closing(1), 6);
   });
 });

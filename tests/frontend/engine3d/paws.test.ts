@@ -5,6 +5,7 @@ import { Desk } from '../../../frontend/src/engine3d/desk3d';
 import { DeskDevices } from '../../../frontend/src/engine3d/deskDevices';
 import { type PawFrame, Paws3D } from '../../../frontend/src/engine3d/paws3d';
 import { Treat3D } from '../../../frontend/src/engine3d/treat3d';
+import { calmPawFrame } from './pawFrame';
 import type { Side } from '../../../frontend/src/engine3d/catModel3d';
 
 (globalThis as { document?: unknown }).document ??= {
@@ -26,6 +27,8 @@ function setup() {
     arms: [-1, 1].map((s) => ({ hand: rest(s as Side), reach: 0 })),
     contour: null,
     restHand: rest,
+    // A flat face a little in front of the head's centre.
+    onFace: (x: number, y: number, lift: number, out: THREE.Vector3) => out.set(x, y, 0.3 + lift),
   };
   const desk = new Desk(null);
   const devices = new DeskDevices(desk, HOME);
@@ -34,28 +37,11 @@ function setup() {
   return { body, desk, paws };
 }
 
-const calm = (tMs: number): PawFrame => ({
-  dt: 1 / 60,
-  tMs,
-  time: tMs / 1000,
-  privacy: false,
-  mousing: false,
-  gamepad: false,
-  scruff: 0,
-  swing: 0,
-  peek: 0,
-  visualEdge: 'none',
-  vignette: null,
-  vignetteProgress: -1,
-  vig: { groom: 0, stretch: 0, knead: 0, kneadPhase: 0 },
-  knit: { amount: 0, phase: 0 },
-});
-
 /** Runs the paws at 60 frames a second for `ms` from `from`; returns the time reached. */
 function run(paws: Paws3D, from: number, ms: number, over: Partial<PawFrame> = {}): number {
   let t = from;
   for (; t < from + ms; t += 1000 / 60) {
-    paws.update({ ...calm(t), ...over });
+    paws.update({ ...calmPawFrame(t), ...over });
   }
   return t;
 }
@@ -115,6 +101,7 @@ describe('paws', () => {
     ['a held key wins over the mouse', { mousing: true }, 'key'],
     ['held by the scruff, the paw dangles off the key', { scruff: 0.6 }, 'away'],
     ['knitting takes the paw off the key', { knit: { amount: 1, phase: 0 } }, 'away'],
+    ['private typing takes the paw off the key', { privacy: true, privacyClosing: 1 }, 'away'],
     [
       'a stretch takes the paw off the key',
       { vig: { groom: 0, stretch: 1, knead: 0, kneadPhase: 0 } },
@@ -145,6 +132,49 @@ describe('paws', () => {
     else expect(hand.distanceTo(rest(-1))).toBeLessThan(0.02);
     // The right paw never takes the mouse.
     expect(body.arms[1]!.hand.distanceTo(rest(1))).toBeLessThan(0.02);
+  });
+
+  it('private typing covers the eye on each side, flinching at a hidden key', () => {
+    const { body, paws } = setup();
+    const eye = (side: Side) =>
+      body.root.worldToLocal(
+        body.headMount.localToWorld(new THREE.Vector3(0.236 * side, 0.098, 0.396)),
+      );
+    const covering = { privacy: true, privacyClosing: 1 };
+    let t = run(paws, 0, 1000, covering);
+    body.root.updateMatrixWorld();
+    for (const [i, side] of [
+      [0, -1],
+      [1, 1],
+    ] as const) {
+      expect(body.arms[i]!.hand.distanceTo(eye(side))).toBeLessThan(0.005);
+      expect(paws.bySide[side].mode).toBe('cover');
+    }
+    t = run(paws, t, 150, { ...covering, privacyFlinch: 1 });
+    for (const [i, side] of [
+      [0, -1],
+      [1, 1],
+    ] as const) {
+      const d = body.arms[i]!.hand.clone().sub(eye(side));
+      // Up, forward and towards the middle.
+      expect(d.y).toBeGreaterThan(0.015);
+      expect(d.z).toBeGreaterThan(0.015);
+      expect(d.x * side).toBeLessThan(-0.015);
+    }
+    // A cat peeking in from an edge grips it instead.
+    run(paws, t, 1500, { ...covering, peek: 1, visualEdge: 'right' });
+    expect(paws.bySide[1].mode).toBe('peek');
+  });
+
+  it('keeps the frames coming while a paw, already home, still tucks in', () => {
+    const { paws } = setup();
+    let t = run(paws, 0, 1000, { privacy: true, privacyClosing: 1 });
+    expect(paws.moving()).toBe(false);
+    t = run(paws, t, 500);
+    expect(paws.bySide[-1].spring.speedSq()).toBeLessThan(0.0025);
+    expect(paws.moving()).toBe(true);
+    run(paws, t, 1000);
+    expect(paws.moving()).toBe(false);
   });
 
   it('peeking, the paws grip the screen edge, the near one high and the far one low', () => {
