@@ -107,9 +107,15 @@ try {
       );
     }
     check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
-    // How long each pump took is not checked: a loaded machine can stall any one of them.
+    // Each pump's work (the pixels it reads back or writes, on the page's clock) stays within its
+    // budget and the step it started last: the leaving cat's poses and the coat atlas's frames are
+    // done a slice of rows at a time (4096 pixels), not a whole picture at once.
     check(
-      r.atlas.pumps > 3 && r.atlas.pumps < 500,
+      r.atlas.most <= r.atlas.budget + 2 * 4096,
+      `each warm-up pump keeps near its budget (the most: ${r.atlas.most} pixels)`,
+    );
+    check(
+      r.atlas.pumps > 3 && r.atlas.pumps < 5000,
       "the calico's coat atlas is painted over several pumps, and then done",
     );
     check(

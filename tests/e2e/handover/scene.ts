@@ -125,15 +125,37 @@ function differing(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): nu
   return n ? off / n : 1;
 }
 
+// The pixels the page's script reads back from canvases or writes into them: the warm-up's own
+// work, counted apart from how fast this machine does it.
+let pixelWork = 0;
+{
+  const proto = CanvasRenderingContext2D.prototype;
+  const read = proto.getImageData;
+  proto.getImageData = function (this: CanvasRenderingContext2D, ...a: Parameters<typeof read>) {
+    pixelWork += Math.abs(a[2] * a[3]);
+    return read.apply(this, a);
+  } as typeof read;
+  const write = proto.putImageData as (...a: unknown[]) => void;
+  proto.putImageData = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
+    const img = a[0] as ImageData;
+    const [w, h] = a.length >= 7 ? [a[5] as number, a[6] as number] : [img.width, img.height];
+    pixelWork += Math.abs(w * h);
+    write.apply(this, a);
+  } as typeof proto.putImageData;
+}
+// The warm-up's clock: a millisecond per this many pixels of work.
+const PIXELS_PER_MS = 4096;
+const BUDGET_MS = 4;
+
 async function run() {
-  const studio = new ActorStudio();
+  const studio = new ActorStudio({}, () => pixelWork / PIXELS_PER_MS);
   const wear = () => ({ collar: 'red', headphones: true });
   const leave = await studio.prepare('siamese', 'calico', wear, () => false);
   const out: Record<string, unknown> = {};
   const seatedAtStart = surface();
   leave.drawResident(seatedAtStart, 0);
   // The calico's walk (its markings repainted) and its sitting down (through the seat warp) are
-  // painted into its coat atlas a few frames per pump; drawn from there they look as painted
+  // painted into its coat atlas a slice at a time per pump; drawn from there they look as painted
   // directly before.
   const atlasTimes = [2.6, 4.3];
   const direct = atlasTimes.map((t) => {
@@ -142,20 +164,23 @@ async function run() {
     return c;
   });
   let pumps = 0;
-  let longest = 0;
-  let total = 0;
-  for (let more = true; more && pumps < 500; pumps++) {
-    const t0 = performance.now();
-    more = leave.pumpWarmup(4);
-    longest = Math.max(longest, performance.now() - t0);
-    total += performance.now() - t0;
+  let most = 0;
+  for (let more = true; more && pumps < 5000; pumps++) {
+    const before = pixelWork;
+    more = leave.pumpWarmup(BUDGET_MS);
+    most = Math.max(most, pixelWork - before);
   }
   const fromAtlas = atlasTimes.map((t) => {
     const c = surface();
     leave.drawGuest(c, t);
     return c;
   });
-  out.atlas = { pumps, longest, total, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
+  out.atlas = {
+    pumps,
+    most,
+    budget: BUDGET_MS * PIXELS_PER_MS,
+    differ: direct.map((c, i) => differing(c, fromAtlas[i]!)),
+  };
   // The seated calico at the end of one film is the seated calico at the start of the next, also
   // when that film brings another cat whose seat is prepared meanwhile.
   const end = surface();
