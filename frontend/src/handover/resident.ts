@@ -69,8 +69,9 @@ export interface Resident {
   turn: number[][] | null;
   /** Each pose cell's pixels, read once when first warped (null when they cannot be read). */
   pixels: Map<number, ResidentCellPixels | null>;
-  /** The pose being read ahead of the retreat, a slice of rows at a time. */
+  /** The pose being read ahead of the retreat, a slice of rows at a time, and its canvas. */
   reading: { index: number; steps: Generator<void, ResidentCellPixels | null> } | null;
+  readingRole: string;
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
   /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
@@ -98,6 +99,7 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
       turn: null,
       pixels: new Map(),
       reading: null,
+      readingRole: `resident-warm-${breed}`,
       ruff: null,
       marks: m.poses.map(([, eyes, mouth]) => ({ eyes, mouth })),
       tails: m.tails?.length ? { sheet, frames: m.tails } : null,
@@ -150,6 +152,7 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
     turn: mine.turn?.length ? mine.turn : null,
     pixels: new Map(),
     reading: null,
+    readingRole: `resident-warm-${breed}`,
     ruff,
     marks: null,
     tails: null,
@@ -247,8 +250,9 @@ export function warmResident(resident: Resident): boolean {
   if (!resident.reading) {
     const index = unreadRetreatPose(resident);
     if (index === undefined) return false;
-    // Its own canvas: a pose read at once for a frame meanwhile does not paint over it.
-    resident.reading = { index, steps: readCell(resident, index, 'resident-warm') };
+    // Its own canvas: a pose read at once for a frame, or another breed's read ahead meanwhile,
+    // does not paint over it.
+    resident.reading = { index, steps: readCell(resident, index, resident.readingRole) };
   }
   const { index, steps } = resident.reading;
   const r = steps.next();

@@ -45,7 +45,7 @@ export class ActorStudio {
     this.pool.release(`seat-body-${breed}`, `seat-rest-${breed}`),
   );
   private readonly residents = new BreedCache<Promise<Resident>>(1, (_, breed) =>
-    this.pool.release(`resident-${breed}`),
+    this.pool.release(`resident-${breed}`, `resident-warm-${breed}`),
   );
   private readonly guests = new BreedCache<Promise<Guest>>(1, (_, breed) =>
     this.pool.release(`guest-coat-${breed}`, `guest-head-${breed}`, `guest-neck-${breed}`),

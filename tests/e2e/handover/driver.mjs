@@ -131,6 +131,10 @@ try {
       'the seated calico shows both ears under its headset',
     );
     check(r.calicoSeat.feet === 0, "no patch lies between the seated calico's paws");
+    check(
+      r.readAhead === true,
+      "a leaving cat read ahead keeps its own picture while another's is read",
+    );
     check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
     // Each pump's work (the pixels it reads back or writes, on the page's clock) stays within its
     // budget and the step it started last: the leaving cat's poses and the coat atlas's frames are

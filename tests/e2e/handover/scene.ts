@@ -350,6 +350,26 @@ async function run() {
     out.ragdollSeat = { ragdoll: painted(c), calico: painted(calicoSeat) };
     rag.dispose();
   }
+  // A leaving cat read ahead over several pumps keeps its own picture while another film's
+  // leaving cat is read meanwhile: its retreat looks as when read at once.
+  {
+    const none = () => ({ collar: 'none', headphones: false });
+    const own = new ActorStudio({}, () => pixelWork / PIXELS_PER_MS);
+    const first = await own.prepare('siamese', 'black', none, () => false);
+    first.pumpWarmup(BUDGET_MS);
+    const other = await own.prepare('orange-tabby', 'black', none, () => false);
+    other.pumpWarmup(BUDGET_MS);
+    while (first.pumpWarmup(BUDGET_MS));
+    const ahead = surface();
+    first.drawResident(ahead, 2.5);
+    other.dispose();
+    first.dispose();
+    const fresh = await new ActorStudio().prepare('siamese', 'black', none, () => false);
+    const atOnce = surface();
+    fresh.drawResident(atOnce, 2.5);
+    fresh.dispose();
+    out.readAhead = same(ahead, atOnce);
+  }
   // The headset's band arches over the head in one smooth stroke, facing us and turned away:
   // no step where its back ends, no edge cut by its cell.
   out.band = [0, 1.2].map((t) => {
