@@ -424,19 +424,34 @@ export interface Pixels {
 }
 
 /**
+ * How many pixels the warm-up resamples or reads back between two looks at its clock: about a
+ * millisecond's work on a slow machine, so a pump overruns its budget by little.
+ */
+export const SLICE_PIXELS = 4096;
+
+/** The row ranges [from, to) that split a picture w pixels wide and h high into slices. */
+export function* rowSlices(w: number, h: number): Generator<[number, number]> {
+  const rows = Math.max(1, Math.floor(SLICE_PIXELS / Math.max(1, w)));
+  for (let y = 0; y < h; y += rows) yield [y, Math.min(h, y + rows)];
+}
+
+/**
  * Fills `dst` by sampling `src` bilinearly at the point `map` writes into `at` for each
  * destination pixel centre (both in pixels, centres at .5). The samples are mixed with their
  * alpha as weight (premultiplied), so that the colour of transparent pixels never bleeds into an
  * edge as a light or dark fringe; outside `src` is transparent. One continuous map leaves no seam.
+ * Only the rows from `fromRow` up to `toRow` are filled, so that a big picture can be done in parts.
  */
 export function resample(
   src: Pixels,
   dst: Pixels,
   map: (x: number, y: number, at: Float64Array) => void,
+  fromRow = 0,
+  toRow = dst.height,
 ): void {
   const at = new Float64Array(2);
-  let o = 0;
-  for (let y = 0; y < dst.height; y++) {
+  let o = fromRow * dst.width * 4;
+  for (let y = fromRow; y < Math.min(toRow, dst.height); y++) {
     for (let x = 0; x < dst.width; x++, o += 4) {
       map(x + 0.5, y + 0.5, at);
       sampleInto(src, at[0]! - 0.5, at[1]! - 0.5, dst.data, o);

@@ -9,6 +9,7 @@ import {
   flowedGrid,
   gridSource,
   resample,
+  rowSlices,
   packAtlas,
   repaintWeight,
   smoothClosedOutline,
@@ -184,9 +185,11 @@ export async function prepareGuest(shop: Workshop, breed: string): Promise<Guest
       const r = coat.rects[map[i] ?? 0] ?? [0, 0, 1, 1];
       return [coatImg, ...r];
     };
+    shop.pool.decodeForReading(coatImg);
     const keyed = coat.motion;
     if (keyed) {
       const keyImg = await shop.art.image(`cast-guest/${breed}/coat-keys.webp`);
+      shop.pool.decodeForReading(keyImg);
       // A frame lists its key tile first, then the patches laid on it at their places.
       key = (i) => {
         const [k = -1, ...patches] = keyed.frames[i] ?? [];
@@ -227,7 +230,10 @@ export async function prepareGuest(shop: Workshop, breed: string): Promise<Guest
     made.coatAtlas = makeAtlas(made, breed);
     // The frames the film opens with are ready before it starts.
     const first = new Set(ATLAS_FIRST.map(([clip, i]) => made.clips[clip]?.[i]?.[0] ?? -1));
-    while (made.coatAtlas && first.has(made.coatAtlas.queue[0] ?? -1)) paintAtlasFrame(made);
+    while (made.coatAtlas && first.has(made.coatAtlas.queue[0] ?? -1)) {
+      paintAtlasSlice(made);
+      while (made.coatAtlas.painting) paintAtlasSlice(made);
+    }
   }
   return made;
 }
@@ -317,22 +323,26 @@ function tintedNeck(
   return out.canvas;
 }
 
-/** Draws a cell onto a box, through a warp grid (the seat warp's or a skin flow's) when given. */
-function drawWarped(
+/**
+ * Draws a cell onto a box, through a warp grid (the seat warp's or a skin flow's) when given. A
+ * step: it pauses (yields) after each slice of rows it resamples.
+ */
+function* warpSteps(
   pool: CanvasPool,
   ctx: Ctx,
   cell: Cell,
   box: Rect4,
   grid: Array<[number, number]> | null,
-  cols = 0,
-  role = 'guest-warp',
-) {
+  cols: number,
+  role: string,
+): Generator<void, void> {
   const [img, sx, sy, sw, sh] = cell;
-  const pixels = grid && cols >= 2 ? pool.pixels(`${role}-src`, cell) : null;
+  const pixels = grid && cols >= 2 ? yield* pool.pixels(`${role}-src`, cell) : null;
   if (!grid || !pixels) {
     ctx.drawImage(img, sx, sy, sw, sh, ...box);
     return;
   }
+  yield;
   // The warped picture is resampled pixel by pixel at the tile's own resolution on a scratch
   // canvas, one continuous map with no seams between grid cells, and laid on the film once.
   const k = pixels.width / box[2];
@@ -349,20 +359,40 @@ function drawWarped(
     x0 + x / k,
     y0 + y / k,
   ]);
-  resample(pixels, out, map);
-  scratch.ctx.putImageData(out, 0, 0);
+  for (const [from, to] of rowSlices(pw, ph)) {
+    resample(pixels, out, map, from, to);
+    scratch.ctx.putImageData(out, 0, 0, 0, from, pw, to - from);
+    if (to < ph) yield;
+  }
   ctx.drawImage(scratch.canvas, 0, 0, pw, ph, x0, y0, pw / k, ph / k);
+}
+
+/** Runs steps to their end at once. */
+function finish<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+  }
 }
 
 /**
  * The guest's body for a clip frame with its root at (x, y): the coat tile (through the seat warp
  * for the sitting-down frames) and a keyed coat's markings painted back inside the body's outline.
+ * Its scratch canvases go by `role`, so that a frame painted ahead in parts keeps its own.
  */
-function paintBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): void {
+function* bodySteps(
+  ctx: Ctx,
+  guest: Guest,
+  frame: Shown,
+  x: number,
+  y: number,
+  role: string,
+): Generator<void, void> {
   const [tile, dx, dy, w, h, , , , , , , mask, under] = frame.data;
   const box: Rect4 = [x + dx, y + dy, w, h];
   const grid = guest.warp ? warpedGrid(guest.warp, tile, box) : null;
-  drawWarped(guest.pool, ctx, guest.tile(tile), box, grid, guest.warp?.cols);
+  const cols = guest.warp?.cols ?? 0;
+  yield* warpSteps(guest.pool, ctx, guest.tile(tile), box, grid, cols, role);
   const layer = guest.key(tile);
   const weight = layer ? repaintWeight(frame.clip, frame.index, frame.count) : 0;
   if (!layer || weight <= 0) return;
@@ -371,13 +401,13 @@ function paintBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): 
   ctx.save();
   ctx.clip(body);
   ctx.globalAlpha *= weight;
-  const keyCell = keyLayer(guest.pool, layer);
+  const keyCell = keyLayer(guest.pool, layer, `${role}-key-layer`);
   // The walk's markings ride the skin's flow; the seat warp's frames keep its grid.
   if (!grid && guest.flows && frame.clip === 'walk') {
     const flowGrid = flowedGrid(guest.flows, frame.index, box, guest.texture);
-    drawWarped(guest.pool, ctx, keyCell, box, flowGrid, guest.flows.cols, 'guest-warp-key');
+    yield* warpSteps(guest.pool, ctx, keyCell, box, flowGrid, guest.flows.cols, `${role}-key`);
   } else {
-    drawWarped(guest.pool, ctx, keyCell, box, grid, guest.warp?.cols, 'guest-warp-key');
+    yield* warpSteps(guest.pool, ctx, keyCell, box, grid, cols, `${role}-key`);
   }
   ctx.restore();
 }
@@ -386,7 +416,7 @@ function paintBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): 
 export function drawBody(ctx: Ctx, guest: Guest, frame: Shown, x: number, y: number): void {
   const cell = guest.coatAtlas?.cells.get(frame.data[0]);
   if (!cell?.painted) {
-    paintBody(ctx, guest, frame, x, y);
+    finish(bodySteps(ctx, guest, frame, x, y, 'guest-warp'));
     return;
   }
   const [bx, by, bw, bh] = cell.bounds;
@@ -421,6 +451,10 @@ interface CoatAtlas {
   cells: Map<number, AtlasCell>;
   /** Frames still to paint, in the order the film shows them. */
   queue: number[];
+  /** The frame being painted, a slice at a time. */
+  painting: Generator<void, void> | null;
+  /** The roles of its own scratch canvases. */
+  role: string;
 }
 
 // The seat warp's frames are kept at this share of their size in scene units.
@@ -473,15 +507,31 @@ function makeAtlas(guest: Guest, breed: string): CoatAtlas | null {
       return (oa < 0 ? 99 : oa) - (ob < 0 ? 99 : ob) || a - b;
     })
     .map(([k]) => k);
-  return { canvas, ctx, cells, queue };
+  return { canvas, ctx, cells, queue, painting: null, role: `guest-atlas-${breed}` };
 }
 
-/** Paints the next frame waiting in the atlas; false when none waits. */
-export function paintAtlasFrame(guest: Guest): boolean {
+/**
+ * Paints one slice of the atlas: a part of the frame in hand, or the start of the next frame
+ * waiting. False when nothing is left to paint.
+ */
+export function paintAtlasSlice(guest: Guest): boolean {
   const atlas = guest.coatAtlas;
-  const k = atlas?.queue.shift();
-  if (!atlas || k === undefined) return false;
-  const cell = atlas.cells.get(k)!;
+  if (!atlas) return false;
+  if (!atlas.painting) {
+    const k = atlas.queue.shift();
+    if (k === undefined) return false;
+    atlas.painting = atlasFrameSteps(atlas, guest, atlas.cells.get(k)!);
+  }
+  if (atlas.painting.next().done) atlas.painting = null;
+  return true;
+}
+
+/** Whether some of the atlas is still to paint. */
+export function atlasUnfinished(guest: Guest): boolean {
+  return !!guest.coatAtlas && (!!guest.coatAtlas.painting || guest.coatAtlas.queue.length > 0);
+}
+
+function* atlasFrameSteps(atlas: CoatAtlas, guest: Guest, cell: AtlasCell): Generator<void, void> {
   const [bx, by, bw, bh] = cell.bounds;
   const s = cell.scale;
   const ctx = atlas.ctx;
@@ -490,17 +540,17 @@ export function paintAtlasFrame(guest: Guest): boolean {
   ctx.beginPath();
   ctx.rect(bx, by, bw, bh);
   ctx.clip();
-  paintBody(ctx, guest, cell.frame, 0, 0);
+  // Its own scratch canvases: a frame drawn directly meanwhile does not paint over them.
+  yield* bodySteps(ctx, guest, cell.frame, 0, 0, atlas.role);
   ctx.restore();
   cell.painted = true;
-  return true;
 }
 
 /** A key tile with its patches laid on it, as one cell of the tile's size. */
-function keyLayer(pool: CanvasPool, layer: KeyLayer): Cell {
+function keyLayer(pool: CanvasPool, layer: KeyLayer, role: string): Cell {
   if (!layer.patches.length) return layer.key;
   const [img, sx, sy, sw, sh] = layer.key;
-  const out = pool.take('guest-key-layer', Math.ceil(sw), Math.ceil(sh));
+  const out = pool.take(role, Math.ceil(sw), Math.ceil(sh));
   out.ctx.drawImage(img, sx, sy, sw, sh, 0, 0, sw, sh);
   for (const [[pimg, px, py, pw, ph], dx, dy] of layer.patches) {
     out.ctx.drawImage(pimg, px, py, pw, ph, dx, dy, pw, ph);

@@ -69,6 +69,9 @@ export interface Resident {
   turn: number[][] | null;
   /** Each pose cell's pixels, read once when first warped (null when they cannot be read). */
   pixels: Map<number, ResidentCellPixels | null>;
+  /** The pose being read ahead of the retreat, a slice of rows at a time, and its canvas. */
+  reading: { index: number; steps: Generator<void, ResidentCellPixels | null> } | null;
+  readingRole: string;
   /** The neck ruff per pose: its sheet and, per pose time, the placed cell or null. */
   ruff: { sheet: CanvasImageSource; cells: Array<Placed | null> } | null;
   /** Per pose its eye centres and mouth, in the seat's scene units (the siamese's own motion). */
@@ -86,7 +89,8 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
       shop.art.json<ResidentMotion>('resident-part/motion.json'),
       shop.art.image('resident-part/motion.webp'),
     ]);
-    return {
+    shop.pool.decodeForReading(sheet);
+    return begun({
       pool: shop.pool,
       sheet,
       times: m.start.map((s) => CUE + s),
@@ -94,10 +98,12 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
       body: null,
       turn: null,
       pixels: new Map(),
+      reading: null,
+      readingRole: `resident-warm-${breed}`,
       ruff: null,
       marks: m.poses.map(([, eyes, mouth]) => ({ eyes, mouth })),
       tails: m.tails?.length ? { sheet, frames: m.tails } : null,
-    };
+    });
   }
   const data = await shop.art.json<CastResident>('cast-resident/poses.json');
   const mine = data.cast[breed];
@@ -135,7 +141,7 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
         cells: picks.map((i) => ruffData.regions[i] ?? null),
       }
     : null;
-  return {
+  return begun({
     pool: shop.pool,
     sheet,
     times: data.times,
@@ -145,10 +151,21 @@ export async function prepareResident(shop: Workshop, breed: string): Promise<Re
       : null,
     turn: mine.turn?.length ? mine.turn : null,
     pixels: new Map(),
+    reading: null,
+    readingRole: `resident-warm-${breed}`,
     ruff,
     marks: null,
     tails: null,
-  };
+  });
+}
+
+/**
+ * A prepared resident with the first slice of its first retreating pose read: that first read
+ * draws the pose into its canvas, the slow part, while preparing rather than in a pump.
+ */
+function begun(resident: Resident): Resident {
+  warmResident(resident);
+  return resident;
 }
 
 /** The resident's pose shown at film time t (the first before its first start). */
@@ -189,30 +206,60 @@ export function bent(
   return [px - shift, py - residentMood(t).arch * ARCH_LIFT * (1 - f)];
 }
 
+/**
+ * Reads a pose cell's pixels through the role's canvas, pausing (yielding) after each slice of
+ * rows, and answers the part the cat fills (null when they cannot be read).
+ */
+function* readCell(
+  resident: Resident,
+  index: number,
+  role: string,
+): Generator<void, ResidentCellPixels | null> {
+  const [cx, cy, cw, ch] = resident.cells[index]!;
+  const pixels = yield* resident.pool.pixels(role, [resident.sheet, cx, cy, cw, ch]);
+  return pixels && cropToContent(pixels);
+}
+
 /** The visible part of a pose cell's pixels, read once (null when they cannot be read). */
 function cellContent(resident: Resident, index: number): ResidentCellPixels | null {
-  let content = resident.pixels.get(index);
-  const cell = resident.cells[index];
-  if (content === undefined && cell) {
-    const [cx, cy, cw, ch] = cell;
-    const read = resident.pool.pixels('resident-cell', [resident.sheet, cx, cy, cw, ch]);
-    content = read && cropToContent(read);
-    resident.pixels.set(index, content);
+  if (!resident.pixels.has(index) && resident.cells[index]) {
+    const steps = readCell(resident, index, 'resident-cell');
+    let r = steps.next();
+    while (!r.done) r = steps.next();
+    resident.pixels.set(index, r.value);
   }
-  return content ?? null;
+  return resident.pixels.get(index) ?? null;
 }
 
 /** A pose the resident shows while it retreats whose pixels are still to be read, if any. */
-export function unreadRetreatPose(resident: Resident): number | undefined {
+function unreadRetreatPose(resident: Resident): number | undefined {
   const poses = resident.turn?.[1] ?? [resident.cells.length - 1];
   return poses.find((i) => !resident.pixels.has(i) && resident.cells[i]);
 }
 
-/** Reads the next retreating pose's pixels ahead of the retreat; false when none is left. */
+/** Whether some retreating pose is still to be read. */
+export function residentUnread(resident: Resident): boolean {
+  return unreadRetreatPose(resident) !== undefined;
+}
+
+/**
+ * Reads a slice of the next retreating pose's pixels ahead of the retreat; false when none is
+ * left.
+ */
 export function warmResident(resident: Resident): boolean {
-  const next = unreadRetreatPose(resident);
-  if (next === undefined) return false;
-  cellContent(resident, next);
+  if (!resident.reading) {
+    const index = unreadRetreatPose(resident);
+    if (index === undefined) return false;
+    // Its own canvas: a pose read at once for a frame, or another breed's read ahead meanwhile,
+    // does not paint over it.
+    resident.reading = { index, steps: readCell(resident, index, resident.readingRole) };
+  }
+  const { index, steps } = resident.reading;
+  const r = steps.next();
+  if (r.done) {
+    resident.reading = null;
+    if (!resident.pixels.has(index)) resident.pixels.set(index, r.value);
+  }
   return true;
 }
 

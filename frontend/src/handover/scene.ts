@@ -4,12 +4,13 @@ import type { Ctx } from './canvasPool';
 import { placeHeadView } from './formats';
 import { drawGear, type Gear } from './gear';
 import {
+  atlasUnfinished,
   drawBody,
   drawEyes,
   EYES_YAW,
   guestFrame,
   NECK_FADE_YAW,
-  paintAtlasFrame,
+  paintAtlasSlice,
   type Guest,
 } from './guest';
 import type { PoseRecord } from './poseRecord';
@@ -19,7 +20,7 @@ import {
   drawTail,
   markResident,
   poseIndex,
-  unreadRetreatPose,
+  residentUnread,
   warmResident,
   type Resident,
 } from './resident';
@@ -53,6 +54,7 @@ export function makeScene(
   guest: Guest,
   gear: Gear | null,
   release: (evictGuest: boolean) => void,
+  clock: () => number,
 ): ActorScene {
   let disposed = false;
   const baseRecord = (pose: PoseRecord['pose'], dx: number): PoseRecord => ({
@@ -213,18 +215,19 @@ export function makeScene(
     },
     pumpWarmup(budgetMs) {
       // The leaving cat reads the pixels its retreat warps first; the arriving cat's coat atlas
-      // takes what time is left beyond 0.4 ms.
-      const end = performance.now() + budgetMs;
-      while (!disposed && end - performance.now() > 0 && warmResident(resident));
-      while (!disposed && end - performance.now() > 0.4) if (!paintAtlasFrame(guest)) break;
-      const residentLeft = unreadRetreatPose(resident) !== undefined;
-      return !disposed && (residentLeft || !!guest.coatAtlas?.queue.length);
+      // takes what time is left beyond 0.4 ms. Each step is a slice of rows, so the clock is
+      // looked at often enough to keep near the budget.
+      const end = clock() + budgetMs;
+      while (!disposed && end - clock() > 0 && warmResident(resident));
+      while (!disposed && end - clock() > 0.4) if (!paintAtlasSlice(guest)) break;
+      const residentLeft = residentUnread(resident);
+      return !disposed && (residentLeft || atlasUnfinished(guest));
     },
     dispose() {
       if (disposed) return;
       disposed = true;
       // An atlas left half painted is not kept.
-      release(!!guest.coatAtlas?.queue.length);
+      release(atlasUnfinished(guest));
     },
   };
 }

@@ -45,7 +45,7 @@ export class ActorStudio {
     this.pool.release(`seat-body-${breed}`, `seat-rest-${breed}`),
   );
   private readonly residents = new BreedCache<Promise<Resident>>(1, (_, breed) =>
-    this.pool.release(`resident-${breed}`),
+    this.pool.release(`resident-${breed}`, `resident-warm-${breed}`),
   );
   private readonly guests = new BreedCache<Promise<Guest>>(1, (_, breed) =>
     this.pool.release(`guest-coat-${breed}`, `guest-head-${breed}`, `guest-neck-${breed}`),
@@ -57,7 +57,11 @@ export class ActorStudio {
   private lastTrim = -Infinity;
   private trimTimer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(private readonly hooks: StudioHooks = {}) {}
+  /** `clock` (milliseconds) is what the films' warm-up pumps measure their budgets by. */
+  constructor(
+    private readonly hooks: StudioHooks = {},
+    private readonly clock: () => number = () => performance.now(),
+  ) {}
 
   /** Drops every cache and pooled canvas at once. */
   flush(): void {
@@ -108,11 +112,19 @@ export class ActorStudio {
         this.art.releaseImages((p) => !isTransientSourceImage(p) || p === 'seats/tucked.webp');
         this.askTrim();
         this.scenesInUse++;
-        return makeScene(residentSeat, guestSeat, resident, guest, gear, (evictGuest) => {
-          for (const [cache, key] of taken) cache.put(key, evictGuest && cache === this.guests);
-          this.scenesInUse--;
-          if (this.scenesInUse === 0) this.scheduleFlush();
-        });
+        return makeScene(
+          residentSeat,
+          guestSeat,
+          resident,
+          guest,
+          gear,
+          (evictGuest) => {
+            for (const [cache, key] of taken) cache.put(key, evictGuest && cache === this.guests);
+            this.scenesInUse--;
+            if (this.scenesInUse === 0) this.scheduleFlush();
+          },
+          this.clock,
+        );
       } catch (e) {
         for (const [cache, key] of taken) cache.put(key);
         if (this.scenesInUse === 0) this.scheduleFlush();

@@ -5,6 +5,7 @@ import { readFile, writeFile, mkdir } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { launch, serve } from '../engine2d/driver.mjs';
+import { pngDiff } from '../lib/pngdiff.mjs';
 
 const root = path.resolve(import.meta.dirname, '../../..');
 const need = createRequire(path.join(root, 'frontend/package.json'));
@@ -34,14 +35,25 @@ const browser = await launch();
 try {
   const page = await browser.newPage({ viewport: { width: 1536, height: 592 } });
   const port = server.address().port;
-  for (const t of [0.5, 2.5, 4.9]) {
+  for (const t of [0.5, 1.2, 2.5, 5]) {
     await page.goto(`http://127.0.0.1:${port}/scene.html?t=${t}`);
     await page.waitForFunction(() => window.__result, null, { timeout: 30000 });
     const r = await page.evaluate(() => window.__result);
     if (r.error) throw new Error(r.error);
+    const shot = await page.screenshot();
     if (shots) {
       await mkdir(shots, { recursive: true });
-      await page.screenshot({ path: path.join(shots, `film-${t}.png`) });
+      await writeFile(path.join(shots, `film-${t}.png`), shot);
+    }
+    // The film's picture (the siamese leaving, the calico arriving, both in headset and collar)
+    // against its golden, on a grey ground so that white fur shows.
+    const golden = path.join(root, 'tests/e2e/golden', `handover_film_${t}.png`);
+    if (process.env.UPDATE_GOLDEN === '1') {
+      await writeFile(golden, shot);
+      console.log(`golden written: handover_film_${t}`);
+    } else {
+      const d = await pngDiff(page, shot, await readFile(golden));
+      check(!d.size && d.ratio <= 0.002, `the film at ${t} s looks as its golden (${d.ratio})`);
     }
     if (t !== 0.5) continue;
     console.log(JSON.stringify(r));
@@ -106,10 +118,33 @@ try {
         'the ragdoll sits in its own seat picture where the others sit, not cut',
       );
     }
-    check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
-    // How long each pump took is not checked: a loaded machine can stall any one of them.
     check(
-      r.atlas.pumps > 3 && r.atlas.pumps < 500,
+      r.band.every((b) => b.jump <= 4 && b.gaps === 0),
+      `the headset's band is one smooth arch (${JSON.stringify(r.band)})`,
+    );
+    check(
+      r.calicoTail.n > 300 && r.calicoTail.share < 0.1,
+      "the arriving calico's tail is coloured to its tip",
+    );
+    check(
+      r.calicoSeat.ears.every((e) => e.n > 200 && e.share < 0.2),
+      'the seated calico shows both ears under its headset',
+    );
+    check(r.calicoSeat.feet === 0, "no patch lies between the seated calico's paws");
+    check(
+      r.readAhead === true,
+      "a leaving cat read ahead keeps its own picture while another's is read",
+    );
+    check(r.seatKept === true, "a seat stays its breed's own while other breeds are seated");
+    // Each pump's work (the pixels it reads back or writes, on the page's clock) stays within its
+    // budget and the step it started last: the leaving cat's poses and the coat atlas's frames are
+    // done a slice of rows at a time (4096 pixels), not a whole picture at once.
+    check(
+      r.atlas.most <= r.atlas.budget + 2 * 4096,
+      `each warm-up pump keeps near its budget (the most: ${r.atlas.most} pixels)`,
+    );
+    check(
+      r.atlas.pumps > 3 && r.atlas.pumps < 5000,
       "the calico's coat atlas is painted over several pumps, and then done",
     );
     check(

@@ -125,15 +125,87 @@ function differing(a: CanvasRenderingContext2D, b: CanvasRenderingContext2D): nu
   return n ? off / n : 1;
 }
 
+// The pixels the page's script reads back from canvases or writes into them: the warm-up's own
+// work, counted apart from how fast this machine does it.
+let pixelWork = 0;
+{
+  const proto = CanvasRenderingContext2D.prototype;
+  const read = proto.getImageData;
+  proto.getImageData = function (this: CanvasRenderingContext2D, ...a: Parameters<typeof read>) {
+    pixelWork += Math.abs(a[2] * a[3]);
+    return read.apply(this, a);
+  } as typeof read;
+  const write = proto.putImageData as (...a: unknown[]) => void;
+  proto.putImageData = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
+    const img = a[0] as ImageData;
+    const [w, h] = a.length >= 7 ? [a[5] as number, a[6] as number] : [img.width, img.height];
+    pixelWork += Math.abs(w * h);
+    write.apply(this, a);
+  } as typeof proto.putImageData;
+}
+// The warm-up's clock: a millisecond per this many pixels of work.
+const PIXELS_PER_MS = 4096;
+const BUDGET_MS = 4;
+
+/** The share of a box's opaque pixels that are near white (all channels above 232). */
+function whiteShare(ctx: CanvasRenderingContext2D, box: [number, number, number, number]) {
+  const [x0, y0, w, h] = box.map(Math.round) as [number, number, number, number];
+  const d = ctx.getImageData(x0, y0, w, h).data;
+  let n = 0;
+  let white = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i + 3]! <= 200) continue;
+    n++;
+    if (d[i]! > 232 && d[i + 1]! > 232 && d[i + 2]! > 232) white++;
+  }
+  return { n, share: n ? white / n : 1 };
+}
+
+/**
+ * The headset's band over the head between two columns: per column, the first run of dark
+ * opaque pixels from the top (above the ears). Its top and bottom edges follow a smooth arch: the
+ * most either changes its slope from one column to the next (a step or a cut edge shows as a
+ * sudden change), and the columns with no band.
+ */
+function bandEdges(ctx: CanvasRenderingContext2D, x0: number, x1: number, y0: number, y1: number) {
+  const d = ctx.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+  const w = x1 - x0;
+  const dark = (x: number, y: number) => {
+    const i = (y * w + x) * 4;
+    return d[i + 3]! > 200 && d[i]! < 120 && d[i + 1]! < 120 && d[i + 2]! < 130;
+  };
+  let jump = 0;
+  let gaps = 0;
+  let last: [number, number] | null = null;
+  let slope: [number, number] | null = null;
+  for (let x = 0; x < w; x++) {
+    let top = -1;
+    for (let y = 0; y < y1 - y0 && top < 0; y++) if (dark(x, y)) top = y;
+    if (top < 0) {
+      gaps++;
+      continue;
+    }
+    let bottom = top;
+    while (bottom + 1 < y1 - y0 && dark(x, bottom + 1)) bottom++;
+    if (last) {
+      const now: [number, number] = [top - last[0], bottom - last[1]];
+      if (slope) jump = Math.max(jump, Math.abs(now[0] - slope[0]), Math.abs(now[1] - slope[1]));
+      slope = now;
+    }
+    last = [top, bottom];
+  }
+  return { jump, gaps };
+}
+
 async function run() {
-  const studio = new ActorStudio();
+  const studio = new ActorStudio({}, () => pixelWork / PIXELS_PER_MS);
   const wear = () => ({ collar: 'red', headphones: true });
   const leave = await studio.prepare('siamese', 'calico', wear, () => false);
   const out: Record<string, unknown> = {};
   const seatedAtStart = surface();
   leave.drawResident(seatedAtStart, 0);
   // The calico's walk (its markings repainted) and its sitting down (through the seat warp) are
-  // painted into its coat atlas a few frames per pump; drawn from there they look as painted
+  // painted into its coat atlas a slice at a time per pump; drawn from there they look as painted
   // directly before.
   const atlasTimes = [2.6, 4.3];
   const direct = atlasTimes.map((t) => {
@@ -142,20 +214,23 @@ async function run() {
     return c;
   });
   let pumps = 0;
-  let longest = 0;
-  let total = 0;
-  for (let more = true; more && pumps < 500; pumps++) {
-    const t0 = performance.now();
-    more = leave.pumpWarmup(4);
-    longest = Math.max(longest, performance.now() - t0);
-    total += performance.now() - t0;
+  let most = 0;
+  for (let more = true; more && pumps < 5000; pumps++) {
+    const before = pixelWork;
+    more = leave.pumpWarmup(BUDGET_MS);
+    most = Math.max(most, pixelWork - before);
   }
   const fromAtlas = atlasTimes.map((t) => {
     const c = surface();
     leave.drawGuest(c, t);
     return c;
   });
-  out.atlas = { pumps, longest, total, differ: direct.map((c, i) => differing(c, fromAtlas[i]!)) };
+  out.atlas = {
+    pumps,
+    most,
+    budget: BUDGET_MS * PIXELS_PER_MS,
+    differ: direct.map((c, i) => differing(c, fromAtlas[i]!)),
+  };
   // The seated calico at the end of one film is the seated calico at the start of the next, also
   // when that film brings another cat whose seat is prepared meanwhile.
   const end = surface();
@@ -274,6 +349,53 @@ async function run() {
     rag.drawGuest(calicoSeat, 5);
     out.ragdollSeat = { ragdoll: painted(c), calico: painted(calicoSeat) };
     rag.dispose();
+  }
+  // A leaving cat read ahead over several pumps keeps its own picture while another film's
+  // leaving cat is read meanwhile: its retreat looks as when read at once.
+  {
+    const none = () => ({ collar: 'none', headphones: false });
+    const own = new ActorStudio({}, () => pixelWork / PIXELS_PER_MS);
+    const first = await own.prepare('siamese', 'black', none, () => false);
+    first.pumpWarmup(BUDGET_MS);
+    const other = await own.prepare('orange-tabby', 'black', none, () => false);
+    other.pumpWarmup(BUDGET_MS);
+    while (first.pumpWarmup(BUDGET_MS));
+    const ahead = surface();
+    first.drawResident(ahead, 2.5);
+    other.dispose();
+    first.dispose();
+    const fresh = await new ActorStudio().prepare('siamese', 'black', none, () => false);
+    const atOnce = surface();
+    fresh.drawResident(atOnce, 2.5);
+    fresh.dispose();
+    out.readAhead = same(ahead, atOnce);
+  }
+  // The headset's band arches over the head in one smooth stroke, facing us and turned away:
+  // no step where its back ends, no edge cut by its cell.
+  out.band = [0, 1.2].map((t) => {
+    const c = surface();
+    const rec = leave.drawResident(c, t);
+    const film = surface();
+    leave.paintCats(film, t);
+    // The band turns with the face; turned, its far side comes down nearer the middle.
+    const x = rec.head.x + 0.9 * rec.head.yaw;
+    const reach = 110 - (30 * Math.abs(rec.head.yaw)) / 45;
+    return bandEdges(film, Math.round(x - reach), Math.round(x + reach), 60, 185);
+  });
+  // The arriving calico's tail is coloured to its tip (a white tail vanishes on a light desktop).
+  {
+    const c = surface();
+    const rec = leave.drawGuest(c, 0.5);
+    out.calicoTail = whiteShare(c, [rec.root[0] + 200, 200, 130, 140]);
+  }
+  // The seated calico: both ears show under the headset, and no patch lies between its paws.
+  {
+    const c = surface();
+    leave.drawGuest(c, 5);
+    out.calicoSeat = {
+      ears: [whiteShare(c, [388, 196, 30, 30]), whiteShare(c, [590, 196, 30, 30])],
+      feet: near(c, [485, 515, 60, 40], [222, 140, 62], 50).n,
+    };
   }
   // The seat the leaving siamese started from is still its own after other breeds were seated.
   const seatedLater = surface();
