@@ -1215,6 +1215,7 @@ export class PurrlinEngine3D
 
   /** One frame of the loop; true when it drew. */
   private frame(dt: number, t: number, shownStepMs: number): boolean {
+    this.behaviour.sleepEffects = this.loop.sleepEffectsDue(t);
     if (this.film.frame()) {
       this.time += dt;
       this.updateCamera(dt);
