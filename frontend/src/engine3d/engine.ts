@@ -82,6 +82,8 @@ export interface Engine3DOptions {
    * cat that was never shown. The built-in black cat unless given.
    */
   skin?: CatSkinConfig;
+  /** The GL rasterises on the CPU; found out from the GL's name unless given. */
+  softwareGl?: boolean;
 }
 
 export interface InteractionSync {
@@ -187,7 +189,7 @@ export class PurrlinEngine3D
     this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
     this.film = this.newFilm(options.stageHost);
-    this.renderer = createRenderer(canvas);
+    this.renderer = createRenderer(canvas, console, options.softwareGl);
     setUpRenderer(this.renderer);
     canvas.addEventListener('webglcontextrestored', this.onContextRestored);
     canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
