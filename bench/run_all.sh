@@ -22,4 +22,5 @@ run "idle CPU and memory" "$ROOT/bench/engine_app_idle.sh" "$build"
 run "key press to page" "$ROOT/bench/input_latency_app.sh" "$build" 300
 run "start to pet page loaded" "$ROOT/bench/startup.sh" "$build"
 run "100 large cat changes, 16 silent overlay streams" "$build/bench_cat_churn" 100 16
+run "the pet's cost against its floors" "$ROOT/bench/pet_cost.sh" "$build"
 exit $status
