@@ -73,13 +73,13 @@ measure() {
   CPU=$(pct "$t0" "$t1" "$3") FPS=$(per_s "$f0" "$f1" "$3")
   THREADS=$(join "$WORK/threads0" "$WORK/threads1" |
     awk -v hz="$HZ" -v s="$3" '$3 > $2 {printf "%.2f %s\n", ($3 - $2) / hz / s * 100, $1}' | sort -rn | head -6 |
-    awk '{printf "%s%s %s %%", NR > 1 ? ", " : "", $2, $1}')
+    awk '{if (NR > 1) printf ", "; printf "%s %s %%", $2, $1}')
 }
 thread_ticks() {  # "process/thread ticks" for the tree under $1, sorted by name
   local p t
   for p in $(tree "$1"); do
     for t in /proc/"$p"/task/*; do
-      echo "$(tr ' ' _ <"/proc/$p/comm" 2>/dev/null)/$(tr ' ' _ <"$t/comm" 2>/dev/null | sed 's/-[0-9]*$/-*/') $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)"
+      echo "$(tr ' ' _ 2>/dev/null <"/proc/$p/comm")/$(tr ' ' _ 2>/dev/null <"$t/comm" | sed 's/-[0-9]*$/-*/') $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)"
     done
   done | awk '{a[$1] += $2} END {for (k in a) print k, a[k]}' | sort
 }
