@@ -23,4 +23,5 @@ run "key press to page" "$ROOT/bench/input_latency_app.sh" "$build" 300
 run "start to pet page loaded" "$ROOT/bench/startup.sh" "$build"
 run "100 large cat changes, 16 silent overlay streams" "$build/bench_cat_churn" 100 16
 run "the same changes in the running app" "$ROOT/bench/cat_churn_app.sh" "$build"
+run "the pet's cost against its floors" "$ROOT/bench/pet_cost.sh" "$build"
 exit $status

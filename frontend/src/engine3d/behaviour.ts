@@ -60,6 +60,8 @@ export class Behaviour {
   sleep = 0;
   wakeTime = LONG_AGO;
   private nextZ = LONG_AGO;
+  /** False while the long-sleeping cat's loop is about to freeze, which no "z" may outlive. */
+  sleepEffects = true;
 
   readonly temper = new Crossness(1000, true);
   huff: -1 | 1 = 1;
@@ -801,7 +803,7 @@ export class Behaviour {
       this.fallAsleep();
     const want = this.asleep && !this.thinking && !this.privacy && !this.held && !this.isDizzy;
     this.sleep = toward(this.sleep, want ? 1 : 0, 1.5, 6.5, dt);
-    if (this.sleep > 0.65 && now >= this.nextZ) {
+    if (this.sleepEffects && this.sleep > 0.65 && now >= this.nextZ) {
       this.effect('z', 'head');
       this.nextZ = now + 1.35;
     }

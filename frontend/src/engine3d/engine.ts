@@ -84,6 +84,8 @@ export interface Engine3DOptions {
    * cat that was never shown. The built-in black cat unless given.
    */
   skin?: CatSkinConfig;
+  /** The GL rasterises on the CPU; found out from the GL's name unless given. */
+  softwareGl?: boolean;
 }
 
 export interface InteractionSync {
@@ -190,7 +192,7 @@ export class PurrlinEngine3D
     this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
     this.sched = options.scheduler ?? browserScheduler();
     this.film = this.newFilm(options.stageHost);
-    this.renderer = createRenderer(canvas);
+    this.renderer = createRenderer(canvas, console, options.softwareGl);
     setUpRenderer(this.renderer);
     canvas.addEventListener('webglcontextrestored', this.onContextRestored);
     canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
@@ -1230,6 +1232,7 @@ export class PurrlinEngine3D
 
   /** One frame of the loop; true when it drew. */
   private frame(dt: number, t: number, shownStepMs: number): boolean {
+    this.behaviour.sleepEffects = this.loop.sleepEffectsDue(t);
     if (this.film.frame()) {
       this.time += dt;
       this.updateCamera(dt);

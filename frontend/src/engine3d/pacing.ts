@@ -197,6 +197,11 @@ export class FrameLoop3D {
     }, ms);
   }
 
+  /** Whether sleep "z" effects may still rise at t: none once the freeze is near. */
+  sleepEffectsDue(t: number): boolean {
+    return this.deepSleepStart === 0 || t - this.deepSleepStart < LAST_Z_AT_MS;
+  }
+
   /** The slow clock of an idle frame: knitting keeps its own pace, active frames draw all. */
   private shownStepMs(): number {
     if (!this.idleFrame || this.host.knitting?.()) return 0;

@@ -1,5 +1,6 @@
 // The WebGL 2 renderer the 3D engine draws with: the contexts tried in order, from antialiased and
-// low-power down to the plainest, the renderer's settings, and the scene's lights.
+// low-power down to the plainest, the renderer's settings, and the scene's lights. A GL that
+// rasterises on the CPU is not asked for multisampling, which costs it a large share of every frame.
 
 import * as THREE from 'three';
 
@@ -40,6 +41,32 @@ const ATTEMPTS: Attempt[] = [
   { api: 'webgl2', aa: false, attrs: { alpha: true, antialias: false } },
 ];
 
+/** Whether a GL's renderer string names one that rasterises on the CPU. */
+export function isSoftwareGl(renderer: string): boolean {
+  return /llvmpipe|softpipe|swrast|swiftshader|software rasterizer|lavapipe|basic render driver/i.test(
+    renderer,
+  );
+}
+
+/** The contexts to try: a software GL skips the antialiased one. */
+export function contextAttempts(softwareGl: boolean): readonly Attempt[] {
+  return softwareGl ? ATTEMPTS.filter((a) => !a.aa) : ATTEMPTS;
+}
+
+/** The unmasked renderer string of the GL, read from a throwaway context, or null. */
+export function probeGlRenderer(doc?: Document): string | null {
+  try {
+    const gl = (doc ?? document).createElement('canvas').getContext('webgl2');
+    if (!gl) return null;
+    const dbg = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(dbg ? dbg.UNMASKED_RENDERER_WEBGL : gl.RENDERER) ?? '');
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return name;
+  } catch {
+    return null;
+  }
+}
+
 /** A pixel ratio of at most 1.25, a clear background, sRGB output and clipping planes. */
 export function setUpRenderer(r: THREE.WebGLRenderer): void {
   r.setPixelRatio(Math.min(1.25, typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
@@ -65,9 +92,10 @@ const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 export function createRenderer(
   canvas: HTMLCanvasElement,
   log: Pick<Console, 'info'> = console,
+  softwareGl = isSoftwareGl(probeGlRenderer(canvas.ownerDocument) ?? ''),
 ): THREE.WebGLRenderer {
   const failures: string[] = [];
-  for (const a of ATTEMPTS) {
+  for (const a of contextAttempts(softwareGl)) {
     const name = `${a.api}(aa=${a.aa})`;
     let ctx: WebGL2RenderingContext | null = null;
     try {

@@ -1,6 +1,7 @@
 // How a page builds and configures the two cat engines; shared by the pet page and the overlay.
 
 import type { ReactionSounds, StageHost } from '../engine3d/engine';
+import { softwareGl } from '../shell/core';
 import type { CatSkinConfig } from '../models/catModel';
 import { setEngineTranslator } from '../shared/privacy';
 import type { EngineFactories } from './engines';
@@ -29,6 +30,7 @@ export function engineFactories(
       m3 = m;
       return new m.PurrlinEngine3D(canvas, {
         embedded: false,
+        softwareGl: softwareGl() || undefined,
         sound,
         stageHost,
         keyboard: keyboardBoard(page.settings),

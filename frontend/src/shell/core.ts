@@ -5,6 +5,8 @@ export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
 
 interface Ipc {
   readonly label: string;
+  /** The GL the page draws with rasterises on the CPU. */
+  readonly softwareGl?: boolean;
   invoke(cmd: string, args?: unknown): Promise<unknown>;
   invokeBytes(cmd: string, body: BodyInit, headers?: Record<string, string>): Promise<unknown>;
   listen(event: string, fn: (e: { event: string; id: number; payload: unknown }) => void): number;
@@ -21,6 +23,11 @@ export function ipc(): Ipc {
   const bridge = window.__purrlinIpc;
   if (!bridge) throw 'the native bridge is not available';
   return bridge;
+}
+
+/** True when the native side says the page's GL rasterises on the CPU. */
+export function softwareGl(): boolean {
+  return window.__purrlinIpc?.softwareGl === true;
 }
 
 export function isNative(): boolean {

@@ -163,6 +163,16 @@ describe('sleep', () => {
     expect(effects(cues, 'z')).toBeGreaterThanOrEqual(3);
     expect(effects(cues, 'z')).toBeLessThanOrEqual(5);
   });
+
+  it('puts out none while the loop is about to freeze, and again once it may', () => {
+    const b = cat();
+    b.triggerSleep();
+    run(b, 3);
+    b.sleepEffects = false;
+    expect(effects(run(b, 6), 'z')).toBe(0);
+    b.sleepEffects = true;
+    expect(effects(run(b, 3), 'z')).toBeGreaterThanOrEqual(1);
+  });
 });
 
 describe('other reactions', () => {

@@ -184,6 +184,31 @@ describe('the 3D frame loop', () => {
     expect(h.deepSleeps).toBeGreaterThanOrEqual(2);
   });
 
+  it('freezes a sleeping cat whose "z" effects stop when the loop says, as the engine does', () => {
+    // The engine's sleep "z": one every 1.35 s, each alive 2.3 s, while the loop lets them rise.
+    const zs: number[] = [];
+    let nextZ = 0;
+    const { clock, h, l } = loop({
+      frame(_dt, t) {
+        if (l.sleepEffectsDue(t) && t >= nextZ) {
+          zs.push(t + 2300);
+          nextZ = t + 1350;
+        }
+        return true;
+      },
+      hasTransients: () => zs.some((end) => end > clock.now()),
+    });
+    h.active = false;
+    h.sleep = 1;
+    l.start();
+    clock.run(FREEZE_AFTER_MS + 10_000);
+    expect(l.frozen).toBe(true);
+    expect(zs.length).toBeGreaterThan(300);
+    expect(l.sleepEffectsDue(clock.now())).toBe(false);
+    l.wake();
+    expect(l.sleepEffectsDue(clock.now())).toBe(true);
+  });
+
   it('never freezes an embedded instance', () => {
     const { clock, h, l } = loop({ embedded: true });
     h.active = false;

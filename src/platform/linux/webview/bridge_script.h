@@ -17,6 +17,7 @@ inline constexpr std::string_view BRIDGE_SCRIPT = R"js((() => {
   const reason = (e) => (typeof e === "string" ? e : e && e.message !== undefined ? e.message : String(e));
   const ipc = {
     label: __PURRLIN_LABEL__,
+    softwareGl: __PURRLIN_SOFTWARE_GL__,
     invoke(cmd, args) {
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return ipc.invokeBytes(cmd, args, {});
       const msg = JSON.stringify({ c: cmd, a: args === undefined ? {} : args, t: token });

@@ -94,6 +94,9 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
   auto at = script.find("__PURRLIN_LABEL__");
   script.replace(at, std::strlen("__PURRLIN_LABEL__"), nlohmann::json(c.label).dump());
   w.token = bridge_token();
+  // The page cannot tell: WebKit gives every GL the same name.
+  at = script.find("__PURRLIN_SOFTWARE_GL__");
+  script.replace(at, std::strlen("__PURRLIN_SOFTWARE_GL__"), software_gl() ? "true" : "false");
   at = script.find("__PURRLIN_TOKEN__");
   script.replace(at, std::strlen("__PURRLIN_TOKEN__"), nlohmann::json(w.token).dump());
   WebKitUserScript* us =
