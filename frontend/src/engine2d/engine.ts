@@ -7,12 +7,12 @@ import {
   DEFAULT_TAIL_KEY_IDS,
   type KeyDef,
   type LayoutId,
-  bubbleText,
   keyForCode,
 } from '../models/keyboardLayouts';
 import { KeyboardPainter } from './desk';
 import { type BoundsRect, DeskScene } from './deskScene';
 import { busyBesidesMood } from './busy';
+import { CatInput, type InputHost } from './catInput';
 import { behaviourWorld, windowSize } from './behaviourWorld';
 import { type OverlayFrame, WHALE_EDGE_PAWS, drawOverlays, edgePawLook } from './overlays';
 import { Placement } from './placement';
@@ -51,13 +51,12 @@ import { TailKeys } from './tailKeys';
 import { CatZones } from './catZones';
 import { WindowCursor } from './windowCursor';
 import { PeripheralTheme } from './peripheralTheme';
-import { dropTail, tapTail } from './keyCaps';
+import { dropTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
 import { FrameLoop, type LoopHost } from './frameLoop';
 import { drawnFrameKey } from './frameKey';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
-import { clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
@@ -152,6 +151,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private startedAt = 0;
   private readonly mood: CatBehaviour;
   private readonly wear: HeadWear;
+  private readonly input: CatInput;
   private lastPurr = { value: -1, kind: '' };
   private readonly zones = new CatZones();
   private readonly effects = new KeyBubbles();
@@ -220,6 +220,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.sched.now(),
     );
     this.wear = new HeadWear(this.mood.springs.headset);
+    this.input = new CatInput(this.inputHost());
     const host: LoopHost = {
       actionBusy: (now) => this.mood.actionBusy(now) || this.busyBesidesMood(now),
       ambientBusy: () => this.mood.ambientBusy(),
@@ -507,27 +508,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** Contacts on the real trackpad (0 ... 1 each); only with the trackpad on. */
   onTrackpad(points: unknown): void {
-    if (!this.pointing.trackpad || this.inputIgnored()) return;
-    const now = this.sched.now();
-    if (this.pointing.touch(points, now)) {
-      this.mood.wake(now, 'abrupt');
-      this.typing.paws.left.mode = 'mouse';
-      this.loop.wakeAction(now);
-    } else {
-      this.loop.wakeAmbient(now);
-    }
+    this.input.trackpad(points);
   }
 
   onGamepadState(snapshot: unknown): void {
-    if (this.inputIgnored()) return;
-    const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
-    const now = this.sched.now();
-    const { kick, live } = this.gamepad.accept(next, now);
-    if (kick) this.mood.springs.squash.kick(0.75);
-    if (live) {
-      this.mood.wake(now);
-      this.loop.wakeAction(now);
-    }
+    this.input.gamepadState(snapshot);
   }
 
   setGameActive(active: boolean): void {
@@ -589,106 +574,32 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   // --- input ------------------------------------------------------------------
 
   onKeyDown(vk: number, repeat = false, fromPointer = false, synthetic = false): void {
-    if (this.inputIgnored()) return;
-    const now = this.sched.now();
-    if (this.cover.on) {
-      if (!repeat && !synthetic) this.onPrivacyTyping();
-      return;
-    }
-    const key = keyForCode(vk, this.desk.layoutId);
-    if (!key) return;
-    if (fromPointer && !repeat) this.pointing.forget();
-    this.loop.wakeAction(now);
-    this.mood.onKey(now, repeat, synthetic);
-    const annoyed = this.typing.annoyance;
-    this.desk.caps.press(key.id, now);
-    const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
-    if (this.typing.annoyance > annoyed) this.mood.pokeAnnoy(this.typing.annoyance - annoyed, now);
-    this.mood.springs.squash.kick(this.typing.squashKick);
-    if (!repeat && result.target)
-      this.collar.typingImpulse(result.target.x < this.stage.catCenterX ? -1 : 1);
-    if (this.fintoro && !repeat && result.target)
-      this.fintoro.keyDown(vk, result.target, result.byTail, this.fintoroEnv(now), now);
-    this.mood.springs.headTilt.kick(this.typing.headTiltKick);
-    this.typing.squashKick = 0;
-    this.typing.headTiltKick = 0;
-    if (repeat || !result.target) return;
-    if (this.showKeyBubbles)
-      this.effects.spawnKey(
-        this.stage,
-        bubbleText(vk, key, this.desk.layoutId),
-        key.id === 'space',
-        result.target.x,
-        now,
-      );
+    this.input.keyDown(vk, repeat, fromPointer, synthetic);
   }
 
   onKeyUp(vk: number): void {
-    const now = this.sched.now();
-    const keyId = this.typing.keyUp(vk, now);
-    this.fintoro?.keyUp(vk, now);
-    if (!this.cover.on)
-      this.desk.caps.release(
-        keyId ?? keyForCode(vk, this.desk.layoutId)?.id ?? null,
-        this.typing.held.values(),
-      );
-    this.loop.wakeAction(now);
+    this.input.keyUp(vk);
   }
 
   /** The picker's preview: the tail taps one key once. */
   previewTailTap(keyId: string): void {
-    const key = this.desk.layout.keys.find((k) => k.id === keyId);
-    if (!key || this.look.tailHidden) return;
-    const now = this.sched.now();
-    this.desk.caps.tap(key.id, now);
-    const target = this.typing.tailTarget(this.rigContext(now), key);
-    tapTail(this.typing.tail, target, spinePoint(this.rigFrame(), 0.84), now);
-    this.loop.wakeAction(now);
+    this.input.tailTap(keyId);
   }
 
   onMouseDown(button: MouseButton, _point?: unknown): void {
-    if (!this.pointing.shown || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.pointing.press(button, now);
-    this.mood.wake(now, 'abrupt');
-    this.mood.springs.squash.kick(1.2);
-    const paw = this.typing.paws.left;
-    paw.mode = 'mouse';
-    paw.impactSquash = 0.72;
-    if (this.showKeyBubbles && !this.pointing.trackpad)
-      this.effects.spawnBadge(button, this.desk.buttonColors()[button], this.mousePos(), now);
-    this.loop.wakeAction(now);
+    this.input.mouseDown(button);
   }
 
   onMouseUp(button: MouseButton): void {
-    this.pointing.release(button);
-    this.loop.wakeAction();
+    this.input.mouseUp(button);
   }
 
   onMouseWheel(delta: number): void {
-    if (!this.pointing.shown || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.pointing.wheel(delta, now);
-    this.mood.wake(now, 'abrupt');
-    this.typing.paws.left.mode = 'mouse';
-    this.loop.wakeAction(now);
+    this.input.wheel(delta);
   }
 
   onGlobalMouseMove(nx: number, ny: number): void {
-    if (!Number.isFinite(nx) || !Number.isFinite(ny) || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.mood.onGlobalCursor({ x: nx, y: ny }, now);
-    const t = this.typing;
-    const move = this.pointing.follow(nx, ny, now, {
-      sleepy: this.pose.sleep > 0.35,
-      typing: now - t.lastAnyKeyAt < 500 || t.held.size > 0,
-      mirrored: this.desk.mirrored,
-    });
-    if (move === 'unseen') this.loop.wakeAmbient(now);
-    if (move !== 'moved') return;
-    if (!this.cover.on) this.mood.wake(now, 'abrupt', false);
-    this.typing.paws.left.mode = 'mouse';
-    this.loop.wakeAmbient(now);
+    this.input.globalMove(nx, ny);
   }
 
   onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
@@ -703,10 +614,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   onPrivacyTyping(): void {
-    const now = this.sched.now();
-    this.typing.lastPrivateKeyAt = now;
-    this.mood.springs.squash.kick(0.65 * (1 - Math.min(1, this.mood.peek)));
-    this.loop.wakeAction(now);
+    this.input.privacyTyping();
   }
 
   setDragging(active: boolean, vx = 0): void {
@@ -897,6 +805,38 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   // --- internals -------------------------------------------------------------------
 
+  private inputHost(): InputHost {
+    return {
+      typing: this.typing,
+      mood: this.mood,
+      desk: this.desk,
+      pointing: this.pointing,
+      gamepad: this.gamepad,
+      bubbles: this.effects,
+      collar: this.collar,
+      cover: this.cover,
+      wakeAction: (now) => this.loop.wakeAction(now),
+      wakeAmbient: (now) => this.loop.wakeAmbient(now),
+      now: () => this.sched.now(),
+      ignored: () => this.inputIgnored(),
+      showBubbles: () => this.showKeyBubbles,
+      stage: () => this.stage,
+      sleep: () => this.pose.sleep,
+      tailHidden: () => this.look.tailHidden,
+      rig: (now) => this.rigContext(now),
+      tailRoot: () => spinePoint(this.rigFrame(), 0.84),
+      portrait: () => {
+        const whale = this.fintoro;
+        if (!whale) return null;
+        return {
+          keyDown: (vk, target, byTail, now) =>
+            whale.keyDown(vk, target, byTail, this.fintoroEnv(now), now),
+          keyUp: (vk, now) => whale.keyUp(vk, now),
+        };
+      },
+    };
+  }
+
   private releaseAllKeys(): void {
     for (const vk of [...this.typing.held.keys()]) this.typing.keyUp(vk, this.sched.now());
     this.desk.caps.releaseAll();
@@ -922,10 +862,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   private rigFrame(): RigFrame {
     return { stage: this.stage, pose: this.pose, look: this.look };
-  }
-
-  private mousePos(): Point {
-    return this.pointing.mousePos(this.stage);
   }
 
   private rigContext(now: number): RigContext {
