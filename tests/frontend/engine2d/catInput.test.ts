@@ -6,7 +6,8 @@ import { KeyboardPainter } from '../../../frontend/src/engine2d/desk';
 import { DeskScene } from '../../../frontend/src/engine2d/deskScene';
 import { DrawnGamepad } from '../../../frontend/src/engine2d/gamepadDevice';
 import { KeyBubbles } from '../../../frontend/src/engine2d/keyBubbles';
-import { type RigContext, TypingRig } from '../../../frontend/src/engine2d/paws';
+import { TypingRig } from '../../../frontend/src/engine2d/paws';
+import { rigContext } from './rigContext';
 import { PeripheralTheme } from '../../../frontend/src/engine2d/peripheralTheme';
 import { PointingDevices } from '../../../frontend/src/engine2d/pointing';
 import { PrivacyCover } from '../../../frontend/src/engine2d/privacy';
@@ -30,24 +31,8 @@ function wired(o: { ignored?: boolean; bubbles?: boolean; portrait?: boolean } =
     tailKeys: new TailKeys(),
   });
   const told: string[] = [];
-  const rig = (now: number): RigContext => ({
-    stage: STAGE,
-    layout: desk.layout,
-    orientation: desk.orientation,
-    now,
-    mouseBusy: false,
-    mouseRecent: false,
-    mouseHeld: false,
-    mousePawTarget: { x: STAGE.mouseBaseX, y: STAGE.mouseBaseY },
-    privacyFade: 0,
-    attenuation: 1,
-    tailHidden: false,
-    tailMode: 'smart',
-    tailKeyIds: new Set(),
-    headTilt: 0,
-    spinePoint: (t) => ({ x: STAGE.catCenterX, y: STAGE.catTopY + t * STAGE.catHeight }),
-    facePoint: () => ({ x: STAGE.catCenterX, y: STAGE.catTopY + 0.24 * STAGE.catHeight }),
-  });
+  const rig = (now: number) =>
+    rigContext({ now, layout: desk.layout, orientation: desk.orientation });
   const host: InputHost = {
     typing: new TypingRig(),
     mood: quietCat(10_000),
