@@ -116,6 +116,16 @@ function stepSpring(s: Spring, k: number, c: number, dt: number): void {
 
 type Point = { x: number; y: number };
 
+/** What the hands and the tail step from: the frame, the body's place, the mood, the typing. */
+interface WhaleStep {
+  dt: number;
+  now: number;
+  env: FintoroEnv;
+  g: { at(u: number, v: number): Point };
+  happy: boolean;
+  typing: boolean;
+}
+
 /** The iris offset (sprite pixels) for a point looked at from the eyes, in the face's turned frame. */
 export function whaleGazeTarget(look: Point, eyes: Point, tilt: number): Point {
   const dx = look.x - eyes.x,
@@ -457,8 +467,9 @@ export class Fintoro {
     this.stepFace(dt, now, env, happy);
     const typing = this.stepBody(dt, now, env);
     const g = this.geometry(env, now);
-    this.stepHands(dt, now, env, g, happy, typing);
-    this.stepTail(dt, now, env, g, happy, typing);
+    const step: WhaleStep = { dt, now, env, g, happy, typing };
+    this.stepHands(step);
+    this.stepTail(step);
     this.stepGaze(dt, now, env, g.at(0.49, 0.495));
     for (const r of this.ripples) {
       r.r += 58 * dt;
@@ -529,14 +540,8 @@ export class Fintoro {
   }
 
   /** Each hand toward the keys, the mouse, the gamepad, the eyes (privacy) or its rest. */
-  private stepHands(
-    dt: number,
-    now: number,
-    env: FintoroEnv,
-    g: { at(u: number, v: number): Point },
-    happy: boolean,
-    typing: boolean,
-  ): void {
+  private stepHands(f: WhaleStep): void {
+    const { dt, now, env, g, happy, typing } = f;
     for (const side of ['left', 'right'] as const) {
       const hand = this.hands[side];
       const s = side === 'left' ? -1 : 1;
@@ -577,14 +582,8 @@ export class Fintoro {
   }
 
   /** The tail slaps toward its key and returns 260 ms after the slap or the release. */
-  private stepTail(
-    dt: number,
-    now: number,
-    env: FintoroEnv,
-    g: { at(u: number, v: number): Point },
-    happy: boolean,
-    typing: boolean,
-  ): void {
+  private stepTail(f: WhaleStep): void {
+    const { dt, now, env, g, happy, typing } = f;
     const m = this.mood;
     const root = g.at(0.56, 0.785);
     const padTail = this.profile.tail ? (env.gamepad?.tail ?? null) : null;
