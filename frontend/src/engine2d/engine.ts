@@ -38,12 +38,7 @@ import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type PuppetEnv } from './puppet';
 import { type TreatStatus, TreatFeeder } from './treat';
-import {
-  type Fishing2DHook,
-  type FishingArmHook,
-  FishingStage,
-  fintoroFishingLook,
-} from './fishingStage';
+import { type Fishing2DHook, type FishingArmHook, FishingStage } from './fishingStage';
 import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
@@ -350,10 +345,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   /** The portrait character drawn instead of the rig: the whale, or a chibi skin on another cat. */
   private get fintoro(): Fintoro | null {
     return this.characters.portrait;
-  }
-
-  private get whale(): Fintoro | null {
-    return this.characters.whale;
   }
 
   startTreatMode(flavor?: unknown): void {
@@ -959,21 +950,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     this.updateDevices(dt, now);
     const fishing = this.fishing.step(dt);
     if (fishing && this.mood.asleep) this.mood.wake(now);
-    if (this.fintoro) {
-      this.fintoro.armsHidden = fishing !== null;
-      this.fintoro.fishingLook = fishing
-        ? {
-            ...fintoroFishingLook(this.fishing.pose),
-            seated: this.whale !== null,
-          }
-        : null;
-    }
-    this.fintoro?.update(dt, now, this.fintoroEnv(now));
-    const puppet = this.characters.puppet;
-    if (puppet) {
-      const env = this.puppetEnv(now);
-      puppet.step(dt, env, puppet.frame(env).box);
-    }
+    this.characters.step(dt, now, this.characterWorld(), fishing ? this.fishing : null);
     if (this.treat.active && this.cover.on) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
     this.mood.springs.squash.kick(this.treat.squashKick);
