@@ -347,6 +347,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return this.characters.portrait;
   }
 
+  /** The whale itself (not a chibi skin); the screens' harness waits on its portraits. */
+  private get whale(): Fintoro | null {
+    return this.characters.whale;
+  }
+
   startTreatMode(flavor?: unknown): void {
     if (this.fintoro || this.characters.spriteSkin) return;
     this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
