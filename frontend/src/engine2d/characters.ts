@@ -6,6 +6,7 @@ import type { KeyboardLayout, LayoutId } from '../models/keyboardLayouts';
 import type { CatBehaviour } from './behaviour';
 import { chibiProfile } from './chibi';
 import { Fintoro, type FintoroEnv, whaleProfile } from './fintoro';
+import { type FishingPose, fintoroFishingLook } from './fishingStage';
 import type { DrawnGamepad } from './gamepadDevice';
 import { type Point, type Side, type TypingRig, clamp } from './paws';
 import type { PointingDevices } from './pointing';
@@ -155,6 +156,25 @@ export class SpriteCharacters {
   }
 
   /** Frees the whale's portraits with the engine's other caches. */
+  /**
+   * Steps the portrait and the puppet one frame. While a fishing scene runs (`fishing` not null)
+   * the portrait's arms are on the rod and its face follows the scene's pose.
+   */
+  step(dt: number, now: number, w: CharacterWorld, fishing: { pose: FishingPose | null } | null) {
+    const p = this.portrait;
+    if (p) {
+      p.armsHidden = fishing !== null;
+      p.fishingLook = fishing
+        ? { ...fintoroFishingLook(fishing.pose), seated: this.whale !== null }
+        : null;
+      p.update(dt, now, this.fintoroEnv(w, now));
+    }
+    const puppet = this.puppet;
+    if (!puppet) return;
+    const env = this.puppetEnv(w, now);
+    puppet.step(dt, env, puppet.frame(env).box);
+  }
+
   release(): void {
     this.whale?.release();
   }

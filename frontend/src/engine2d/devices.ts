@@ -504,7 +504,6 @@ function bitIndex(bit: number): number {
  */
 export function drawGamepad(ctx: Ctx, d: GamepadDraw): void {
   if (d.fade <= 0.01) return;
-  const p = d.pad;
   ctx.save();
   ctx.globalAlpha = d.fade;
   if (d.softShadows) {
@@ -515,6 +514,17 @@ export function drawGamepad(ctx: Ctx, d: GamepadDraw): void {
   ctx.translate(d.cx, d.cy);
   ctx.scale(-d.sx, -d.sy);
   const anim = (bit: number) => d.anim[bitIndex(bit)] ?? 0;
+  drawPadShell(ctx, d, anim);
+  drawPadControls(ctx, d, anim);
+  ctx.restore();
+  drawPadLabels(ctx, d, anim);
+}
+
+type PadAnim = (bit: number) => number;
+
+/** Triggers, bumpers, the shell with its grips and face, the centre light, START and BACK. */
+function drawPadShell(ctx: Ctx, d: GamepadDraw, anim: PadAnim): void {
+  const p = d.pad;
   // Triggers and bumpers along the far edge (drawn turned: negative y is toward the viewer).
   for (const [side, pull] of [
     [-1, p.lt],
@@ -563,6 +573,11 @@ export function drawGamepad(ctx: Ctx, d: GamepadDraw): void {
     ctx.fillStyle = anim(bit) > 0.2 ? d.light : '#8b8f99';
     ctx.fill();
   }
+}
+
+/** The sticks, the d-pad and the face buttons. */
+function drawPadControls(ctx: Ctx, d: GamepadDraw, anim: PadAnim): void {
+  const p = d.pad;
   // Sticks.
   for (const [x, y, sx, sy] of [
     [-37, -5, p.lx, p.ly],
@@ -615,8 +630,11 @@ export function drawGamepad(ctx: Ctx, d: GamepadDraw): void {
     ctx.fillText(letter, 0, 0.4);
     ctx.restore();
   }
-  ctx.restore();
-  // Labels of pressed bumpers and pulled triggers, above the controller as the viewer sees it.
+}
+
+/** Labels of pressed bumpers and pulled triggers, above the controller as the viewer sees it. */
+function drawPadLabels(ctx: Ctx, d: GamepadDraw, anim: PadAnim): void {
+  const p = d.pad;
   const labels: [string, number, number][] = [];
   if (p.lt > 0.08) labels.push(['LT', 38, p.lt]);
   if (anim(GamepadButton.LB) > 0.1) labels.push(['LB', 38, -1]);

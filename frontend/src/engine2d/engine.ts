@@ -2,18 +2,22 @@
 // with its paws. The pet page mounts it with one call and feeds it input.
 
 import type { CatEngine, TailKeyHover, TailPickerView } from '../models/catEngine';
-import { type CatSkinConfig, resolveSkin } from '../models/catModel';
+import { type CatSkinConfig } from '../models/catModel';
 import {
   DEFAULT_TAIL_KEY_IDS,
   type KeyDef,
-  type KeyboardLayout,
   type LayoutId,
-  bubbleText,
-  getLayout,
   keyForCode,
-  normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { KeyboardPainter, rightButtonColor } from './desk';
+import { KeyboardPainter } from './desk';
+import { type BoundsRect, DeskScene } from './deskScene';
+import { busyBesidesMood } from './busy';
+import { CatInput, type InputHost } from './catInput';
+import { behaviourWorld, windowSize } from './behaviourWorld';
+import { type OverlayFrame, WHALE_EDGE_PAWS, drawOverlays, edgePawLook } from './overlays';
+import { Placement } from './placement';
+import { HeadWear } from './wear';
+import { catLook } from './looks';
 import { KeyBubbles } from './keyBubbles';
 import { DrawnGamepad } from './gamepadDevice';
 import { PrivacyCover } from './privacy';
@@ -23,18 +27,9 @@ import {
   type PeekTransform,
   type PeekView,
   applyPeek,
-  drawEdgePaws,
   peekTransform,
 } from './peek';
-import {
-  type DrawnCatParts,
-  type HeadwearKind,
-  drawDrawnCat,
-  drawMoodMarks,
-  drawSpriteHeadwear,
-  shortRest,
-} from './catDrawing';
-import { drawGamepad } from './devices';
+import { type DrawnCatParts, drawDrawnCat, drawSpriteHeadwear, shortRest } from './catDrawing';
 import { type BehaviourWorld, type CatSounds, CatBehaviour } from './behaviour';
 import { type PoseWorld, pawMood, poseFromMood, stepHeadSprings } from './poseFromMood';
 import { VIGNETTE_MS, type VignetteKind } from '../shared/vignettes';
@@ -44,12 +39,7 @@ import { Collar2D } from './collar';
 import { Fintoro, type FintoroEnv } from './fintoro';
 import { type PuppetEnv } from './puppet';
 import { type TreatStatus, TreatFeeder } from './treat';
-import {
-  type Fishing2DHook,
-  type FishingArmHook,
-  FishingStage,
-  fintoroFishingLook,
-} from './fishingStage';
+import { type Fishing2DHook, type FishingArmHook, FishingStage } from './fishingStage';
 import { type MouseButton, PointingDevices } from './pointing';
 import { type ViewTransform, Viewport } from './viewport';
 import { type CharacterWorld, SpriteCharacters } from './characters';
@@ -57,13 +47,12 @@ import { TailKeys } from './tailKeys';
 import { CatZones } from './catZones';
 import { WindowCursor } from './windowCursor';
 import { PeripheralTheme } from './peripheralTheme';
-import { KeyCaps, dropTail, tapTail } from './keyCaps';
+import { dropTail } from './keyCaps';
 import { type AccessoryFrame, type PartsFrame, armFrames, neckFrame } from './accessoryFrame';
 import { croppedDataUrl } from './snapshot';
-import { FrameLoop, type LoopHost, springSwingWantsAction } from './frameLoop';
+import { FrameLoop, type LoopHost } from './frameLoop';
 import { drawnFrameKey } from './frameKey';
 import { type Scheduler, browserScheduler } from '../models/frameClock';
-import { clampGamepad } from '../models/inputModels';
 import type { TagState } from '../models/nameTag';
 import {
   type Point,
@@ -78,24 +67,15 @@ import {
   BLACK_LOOK,
   type Look,
   type Pose,
-  RAGDOLL_LOOK,
   type RigFrame,
   headPoint,
   crownPoint,
   keyboardFarEdgeY,
-  lookFromSkin,
   restPose,
   spinePoint,
   tailCurve,
 } from './rig';
-import {
-  type Orientation,
-  type Stage,
-  deriveStage,
-  keyAtLocal,
-  localToWorld,
-  worldToLocal,
-} from './stage';
+import { type Stage, deriveStage } from './stage';
 
 export { DEFAULT_TAIL_KEY_IDS };
 export type { AccessoryFrame, CatSounds, CatZone, MouseButton, PartsFrame };
@@ -145,49 +125,44 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private readonly isMacDesktop: boolean;
   private readonly sched: Scheduler;
   private readonly loop: FrameLoop;
-  private readonly painter = new KeyboardPainter();
   private readonly onWindowResize = () => this.resize();
   private get view(): ViewTransform {
     return this.viewport.view;
   }
 
-  private layoutId: LayoutId = '65';
-  private layout: KeyboardLayout = getLayout('65');
-  private orientation: Orientation = 'viewer';
-  private whiteKeyboard = false;
   private stage: Stage = deriveStage('65');
   private catId = 'black';
   private look: Look = BLACK_LOOK;
-  private accent = ['#d2f244', '#8cb014'] as [string, string];
 
-  private readonly caps = new KeyCaps();
   private readonly typing = new TypingRig();
   private pose: Pose = restPose();
   private startedAt = 0;
   private readonly mood: CatBehaviour;
+  private readonly wear: HeadWear;
+  private readonly input: CatInput;
   private lastPurr = { value: -1, kind: '' };
   private readonly zones = new CatZones();
-
   private readonly effects = new KeyBubbles();
-
   private readonly tailKeys = new TailKeys();
-
   private readonly pointing = new PointingDevices();
   private readonly gamepad = new DrawnGamepad();
   private readonly theme = new PeripheralTheme(() => this.loop.wakeAction());
   private readonly cover = new PrivacyCover();
+  private readonly painter = new KeyboardPainter();
+  private readonly desk = new DeskScene({
+    painter: this.painter,
+    pointing: this.pointing,
+    gamepad: this.gamepad,
+    theme: this.theme,
+    cover: this.cover,
+    tailKeys: this.tailKeys,
+  });
+  private readonly placement = new Placement();
   private dragging = false;
-  private headphones = false;
   private chromaKey: string | null = null;
-  private eyeGazeMode: 'window' | 'screen' = 'screen';
   private readonly cursor = new WindowCursor();
-  private peekEdge: 'left' | 'right' | 'none' = 'none';
-  private peekPreview: 'left' | 'right' | 'none' = 'none';
-  private gamepadActive = false;
   private thinking = false;
-  private crownVisible = false;
   private readonly fishing: FishingStage;
-  private santaHatVisible = false;
   private readonly collar = new Collar2D();
   private readonly characters = new SpriteCharacters(() => this.loop.wakeAction());
   private readonly treat = new TreatFeeder({
@@ -195,7 +170,6 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     swat: () => this.sound?.playTreatSwat?.(),
     finish: () => this.sound?.playTreatFinish?.(),
   });
-  private screenGazeAnchor: Point | null = null;
 
   private readonly viewport: Viewport;
 
@@ -233,15 +207,17 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       },
       this.sched.now(),
     );
+    this.wear = new HeadWear(this.mood.springs.headset);
+    this.input = new CatInput(this.inputHost());
     const host: LoopHost = {
-      actionBusy: (now) => this.actionBusy(now),
-      ambientBusy: () => this.ambientBusy(),
+      actionBusy: (now) => this.mood.actionBusy(now) || this.busyBesidesMood(now),
+      ambientBusy: () => this.mood.ambientBusy(),
       sleepAmount: () => this.pose.sleep,
       hasTransients: () => this.effects.active,
       cursorOverCat: () => this.cursor.overCat,
       update: (dt, t) => this.update(dt, t),
       frameKey: () => this.frameKey(),
-      settling: (now) => this.settling(now),
+      settling: (now) => this.mood.settling(now) && !this.busyBesidesMood(now),
       render: () => this.render(),
       afterRender: () => this.onAfterRender?.(),
       onDeepSleep: () => this.onDeepSleep?.(),
@@ -296,19 +272,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   setCatAppearance(catId: string, cat: CatSkinConfig | null): void {
     this.catId = catId;
-    if (catId === 'ragdoll') {
-      this.look = RAGDOLL_LOOK;
-      this.accent = ['#7ac7ff', '#4690d8'];
-    } else if (catId === 'black' || catId === 'fintoro' || catId === 'rivad' || !cat) {
-      // The whale's sprite has no drawn form; until it loads the black rig stands in. rivad has
-      // no 2D form at all.
-      this.look = BLACK_LOOK;
-      this.accent = catId === 'fintoro' ? ['#5cc8ff', '#2563eb'] : ['#d2f244', '#8cb014'];
-    } else {
-      const skin = resolveSkin(cat);
-      this.look = lookFromSkin(skin);
-      this.accent = [skin.accentColor, skin.accentSideColor];
-    }
+    ({ look: this.look, accent: this.desk.accent } = catLook(catId, cat));
     this.characters.setCat(catId, this.sched.now());
     // Sprite characters take no treats.
     if (catId === 'fintoro') this.treat.stop(this.sched.now());
@@ -376,6 +340,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return this.characters.portrait;
   }
 
+  /** The whale itself (not a chibi skin); the screens' harness waits on its portraits. */
   private get whale(): Fintoro | null {
     return this.characters.whale;
   }
@@ -415,9 +380,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setHeadphones(on: boolean): void {
-    // Putting it on kicks the spring, so the headset drops in with a bounce.
-    if (on && !this.headphones) this.mood.springs.headset.kick(2.2);
-    this.headphones = !!on;
+    this.wear.setHeadphones(!!on);
     this.loop.wakeAction();
   }
 
@@ -436,14 +399,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setCrownVisible(on: boolean): void {
-    this.crownVisible = !!on;
-    if (on) this.santaHatVisible = false;
+    this.wear.setCrown(!!on);
     this.loop.wakeAmbient();
   }
 
   setSantaHatVisible(on: boolean): void {
-    this.santaHatVisible = !!on;
-    if (on) this.crownVisible = false;
+    this.wear.setSantaHat(!!on);
     this.loop.wakeAmbient();
   }
 
@@ -478,16 +439,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setKeyboardConfig(layoutId: unknown, orientation: unknown, whiteKeyboard: unknown): void {
-    const id = normalizeLayoutId(layoutId);
-    const orient: Orientation = orientation === 'viewer' ? 'viewer' : 'cat';
-    if (orient !== this.orientation) {
-      this.pointing.mirror();
-    }
-    this.orientation = orient;
-    this.whiteKeyboard = id === 'macbook' && whiteKeyboard === true;
-    if (id !== this.layoutId) {
-      this.layoutId = id;
-      this.layout = getLayout(id);
+    if (this.desk.configure(layoutId, orientation, whiteKeyboard)) {
       this.releaseAllKeys();
       this.rederiveStage();
       this.typing.reset(this.rigContext(this.sched.now()));
@@ -496,7 +448,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   getKeyboardLayoutId(): LayoutId {
-    return this.layoutId;
+    return this.desk.layoutId;
   }
 
   setTailKeyConfig(mode: unknown, ids: unknown): void {
@@ -534,7 +486,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setGamepadActive(on: boolean): void {
-    this.gamepadActive = !!on;
+    this.desk.gamepadShown = !!on;
     this.loop.wakeAction();
   }
 
@@ -545,27 +497,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** Contacts on the real trackpad (0 ... 1 each); only with the trackpad on. */
   onTrackpad(points: unknown): void {
-    if (!this.pointing.trackpad || this.inputIgnored()) return;
-    const now = this.sched.now();
-    if (this.pointing.touch(points, now)) {
-      this.mood.wake(now, 'abrupt');
-      this.typing.paws.left.mode = 'mouse';
-      this.loop.wakeAction(now);
-    } else {
-      this.loop.wakeAmbient(now);
-    }
+    this.input.trackpad(points);
   }
 
   onGamepadState(snapshot: unknown): void {
-    if (this.inputIgnored()) return;
-    const next = clampGamepad((snapshot ?? {}) as Record<string, unknown>);
-    const now = this.sched.now();
-    const { kick, live } = this.gamepad.accept(next, now);
-    if (kick) this.mood.springs.squash.kick(0.75);
-    if (live) {
-      this.mood.wake(now);
-      this.loop.wakeAction(now);
-    }
+    this.input.gamepadState(snapshot);
   }
 
   setGameActive(active: boolean): void {
@@ -578,7 +514,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.typing.clearForPrivacy(now);
       this.mood.clearForPrivacy();
       this.effects.clearBubbles();
-      this.caps.releaseAll();
+      this.desk.caps.releaseAll();
       this.syncPrivacyLabel();
     }
     this.cover.on = !!on;
@@ -597,23 +533,11 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setEyeGazeMode(mode: unknown): void {
-    this.eyeGazeMode = mode === 'window' ? 'window' : 'screen';
+    this.placement.setGazeMode(mode);
   }
 
   setScreenGazeAnchor(anchor: Point | null): void {
-    const next = anchor
-      ? {
-          x: Number.isFinite(anchor.x) ? anchor.x : 0.5,
-          y: Number.isFinite(anchor.y) ? anchor.y : 0.5,
-        }
-      : null;
-    const same =
-      next && this.screenGazeAnchor
-        ? next.x === this.screenGazeAnchor.x && next.y === this.screenGazeAnchor.y
-        : next === this.screenGazeAnchor;
-    if (same) return;
-    this.screenGazeAnchor = next;
-    this.loop.wakeAmbient();
+    if (this.placement.setAnchor(anchor)) this.loop.wakeAmbient();
   }
 
   setFpsCap(cap: unknown): void {
@@ -621,122 +545,48 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   setPeekEdge(edge: unknown): void {
-    this.peekEdge = edge === 'left' || edge === 'right' ? edge : 'none';
+    this.placement.setPeekEdge(edge);
     this.loop.wakeAction();
   }
 
   setPeekPreview(edge: unknown): void {
-    this.peekPreview = edge === 'left' || edge === 'right' ? edge : 'none';
+    this.placement.setPeekPreview(edge);
     this.loop.wakeAction();
   }
 
   getPeekEdge(): 'left' | 'right' | 'none' {
-    return this.peekEdge;
+    return this.placement.peekEdge;
   }
 
   // --- input ------------------------------------------------------------------
 
   onKeyDown(vk: number, repeat = false, fromPointer = false, synthetic = false): void {
-    if (this.inputIgnored()) return;
-    const now = this.sched.now();
-    if (this.cover.on) {
-      if (!repeat && !synthetic) this.onPrivacyTyping();
-      return;
-    }
-    const key = keyForCode(vk, this.layoutId);
-    if (!key) return;
-    if (fromPointer && !repeat) this.pointing.forget();
-    this.loop.wakeAction(now);
-    this.mood.onKey(now, repeat, synthetic);
-    const annoyed = this.typing.annoyance;
-    this.caps.press(key.id, now);
-    const result = this.typing.keyDown(this.rigContext(now), vk, key, repeat, synthetic);
-    if (this.typing.annoyance > annoyed) this.mood.pokeAnnoy(this.typing.annoyance - annoyed, now);
-    this.mood.springs.squash.kick(this.typing.squashKick);
-    if (!repeat && result.target)
-      this.collar.typingImpulse(result.target.x < this.stage.catCenterX ? -1 : 1);
-    if (this.fintoro && !repeat && result.target)
-      this.fintoro.keyDown(vk, result.target, result.byTail, this.fintoroEnv(now), now);
-    this.mood.springs.headTilt.kick(this.typing.headTiltKick);
-    this.typing.squashKick = 0;
-    this.typing.headTiltKick = 0;
-    if (repeat || !result.target) return;
-    if (this.showKeyBubbles)
-      this.effects.spawnKey(
-        this.stage,
-        bubbleText(vk, key, this.layoutId),
-        key.id === 'space',
-        result.target.x,
-        now,
-      );
+    this.input.keyDown(vk, repeat, fromPointer, synthetic);
   }
 
   onKeyUp(vk: number): void {
-    const now = this.sched.now();
-    const keyId = this.typing.keyUp(vk, now);
-    this.fintoro?.keyUp(vk, now);
-    if (!this.cover.on)
-      this.caps.release(
-        keyId ?? keyForCode(vk, this.layoutId)?.id ?? null,
-        this.typing.held.values(),
-      );
-    this.loop.wakeAction(now);
+    this.input.keyUp(vk);
   }
 
   /** The picker's preview: the tail taps one key once. */
   previewTailTap(keyId: string): void {
-    const key = this.layout.keys.find((k) => k.id === keyId);
-    if (!key || this.look.tailHidden) return;
-    const now = this.sched.now();
-    this.caps.tap(key.id, now);
-    const target = this.typing.tailTarget(this.rigContext(now), key);
-    tapTail(this.typing.tail, target, spinePoint(this.rigFrame(), 0.84), now);
-    this.loop.wakeAction(now);
+    this.input.tailTap(keyId);
   }
 
   onMouseDown(button: MouseButton, _point?: unknown): void {
-    if (!this.pointing.shown || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.pointing.press(button, now);
-    this.mood.wake(now, 'abrupt');
-    this.mood.springs.squash.kick(1.2);
-    const paw = this.typing.paws.left;
-    paw.mode = 'mouse';
-    paw.impactSquash = 0.72;
-    if (this.showKeyBubbles && !this.pointing.trackpad)
-      this.effects.spawnBadge(button, this.buttonColors()[button], this.mousePos(), now);
-    this.loop.wakeAction(now);
+    this.input.mouseDown(button);
   }
 
   onMouseUp(button: MouseButton): void {
-    this.pointing.release(button);
-    this.loop.wakeAction();
+    this.input.mouseUp(button);
   }
 
   onMouseWheel(delta: number): void {
-    if (!this.pointing.shown || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.pointing.wheel(delta, now);
-    this.mood.wake(now, 'abrupt');
-    this.typing.paws.left.mode = 'mouse';
-    this.loop.wakeAction(now);
+    this.input.wheel(delta);
   }
 
   onGlobalMouseMove(nx: number, ny: number): void {
-    if (!Number.isFinite(nx) || !Number.isFinite(ny) || this.inputIgnored()) return;
-    const now = this.sched.now();
-    this.mood.onGlobalCursor({ x: nx, y: ny }, now);
-    const t = this.typing;
-    const move = this.pointing.follow(nx, ny, now, {
-      sleepy: this.pose.sleep > 0.35,
-      typing: now - t.lastAnyKeyAt < 500 || t.held.size > 0,
-      mirrored: this.orientation === 'cat',
-    });
-    if (move === 'unseen') this.loop.wakeAmbient(now);
-    if (move !== 'moved') return;
-    if (!this.cover.on) this.mood.wake(now, 'abrupt', false);
-    this.typing.paws.left.mode = 'mouse';
-    this.loop.wakeAmbient(now);
+    this.input.globalMove(nx, ny);
   }
 
   onWindowCursor(relX: number, relY: number, overCat: boolean, _kind = 'pointer'): void {
@@ -751,10 +601,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   onPrivacyTyping(): void {
-    const now = this.sched.now();
-    this.typing.lastPrivateKeyAt = now;
-    this.mood.springs.squash.kick(0.65 * (1 - Math.min(1, this.mood.peek)));
-    this.loop.wakeAction(now);
+    this.input.privacyTyping();
   }
 
   setDragging(active: boolean, vx = 0): void {
@@ -835,7 +682,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
   /** The tail pats the Enter key once. */
   triggerTailPatDemo(): void {
-    const enter = this.layout.keys.find((k) => k.id === 'enter');
+    const enter = this.desk.layout.keys.find((k) => k.id === 'enter');
     if (enter) this.previewTailTap(enter.id);
   }
   triggerScruffDemo(ms = 2600): void {
@@ -883,41 +730,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   }
 
   hitTestKeyAtClientPoint(x: number, y: number): KeyDef | null {
-    // Parked at a screen edge the keyboard is mostly off screen: no key takes a click.
-    const peeking = this.peekEdge !== 'none';
-    if (
-      !this.tailKeys.pickerOpen &&
-      (this.cover.on || this.gamepadActive || this.dragging || peeking)
-    )
-      return null;
+    if (!this.desk.takesClicks(this.dragging, this.placement.peekEdge !== 'none')) return null;
     if (this.canvas.width < 2 || this.canvas.height < 2) return null;
     const p = this.clientToLogical(x, y);
-    if (!p) return null;
-    const l = worldToLocal(this.stage, p.x, p.y, this.deskLift());
-    return keyAtLocal(this.stage, this.layout, this.orientation, l.x, l.y);
+    return p ? this.desk.keyAt(this.stage, p, this.deskLift()) : null;
   }
 
-  getKeyboardClientBounds(): { left: number; top: number; right: number; bottom: number } {
-    const s = this.stage,
-      hx = 0.54 * s.kbWidth,
-      hy = 0.56 * s.kbDepth;
-    const corners = [
-      [-hx, -hy],
-      [hx, -hy],
-      [hx, hy],
-      [-hx, hy],
-    ].map(([x, y]) => {
-      const w = localToWorld(s, x!, y!, this.deskLift());
-      return this.logicalToClient(w.x, w.y);
-    });
-    const xs = corners.map((c) => c.x),
-      ys = corners.map((c) => c.y);
-    return {
-      left: Math.min(...xs),
-      top: Math.min(...ys),
-      right: Math.max(...xs),
-      bottom: Math.max(...ys),
-    };
+  getKeyboardClientBounds(): BoundsRect {
+    return this.desk.clientBounds(this.stage, this.deskLift(), (x, y) =>
+      this.logicalToClient(x, y),
+    );
   }
 
   // --- state the page or tests read ------------------------------------------------
@@ -958,22 +780,58 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   getStateSummary(): { mood: string; activeIdle: string | null; peekEdge: string } {
     const now = this.sched.now();
     return {
-      mood: this.mood.moodText({ privacy: this.cover.on, peekPreview: this.peekPreview, now }),
+      mood: this.mood.moodText({
+        privacy: this.cover.on,
+        peekPreview: this.placement.peekPreview,
+        now,
+      }),
       activeIdle: this.mood.vignette?.kind ?? null,
-      peekEdge: this.peekEdge,
+      peekEdge: this.placement.peekEdge,
     };
   }
 
   // --- internals -------------------------------------------------------------------
 
+  private inputHost(): InputHost {
+    return {
+      typing: this.typing,
+      mood: this.mood,
+      desk: this.desk,
+      pointing: this.pointing,
+      gamepad: this.gamepad,
+      bubbles: this.effects,
+      collar: this.collar,
+      cover: this.cover,
+      wakeAction: (now) => this.loop.wakeAction(now),
+      wakeAmbient: (now) => this.loop.wakeAmbient(now),
+      now: () => this.sched.now(),
+      ignored: () => this.inputIgnored(),
+      showBubbles: () => this.showKeyBubbles,
+      stage: () => this.stage,
+      sleep: () => this.pose.sleep,
+      tailHidden: () => this.look.tailHidden,
+      rig: (now) => this.rigContext(now),
+      tailRoot: () => spinePoint(this.rigFrame(), 0.84),
+      portrait: () => {
+        const whale = this.fintoro;
+        if (!whale) return null;
+        return {
+          keyDown: (vk, target, byTail, now) =>
+            whale.keyDown(vk, target, byTail, this.fintoroEnv(now), now),
+          keyUp: (vk, now) => whale.keyUp(vk, now),
+        };
+      },
+    };
+  }
+
   private releaseAllKeys(): void {
     for (const vk of [...this.typing.held.keys()]) this.typing.keyUp(vk, this.sched.now());
-    this.caps.releaseAll();
+    this.desk.caps.releaseAll();
     this.effects.clearBubbles();
   }
 
   private rederiveStage(): void {
-    this.stage = deriveStage(this.layoutId, {
+    this.stage = deriveStage(this.desk.layoutId, {
       sprite: !!this.fintoro,
       animeChibi: !!this.characters.chibi,
       mouseVisible: this.pointing.mouseVisible,
@@ -993,25 +851,21 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     return { stage: this.stage, pose: this.pose, look: this.look };
   }
 
-  private mousePos(): Point {
-    return this.pointing.mousePos(this.stage);
-  }
-
   private rigContext(now: number): RigContext {
     const f = this.rigFrame();
     const mouse = this.pointing.use(now);
     return {
       stage: this.stage,
-      layout: this.layout,
-      orientation: this.orientation,
+      layout: this.desk.layout,
+      orientation: this.desk.orientation,
       now,
       mouseBusy: mouse.busy,
       mouseRecent: mouse.recent,
       mouseHeld: mouse.held,
       mousePawTarget: this.pointing.pawTarget(
         this.stage,
-        this.layout,
-        this.orientation === 'cat',
+        this.desk.layout,
+        this.desk.mirrored,
         now,
       ),
       privacyFade: this.cover.fade,
@@ -1032,57 +886,29 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The trigger, bumper or button the tail holds on the drawn gamepad, or null. */
   private gamepadTail(): Point | null {
-    if (!this.gamepadActive || this.look.tailHidden || this.fintoro || this.mood.asleep)
+    if (!this.desk.gamepadShown || this.look.tailHidden || this.fintoro || this.mood.asleep)
       return null;
     return this.gamepad.limbs(this.stage, 0).tail;
   }
 
-  private buttonColors(): Record<MouseButton, string> {
-    return {
-      left: this.accent[0],
-      middle: this.accent[1],
-      right: rightButtonColor(this.accent[0]),
-    };
-  }
-
-  private actionBusy(now: number): boolean {
-    return this.mood.actionBusy(now) || this.busyBesidesMood(now);
-  }
-
-  private settling(now: number): boolean {
-    return this.mood.settling(now) && !this.busyBesidesMood(now);
-  }
-
   private busyBesidesMood(now: number): boolean {
-    // A fishing scene animates every frame.
-    if (this.fishing.hook) return true;
-    if (this.typing.isAnimating() || this.typing.held.size > 0 || this.effects.active) return true;
-    if (this.pointing.anyDown) return true;
-    const sp = this.mood.springs;
-    if (
-      springSwingWantsAction({
-        swinging: sp.squash.moving || sp.headTilt.moving,
+    return busyBesidesMood(
+      {
+        fishing: !!this.fishing.hook,
+        typing: this.typing,
+        bubbles: this.effects,
+        pointing: this.pointing,
+        mood: this.mood,
         sleep: this.pose.sleep,
-        vignette: this.mood.vignette !== null,
-        peek: this.mood.peek,
-      })
-    )
-      return true;
-    if (sp.headset.moving || Math.abs(sp.headset.x - (this.headphones ? 1 : 0)) > 0.002)
-      return true;
-    if (this.cover.moving) return true;
-    if (this.collar.visible && this.collar.moving) return true;
-    if (this.fintoro?.isAnimating(now)) return true;
-    if (this.treat.active || this.treat.pop > 0.01) return true;
-    if (now - this.typing.lastPrivateKeyAt < 450) return true;
-    // The frame in which the paw leaves the idle mouse.
-    const sinceMouse = now - this.pointing.lastActivityAt;
-    if (sinceMouse >= 2120 && sinceMouse <= 2280) return true;
-    return this.thinking;
-  }
-
-  private ambientBusy(): boolean {
-    return this.mood.ambientBusy();
+        wear: this.wear,
+        cover: this.cover,
+        collar: this.collar,
+        portrait: this.fintoro,
+        treat: this.treat,
+        thinking: this.thinking,
+      },
+      now,
+    );
   }
 
   /**
@@ -1096,10 +922,9 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       this.characters.puppet ||
       this.characters.spriteSkin ||
       this.cover.showing ||
-      this.crownVisible ||
-      this.santaHatVisible ||
+      this.wear.headwear ||
       this.pointing.animated ||
-      this.gamepadActive ||
+      this.desk.gamepadShown ||
       this.tailKeys.pickerOpen ||
       this.theme.shown
     )
@@ -1116,26 +941,12 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private update(dt: number, now: number): void {
     const t = this.typing;
     for (const vk of t.dropStale(now))
-      this.caps.release(keyForCode(vk, this.layoutId)?.id ?? null, t.held.values());
-    this.caps.step(dt);
+      this.desk.caps.release(keyForCode(vk, this.desk.layoutId)?.id ?? null, t.held.values());
+    this.desk.caps.step(dt);
     this.updateDevices(dt, now);
     const fishing = this.fishing.step(dt);
     if (fishing && this.mood.asleep) this.mood.wake(now);
-    if (this.fintoro) {
-      this.fintoro.armsHidden = fishing !== null;
-      this.fintoro.fishingLook = fishing
-        ? {
-            ...fintoroFishingLook(this.fishing.pose),
-            seated: this.whale !== null,
-          }
-        : null;
-    }
-    this.fintoro?.update(dt, now, this.fintoroEnv(now));
-    const puppet = this.characters.puppet;
-    if (puppet) {
-      const env = this.puppetEnv(now);
-      puppet.step(dt, env, puppet.frame(env).box);
-    }
+    this.characters.step(dt, now, this.characterWorld(), fishing ? this.fishing : null);
     if (this.treat.active && this.cover.on) this.treat.stop(now);
     this.treat.step(dt, now, this.mouthPoint(), this.stage);
     this.mood.springs.squash.kick(this.treat.squashKick);
@@ -1152,9 +963,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     t.step(this.rigContext(now), dt);
 
     this.stepMood(dt, now);
-    const headset = this.mood.springs.headset;
-    headset.step(this.headphones ? 1 : 0, dt);
-    if (!this.headphones && headset.x < 0.01 && Math.abs(headset.v) < 0.05) headset.set(0);
+    this.wear.step(dt);
 
     this.effects.step(this.stage, dt, now);
   }
@@ -1187,56 +996,28 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** What the behaviour sees of the world this frame. */
   private behaviourWorld(dt: number, now: number): BehaviourWorld {
-    const t = this.typing,
-      p = this.pose;
-    const f = this.rigFrame();
-    const el = (now - this.startedAt) / 1000;
-    const head = headPoint(f);
-    const size = this.getLogicalSize();
-    const headClient = this.logicalToClient(head.x, head.y - 0.0);
-    const rect = this.canvas.getBoundingClientRect();
-    const winW = typeof window !== 'undefined' ? window.innerWidth || rect.width : rect.width;
-    const winH = typeof window !== 'undefined' ? window.innerHeight || rect.height : rect.height;
-    const drawn = !this.fintoro;
-    return {
-      now,
-      dt,
-      elapsed: el,
-      hour: new Date().getHours(),
-      embedded: this.embedded,
-      drawn,
-      privacy: this.cover.on,
-      privacyFade: this.cover.fade,
-      typing: t.isTyping(now),
-      typingEnergy: t.typingEnergy,
-      hunch: t.hunch,
-      sway: t.sway,
-      lean: t.spineLean,
-      keyBias: t.lastKeyBias,
-      realKeys950: t.recentKeys.filter((k) => now - k <= 950).length,
-      lastKeyAt: t.lastAnyKeyAt,
-      lastMouseMoveAt: this.pointing.lastMoveAt,
-      treatActive: this.treat.active,
-      fishing: this.isFishing2DSceneActive(),
-      treatTracked: this.treat.active && this.treat.phase !== 'licking',
-      treatTip: this.treat.active ? this.treat.tip : null,
-      gamepadLive: this.gamepadActive && now - this.gamepad.lastLiveAt < 1200,
-      tailReach: t.tail.reach,
-      trackpadTouched: this.pointing.trackpad && this.pointing.pad.points.length > 0,
-      freezeInMs: this.loop.freezeInMs(now),
-      headTop: spinePoint(f, 0),
-      nose: { x: head.x + 0.72 * p.faceTurn, y: head.y + 11 },
-      spine: (u) => spinePoint(this.rigFrame(), u),
-      headWin: {
-        x: winW > 0 ? headClient.x / winW : 0.5,
-        y: winH > 0 ? this.logicalToClient(head.x, spinePoint(f, 0.24).y).y / winH : 0.42,
+    return behaviourWorld(
+      {
+        typing: this.typing,
+        pointing: this.pointing,
+        treat: this.treat,
+        gamepad: this.gamepad,
+        gamepadShown: this.desk.gamepadShown,
+        cover: this.cover,
+        placement: this.placement,
+        frame: () => this.rigFrame(),
+        startedAt: this.startedAt,
+        embedded: this.embedded,
+        drawn: !this.fintoro,
+        fishing: this.isFishing2DSceneActive(),
+        freezeInMs: this.loop.freezeInMs(now),
+        logicalW: this.stage.w,
+        toClient: (x, y) => this.logicalToClient(x, y),
+        window: windowSize(this.canvas.getBoundingClientRect()),
       },
-      logicalW: size.w,
-      gazeMode: this.eyeGazeMode,
-      anchor: this.screenGazeAnchor,
-      peekEdge: this.peekEdge,
-      peekPreview: this.peekPreview,
-    };
+      dt,
+      now,
+    );
   }
 
   private syncPurr(): void {
@@ -1262,7 +1043,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
 
   /** The paws on the drawn controller. */
   private gamepadPaws(): Record<Side, Point> | null {
-    if (!this.gamepadActive || this.cover.on || this.mood.asleep || this.fintoro) return null;
+    if (!this.desk.gamepadShown || this.cover.on || this.mood.asleep || this.fintoro) return null;
     const { left, right } = this.gamepad.limbs(this.stage, this.gamepad.tap);
     return { left, right };
   }
@@ -1271,7 +1052,7 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     const penDrawing = this.typing.paws.left.mode === 'mouse' && !this.cover.on;
     this.pointing.step(dt, now, penDrawing);
     this.theme.step(dt);
-    if (this.gamepadActive) {
+    if (this.desk.gamepadShown) {
       this.gamepad.step(dt);
     }
   }
@@ -1298,7 +1079,19 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       ctx.restore();
     }
     const fishing = this.fishing.scene;
-    this.drawDesk(now, soft, (!puppet || puppet.skin.showKeyboard) && !fishing, !!fishing);
+    this.desk.draw(ctx, {
+      stage: this.stage,
+      now,
+      catId: this.catId,
+      soft,
+      keyboard: (!puppet || puppet.skin.showKeyboard) && !fishing,
+      fishing: !!fishing,
+      peek: this.mood.peek,
+      lift: this.deskLift(),
+      viewScale: scale,
+      isMacDesktop: this.isMacDesktop,
+      sincePrivateKey: now - this.typing.lastPrivateKeyAt,
+    });
     const f = this.rigFrame();
     const fishInfo = fishing ? this.fishing.info(f, now) : null;
     if (fishing && fishInfo) fishing.drawBackground(fishInfo);
@@ -1333,67 +1126,37 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
       treat: this.treat,
       collar: this.collar,
       mouth: this.mouthPoint(),
-      headwear: this.headwear(),
+      headwear: this.wear.headwear,
       mouseDip: 1.8 * Math.max(b.left.amount, b.right.amount),
     };
   }
 
-  /**
-   * The keyboard, the cover and the pointing device, or the gamepad in their place. Peeking from
-   * a screen edge the desk fades and sinks away.
-   */
-  private drawDesk(now: number, soft: boolean, desk: boolean, fishing: boolean): void {
-    const ctx = this.ctx,
-      s = this.stage;
-    const pad = this.gamepadActive;
-    const peekT = Math.min(1, this.mood.peek);
-    ctx.save();
-    ctx.globalAlpha = peekT > 0.78 ? 0 : Math.max(0, 1 - 1.35 * peekT);
-    ctx.translate(0, 54 * peekT);
-    if (desk && !pad && peekT <= 0.78)
-      this.painter.draw(
-        ctx,
-        s,
-        {
-          layout: this.layout,
-          orientation: this.orientation,
-          whiteKeyboard: this.whiteKeyboard,
-          accent: this.accent[0],
-          accentSide: this.accent[1],
-          softShadows: soft,
-          theme: this.theme.keyboard,
-          themePhase: this.theme.phase,
-          knobAngle: this.pointing.knobAngle,
-          picker: this.tailKeys.pickerLook(this.catId, this.theme.keyboard),
-        },
-        this.caps.presses,
-        this.deskLift(),
-        this.view.scale,
-        this.isMacDesktop,
-      );
-    if (pad && !fishing) this.drawGamepadDevice(soft);
-    else if (desk) {
-      if (this.cover.fade > 0.08)
-        this.cover.draw(ctx, s, this.deskLift(), now - this.typing.lastPrivateKeyAt);
-      this.drawPointingDevice(now, soft);
-    }
-    ctx.restore();
-  }
-
   /** What lies in front of the character: the edge paws, the stylus, the bubbles and badges. */
   private drawFront(f: RigFrame, now: number): void {
-    const ctx = this.ctx;
-    drawEdgePaws(
-      ctx,
-      this.peekState(),
-      this.peekView(),
-      this.fintoro
-        ? { fill: '#fde7df', outline: 'rgba(120, 80, 70, 0.45)', sleeve: '#23306b' }
-        : { fill: f.look.paw, outline: f.look.outline ?? null },
+    const stylus = this.pointing.tablet && !this.desk.gamepadShown;
+    const holding = this.typing.paws.left.mode === 'mouse';
+    drawOverlays(
+      this.ctx,
+      this.overlayFrame(),
+      {
+        marks: null,
+        edgePaws: this.fintoro ? WHALE_EDGE_PAWS : edgePawLook(f.look),
+        stylus: stylus ? (ctx) => this.pointing.drawStylus(ctx, this.stage, holding) : null,
+        bubbles: true,
+      },
+      now,
     );
-    if (this.pointing.tablet && !this.gamepadActive)
-      this.pointing.drawStylus(ctx, this.stage, this.typing.paws.left.mode === 'mouse');
-    if (Math.min(1, this.mood.peek) <= 0.4) this.effects.draw(ctx, now);
+  }
+
+  private overlayFrame(): OverlayFrame {
+    const lean = this.peekTransform();
+    return {
+      mood: this.mood,
+      peek: this.peekState(),
+      view: this.peekView(),
+      lean,
+      bubbles: this.effects,
+    };
   }
 
   private peekState(): PeekState {
@@ -1443,36 +1206,24 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
     };
   }
 
+  /** The overlays painted parts cover, drawn again over them after the frame. */
   private redrawOverlays(f: RigFrame, head: boolean, bubbles: boolean): void {
-    const ctx = this.ctx,
-      now = this.sched.now();
     const { scale, offsetX, offsetY } = this.view;
-    ctx.save();
-    ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
-    if (head) {
-      ctx.save();
-      applyPeek(ctx, this.peekTransform());
-      drawMoodMarks(ctx, f, this.mood, now);
-      drawParticles(ctx, this.mood.particles, now, true);
-      ctx.restore();
-      drawEdgePaws(ctx, this.peekState(), this.peekView(), {
-        fill: f.look.paw,
-        outline: f.look.outline ?? null,
-      });
-    }
-    if (bubbles && Math.min(1, this.mood.peek) <= 0.4) {
-      this.effects.draw(ctx, now);
-    }
-    ctx.restore();
+    this.ctx.save();
+    this.ctx.setTransform(scale, 0, 0, scale, offsetX, offsetY);
+    const layers = { marks: head ? f : null, edgePaws: head ? edgePawLook(f.look) : null };
+    drawOverlays(
+      this.ctx,
+      this.overlayFrame(),
+      { ...layers, stylus: null, bubbles },
+      this.sched.now(),
+    );
+    this.ctx.restore();
   }
 
   private drawSpriteHeadwear(anchor: () => Point): void {
-    const kind = this.headwear();
+    const kind = this.wear.headwear;
     if (!this.cover.on && kind) drawSpriteHeadwear(this.ctx, anchor(), kind, this.pose);
-  }
-
-  private headwear(): HeadwearKind | null {
-    return this.crownVisible ? 'crown' : this.santaHatVisible ? 'santa' : null;
   }
 
   private puppetEnv(now: number): PuppetEnv {
@@ -1486,41 +1237,16 @@ export class PurrlinEngine implements CatEngine, TailPickerView, TailKeyHover {
   private characterWorld(): CharacterWorld {
     return {
       stage: this.stage,
-      layoutId: this.layoutId,
-      layout: this.layout,
-      mirrored: this.orientation === 'cat',
+      layoutId: this.desk.layoutId,
+      layout: this.desk.layout,
+      mirrored: this.desk.mirrored,
       privacy: this.cover.on,
       cursor: this.cursor.logical,
       pointing: this.pointing,
-      gamepad: this.gamepadActive ? this.gamepad : null,
+      gamepad: this.desk.gamepadShown ? this.gamepad : null,
       mood: this.mood,
       pose: this.pose,
       typing: this.typing,
     };
-  }
-
-  private drawPointingDevice(now: number, soft: boolean): void {
-    this.pointing.draw(this.ctx, now, {
-      stage: this.stage,
-      layout: this.layout,
-      mirrored: this.orientation === 'cat',
-      colors: this.buttonColors(),
-      softShadows: soft,
-      privacy: this.cover.on,
-      lift: this.deskLift(),
-      theme: { mouse: this.theme.mouse, phase: this.theme.phase, badge: this.theme.badge },
-    });
-  }
-
-  private drawGamepadDevice(soft: boolean): void {
-    drawGamepad(this.ctx, {
-      ...this.gamepad.frame(this.stage),
-      pad: this.gamepad.smooth,
-      anim: this.gamepad.anim,
-      light: this.accent[0],
-      clock: this.theme.clock,
-      fade: 1,
-      softShadows: soft,
-    });
   }
 }

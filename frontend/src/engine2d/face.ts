@@ -504,49 +504,10 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
   ctx.lineCap = 'round';
   // An odd-eyed cat keeps its right eye's colour in the closed lines.
   const own = oddEyeColour(look, side);
-  if (state === 'sleeping') {
-    ctx.beginPath();
-    ctx.moveTo(-w * 0.8, 0);
-    ctx.quadraticCurveTo(0, 5, w * 0.8, 0);
-    ctx.strokeStyle = side > 0 && own ? own : look.squint;
-    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
-    ctx.stroke();
+  if (state !== 'open') {
+    const rise = drawClosedEye(ctx, look, state, w, own, side);
     ctx.restore();
-    drawBrow(ctx, look, x, y - vFull * 0.4, side);
-    return;
-  }
-  if (state === 'happy') {
-    ctx.beginPath();
-    ctx.moveTo(-w * 0.78, 2);
-    ctx.quadraticCurveTo(0, -7, w * 0.78, 2);
-    ctx.strokeStyle = side > 0 && own ? own : look.squint;
-    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
-    ctx.stroke();
-    ctx.restore();
-    drawBrow(ctx, look, x, y - vFull * 0.6, side);
-    return;
-  }
-  if (state === 'squint') {
-    ctx.beginPath();
-    ctx.moveTo(-w * 0.82, 0.5);
-    ctx.quadraticCurveTo(0, -1.6, w * 0.82, 0.5);
-    if (own) {
-      ctx.save();
-      ctx.globalAlpha *= 0.48;
-      ctx.strokeStyle = own;
-      ctx.lineWidth = 4.6;
-      ctx.stroke();
-      ctx.restore();
-    } else if (look.squintGlow) {
-      ctx.strokeStyle = look.squintGlow;
-      ctx.lineWidth = 4.4;
-      ctx.stroke();
-    }
-    ctx.strokeStyle = own ?? look.squint;
-    ctx.lineWidth = own ? 3 : 2.8;
-    ctx.stroke();
-    ctx.restore();
-    drawBrow(ctx, look, x, y - vFull * 0.45, side);
+    drawBrow(ctx, look, x, y - vFull * rise, side);
     return;
   }
   const dizzy = e.dizzy;
@@ -555,20 +516,7 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
   ctx.rotate(side * 0.1 * (0.25 + 0.75 * e.hunch) * (1 - 0.8 * e.scruff) - side * c.eyeTilt);
   const eye = new Path2D();
   eye.ellipse(0, 0, w, v, 0, 0, Math.PI * 2);
-  // Upper lid: a straight cut for a squinting look, slanted for anger.
-  const slant = Math.max(e.anger, 0.45 * e.tailGlance, 0.62 * e.treatImpatience);
-  let lid: [number, number] | null = null;
-  if (dizzy <= 0.2) {
-    if (slant > 0.04) {
-      const base = -v + 1.12 * c.eyeSquint * v;
-      const outer = base + 0.56 * slant * v,
-        inner = base + 0.9 * slant * v;
-      lid = side < 0 ? [outer, inner] : [inner, outer];
-    } else if (c.eyeSquint > 0.02) {
-      const cut = -v + 1.12 * c.eyeSquint * v;
-      lid = [cut, cut];
-    }
-  }
+  const lid = dizzy <= 0.2 ? upperLid(e, c.eyeSquint, v, side) : null;
   ctx.save();
   if (lid) {
     const cut = new Path2D();
@@ -580,62 +528,21 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
     ctx.clip(cut);
   }
   const lined = !!look.eyeliner && dizzy <= 0.5 && !lid && v > 2.6;
-  let shape = eye;
-  if (lined) {
-    shape = new Path2D();
-    const n = 24;
-    for (let i = 0; i <= n; i++) {
-      const u = -1.06 + (2.12 * i) / n;
-      const px = u * w * side,
-        py = -(0.78 + 0.18 * u - 0.68 * u * u) * v;
-      if (i === 0) shape.moveTo(px, py);
-      else shape.lineTo(px, py);
-    }
-    shape.ellipse(0, 0, w, v, 0, side > 0 ? 0 : Math.PI, side > 0 ? Math.PI : 0, side < 0);
-    shape.closePath();
-  }
-  const top = side < 0 ? look.irisTop : look.rightIrisTop,
-    bottom = side < 0 ? look.irisBottom : look.rightIrisBottom;
-  if (top !== bottom) {
-    const g = ctx.createLinearGradient(0, -v, 0, v);
-    g.addColorStop(0, top);
-    g.addColorStop(1, bottom);
-    ctx.fillStyle = g;
-  } else {
-    ctx.fillStyle = top;
-  }
+  const shape = lined ? linedEye(w, v, side) : eye;
+  ctx.fillStyle = irisFill(ctx, look, v, side);
   ctx.fill(shape);
   ctx.save();
   ctx.clip(shape);
   if (dizzy > 0.04) drawSpiral(ctx, look, e, w, v, side);
   if (v > 3.2 && dizzy < 0.96) {
     ctx.globalAlpha = 1 - dizzy;
-    const ps = pupilSize(look, e);
-    const pw = Math.min(ps.w, w * 0.82),
-      ph = Math.min(ps.h, v * 0.92);
-    const roomX = Math.max(0, w - pw - 1.5),
-      roomY = Math.max(0, v - ph - 1);
-    let px = clamp(e.gazeX, -1, 1) * roomX,
-      py = clamp(e.gazeY, -1, 1) * roomY;
-    if (e.crossEyes > 0) {
-      px += (-side * roomX - px) * e.crossEyes;
-      py += (0.48 * roomY - py) * e.crossEyes;
-    }
-    drawPupil(ctx, look, { w: pw, h: ph }, px, py);
-    drawCatchlights(ctx, look, e, px, py, pw);
+    drawGaze(ctx, look, e, w, v, side);
     ctx.globalAlpha = 1;
   }
   ctx.restore();
   if (lined) {
     ctx.beginPath();
-    const n = 24;
-    for (let i = 0; i <= n; i++) {
-      const u = -1.06 + (2.12 * i) / n;
-      const px = u * w * side,
-        py = -(0.78 + 0.18 * u - 0.68 * u * u) * v;
-      if (i === 0) ctx.moveTo(px, py);
-      else ctx.lineTo(px, py);
-    }
+    linerCurve(ctx, w, v, side);
     ctx.lineTo(side * w * 1.38, -v * 0.7);
     ctx.strokeStyle = look.eyeliner!;
     ctx.lineWidth = Math.max(0.9, 0.088 * v);
@@ -656,6 +563,127 @@ export function drawEye(ctx: Ctx, look: Look, e: Expression, side: -1 | 1, f: nu
   }
   ctx.restore();
   drawBrow(ctx, look, x, y - v - 5.5, side);
+}
+
+/** A closed eye's line: asleep, happy or squinting. Returns how high over it, in eye heights, the brow sits. */
+function drawClosedEye(
+  ctx: Ctx,
+  look: Look,
+  state: Exclude<EyeState, 'open'>,
+  w: number,
+  own: string | null,
+  side: -1 | 1,
+): number {
+  if (state === 'sleeping') {
+    ctx.beginPath();
+    ctx.moveTo(-w * 0.8, 0);
+    ctx.quadraticCurveTo(0, 5, w * 0.8, 0);
+    ctx.strokeStyle = side > 0 && own ? own : look.squint;
+    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
+    ctx.stroke();
+    return 0.4;
+  }
+  if (state === 'happy') {
+    ctx.beginPath();
+    ctx.moveTo(-w * 0.78, 2);
+    ctx.quadraticCurveTo(0, -7, w * 0.78, 2);
+    ctx.strokeStyle = side > 0 && own ? own : look.squint;
+    ctx.lineWidth = side > 0 && own ? 3.15 : 2.9;
+    ctx.stroke();
+    return 0.6;
+  }
+  ctx.beginPath();
+  ctx.moveTo(-w * 0.82, 0.5);
+  ctx.quadraticCurveTo(0, -1.6, w * 0.82, 0.5);
+  if (own) {
+    ctx.save();
+    ctx.globalAlpha *= 0.48;
+    ctx.strokeStyle = own;
+    ctx.lineWidth = 4.6;
+    ctx.stroke();
+    ctx.restore();
+  } else if (look.squintGlow) {
+    ctx.strokeStyle = look.squintGlow;
+    ctx.lineWidth = 4.4;
+    ctx.stroke();
+  }
+  ctx.strokeStyle = own ?? look.squint;
+  ctx.lineWidth = own ? 3 : 2.8;
+  ctx.stroke();
+  return 0.45;
+}
+
+/**
+ * The upper lid's cut at the eye's two corners: a straight cut for a squinting contour, slanted
+ * for anger, a glance at the tail or impatience for a treat; null when the eye is open full.
+ */
+function upperLid(e: Expression, squint: number, v: number, side: -1 | 1): [number, number] | null {
+  const slant = Math.max(e.anger, 0.45 * e.tailGlance, 0.62 * e.treatImpatience);
+  if (slant > 0.04) {
+    const base = -v + 1.12 * squint * v;
+    const outer = base + 0.56 * slant * v,
+      inner = base + 0.9 * slant * v;
+    return side < 0 ? [outer, inner] : [inner, outer];
+  }
+  if (squint > 0.02) {
+    const cut = -v + 1.12 * squint * v;
+    return [cut, cut];
+  }
+  return null;
+}
+
+/** The eyeliner's upper curve across the eye, from its inner corner out past the outer one. */
+function linerCurve(
+  p: Pick<Path2D, 'moveTo' | 'lineTo'>,
+  w: number,
+  v: number,
+  side: -1 | 1,
+): void {
+  const n = 24;
+  for (let i = 0; i <= n; i++) {
+    const u = -1.06 + (2.12 * i) / n;
+    const px = u * w * side,
+      py = -(0.78 + 0.18 * u - 0.68 * u * u) * v;
+    if (i === 0) p.moveTo(px, py);
+    else p.lineTo(px, py);
+  }
+}
+
+/** The eye's outline under eyeliner: the liner's curve over, the ellipse's lower half under. */
+function linedEye(w: number, v: number, side: -1 | 1): Path2D {
+  const shape = new Path2D();
+  linerCurve(shape, w, v, side);
+  shape.ellipse(0, 0, w, v, 0, side > 0 ? 0 : Math.PI, side > 0 ? Math.PI : 0, side < 0);
+  shape.closePath();
+  return shape;
+}
+
+/** The iris's colour on `side`, top to bottom where the two differ. */
+function irisFill(ctx: Ctx, look: Look, v: number, side: -1 | 1): string | CanvasGradient {
+  const top = side < 0 ? look.irisTop : look.rightIrisTop,
+    bottom = side < 0 ? look.irisBottom : look.rightIrisBottom;
+  if (top === bottom) return top;
+  const g = ctx.createLinearGradient(0, -v, 0, v);
+  g.addColorStop(0, top);
+  g.addColorStop(1, bottom);
+  return g;
+}
+
+/** The pupil where the gaze puts it in the eye's room, crossed toward the nose for a boop. */
+function drawGaze(ctx: Ctx, look: Look, e: Expression, w: number, v: number, side: -1 | 1): void {
+  const ps = pupilSize(look, e);
+  const pw = Math.min(ps.w, w * 0.82),
+    ph = Math.min(ps.h, v * 0.92);
+  const roomX = Math.max(0, w - pw - 1.5),
+    roomY = Math.max(0, v - ph - 1);
+  let px = clamp(e.gazeX, -1, 1) * roomX,
+    py = clamp(e.gazeY, -1, 1) * roomY;
+  if (e.crossEyes > 0) {
+    px += (-side * roomX - px) * e.crossEyes;
+    py += (0.48 * roomY - py) * e.crossEyes;
+  }
+  drawPupil(ctx, look, { w: pw, h: ph }, px, py);
+  drawCatchlights(ctx, look, e, px, py, pw);
 }
 
 function drawBrow(ctx: Ctx, look: Look, x: number, y: number, side: -1 | 1): void {

@@ -116,6 +116,16 @@ function stepSpring(s: Spring, k: number, c: number, dt: number): void {
 
 type Point = { x: number; y: number };
 
+/** What the hands and the tail step from: the frame, the body's place, the mood, the typing. */
+interface WhaleStep {
+  dt: number;
+  now: number;
+  env: FintoroEnv;
+  g: { at(u: number, v: number): Point };
+  happy: boolean;
+  typing: boolean;
+}
+
 /** The iris offset (sprite pixels) for a point looked at from the eyes, in the face's turned frame. */
 export function whaleGazeTarget(look: Point, eyes: Point, tilt: number): Point {
   const dx = look.x - eyes.x,
@@ -453,10 +463,28 @@ export class Fintoro {
   update(dt: number, now: number, env: FintoroEnv): void {
     this.keyTimes = this.keyTimes.filter((t) => now - t < HEAT_WINDOW_MS);
     stepMood(this.mood, this.keyTimes, now, dt, env.privacy);
-    const m = this.mood;
-    const happy = m.tier === 2;
+    const happy = this.mood.tier === 2;
+    this.stepFace(dt, now, env, happy);
+    const typing = this.stepBody(dt, now, env);
+    const g = this.geometry(env, now);
+    const step: WhaleStep = { dt, now, env, g, happy, typing };
+    this.stepHands(step);
+    this.stepTail(step);
+    this.stepGaze(dt, now, env, g.at(0.49, 0.495));
+    for (const r of this.ripples) {
+      r.r += 58 * dt;
+      r.a -= 2.2 * dt;
+    }
+    this.ripples = this.ripples.filter((r) => r.a > 0);
+    this.particles = this.particles
+      .map((q) => ({ ...q, y: q.y + q.vy * dt, life: q.life - 0.022 * 60 * dt }))
+      .filter((q) => q.life > 0);
+  }
+
+  /** The blush, the blink and the glyphs a happy face gives off. */
+  private stepFace(dt: number, now: number, env: FintoroEnv, happy: boolean): void {
     const fl = this.fishingLook;
-    const blushTarget = fl ? fl.blush : this.profile.blush(m, env.privacy);
+    const blushTarget = fl ? fl.blush : this.profile.blush(this.mood, env.privacy);
     this.blush = approach(this.blush, blushTarget, 3.2, dt);
     if (now >= this.nextBlinkAt) {
       const [every, spread] = this.fishingLook ? [3200, 2800] : this.profile.blinkEvery;
@@ -474,7 +502,11 @@ export class Fintoro {
         glyph: this.random() < 0.5 ? glyphs[0] : glyphs[1],
       });
     }
-    // Body.
+  }
+
+  /** The body's shift, tilt and dive toward what the cat is doing; true while it types. */
+  private stepBody(dt: number, now: number, env: FintoroEnv): boolean {
+    const fl = this.fishingLook;
     const p = this.profile.placement(env);
     const typing = !env.privacy && !env.gamepad && this.typing(now);
     let shift = 0,
@@ -504,8 +536,12 @@ export class Fintoro {
     stepSpring(this.tilt, 180, 17, dt);
     this.dive = approach(this.dive, dive, dive > this.dive ? 10 : 9.5, dt);
     this.bob = approach(this.bob, 0, 12, dt);
-    // Hands.
-    const g = this.geometry(env, now);
+    return typing;
+  }
+
+  /** Each hand toward the keys, the mouse, the gamepad, the eyes (privacy) or its rest. */
+  private stepHands(f: WhaleStep): void {
+    const { dt, now, env, g, happy, typing } = f;
     for (const side of ['left', 'right'] as const) {
       const hand = this.hands[side];
       const s = side === 'left' ? -1 : 1;
@@ -543,7 +579,12 @@ export class Fintoro {
       hand.squash = Math.max(0, hand.squash - 14 * dt);
     }
     this.snapped = true;
-    // Tail: slaps toward its key, returns 260 ms after the slap or the release.
+  }
+
+  /** The tail slaps toward its key and returns 260 ms after the slap or the release. */
+  private stepTail(f: WhaleStep): void {
+    const { dt, now, env, g, happy, typing } = f;
+    const m = this.mood;
     const root = g.at(0.56, 0.785);
     const padTail = this.profile.tail ? (env.gamepad?.tail ?? null) : null;
     if (padTail) {
@@ -570,16 +611,6 @@ export class Fintoro {
       ty = restY + (this.tail.target.y - restY) * this.tail.phase;
     this.tail.x = approach(this.tail.x || tx, tx, 36, dt);
     this.tail.y = approach(this.tail.y || ty, ty, 36, dt);
-    this.stepGaze(dt, now, env, g.at(0.49, 0.495));
-    for (const r of this.ripples) {
-      r.r += 58 * dt;
-      r.a -= 2.2 * dt;
-    }
-    this.ripples = this.ripples.filter((r) => r.a > 0);
-    // Particles.
-    this.particles = this.particles
-      .map((q) => ({ ...q, y: q.y + q.vy * dt, life: q.life - 0.022 * 60 * dt }))
-      .filter((q) => q.life > 0);
   }
 
   private stepGaze(dt: number, now: number, env: FintoroEnv, eyes: Point): void {

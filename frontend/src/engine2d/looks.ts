@@ -3,11 +3,13 @@
 // from its resolved skin.
 
 import {
+  type CatSkinConfig,
   type CatSpot,
   type CatchlightStyle,
   type ResolvedContour,
   type ResolvedSkin,
   resolveContour,
+  resolveSkin,
 } from '../models/catModel';
 
 export type TailBands = 'calico' | 'stripes' | 'gradient' | 'two' | 'one';
@@ -236,4 +238,21 @@ export function lookFromSkin(s: ResolvedSkin): Look {
     contour: c,
     spots: s.spots,
   };
+}
+
+/** A cat's look and the accent its keyboard and mouse take. */
+export function catLook(
+  catId: string,
+  cat: CatSkinConfig | null,
+): { look: Look; accent: [string, string] } {
+  if (catId === 'ragdoll') return { look: RAGDOLL_LOOK, accent: ['#7ac7ff', '#4690d8'] };
+  // The whale's sprite has no drawn form; until it loads the black rig stands in. rivad has no 2D
+  // form at all.
+  if (catId === 'black' || catId === 'fintoro' || catId === 'rivad' || !cat)
+    return {
+      look: BLACK_LOOK,
+      accent: catId === 'fintoro' ? ['#5cc8ff', '#2563eb'] : ['#d2f244', '#8cb014'],
+    };
+  const skin = resolveSkin(cat);
+  return { look: lookFromSkin(skin), accent: [skin.accentColor, skin.accentSideColor] };
 }

@@ -417,13 +417,7 @@ export class TypingRig {
     synthetic: boolean,
   ): KeyPressResult {
     const now = ctx.now;
-    if (repeat) {
-      this.lastAnyKeyAt = now;
-      const h = this.held.get(vk);
-      if (h) h.time = now;
-      if (this.tail.codes.has(vk)) this.tail.codes.set(vk, now);
-      return { handled: true, byTail: false, side: null, target: null, key };
-    }
+    if (repeat) return this.keyRepeat(vk, key, now);
     const prevKeyAt = this.lastAnyKeyAt;
     this.lastAnyKeyAt = now;
     this.lastKeySynthetic = synthetic;
@@ -462,35 +456,58 @@ export class TypingRig {
     const total = ctx.layout.totalUnits;
     this.lastKeyBias = clamp((p - total / 2) / (0.34 * total), -1, 1);
     this.groovePhase += 1.22 * (synthetic ? 0.55 : 1);
+    if (byTail) return this.tailStrike(ctx, vk, key, u);
+    return this.pawStrike(ctx, vk, key, center, u);
+  }
 
-    if (byTail) {
-      const target = this.tailTarget(ctx, key);
-      const t = this.tail;
-      if (!t.active && t.reach < 0.05) {
-        const root = ctx.spinePoint(0.84);
-        t.tip = { x: root.x + 126, y: root.y - 37 };
-      }
-      t.active = true;
-      t.target = target;
-      t.codes.set(vk, now);
-      this.held.set(vk, { side: 'tail', keyId: key.id, x: target.x, y: target.y, time: now });
-      if (now - t.patAt >= TAIL_TAP_GAP_MS) {
-        t.tapAt = now;
-        t.patAt = now;
-      }
-      t.impactSquash = 1;
-      const h = target.x > ctx.stage.catCenterX ? 1 : -1;
-      this.rockVel += h * (0.95 + 0.65 * this.typingEnergy) * u;
-      this.squashKick += 0.95 * u;
-      this.headTiltKick += 0.32 * h * u;
-      if (!ctx.mouseBusy)
-        this.swayVel +=
-          (1.15 * this.lastKeyBias + 0.75 * Math.cos(this.groovePhase)) *
-          (0.85 + 0.35 * this.typingEnergy) *
-          u;
-      return { handled: true, byTail: true, side: null, target, key };
+  /** A held key repeating: it stays held, nothing moves anew. */
+  private keyRepeat(vk: number, key: KeyDef, now: number): KeyPressResult {
+    this.lastAnyKeyAt = now;
+    const h = this.held.get(vk);
+    if (h) h.time = now;
+    if (this.tail.codes.has(vk)) this.tail.codes.set(vk, now);
+    return { handled: true, byTail: false, side: null, target: null, key };
+  }
+
+  /** The tail reaches out and holds the key; the body rocks toward it. `u` is the key's weight. */
+  private tailStrike(ctx: RigContext, vk: number, key: KeyDef, u: number): KeyPressResult {
+    const now = ctx.now;
+    const target = this.tailTarget(ctx, key);
+    const t = this.tail;
+    if (!t.active && t.reach < 0.05) {
+      const root = ctx.spinePoint(0.84);
+      t.tip = { x: root.x + 126, y: root.y - 37 };
     }
+    t.active = true;
+    t.target = target;
+    t.codes.set(vk, now);
+    this.held.set(vk, { side: 'tail', keyId: key.id, x: target.x, y: target.y, time: now });
+    if (now - t.patAt >= TAIL_TAP_GAP_MS) {
+      t.tapAt = now;
+      t.patAt = now;
+    }
+    t.impactSquash = 1;
+    const h = target.x > ctx.stage.catCenterX ? 1 : -1;
+    this.rockVel += h * (0.95 + 0.65 * this.typingEnergy) * u;
+    this.squashKick += 0.95 * u;
+    this.headTiltKick += 0.32 * h * u;
+    if (!ctx.mouseBusy)
+      this.swayVel +=
+        (1.15 * this.lastKeyBias + 0.75 * Math.cos(this.groovePhase)) *
+        (0.85 + 0.35 * this.typingEnergy) *
+        u;
+    return { handled: true, byTail: true, side: null, target, key };
+  }
 
+  /** A paw pokes the key and holds it; the body rocks to that side. `u` is the key's weight. */
+  private pawStrike(
+    ctx: RigContext,
+    vk: number,
+    key: KeyDef,
+    center: Point,
+    u: number,
+  ): KeyPressResult {
+    const now = ctx.now;
     const choice = choosePaw({
       layout: ctx.layout,
       orientation: ctx.orientation,

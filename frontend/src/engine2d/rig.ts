@@ -304,6 +304,45 @@ const TAIL_RECOIL = [
   [-4, 18],
 ];
 
+/** The resting tail's controls from its root, by coat: the ragdoll's hangs, a plume curls up. */
+const TAIL_REST = {
+  ragdoll: [
+    [38, -4],
+    [70, 6],
+    [52, 28],
+  ],
+  plume: [
+    [30, 14],
+    [62, 10],
+    [74, -22],
+  ],
+  plain: [
+    [34, 4],
+    [38, -34],
+    [70, -35],
+  ],
+};
+
+/**
+ * The tail's controls reaching for its key from `root`: up and over to the tip hovering over the
+ * key; crossing left, low by the body and never nearer than the keyboard's far edge.
+ */
+function reachControls(root: Point, tail: TailState, kbFarEdgeY: number): [Point, Point, Point] {
+  const h = tail.hover;
+  const kt = { x: tail.tip.x, y: tail.tip.y - h - 2 };
+  const mid = (root.y + kt.y) / 2;
+  let k1 = { x: Math.max(root.x + 44, kt.x + 32), y: root.y - 12 - 0.35 * h };
+  let k2 = { x: Math.max(root.x + 54, kt.x + 44), y: Math.min(root.y + 24, mid - 30 - 0.55 * h) };
+  const cl = tail.crossLeft;
+  if (cl > 0) {
+    const a = { x: root.x + 56, y: root.y + 36 - 0.25 * h };
+    const b = { x: (root.x + kt.x) / 2 + 24, y: Math.max(kbFarEdgeY, kt.y - 22 - 0.45 * h) };
+    k1 = { x: k1.x + (a.x - k1.x) * cl, y: k1.y + (a.y - k1.y) * cl };
+    k2 = { x: k2.x + (b.x - k2.x) * cl, y: k2.y + (b.y - k2.y) * cl };
+  }
+  return [k1, k2, kt];
+}
+
 /** Tail curve control points (root, c1, c2, tip) for this frame. */
 export function tailCurve(
   f: RigFrame,
@@ -318,22 +357,10 @@ export function tailCurve(
   const root = { x: base.x + off[0]!, y: base.y + off[1]! + 14 * p.sleep };
   const rest =
     look.kind === 'ragdoll'
-      ? [
-          [38, -4],
-          [70, 6],
-          [52, 28],
-        ]
+      ? TAIL_REST.ragdoll
       : look.tail === 'plume'
-        ? [
-            [30, 14],
-            [62, 10],
-            [74, -22],
-          ]
-        : [
-            [34, 4],
-            [38, -34],
-            [70, -35],
-          ];
+        ? TAIL_REST.plume
+        : TAIL_REST.plain;
   const d = Math.sin(p.driftPhase) * (1.4 + 2.2 * p.typingEnergy) * (1 - 0.85 * p.sleep);
   const sw = p.tailSwish;
   const twitch = 4.2 * Math.sin(14.5 * p.elapsed) * Math.min(1, p.curiosity);
@@ -385,18 +412,7 @@ export function tailCurve(
   );
   const k = smoothstep(0, 1, tail.reach);
   if (k > 0) {
-    const h = tail.hover;
-    const kt = { x: tail.tip.x, y: tail.tip.y - h - 2 };
-    const mid = (root.y + kt.y) / 2;
-    let k1 = { x: Math.max(root.x + 44, kt.x + 32), y: root.y - 12 - 0.35 * h };
-    let k2 = { x: Math.max(root.x + 54, kt.x + 44), y: Math.min(root.y + 24, mid - 30 - 0.55 * h) };
-    const cl = tail.crossLeft;
-    if (cl > 0) {
-      const a = { x: root.x + 56, y: root.y + 36 - 0.25 * h };
-      const b = { x: (root.x + kt.x) / 2 + 24, y: Math.max(kbFarEdgeY, kt.y - 22 - 0.45 * h) };
-      k1 = { x: k1.x + (a.x - k1.x) * cl, y: k1.y + (a.y - k1.y) * cl };
-      k2 = { x: k2.x + (b.x - k2.x) * cl, y: k2.y + (b.y - k2.y) * cl };
-    }
+    const [k1, k2, kt] = reachControls(root, tail, kbFarEdgeY);
     const lim = f.stage.w - 14;
     const mix = (a: Point, b: Point) => ({
       x: Math.min(lim, a.x + (b.x - a.x) * k),

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { quietCat } from './quietCat';
 import { type CharacterWorld, SpriteCharacters } from '../../../frontend/src/engine2d/characters';
 import { DrawnGamepad } from '../../../frontend/src/engine2d/gamepadDevice';
+import type { FishingPose } from '../../../frontend/src/engine2d/fishingStage';
 import { TypingRig } from '../../../frontend/src/engine2d/paws';
 import { PointingDevices } from '../../../frontend/src/engine2d/pointing';
 import { restPose } from '../../../frontend/src/engine2d/rig';
@@ -84,5 +85,16 @@ describe('sprite characters', () => {
       expect(env.mouseActive).toBe(mouse);
       expect(env.gamepad !== null).toBe(hands);
     }
+  });
+
+  it('puts the portrait’s arms on the rod and its face to the scene’s pose while fishing', () => {
+    const c = new SpriteCharacters(() => {});
+    c.setCat('fintoro', 0);
+    const whale = c.whale!;
+    c.step(0.016, 100, world(), { pose: { headTilt: 0.2, happy: 1 } as FishingPose });
+    expect(whale.armsHidden).toBe(true);
+    expect(whale.fishingLook).toMatchObject({ tilt: 0.2, blush: 0.72, seated: true });
+    c.step(0.016, 116, world(), null);
+    expect([whale.armsHidden, whale.fishingLook]).toEqual([false, null]);
   });
 });

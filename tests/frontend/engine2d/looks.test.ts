@@ -10,7 +10,12 @@ import {
   restExpression,
   type Expression,
 } from '../../../frontend/src/engine2d/face';
-import { lookFromSkin } from '../../../frontend/src/engine2d/looks';
+import {
+  BLACK_LOOK,
+  RAGDOLL_LOOK,
+  catLook,
+  lookFromSkin,
+} from '../../../frontend/src/engine2d/looks';
 import { headFactor, tailStops } from '../../../frontend/src/engine2d/rig';
 
 const look = (cat: Partial<CatSkinConfig>) =>
@@ -154,5 +159,25 @@ describe('odd-eyed closed lines', () => {
     const l = look(cat as Partial<CatSkinConfig>);
     expect(oddEyeColour(l, -1)).toBe(left);
     expect(oddEyeColour(l, 1)).toBe(right);
+  });
+});
+
+describe("a cat's look and its desk's accent", () => {
+  const tabby: CatSkinConfig = {
+    id: 't',
+    name: 't',
+    furColor: '#e8a25c',
+    accentColor: '#123456',
+    accentSideColor: '#654321',
+  };
+  it.each<[string, CatSkinConfig | null, unknown, [string, string]]>([
+    ['ragdoll', tabby, RAGDOLL_LOOK, ['#7ac7ff', '#4690d8']],
+    ['black', tabby, BLACK_LOOK, ['#d2f244', '#8cb014']],
+    ['fintoro', tabby, BLACK_LOOK, ['#5cc8ff', '#2563eb']],
+    ['rivad', tabby, BLACK_LOOK, ['#d2f244', '#8cb014']],
+    ['tabby', null, BLACK_LOOK, ['#d2f244', '#8cb014']],
+    ['tabby', tabby, lookFromSkin(resolveSkin(tabby)), ['#123456', '#654321']],
+  ])('%s (with a skin: %#)', (id, cat, look, accent) => {
+    expect(catLook(id, cat)).toEqual({ look, accent });
   });
 });

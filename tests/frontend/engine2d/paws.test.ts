@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { rigContext as ctx } from './rigContext';
 import {
   type KeyDef,
   type LayoutId,
@@ -8,7 +9,6 @@ import {
 } from '../../../frontend/src/models/keyboardLayouts';
 import {
   type PawMood,
-  type RigContext,
   restPawMood,
   type TailChoiceInput,
   TypingRig,
@@ -18,43 +18,10 @@ import {
   shouldUseTailForKey,
   smallStageAttenuation,
 } from '../../../frontend/src/engine2d/paws';
-import {
-  type Orientation,
-  deriveStage,
-  keyAtLocal,
-  keyWorldCenter,
-  worldToLocal,
-} from '../../../frontend/src/engine2d/stage';
+import { keyAtLocal, keyWorldCenter, worldToLocal } from '../../../frontend/src/engine2d/stage';
 
 const key = (layout: LayoutId, id: string): KeyDef =>
   getLayout(layout).keys.find((k) => k.id === id)!;
-
-function ctx(
-  over: Partial<RigContext> = {},
-  layoutId: LayoutId = '65',
-  orientation: Orientation = 'viewer',
-): RigContext {
-  const stage = deriveStage(layoutId);
-  return {
-    stage,
-    layout: getLayout(layoutId),
-    orientation,
-    now: 10_000,
-    mouseBusy: false,
-    mouseRecent: false,
-    mouseHeld: false,
-    mousePawTarget: { x: stage.mouseBaseX, y: stage.mouseBaseY },
-    privacyFade: 0,
-    attenuation: 1,
-    tailHidden: false,
-    tailMode: 'smart',
-    tailKeyIds: new Set(),
-    headTilt: 0,
-    spinePoint: (t) => ({ x: stage.catCenterX, y: stage.catTopY + t * stage.catHeight }),
-    facePoint: () => ({ x: stage.catCenterX, y: stage.catTopY + 0.24 * stage.catHeight }),
-    ...over,
-  };
-}
 
 describe('paw choice', () => {
   it.each([
