@@ -5,6 +5,11 @@
 WORK=$(mktemp -d)
 PIDS=()
 APP_LOG_TAIL=20
+# The scripts run python3 hundreds of times: the interpreter itself, found once, comes first on
+# PATH, as a version manager's shim on PATH spends up to a second a call on a busy machine.
+mkdir -p "$WORK/python"
+ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$WORK/python/python3"
+export PATH=$WORK/python:$PATH
 xsession_cleanup() {
   local rc=$?
   [ "$rc" -eq 0 ] || tail -"$APP_LOG_TAIL" "$WORK/app.log" >&2 2>/dev/null || true
