@@ -141,6 +141,13 @@ page() {
     rm -f "$WORK/eval/result.json"
     printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
     eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
+    # The waits poll for true or false and most steps return 0: those need no JSON reader (the
+    # file has no line end).
+    IFS= read -r out <"$WORK/eval/result.json" || true
+    if [[ $out =~ ^\{\"value\":(true|false|null|-?[0-9]+)\}$ ]]; then
+      printf '%s\n' "${BASH_REMATCH[1]}"
+      return 0
+    fi
     if out=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
       "$WORK/eval/result.json" 2>&1); then
       printf '%s\n' "$out"
