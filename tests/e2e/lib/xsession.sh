@@ -114,12 +114,16 @@ wait_page_loaded() {
 # pet_geometry: the pet window in WIN, its place and size in X Y W H, once it is mapped.
 pet_geometry() {
   local g
-  wait_window --onlyvisible --name '^Purrlin$' >/dev/null
-  WIN=$(xdotool search --onlyvisible --name '^Purrlin$' | tail -1)
-  [ -n "$WIN" ] || fail "no pet window"
-  g=$(xwininfo -id "$WIN")
+  # A window found can be gone by the time it is read (the app may map it again): look again.
+  wait_for "no pet window" pet_window_read
+  g=$PET_WININFO
   X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$g"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$g")
   W=$(awk '/Width:/{print $2}' <<<"$g"); H=$(awk '/Height:/{print $2}' <<<"$g")
+}
+
+pet_window_read() {
+  WIN=$(xdotool search --onlyvisible --name '^Purrlin$' 2>/dev/null | tail -1) && [ -n "$WIN" ] &&
+    PET_WININFO=$(xwininfo -id "$WIN" 2>/dev/null)
 }
 
 # The test build's hook (PURRLIN_TEST_BIN): scripts dropped into $WORK/eval run in a page.
