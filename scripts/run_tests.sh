@@ -17,9 +17,18 @@ failed_tests() { [ -s "$1/Testing/Temporary/LastTestsFailed.log" ] && sed 's/^[0
 
 rm -f "$build/Testing/Temporary/LastTestsFailed.log" "$sanitize/Testing/Temporary/LastTestsFailed.log"
 
+# An e2e script keeps about one core busy (the app, its web process drawing in software, the X
+# server): two side by side on two cores finished sooner than one after the other. So ctest counts
+# half the jobs for each script (one core at least, three at most): two or three at once on two to
+# eight cores.
+e2e_cores=$((jobs / 2))
+[ "$e2e_cores" -ge 1 ] || e2e_cores=1
+[ "$e2e_cores" -le 3 ] || e2e_cores=3
+
 # The app, its tools and every test but the native ones (in a checkout that built them, they are
 # left out by their label, else by the name ctest gives a suite not built).
-if step "build ($build)" cmake --build "$build" -j "$jobs"; then
+if step "configure ($build)" cmake -S . -B "$build" -DPURRLIN_E2E_PROCESSORS="$e2e_cores" >/dev/null &&
+  step "build ($build)" cmake --build "$build" -j "$jobs"; then
   step "tests in $build" bash -c "cd '$build' && ctest -LE native -E '_NOT_BUILT\$' --output-on-failure -j '$jobs' --timeout 900"
 fi
 

@@ -5,6 +5,11 @@
 WORK=$(mktemp -d)
 PIDS=()
 APP_LOG_TAIL=20
+# The scripts run python3 hundreds of times: the interpreter itself, found once, comes first on
+# PATH, as a version manager's shim on PATH spends up to a second a call on a busy machine.
+mkdir -p "$WORK/python"
+ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$WORK/python/python3"
+export PATH=$WORK/python:$PATH
 xsession_cleanup() {
   local rc=$?
   [ "$rc" -eq 0 ] || tail -"$APP_LOG_TAIL" "$WORK/app.log" >&2 2>/dev/null || true
@@ -109,12 +114,16 @@ wait_page_loaded() {
 # pet_geometry: the pet window in WIN, its place and size in X Y W H, once it is mapped.
 pet_geometry() {
   local g
-  wait_window --onlyvisible --name '^Purrlin$' >/dev/null
-  WIN=$(xdotool search --onlyvisible --name '^Purrlin$' | tail -1)
-  [ -n "$WIN" ] || fail "no pet window"
-  g=$(xwininfo -id "$WIN")
+  # A window found can be gone by the time it is read (the app may map it again): look again.
+  wait_for "no pet window" pet_window_read
+  g=$PET_WININFO
   X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$g"); Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$g")
   W=$(awk '/Width:/{print $2}' <<<"$g"); H=$(awk '/Height:/{print $2}' <<<"$g")
+}
+
+pet_window_read() {
+  WIN=$(xdotool search --onlyvisible --name '^Purrlin$' 2>/dev/null | tail -1) && [ -n "$WIN" ] &&
+    PET_WININFO=$(xwininfo -id "$WIN" 2>/dev/null)
 }
 
 # The test build's hook (PURRLIN_TEST_BIN): scripts dropped into $WORK/eval run in a page.
@@ -136,6 +145,13 @@ page() {
     rm -f "$WORK/eval/result.json"
     printf '%s' "$1" >"$WORK/eval/$file.part" && mv "$WORK/eval/$file.part" "$WORK/eval/$file"
     eventually test -f "$WORK/eval/result.json" || fail "no answer from the page to: $1"
+    # The waits poll for true or false and most steps return 0: those need no JSON reader (the
+    # file has no line end).
+    IFS= read -r out <"$WORK/eval/result.json" || true
+    if [[ $out =~ ^\{\"value\":(true|false|null|-?[0-9]+)\}$ ]]; then
+      printf '%s\n' "${BASH_REMATCH[1]}"
+      return 0
+    fi
     if out=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(json.dumps(r["value"], ensure_ascii=False)) if "value" in r else sys.exit("page error: " + r["error"])' \
       "$WORK/eval/result.json" 2>&1); then
       printf '%s\n' "$out"
