@@ -57,6 +57,7 @@ import type { ReactionSounds } from './reactionSounds';
 import { CuePlayer } from './cuePlayer';
 import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import { MoodMarks } from './moodMarks';
+import { type MovingParts, sceneMoving } from './sceneMotion3d';
 import { PurrVoice } from './purr';
 
 export type { ReactionSounds } from './reactionSounds';
@@ -174,6 +175,8 @@ export class PurrlinEngine3D
   private readonly picker: Picker3D;
   private readonly tail: Tail3D;
   private readonly characters: Characters3D;
+  /** What still moving keeps the frames coming. */
+  private readonly moving: MovingParts;
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
     this.canvas = canvas;
@@ -248,6 +251,23 @@ export class PurrlinEngine3D
     this.typing = this.newTyping();
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
+    this.moving = {
+      mood: this.behaviour,
+      vig: this.vig,
+      effects: this.effects,
+      keyBubbles: this.keyBubbles,
+      treat: this.treat,
+      tail: this.tail,
+      devices: this.devices,
+      accessories: this.accessories,
+      headwear: this.headwear,
+      desk: this.desk,
+      character: () => this.characters.active,
+      paws: this.paws,
+      body: this.body,
+      head: this.head,
+      rig: this.cameraRig,
+    };
     this.lastInputAt = this.sched.now();
     this.setCatSkin(
       options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
@@ -1167,38 +1187,10 @@ export class PurrlinEngine3D
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
-    if (this.film.active()) return true;
+    if (this.film.active() || this.thinking || this.externalHook) return true;
     if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
     if (this.typing.holding || this.mouseDown.left || this.mouseDown.right) return true;
-    const b = this.behaviour;
-    if (b.sleep > 0.02 && b.sleep < 0.98) return true;
-    if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
-    if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
-      return true;
-    if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible || this.devices.isAnimating() || this.tail.busy) return true;
-    if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
-    const v = this.vig;
-    if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
-    if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
-    if (this.thinking || this.externalHook) return true;
-    if (this.characters.active?.isAnimating()) return true;
-    if (this.desk.isAnimating()) return true;
-    if (this.paws.moving()) return true;
-    if (
-      Math.abs(b.springs.yaw.v) > 0.02 ||
-      Math.abs(b.springs.pitch.v) > 0.02 ||
-      Math.abs(b.springs.roll.v) > 0.02 ||
-      Math.abs(b.springs.squash.v) > 0.02 ||
-      Math.abs(b.springs.ears.v) > 0.02 ||
-      Math.abs(b.springs.cross.v) > 0.02 ||
-      Math.abs(b.springs.scruff.x) > 0.01 ||
-      this.body.moving
-    )
-      return true;
-    if (this.head.moving) return true;
-    if (this.cameraRig.moving) return true;
-    return false;
+    return sceneMoving(this.moving);
   }
 
   private updateCamera(dt: number): void {
