@@ -27,8 +27,7 @@ import { Tail3D } from './tail3d';
 import type { Treat3D, TreatStatus } from './treat3d';
 import { Feeding3D, type FeedingHost } from './feeding3d';
 import { type BoardConfig, Desk } from './desk3d';
-import { type EyeElement, chooseEyeElement } from './eyes';
-import { Face3D, type FaceLook } from './face3d';
+import { Face3D } from './face3d';
 import { Accessories } from './accessories';
 import { Behaviour } from './behaviour';
 import { SceneSummary } from './sceneSummary';
@@ -39,10 +38,9 @@ import { KeyBubbles3D } from './keyBubbles';
 import { Petting3D } from './petting3d';
 import { Typing3D } from './typing3d';
 import { clamp } from './motion';
-import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
-import { type HeadAngles, Head3D } from './head3d';
-import { Body3D, type BodyShape } from './body3d';
-import { boopCrossEye } from './pose';
+import type { VignetteBody3D } from './frameMood3d';
+import { Head3D } from './head3d';
+import { Body3D } from './body3d';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
@@ -57,6 +55,7 @@ import type { ReactionSounds } from './reactionSounds';
 import { CuePlayer } from './cuePlayer';
 import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import { MoodMarks } from './moodMarks';
+import { CatFrame3D } from './catFrame3d';
 import { type MovingParts, sceneMoving } from './sceneMotion3d';
 import { PurrVoice } from './purr';
 
@@ -175,6 +174,7 @@ export class PurrlinEngine3D
   private readonly picker: Picker3D;
   private readonly tail: Tail3D;
   private readonly characters: Characters3D;
+  private readonly catFrame: CatFrame3D;
   /** What still moving keeps the frames coming. */
   private readonly moving: MovingParts;
 
@@ -251,6 +251,29 @@ export class PurrlinEngine3D
     this.typing = this.newTyping();
     this.loop = this.newLoop();
     this.characters = this.newCharacters();
+    this.catFrame = new CatFrame3D({
+      cat: this.cat,
+      mood: this.behaviour,
+      vig: this.vig,
+      feeding: this.feeding,
+      treat: this.treat,
+      wear: this.wear,
+      cues: this.cues,
+      face: this.face,
+      head: this.head,
+      body: this.body,
+      paws: this.paws,
+      tail: this.tail,
+      marks: this.marks,
+      accessories: this.accessories,
+      headwear: this.headwear,
+      purr: this.purr,
+      effects: this.effects,
+      keyBubbles: this.keyBubbles,
+      desk: this.desk,
+      devices: this.devices,
+      characters: this.characters,
+    });
     this.moving = {
       mood: this.behaviour,
       vig: this.vig,
@@ -629,30 +652,6 @@ export class PurrlinEngine3D
   private showSeatedCat(on: boolean): void {
     this.cat.root.visible = on;
     this.cat.shadow.visible = on;
-  }
-
-  /** The seated cat's state, handed to the active character every frame. */
-  private updateAdapter(dt: number, tMs: number): void {
-    this.characters.update(
-      {
-        elapsed: this.time,
-        dt,
-        tMs,
-        root: this.cat.root,
-        paws: this.paws,
-        desk: this.desk,
-        privacy: this.privacyMode,
-        mouseActive: tMs - this.lastMouseMoveAt < 2200,
-        mouseDown: this.mouseDown,
-        look: { x: this.head.gaze.x.x, y: this.head.gaze.y.x },
-        blink: this.face.blink,
-        mood: this.behaviour,
-        knit: this.wear.knit,
-        style: this.style,
-        skin: this.skin,
-      },
-      this.cat.root.visible,
-    );
   }
 
   /**
@@ -1089,17 +1088,6 @@ export class PurrlinEngine3D
     else this.touch();
   }
 
-  /** Playing the gamepad: shown, awake, not private, not held up or peeking. */
-  private gamepadPose(): boolean {
-    const b = this.behaviour;
-    return (
-      this.devices.has('gamepad') &&
-      !b.asleep &&
-      !this.privacyMode &&
-      b.springs.scruff.x < 0.12 &&
-      b.peek < 0.25
-    );
-  }
   onPrivacyTyping(): void {
     if (this.privacyMode) this.behaviour.springs.squash.kick(0.22);
     this.touch();
@@ -1176,7 +1164,7 @@ export class PurrlinEngine3D
       mood: this.behaviour,
       aspect: () => this.aspect,
       eyes: () => this.face.element,
-      showFace: (element) => this.showFace(element),
+      showFace: (element) => this.catFrame.showFace(element, this.privacyMode),
       render: () => this.renderSnapshot(),
       restoreChroma: () => this.applyChroma(),
       invalidateCamera: () => this.cameraRig.invalidate(),
@@ -1236,191 +1224,18 @@ export class PurrlinEngine3D
     return true;
   }
 
-  /** One frame of the seated cat, its props and its character, step by step in this order. */
+  /** One frame of the seated cat, its props and its character. */
   private update(dt: number, tMs: number): void {
     this.time += dt;
     this.updateCamera(dt);
-    this.stepMind(dt);
-    this.face.stepBlink(this.time, this.behaviour.curious);
-    // The idle act's body eases to its envelopes; its head part adds on in the head's step.
-    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.typing.lastKeyAt < 650);
-    const head = this.head.step(dt, tMs, m, {
+    this.catFrame.update(dt, tMs, this.time, {
       privacy: this.privacyMode,
-      gamepad: this.gamepadPose(),
-      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-    });
-    const body = this.body.step(dt, tMs, this.time, m, head);
-    this.body.place(m.k, this.characters.ready, !this.chroma);
-    this.body.stepEars(dt, this.time, m);
-    this.cat.root.updateMatrixWorld();
-    this.stepPaws(dt, tMs);
-    this.wear.updateProps(dt);
-    this.cat.updateArms();
-    this.stepTail(m);
-    this.tail.reach(dt, tMs, this.gamepadPose());
-    this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
-    this.stepFace(m, head);
-    this.stepWear(dt, m, head, body);
-    this.stepProps(dt, tMs);
-    this.updateAdapter(dt, tMs);
-  }
-
-  /** Treat feeding, the behaviour and knitting, and the cues they queued. */
-  private stepMind(dt: number): void {
-    const b = this.behaviour;
-    this.feeding.step(dt, this.time, this.privacyMode);
-    b.knitting = this.wear.knit.active;
-    b.step(dt);
-    this.wear.step(dt);
-    this.cues.play(b.takeCues());
-  }
-
-  private stepPaws(dt: number, tMs: number): void {
-    const b = this.behaviour;
-    this.paws.update({
-      dt,
-      tMs,
-      time: this.time,
-      privacy: this.privacyMode,
-      mousing: this.mousing(tMs),
-      gamepad: this.gamepadPose(),
-      scruff: b.springs.scruff.x,
-      swing: b.springs.swing.x,
-      peek: b.peek,
-      visualEdge: b.visualEdge,
-      vignette: b.vignette,
-      vignetteProgress: b.vignetteProgress(),
-      vig: this.vig,
-      knit: this.wear.knit,
-    });
-  }
-
-  /** A mouse button held or the mouse moved lately. */
-  private mousing(tMs: number): boolean {
-    return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
-  }
-
-  /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
-  private stepFace(m: FrameMood, head: HeadAngles): void {
-    const b = this.behaviour;
-    const vig = this.vig;
-    const boopCross = boopCrossEye(b.boopAge) * b.boop;
-    const element = chooseEyeElement({
-      blink: Math.max(this.face.blink, vig.lids),
-      sleep: m.sleep,
-      privacyClosing: this.privacyMode ? 0.5 : 0,
-      booped: b.boop,
-      dizzy: b.dizzy,
-      yawn: vig.yawn,
-      stretch: vig.stretch,
-      treatBliss: this.treat.bliss,
-      chin: b.chin,
-      squint: b.squint,
-      groom: vig.groom,
-    });
-    this.showFace(element, {
-      gx: head.gx,
-      gy: head.gy,
-      typing: m.typing,
-      curious: m.Q,
-      scruff: m.k,
-      cross: m.x,
-      boopCross,
-    });
-    this.face.mouth(vig.yawn, b.yowl, vig.lick, this.treat);
-  }
-
-  /** What the cat wears follows the body and head; the purr follows the mood. */
-  private stepWear(dt: number, m: FrameMood, head: HeadAngles, body: BodyShape): void {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const { roll, yaw, pitch } = head;
-    this.accessories.update({
-      time: this.time,
-      dt,
-      bendX: body.bendX,
-      bendZ: body.bendZ,
-      squash: body.squash,
-      swell: body.swell,
-      sleep: m.sleep,
-      scruff: m.k,
-      swing: sp.swing.x,
-      excitement: b.excitement,
-      headRoll: roll,
-      headYaw: yaw,
-    });
-    const contour = this.cat.contour;
-    this.headwear.update({
-      dt,
-      roll,
-      yaw,
-      pitch,
-      squash: body.squashKick * 0.06,
-      swing: sp.swing.x,
-      scruff: m.k,
-      headset: clamp(this.accessories.headsetAmount, 0, 1),
-      jawSquareness: contour?.jawSquareness ?? 0,
-      headWidth: contour?.headWidth ?? 1,
-      earShape: contour?.earShape ?? 'pointed',
-    });
-    const tr = this.treat;
-    this.purr.update({
-      privacy: this.privacyMode,
-      held: b.held,
-      dizzy: b.isDizzy,
-      licking: tr.active && tr.phase === 'licking',
-      chin: b.chin,
-      petted: b.petted,
-    });
-  }
-
-  /** Effects, key bubbles, the desk and the props on it. */
-  private stepProps(dt: number, tMs: number): void {
-    const time = this.time;
-    this.effects.update(dt);
-    this.keyBubbles.update(time, this.devices.has('gamepad') || this.behaviour.peek > 0.35);
-    this.desk.update(dt, tMs);
-    this.devices.step(dt, time, {
-      privacy: this.privacyMode,
-      mousing: this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350,
-      leftDown: this.mouseDown.left,
-    });
-  }
-
-  private stepTail(m: FrameMood): void {
-    const b = this.behaviour;
-    this.tail.rest({
-      time: this.time,
-      sleep: m.sleep,
-      cross: m.x,
-      scruff: m.k,
-      curiosity: m.Q,
-      swish: m.vh?.tailSwing ?? 0,
-      excitement: b.excitement,
-      recoil: b.springs.recoil.x,
-      thumpLift: b.thumpLift,
-      swing: b.springs.swing.x,
-      treat: this.treat.active,
-    });
-  }
-
-  /** Shows one eye element; the open eye looks as `look` says, ahead and calm without one. */
-  private showFace(element: EyeElement, look: Partial<FaceLook> = {}): void {
-    const b = this.behaviour;
-    this.face.show(element, {
-      gx: 0,
-      gy: 0,
-      typing: false,
-      curious: 0,
-      scruff: 0,
-      cross: 0,
-      boopCross: 0,
-      ...look,
-      lids: this.vig.lids,
-      privacy: this.privacyMode,
-      dizzy: b.dizzy,
-      dizzyPhase: b.dizzyPhase,
-      excitement: b.excitement,
+      lastMouseMoveAt: this.lastMouseMoveAt,
+      lastKeyAt: this.typing.lastKeyAt,
+      mouseDown: this.mouseDown,
+      shadows: !this.chroma,
+      style: this.style,
+      skin: this.skin,
     });
   }
 }
