@@ -56,6 +56,7 @@ import { CuePlayer } from './cuePlayer';
 import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import { MoodMarks } from './moodMarks';
 import { CatFrame3D } from './catFrame3d';
+import { DeskInput3D } from './deskInput3d';
 import { type MovingParts, sceneMoving } from './sceneMotion3d';
 import { PurrVoice } from './purr';
 
@@ -132,7 +133,6 @@ export class PurrlinEngine3D
   private readonly cameraRig = new CameraRig(this.camera);
 
   private time = 0;
-  private lastInputAt = 0;
   readonly behaviour: Behaviour;
   private readonly random: () => number;
   private readonly effects: Effects;
@@ -153,7 +153,6 @@ export class PurrlinEngine3D
   private readonly sound: ReactionSounds | null;
   private readonly purr: PurrVoice;
   private readonly cues: CuePlayer;
-  private lastMouseMoveAt = -Infinity;
   /** The idle vignette's body amounts, eased from its envelopes. */
   private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
   private readonly head: Head3D;
@@ -161,7 +160,6 @@ export class PurrlinEngine3D
   private readonly body: Body3D;
   private readonly paws: Paws3D;
   private readonly typing: Typing3D;
-  private mouseDown = { left: false, right: false };
   private headphones = false;
   private thinking = false;
   private dragging = false;
@@ -175,6 +173,7 @@ export class PurrlinEngine3D
   private readonly tail: Tail3D;
   private readonly characters: Characters3D;
   private readonly catFrame: CatFrame3D;
+  private readonly deskInput: DeskInput3D;
   /** What still moving keeps the frames coming. */
   private readonly moving: MovingParts;
 
@@ -247,6 +246,16 @@ export class PurrlinEngine3D
       paws: this.paws,
       knit: this.wear.knit,
     });
+    this.deskInput = new DeskInput3D({
+      mood: this.behaviour,
+      desk: this.desk,
+      devices: this.devices,
+      pad: this.pad,
+      tablet: this.tabletProp,
+      head: this.head,
+      now: () => this.sched.now(),
+      wake: () => this.wakeRendering(),
+    });
     this.petting = this.newPetting();
     this.typing = this.newTyping();
     this.loop = this.newLoop();
@@ -291,7 +300,6 @@ export class PurrlinEngine3D
       head: this.head,
       rig: this.cameraRig,
     };
-    this.lastInputAt = this.sched.now();
     this.setCatSkin(
       options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
     );
@@ -695,8 +703,8 @@ export class PurrlinEngine3D
         this.wear.putAway();
       },
       inputNow: (forgetMouse: boolean) => {
-        this.lastInputAt = this.sched.now();
-        if (forgetMouse) this.lastMouseMoveAt = -Infinity;
+        this.deskInput.lastInputAt = this.sched.now();
+        if (forgetMouse) this.deskInput.lastMouseMoveAt = -Infinity;
       },
       restPose: () => this.restPose(),
       showSeatedCat: (on: boolean) => this.showSeatedCat(on),
@@ -938,14 +946,11 @@ export class PurrlinEngine3D
   // --- input ------------------------------------------------------------------------------------
 
   private touch(): void {
-    this.lastInputAt = this.sched.now();
-    this.wakeRendering();
+    this.deskInput.touch();
   }
 
-  /** Input that wakes the cat: an abrupt wake can startle a sleepy cat. */
   private input(kind: 'gentle' | 'abrupt'): void {
-    this.behaviour.wake(kind);
-    this.touch();
+    this.deskInput.input(kind);
   }
 
   private releaseAll(): void {
@@ -987,24 +992,9 @@ export class PurrlinEngine3D
     });
   }
 
-  private lastPointer: { nx: number; ny: number; t: number } | null = null;
-
   onGlobalMouseMove(nx: number, ny: number): void {
     if (this.disposed || this.externalHook) return;
-    const now = this.sched.now();
-    const prev = this.lastPointer;
-    const d = prev ? Math.hypot(nx - prev.nx, ny - prev.ny) : 0;
-    this.lastPointer = { nx, ny, t: now };
-    if (prev && d < (this.behaviour.sleep > 0.35 ? 0.006 : 0.0028)) return;
-    const b = this.behaviour;
-    b.wake('abrupt');
-    if (prev && now - prev.t <= 140) b.notePointer(d, this.head.sideOf(nx));
-    this.lastMouseMoveAt = now;
-    this.desk.setMouseNormalized(nx, ny);
-    this.tabletProp.setPointer(nx, ny);
-    this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
-    this.head.lookAtScreen(nx, ny);
-    this.touch();
+    this.deskInput.globalMove(nx, ny);
   }
 
   onWindowCursor(relX: number, relY: number, overCat = false): void {
@@ -1026,14 +1016,14 @@ export class PurrlinEngine3D
       canvas: this.canvas,
       head: this.head,
       time: () => this.time,
-      mouseHeld: () => this.mouseDown.left || this.mouseDown.right,
+      mouseHeld: () => this.deskInput.held,
       privacy: () => this.privacyMode,
       staged: () => !!this.externalHook,
       treatActive: () => this.treat.active,
       skinId: () => this.skin?.id,
       pointerMoved: () => {
         const now = this.sched.now();
-        if (now - this.typing.lastKeyAt >= 450) this.lastMouseMoveAt = now;
+        if (now - this.typing.lastKeyAt >= 450) this.deskInput.lastMouseMoveAt = now;
       },
       sync: (event) => this.onInteractionSync?.(event),
       touch: () => this.touch(),
@@ -1042,50 +1032,26 @@ export class PurrlinEngine3D
 
   onMouseDown(button: string): void {
     if (this.disposed || this.externalHook) return;
-    const b = button === 'right' ? 'right' : 'left';
-    this.mouseDown[b] = true;
-    this.desk.setMouseButton(b, true);
-    if (this.devices.has('trackpad')) this.desk.pad.press(null, this.sched.now());
-    this.lastMouseMoveAt = this.sched.now();
-    this.behaviour.springs.squash.kick(0.24);
-    this.input('abrupt');
+    this.deskInput.down(button);
   }
 
   onMouseUp(button: string): void {
     if (this.disposed) return;
-    const b = button === 'right' ? 'right' : 'left';
-    this.mouseDown[b] = false;
-    this.desk.setMouseButton(b, false);
-    this.wakeRendering();
+    this.deskInput.up(button);
   }
 
   onMouseWheel(delta: number): void {
-    this.lastMouseMoveAt = this.sched.now();
-    this.desk.pad.onScroll(delta, this.lastMouseMoveAt);
-    this.input('abrupt');
+    this.deskInput.wheel(delta);
   }
 
   onTrackpad(points: unknown): void {
     if (this.disposed || this.externalHook || !this.devices.has('trackpad')) return;
-    const list = Array.isArray(points)
-      ? points.filter(
-          (p): p is { id: number; x: number; y: number } =>
-            !!p && Number.isFinite(p.x) && Number.isFinite(p.y),
-        )
-      : [];
-    this.desk.setContacts(list, this.sched.now());
-    if (list.length > 0) {
-      this.lastMouseMoveAt = this.sched.now();
-      this.input('abrupt');
-    } else this.touch();
+    this.deskInput.trackpad(points);
   }
+
   onGamepadState(snapshot?: unknown): void {
     if (this.disposed || this.externalHook) return;
-    const { live, presses } = this.pad.setState(snapshot, this.sched.now());
-    for (let i = 0; i < presses; i++) this.behaviour.noteStroke();
-    if (presses > 0) this.behaviour.springs.squash.kick(0.18);
-    if (live) this.input('gentle');
-    else this.touch();
+    this.deskInput.gamepad(snapshot);
   }
 
   onPrivacyTyping(): void {
@@ -1176,8 +1142,7 @@ export class PurrlinEngine3D
 
   private isActive(t: number): boolean {
     if (this.film.active() || this.thinking || this.externalHook) return true;
-    if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
-    if (this.typing.holding || this.mouseDown.left || this.mouseDown.right) return true;
+    if (this.deskInput.recent(t) || this.typing.holding) return true;
     return sceneMoving(this.moving);
   }
 
@@ -1230,9 +1195,9 @@ export class PurrlinEngine3D
     this.updateCamera(dt);
     this.catFrame.update(dt, tMs, this.time, {
       privacy: this.privacyMode,
-      lastMouseMoveAt: this.lastMouseMoveAt,
+      lastMouseMoveAt: this.deskInput.lastMouseMoveAt,
       lastKeyAt: this.typing.lastKeyAt,
-      mouseDown: this.mouseDown,
+      mouseDown: this.deskInput.mouseDown,
       shadows: !this.chroma,
       style: this.style,
       skin: this.skin,
