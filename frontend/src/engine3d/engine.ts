@@ -30,7 +30,6 @@ import { type BoardConfig, Desk } from './desk3d';
 import { Face3D } from './face3d';
 import { Accessories } from './accessories';
 import { Behaviour } from './behaviour';
-import { SceneSummary } from './sceneSummary';
 import { Effects } from './effects';
 import type { Headwear } from './headwear';
 import { KnitWear3D } from './knitWear3d';
@@ -55,6 +54,7 @@ import type { ReactionSounds } from './reactionSounds';
 import { CuePlayer } from './cuePlayer';
 import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import { MoodMarks } from './moodMarks';
+import { Canvas3D } from './canvas3d';
 import { CatFrame3D } from './catFrame3d';
 import { DeskInput3D } from './deskInput3d';
 import { type MovingParts, sceneMoving } from './sceneMotion3d';
@@ -107,37 +107,23 @@ export class PurrlinEngine3D
   readonly camera = new THREE.PerspectiveCamera(22, 1.35, 0.1, 100);
   readonly cat = new CatModel();
   readonly desk: Desk;
+  private readonly view: Canvas3D;
   private readonly renderer: THREE.WebGLRenderer;
   private readonly canvas: HTMLCanvasElement;
   private readonly embedded: boolean;
   private readonly sched: Scheduler;
   private readonly loop: FrameLoop3D;
   private disposed = false;
-  private contextLost = false;
-  private readonly onContextRestored = () => {
-    this.contextLost = false;
-    // The restored canvas is blank.
-    this.drawn.reset();
-    this.applyChroma();
-    this.wakeRendering();
-  };
-  private readonly onContextLostEvent = () => {
-    this.contextLost = true;
-  };
 
   private renderScale = 1;
-  private chroma: string | null = null;
   private style: RenderStyle = '3d';
   private skin: CatSkinConfig | null = null;
-  private aspect = 1.35;
   private readonly cameraRig = new CameraRig(this.camera);
 
   private time = 0;
   readonly behaviour: Behaviour;
   private readonly random: () => number;
   private readonly effects: Effects;
-  /** What the canvas shows, as far as the frame loop drew it. */
-  private readonly drawn = new SceneSummary();
   private readonly shown = new ShownTick();
   private readonly keyBubbles = new KeyBubbles3D();
   private readonly feeding: Feeding3D;
@@ -191,8 +177,12 @@ export class PurrlinEngine3D
     this.film = this.newFilm(options.stageHost);
     this.renderer = createRenderer(canvas);
     setUpRenderer(this.renderer);
-    canvas.addEventListener('webglcontextrestored', this.onContextRestored);
-    canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
+    this.view = new Canvas3D(canvas, this.renderer, {
+      scene: this.scene,
+      camera: this.camera,
+      shadows: () => [this.cat.shadow, ...this.desk.shadows],
+      restored: () => this.wakeRendering(),
+    });
 
     addLights(this.scene);
 
@@ -303,7 +293,7 @@ export class PurrlinEngine3D
     this.setCatSkin(
       options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
     );
-    this.applyChroma();
+    this.view.applyChroma();
     this.resize();
   }
 
@@ -413,28 +403,13 @@ export class PurrlinEngine3D
   }
 
   setChromaKeyBg(colour: unknown): void {
-    this.chroma = typeof colour === 'string' && colour.trim() ? colour.trim() : null;
-    this.applyChroma();
+    this.view.setChroma(colour);
     this.wakeRendering();
-  }
-
-  private applyChroma(): void {
-    if (this.chroma) this.renderer.setClearColor(new THREE.Color(this.chroma), 1);
-    else this.renderer.setClearColor(0x000000, 0);
-    const show = !this.chroma;
-    this.cat.shadow.visible = show;
-    for (const s of this.desk.shadows) s.visible = show;
   }
 
   resize(): void {
     if (this.disposed) return;
-    const parent = this.canvas.parentElement;
-    let w = parent?.clientWidth || this.canvas.clientWidth || 640;
-    let h = parent?.clientHeight || this.canvas.clientHeight || 420;
-    w = Math.max(1, w);
-    h = Math.max(1, h);
-    this.renderer.setSize(w, h, false);
-    this.aspect = w / h;
+    this.view.resize();
     this.camera.clearViewOffset();
     this.cameraRig.invalidate();
     this.wakeRendering();
@@ -446,18 +421,12 @@ export class PurrlinEngine3D
   }
 
   renderSnapshot(): void {
-    if (this.disposed || this.isContextLost()) return;
-    this.scene.updateMatrixWorld();
-    this.renderer.render(this.scene, this.camera);
+    if (this.disposed) return;
+    this.view.render();
   }
 
   isContextLost(): boolean {
-    if (this.disposed || this.contextLost) return true;
-    try {
-      return this.renderer.getContext().isContextLost();
-    } catch {
-      return true;
-    }
+    return this.disposed || this.view.contextLost;
   }
 
   releaseCachedResources(): void {
@@ -470,8 +439,6 @@ export class PurrlinEngine3D
     this.loop.stop();
     this.disposed = true;
     this.film.dispose();
-    this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
-    this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.characters.dispose();
     this.accessories.dispose();
     this.wear.dispose();
@@ -481,9 +448,7 @@ export class PurrlinEngine3D
     this.keyBubbles.dispose();
     this.cat.dispose();
     this.desk.dispose();
-    this.renderer.renderLists.dispose();
-    this.renderer.dispose();
-    this.renderer.forceContextLoss();
+    this.view.dispose();
   }
 
   // --- look -------------------------------------------------------------------------------------
@@ -644,7 +609,7 @@ export class PurrlinEngine3D
       camera: this.camera,
       desk: this.desk,
       renderer: this.renderer,
-      drawable: () => !this.disposed && !this.contextLost,
+      drawable: () => !this.isContextLost(),
       disposed: () => this.disposed,
       skin: () => this.skin,
       style: () => this.style,
@@ -1128,11 +1093,11 @@ export class PurrlinEngine3D
       canvas: this.canvas,
       cat: this.cat,
       mood: this.behaviour,
-      aspect: () => this.aspect,
+      aspect: () => this.view.aspect,
       eyes: () => this.face.element,
       showFace: (element) => this.catFrame.showFace(element, this.privacyMode),
       render: () => this.renderSnapshot(),
-      restoreChroma: () => this.applyChroma(),
+      restoreChroma: () => this.view.applyChroma(),
       invalidateCamera: () => this.cameraRig.invalidate(),
     };
     return capturePose(stage, pose, width, height);
@@ -1152,7 +1117,7 @@ export class PurrlinEngine3D
       trackpad: this.devices.has('trackpad'),
       tablet: this.devices.has('tablet'),
       gamepad: this.devices.has('gamepad'),
-      aspect: this.aspect,
+      aspect: this.view.aspect,
       renderScale: this.renderScale,
       stage: this.film.stageGeometry,
     });
@@ -1181,12 +1146,8 @@ export class PurrlinEngine3D
    * film run on clocks of their own and draw every frame.
    */
   private renderIfChanged(): boolean {
-    if (this.disposed || this.isContextLost()) return false;
-    this.scene.updateMatrixWorld();
-    if (this.externalHook || this.film.active()) this.drawn.reset();
-    else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
-    this.renderSnapshot();
-    return true;
+    if (this.disposed) return false;
+    return this.view.drawIfChanged(!!this.externalHook || this.film.active());
   }
 
   /** One frame of the seated cat, its props and its character. */
@@ -1198,7 +1159,7 @@ export class PurrlinEngine3D
       lastMouseMoveAt: this.deskInput.lastMouseMoveAt,
       lastKeyAt: this.typing.lastKeyAt,
       mouseDown: this.deskInput.mouseDown,
-      shadows: !this.chroma,
+      shadows: !this.view.chroma,
       style: this.style,
       skin: this.skin,
     });
