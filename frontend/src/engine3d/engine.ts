@@ -13,283 +13,52 @@ import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
-import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
-import { type VignetteKind, restingBody } from '../shared/vignettes';
-import { CatModel } from './catModel3d';
-import { HEAD_Y } from './catShape';
-import type { Gamepad3D } from './gamepad3d';
-import { type DeskDevice, DeskDevices } from './deskDevices';
-import { Paws3D } from './paws3d';
-import { Picker3D } from './picker3d';
-import { Pouch3D } from './pouch3d';
-import type { Tablet3D } from './tablet3d';
-import { Tail3D } from './tail3d';
-import type { Treat3D, TreatStatus } from './treat3d';
-import { Feeding3D, type FeedingHost } from './feeding3d';
-import { type BoardConfig, Desk } from './desk3d';
-import { Face3D } from './face3d';
-import { Accessories } from './accessories';
-import { Behaviour } from './behaviour';
-import { Effects } from './effects';
-import type { Headwear } from './headwear';
-import { KnitWear3D } from './knitWear3d';
-import { KeyBubbles3D } from './keyBubbles';
-import { Petting3D } from './petting3d';
-import { Typing3D } from './typing3d';
+import { ShownTick } from '../models/frameClock';
+import type { VignetteKind } from '../shared/vignettes';
+import type { DeskDevice } from './deskDevices';
+import type { TreatStatus } from './treat3d';
+import type { Behaviour } from './behaviour';
 import { clamp } from './motion';
-import type { VignetteBody3D } from './frameMood3d';
-import { Head3D } from './head3d';
-import { Body3D } from './body3d';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
-import { Characters3D } from './characters3d';
 import { type RenderStyle, buildPalette } from './palette';
 import type { StageHost } from './handoverFilm';
-import { CameraRig } from './cameraRig';
 import { type SnapshotStage, capturePose } from './poseSnapshot3d';
 import { castViewMatches } from './handoverDirector';
 import { FilmHost3D } from './filmHost3d';
-import type { ReactionSounds } from './reactionSounds';
-import { CuePlayer } from './cuePlayer';
-import { addLights, createRenderer, setUpRenderer } from './renderer3d';
-import { MoodMarks } from './moodMarks';
-import { Canvas3D } from './canvas3d';
-import { CatFrame3D } from './catFrame3d';
-import { DeskInput3D } from './deskInput3d';
-import { type MovingParts, sceneMoving } from './sceneMotion3d';
-import { PurrVoice } from './purr';
+import { sceneMoving } from './sceneMotion3d';
+import { type Engine3DOptions, SeatedCat3D } from './seatedCat3d';
 
 export type { ReactionSounds } from './reactionSounds';
 
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
-const HOME = new THREE.Vector3(0.02, 0, -0.02);
-
 export type { StageHost } from './handoverFilm';
 
-export interface Engine3DOptions {
-  embedded?: boolean;
-  sound?: ReactionSounds;
-  stageHost?: StageHost;
-  /** The clock, animation frames and timers (the browser's unless given). */
-  scheduler?: Scheduler;
-  /** The random source of blinks, vignettes, kick sides and effects (Math.random unless given). */
-  random?: () => number;
-  /** The keyboard the page will set first: the desk is built with it, not built and rebuilt. */
-  keyboard?: BoardConfig;
-  /**
-   * The cat the page will set first: its shape is built once, and no hand-over film plays from a
-   * cat that was never shown. The built-in black cat unless given.
-   */
-  skin?: CatSkinConfig;
-}
-
-export interface InteractionSync {
-  kind: string;
-  zone?: string;
-  petX?: number;
-  emotion?: string;
-  source?: string;
-}
+export type { Engine3DOptions, InteractionSync } from './seatedCat3d';
 
 export class PurrlinEngine3D
+  extends SeatedCat3D
   implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
 {
-  showKeyBubbles = true;
-  privacyMode = false;
   onDeepSleep: (() => void) | null = null;
-  onInteractionSync: ((event: InteractionSync) => void) | null = null;
-  onTreatUpdate: ((status: TreatStatus) => void) | null = null;
-  onKnittingChange: ((snapshot: unknown, reason: string) => void) | null = null;
 
-  readonly scene = new THREE.Scene();
-  readonly camera = new THREE.PerspectiveCamera(22, 1.35, 0.1, 100);
-  readonly cat = new CatModel();
-  readonly desk: Desk;
-  private readonly view: Canvas3D;
-  private readonly renderer: THREE.WebGLRenderer;
-  private readonly canvas: HTMLCanvasElement;
-  private readonly embedded: boolean;
-  private readonly sched: Scheduler;
   private readonly loop: FrameLoop3D;
-  private disposed = false;
-
-  private renderScale = 1;
-  private style: RenderStyle = '3d';
-  private skin: CatSkinConfig | null = null;
-  private readonly cameraRig = new CameraRig(this.camera);
-
-  private time = 0;
-  readonly behaviour: Behaviour;
-  private readonly random: () => number;
-  private readonly effects: Effects;
+  private readonly film: FilmHost3D;
   private readonly shown = new ShownTick();
-  private readonly keyBubbles = new KeyBubbles3D();
-  private readonly feeding: Feeding3D;
-  private readonly treat: Treat3D;
-  private readonly pouch = new Pouch3D();
-  private readonly devices: DeskDevices;
-  private readonly pad: Gamepad3D;
-  private readonly tabletProp: Tablet3D;
-  readonly accessories: Accessories;
-  readonly headwear: Headwear;
-  private readonly marks: MoodMarks;
-  private readonly face: Face3D;
-  private readonly sound: ReactionSounds | null;
-  private readonly purr: PurrVoice;
-  private readonly cues: CuePlayer;
-  /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
-  private readonly head: Head3D;
-  private readonly petting: Petting3D;
-  private readonly body: Body3D;
-  private readonly paws: Paws3D;
-  private readonly typing: Typing3D;
+  private renderScale = 1;
   private headphones = false;
   private thinking = false;
   private dragging = false;
   private gameActive = false;
   private mouseStyle = 'classic';
   private collar = 'none';
-  private readonly wear: KnitWear3D;
-  private externalHook: ((t: number) => void) | null = null;
-  private readonly film: FilmHost3D;
-  private readonly picker: Picker3D;
-  private readonly tail: Tail3D;
-  private readonly characters: Characters3D;
-  private readonly catFrame: CatFrame3D;
-  private readonly deskInput: DeskInput3D;
-  /** What still moving keeps the frames coming. */
-  private readonly moving: MovingParts;
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
-    this.canvas = canvas;
-    this.embedded = !!options.embedded;
-    this.sound = options.sound ?? null;
-    this.random = options.random ?? Math.random;
-    this.effects = new Effects(this.random);
-    this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
-    this.feeding = this.newFeeding();
-    this.treat = this.feeding.treat;
-    this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
-    this.sched = options.scheduler ?? browserScheduler();
+    super(canvas, options);
     this.film = this.newFilm(options.stageHost);
-    this.renderer = createRenderer(canvas);
-    setUpRenderer(this.renderer);
-    this.view = new Canvas3D(canvas, this.renderer, {
-      scene: this.scene,
-      camera: this.camera,
-      shadows: () => [this.cat.shadow, ...this.desk.shadows],
-      restored: () => this.wakeRendering(),
-    });
-
-    addLights(this.scene);
-
-    this.desk = new Desk(
-      (this.cat.shadow.material as THREE.MeshBasicMaterial).map,
-      options.keyboard,
-    );
-    this.scene.add(
-      this.cat.root,
-      this.cat.shadow,
-      this.desk.group,
-      this.effects.group,
-      this.keyBubbles.group,
-      this.pouch.group,
-    );
-    this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
-    this.devices = new DeskDevices(this.desk, HOME);
-    this.pad = this.devices.pad;
-    this.tabletProp = this.devices.tablet;
-    this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
-    this.accessories = new Accessories(this.cat, this.random);
-    this.wear = this.newKnitWear();
-    this.headwear = this.wear.headwear;
-    this.scene.add(this.wear.props.group);
-    this.face = new Face3D(this.cat, this.random);
-    this.picker = new Picker3D(canvas, this.camera, this.scene, this.cat, () => this.tail.points);
-    this.marks = new MoodMarks(this.effects, this.cat.headMount);
-    this.purr = new PurrVoice(this.sound);
-    this.cues = new CuePlayer(
-      this.effects,
-      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tail.tip },
-      this.sound,
-      this.random,
-    );
-    this.paws = new Paws3D(
-      this.cat,
-      this.desk,
-      this.pad,
-      this.tabletProp,
-      this.treat,
-      this.cameraRig,
-      HOME,
-      HEAD_Y,
-    );
-    this.body = this.newBody();
-    this.head = new Head3D({
-      mood: this.behaviour,
-      treat: this.treat,
-      mouth: this.feeding.mouth,
-      pad: this.pad,
-      paws: this.paws,
-      knit: this.wear.knit,
-    });
-    this.deskInput = new DeskInput3D({
-      mood: this.behaviour,
-      desk: this.desk,
-      devices: this.devices,
-      pad: this.pad,
-      tablet: this.tabletProp,
-      head: this.head,
-      now: () => this.sched.now(),
-      wake: () => this.wakeRendering(),
-    });
-    this.petting = this.newPetting();
-    this.typing = this.newTyping();
     this.loop = this.newLoop();
-    this.characters = this.newCharacters();
-    this.catFrame = new CatFrame3D({
-      cat: this.cat,
-      mood: this.behaviour,
-      vig: this.vig,
-      feeding: this.feeding,
-      treat: this.treat,
-      wear: this.wear,
-      cues: this.cues,
-      face: this.face,
-      head: this.head,
-      body: this.body,
-      paws: this.paws,
-      tail: this.tail,
-      marks: this.marks,
-      accessories: this.accessories,
-      headwear: this.headwear,
-      purr: this.purr,
-      effects: this.effects,
-      keyBubbles: this.keyBubbles,
-      desk: this.desk,
-      devices: this.devices,
-      characters: this.characters,
-    });
-    this.moving = {
-      mood: this.behaviour,
-      vig: this.vig,
-      effects: this.effects,
-      keyBubbles: this.keyBubbles,
-      treat: this.treat,
-      tail: this.tail,
-      devices: this.devices,
-      accessories: this.accessories,
-      headwear: this.headwear,
-      desk: this.desk,
-      character: () => this.characters.active,
-      paws: this.paws,
-      body: this.body,
-      head: this.head,
-      rig: this.cameraRig,
-    };
     this.setCatSkin(
       options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
     );
@@ -297,30 +66,12 @@ export class PurrlinEngine3D
     this.resize();
   }
 
-  private newFeeding(): Feeding3D {
-    const host: FeedingHost = {
-      cat: this.cat,
-      mood: this.behaviour,
-      sound: this.sound,
-      // Made later in the constructor.
-      cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
-      effectCount: () => this.effects.count,
-    };
-    return new Feeding3D(host, this.pouch, this.random);
+  protected filmPlaying(): boolean {
+    return this.film.playing();
   }
 
-  private newBody(): Body3D {
-    return new Body3D({
-      cat: this.cat,
-      mood: this.behaviour,
-      vig: this.vig,
-      paws: this.paws,
-      pad: this.pad,
-      rig: this.cameraRig,
-      desk: this.desk,
-      treat: this.treat,
-      home: HOME,
-    });
+  protected displaySleeping(): boolean {
+    return this.loop.displaySleeping;
   }
 
   private newLoop(): FrameLoop3D {
@@ -482,16 +233,6 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
 
-  private restPose(): void {
-    const sp = this.behaviour.springs;
-    sp.pitch.set(-0.04);
-    sp.yaw.set(0);
-    sp.roll.set(0);
-    sp.squash.set(0);
-    this.body.rest();
-    this.paws.rest();
-  }
-
   setCollar(colour: unknown): void {
     this.collar = typeof colour === 'string' ? colour : 'none';
     this.accessories.setCollar(this.collar);
@@ -558,30 +299,6 @@ export class PurrlinEngine3D
     return this.wear.knit.view();
   }
 
-  private newKnitWear(): KnitWear3D {
-    return new KnitWear3D(
-      {
-        cat: this.cat,
-        mood: this.behaviour,
-        // Made later in the constructor.
-        cues: { play: (cues) => this.cues.play(cues) },
-        readyCharacter: () => this.characters.ready,
-        activeCharacter: () => this.characters.active,
-        skinId: () => this.skin?.id,
-        special: () => this.special(),
-        privacy: () => this.privacyMode,
-        treatActive: () => this.treat.active,
-        padContacts: () => (this.devices.has('trackpad') ? this.desk.pad.points.length : 0),
-        staged: () => this.externalHook !== null || this.film.playing(),
-        displayAwake: () => !this.loop.displaySleeping,
-        wake: () => this.wakeRendering(),
-        report: (view, reason) => this.onKnittingChange?.(view, reason),
-      },
-      this.random,
-      HOME,
-    );
-  }
-
   /** rivad's character once made, shown or not. */
   get rivad(): CharacterAdapter | null {
     return this.characters.rivadCharacter;
@@ -595,36 +312,6 @@ export class PurrlinEngine3D
   /** The character shown instead of the cat (rivad, a plaza figure), ready or not; none for the cat. */
   get activeCustomAdapter(): CharacterAdapter | null {
     return this.characters.active;
-  }
-
-  /** fintoro and rivad: no hats, no treats. */
-  private special(): boolean {
-    return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
-  }
-
-  private newCharacters(): Characters3D {
-    const sound = this.sound;
-    return new Characters3D({
-      scene: this.scene,
-      camera: this.camera,
-      desk: this.desk,
-      renderer: this.renderer,
-      drawable: () => !this.isContextLost(),
-      disposed: () => this.disposed,
-      skin: () => this.skin,
-      style: () => this.style,
-      pawKeyIds: () => this.paws.keyIds(),
-      sfxVolume: sound?.getExternalSfxVolume ? () => sound.getExternalSfxVolume!() : null,
-      showSeatedCat: (on) => this.showSeatedCat(on),
-      refit: () => this.wear.applyHeadwear(false),
-      wake: () => this.wakeRendering(),
-      stopTreat: () => this.stopTreatMode(),
-    });
-  }
-
-  private showSeatedCat(on: boolean): void {
-    this.cat.root.visible = on;
-    this.cat.shadow.visible = on;
   }
 
   /**
@@ -910,14 +597,6 @@ export class PurrlinEngine3D
 
   // --- input ------------------------------------------------------------------------------------
 
-  private touch(): void {
-    this.deskInput.touch();
-  }
-
-  private input(kind: 'gentle' | 'abrupt'): void {
-    this.deskInput.input(kind);
-  }
-
   private releaseAll(): void {
     this.typing.forget();
     this.tail.drop();
@@ -941,22 +620,6 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
 
-  private newTyping(): Typing3D {
-    return new Typing3D({
-      desk: this.desk,
-      tail: this.tail,
-      paws: this.paws,
-      accessories: this.accessories,
-      bubbles: this.keyBubbles,
-      mood: this.behaviour,
-      character: () => this.characters.active,
-      skinId: () => this.skin?.id,
-      bubblesShown: () => this.showKeyBubbles && !this.devices.has('gamepad'),
-      now: () => this.sched.now(),
-      time: () => this.time,
-    });
-  }
-
   onGlobalMouseMove(nx: number, ny: number): void {
     if (this.disposed || this.externalHook) return;
     this.deskInput.globalMove(nx, ny);
@@ -971,28 +634,6 @@ export class PurrlinEngine3D
   onPointerMove(clientX: number, clientY: number, inside = true, mayPet = true): boolean {
     if (this.disposed || this.externalHook) return false;
     return this.petting.pagePointer(clientX, clientY, inside, mayPet);
-  }
-
-  private newPetting(): Petting3D {
-    return new Petting3D({
-      mood: this.behaviour,
-      picker: this.picker,
-      cat: this.cat,
-      canvas: this.canvas,
-      head: this.head,
-      time: () => this.time,
-      mouseHeld: () => this.deskInput.held,
-      privacy: () => this.privacyMode,
-      staged: () => !!this.externalHook,
-      treatActive: () => this.treat.active,
-      skinId: () => this.skin?.id,
-      pointerMoved: () => {
-        const now = this.sched.now();
-        if (now - this.typing.lastKeyAt >= 450) this.deskInput.lastMouseMoveAt = now;
-      },
-      sync: (event) => this.onInteractionSync?.(event),
-      touch: () => this.touch(),
-    });
   }
 
   onMouseDown(button: string): void {
