@@ -182,6 +182,14 @@ export class Desk {
       m.geometry.dispose();
     }
     this.atlas?.dispose();
+    this.buildChassis();
+    this.buildKeys();
+    this.placeTrackpad();
+  }
+
+  /** The board's body, bezel and plate, and its shadow. */
+  private buildChassis(): void {
+    const { layout, white } = this;
     this.chassis = [];
     const m = boardMetrics(layout);
     const mac = layout === 'macbook';
@@ -226,7 +234,12 @@ export class Desk {
       this.shadows.push(s);
     }
     this.shadows[0]?.scale.set(1.18 * m.width, 1.38 * m.depth, 1);
+  }
 
+  /** The key caps and their tops, one instance each, the legends from one atlas. */
+  private buildKeys(): void {
+    const { layout, orientation, white } = this;
+    const mac = layout === 'macbook';
     const specs = getLayout(layout).keys;
     this.keys = new Map();
     this.keyList = specs.map((spec, index) => {
@@ -273,7 +286,6 @@ export class Desk {
       this.placeKey(k);
     }
     this.board.add(this.caps, this.tops);
-    this.placeTrackpad();
   }
 
   private cellIndex(specs: KeyDef[]) {
