@@ -50,19 +50,6 @@ import {
   pupilOutline,
 } from './rivadLooks';
 
-export {
-  WristFollower,
-  chooseDigit,
-  gripCurls,
-  jawOpening,
-  laughEnvelope,
-  mouseCurls,
-  rivadFishingTargets,
-  smileEyes,
-  stanceCurves,
-  typingCurls,
-} from './rivadMotion';
-
 export const RIVAD_ASSETS = {
   model: new URL('../../assets/models/rivad.glb', import.meta.url).href,
   iris: new URL('../../assets/models/rivad_eye_iris.webp', import.meta.url).href,
