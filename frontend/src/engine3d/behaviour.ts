@@ -541,59 +541,18 @@ export class Behaviour {
     const wasHeld = this.held;
     const now = (this.now += dt);
     if (this.treatMode) this.lastInput = now;
-    const s = this.springs;
 
     this.strokes = this.strokes.filter((t) => now - t <= 1);
     this.excitement = toward(this.excitement, Math.min(1, this.strokes.length / 7.5), 7.5, 7.5, dt);
 
-    // Boop: the nose twitches, then a sneeze a beat later.
-    this.boop = toward(this.boop, this.booped ? 1 : 0, 18, 8, dt);
-    const k = this.boopAge;
-    if (k >= R.sneezeAt && !this.sneezeFired) {
-      this.sneezeFired = true;
-      s.squash.kick(0.85);
-      s.pitch.kick(1.2);
-      this.effect('sneeze', 'nose', 3);
-    }
-
-    // Chin scratch and petting.
-    this.chin = toward(this.chin, this.scratched ? 1 : 0, 10, 10, dt);
-    if (this.chin > 0.42 && now >= this.nextChinHeart) {
-      this.effect('heart', 'chin');
-      this.nextChinHeart = now + 0.44 + 0.24 * this.env.random();
-    }
-    if (this.chin > 0.2) this.chinRubPhase += 3.6 * dt;
-    if (this.petted) this.rubPhase += 4.5 * dt;
-    if (this.petting) {
-      if (this.petStart === LONG_AGO) this.petStart = now;
-      if (now - this.petStart >= HEARTY_PET) this.schedule.heartyPetEnds(this.petUntil);
-    } else this.petStart = LONG_AGO;
-
-    // Dizzy.
-    this.dizzy = toward(this.dizzy, this.isDizzy ? 1 : 0, 14, 5.5, dt);
-    if (this.dizzy > 0) {
-      this.dizzyPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(s.swing.x)) * dt;
-      this.wobble += 4.4 * dt;
-      this.starPhase += 3.4 * dt;
-    }
-
-    // Scruff: held up, swinging; a demo that ends lands the cat.
-    const held = this.held;
-    const demo = now < this.scruffDemoUntil;
-    s.scruff.step(held ? 1 : 0, dt);
-    s.scruff.x = clamp(s.scruff.x, 0, 1.12);
-    const swingTarget = held
-      ? clamp(-1.05 * this.dragVelocity + Math.sin(3.9 * now) * (demo ? 1.05 : 0.44), -2, 2)
-      : 0;
-    s.swing.step(swingTarget, dt);
-    s.swing.x = clamp(s.swing.x, -2.2, 2.2);
-    this.dragVelocity *= Math.exp(-5.5 * dt);
-    if (wasHeld && !held && !this.dragging && s.scruff.x > 0.25) this.land();
+    this.stepTouch(dt);
+    this.stepDizzy(dt);
+    const held = this.stepScruff(dt, wasHeld);
 
     // Tail poke: the glance back and the yowl.
     this.tailGlance = toward(this.tailGlance, now < this.tailGlanceUntil ? 1 : 0, 12, 12, dt);
     this.yowl = toward(this.yowl, now < this.yowlUntil ? 1 : 0, 38, 28, dt);
-    s.recoil.step(0, dt);
+    this.springs.recoil.step(0, dt);
 
     this.stepCross(dt);
     this.stepCuriosity();
@@ -609,7 +568,69 @@ export class Behaviour {
       !this.booped;
     this.squint = toward(this.squint, content ? 1 : 0, this.booped ? 32 : 12, 12, dt);
 
-    // Thinking.
+    this.stepThinking(dt, held);
+    this.stepPeek(dt, held);
+    const s = this.springs;
+    s.cross.step(this.cross ? 1 : 0, dt);
+    s.curiosity.step(this.curious || this.treatTracked ? 1 : 0, dt);
+    s.deskHop.step(0, dt);
+  }
+
+  /** Boop: the nose twitches, then a sneeze a beat later; a chin scratch; petting. */
+  private stepTouch(dt: number): void {
+    const now = this.now;
+    const s = this.springs;
+    this.boop = toward(this.boop, this.booped ? 1 : 0, 18, 8, dt);
+    const k = this.boopAge;
+    if (k >= R.sneezeAt && !this.sneezeFired) {
+      this.sneezeFired = true;
+      s.squash.kick(0.85);
+      s.pitch.kick(1.2);
+      this.effect('sneeze', 'nose', 3);
+    }
+
+    this.chin = toward(this.chin, this.scratched ? 1 : 0, 10, 10, dt);
+    if (this.chin > 0.42 && now >= this.nextChinHeart) {
+      this.effect('heart', 'chin');
+      this.nextChinHeart = now + 0.44 + 0.24 * this.env.random();
+    }
+    if (this.chin > 0.2) this.chinRubPhase += 3.6 * dt;
+    if (this.petted) this.rubPhase += 4.5 * dt;
+    if (this.petting) {
+      if (this.petStart === LONG_AGO) this.petStart = now;
+      if (now - this.petStart >= HEARTY_PET) this.schedule.heartyPetEnds(this.petUntil);
+    } else this.petStart = LONG_AGO;
+  }
+
+  private stepDizzy(dt: number): void {
+    this.dizzy = toward(this.dizzy, this.isDizzy ? 1 : 0, 14, 5.5, dt);
+    if (this.dizzy > 0) {
+      this.dizzyPhase += (7.2 + 3.6 * this.dizzy + 2.1 * Math.abs(this.springs.swing.x)) * dt;
+      this.wobble += 4.4 * dt;
+      this.starPhase += 3.4 * dt;
+    }
+  }
+
+  /** Scruff: held up, swinging; a demo that ends lands the cat. Whether it is held this frame. */
+  private stepScruff(dt: number, wasHeld: boolean): boolean {
+    const now = this.now;
+    const s = this.springs;
+    const held = this.held;
+    const demo = now < this.scruffDemoUntil;
+    s.scruff.step(held ? 1 : 0, dt);
+    s.scruff.x = clamp(s.scruff.x, 0, 1.12);
+    const swingTarget = held
+      ? clamp(-1.05 * this.dragVelocity + Math.sin(3.9 * now) * (demo ? 1.05 : 0.44), -2, 2)
+      : 0;
+    s.swing.step(swingTarget, dt);
+    s.swing.x = clamp(s.swing.x, -2.2, 2.2);
+    this.dragVelocity *= Math.exp(-5.5 * dt);
+    if (wasHeld && !held && !this.dragging && s.scruff.x > 0.25) this.land();
+    return held;
+  }
+
+  private stepThinking(dt: number, held: boolean): void {
+    const now = this.now;
     const typing = now - this.lastKey < 0.65;
     const thinkOn =
       this.thinking &&
@@ -629,7 +650,11 @@ export class Behaviour {
       this.effect('think', 'head');
       this.nextThought = now + 1.25;
     }
+  }
 
+  /** The lean in from a screen edge, and the look out when hovered or a drag previews it. */
+  private stepPeek(dt: number, held: boolean): void {
+    const s = this.springs;
     const peekTarget =
       this.peekPreview !== 'none' ? 0.9 : this.peekEdge !== 'none' && !held ? 1 : 0;
     s.peek.step(peekTarget, dt);
@@ -642,9 +667,6 @@ export class Behaviour {
         : 0,
       dt,
     );
-    s.cross.step(this.cross ? 1 : 0, dt);
-    s.curiosity.step(this.curious || this.treatTracked ? 1 : 0, dt);
-    s.deskHop.step(0, dt);
   }
 
   private stepCross(dt: number): void {

@@ -3,7 +3,13 @@
 
 import * as THREE from 'three';
 import type { ResolvedContour } from '../models/catModel';
-import { EAR_PROFILES, type TuftSpec, bodyGeometryData, sampleProfile, tuftGeometryData } from './catShape';
+import {
+  EAR_PROFILES,
+  type TuftSpec,
+  bodyGeometryData,
+  sampleProfile,
+  tuftGeometryData,
+} from './catShape';
 import { lerp, smoothstep } from './motion';
 import { setMipChain } from './mipChain';
 
@@ -13,7 +19,10 @@ export function bodyGeometry(c: ResolvedContour): THREE.BufferGeometry {
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.BufferAttribute(data.positions, 3));
   g.setAttribute('rest', new THREE.BufferAttribute(data.rest, 3));
-  g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(data.positions.length / 3), 1));
+  g.setAttribute(
+    'along',
+    new THREE.BufferAttribute(new Float32Array(data.positions.length / 3), 1),
+  );
   g.setIndex(data.indices);
   g.computeVertexNormals();
   return g;
@@ -111,4 +120,3 @@ export function pawGeometry(): THREE.BufferGeometry {
   g.setAttribute('along', new THREE.BufferAttribute(new Float32Array(p.count), 1));
   return g;
 }
-

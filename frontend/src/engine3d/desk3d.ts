@@ -18,8 +18,10 @@ import {
   keyRowY,
   normalizeLayoutId,
 } from '../models/keyboardLayouts';
-import { clamp, ease, Spring, Tube } from './motion';
+import { clamp, ease } from './motion';
 import { setMipChain } from './mipChain';
+import { plainStandard } from './deskColours3d';
+import { DeskMouse3D, type MouseStyle } from './deskMouse3d';
 
 export type Orientation = 'cat' | 'viewer';
 
@@ -113,47 +115,9 @@ export const TRACKPAD_D = TRACKPAD_W * TRACKPAD_DEPTH_RATIO;
 export const MAX_CONTACT_DOTS = 16;
 const CELL = 96;
 
-/** Vertex colours from `lo` to `hi` by each vertex's height, through `f`. */
-function shadeByHeight(
-  geo: THREE.BufferGeometry,
-  lo: string,
-  hi: string,
-  f: (y: number) => number,
-): THREE.BufferGeometry {
-  const p = geo.attributes.position as THREE.BufferAttribute;
-  const a = new THREE.Color(lo),
-    b = new THREE.Color(hi),
-    c = new THREE.Color();
-  const colours: number[] = [];
-  for (let i = 0; i < p.count; i++) {
-    c.copy(a).lerp(b, f(p.getY(i)));
-    colours.push(c.r, c.g, c.b);
-  }
-  geo.setAttribute('color', new THREE.Float32BufferAttribute(colours, 3));
-  return geo;
-}
-
-/**
- * A one-colour standard material drawn by the vertex-coloured parts' program: its geometry gets
- * white vertex colours, which leave the colour as it is, and the first frame compiles one program
- * fewer.
- */
-function plainStandard(
-  geometry: THREE.BufferGeometry,
-  params: THREE.MeshStandardMaterialParameters,
-): THREE.MeshStandardMaterial {
-  const n = geometry.attributes.position!.count;
-  geometry.setAttribute(
-    'color',
-    new THREE.Float32BufferAttribute(new Float32Array(n * 3).fill(1), 3),
-  );
-  return new THREE.MeshStandardMaterial({ ...params, vertexColors: true });
-}
-
 export class Desk {
   readonly group = new THREE.Group();
   readonly board = new THREE.Group();
-  readonly mouse = new THREE.Group();
   readonly trackpad = new THREE.Group();
   readonly pad = new TrackpadModel();
   private readonly padSurface = new THREE.Group();
@@ -174,35 +138,23 @@ export class Desk {
   private readonly tmpM = new THREE.Matrix4();
   private readonly tmpC = new THREE.Color();
   private built = '';
-  private readonly mouseHome = new THREE.Vector3(-1.16, 0.015, 0.62);
-  private readonly mouseSpring = [new Spring(0, 0, 5.5, 0.78), new Spring(0, 0, 5.5, 0.78)];
-  private mouseTarget = { x: 0, z: 0 };
-  private buttons = { left: 0, right: 0 };
-  private leftButton!: THREE.Mesh;
-  private rightButton!: THREE.Mesh;
-  /** The classic mouse's own parts, and the critter mouse that may stand in for them. */
-  private readonly classicParts = new THREE.Group();
-  private readonly critter = new THREE.Group();
-  private readonly critterEars: THREE.Mesh[] = [];
-  private critterTail: Tube | null = null;
-  private readonly critterTailLag = new Spring(0, 0, 0, 0);
-  private critterPhase = 0;
-  private lastMouseX = 0;
-  mouseStyle: 'classic' | 'critter' = 'classic';
   private readonly shadowTex: THREE.Texture | null;
   readonly shadows: THREE.Mesh[] = [];
   private boardShadow: THREE.Mesh | null = null;
+  private readonly mouseModel: DeskMouse3D;
+  readonly mouse: THREE.Group;
 
   constructor(
     shadowTexture: THREE.Texture | null,
     board: BoardConfig = { layout: '65', orientation: 'cat', white: false },
   ) {
     this.shadowTex = shadowTexture;
+    this.mouseModel = new DeskMouse3D(shadowTexture, this.shadows);
+    this.mouse = this.mouseModel.group;
     this.board.position.set(0.24, 0.015, 1.08);
     this.board.rotation.set(0.06, -0.042, 0);
     this.group.add(this.board, this.mouse);
     this.board.add(this.trackpad);
-    this.buildMouse();
     this.buildTrackpad();
     this.rebuildBoard(board.layout, board.orientation, board.white);
   }
@@ -231,6 +183,14 @@ export class Desk {
       m.geometry.dispose();
     }
     this.atlas?.dispose();
+    this.buildChassis();
+    this.buildKeys();
+    this.placeTrackpad();
+  }
+
+  /** The board's body, bezel and plate, and its shadow. */
+  private buildChassis(): void {
+    const { layout, white } = this;
     this.chassis = [];
     const m = boardMetrics(layout);
     const mac = layout === 'macbook';
@@ -277,7 +237,12 @@ export class Desk {
       this.boardShadow = s;
     }
     this.boardShadow?.scale.set(1.18 * m.width, 1.38 * m.depth, 1);
+  }
 
+  /** The key caps and their tops, one instance each, the legends from one atlas. */
+  private buildKeys(): void {
+    const { layout, orientation, white } = this;
+    const mac = layout === 'macbook';
     const specs = getLayout(layout).keys;
     this.keys = new Map();
     this.keyList = specs.map((spec, index) => {
@@ -324,7 +289,6 @@ export class Desk {
       this.placeKey(k);
     }
     this.board.add(this.caps, this.tops);
-    this.placeTrackpad();
   }
 
   private cellIndex(specs: KeyDef[]) {
@@ -439,11 +403,7 @@ export class Desk {
   }
 
   isAnimating(): boolean {
-    return (
-      this.animating.size > 0 ||
-      Math.abs(this.mouseSpring[0]!.v) > 0.002 ||
-      Math.abs(this.mouseSpring[1]!.v) > 0.002
-    );
+    return this.animating.size > 0 || this.mouseModel.isAnimating();
   }
 
   private readonly localTmp = new THREE.Vector3();
@@ -503,8 +463,7 @@ export class Desk {
   setAccentColors(accent: string, right: string): void {
     this.hit.set(accent);
     this.rightHit.set(right);
-    (this.leftButton.material as THREE.MeshBasicMaterial).color.set(accent);
-    (this.rightButton.material as THREE.MeshBasicMaterial).color.set(right);
+    this.mouseModel.setButtonColours(accent, right);
   }
 
   // --- trackpad ---------------------------------------------------------------------------------
@@ -588,165 +547,25 @@ export class Desk {
 
   // --- mouse ------------------------------------------------------------------------------------
 
-  private buildMouse(): void {
-    const dome = shadeByHeight(
-      new THREE.SphereGeometry(1, 24, 12, 0, Math.PI * 2, 0, Math.PI / 2),
-      '#cbc8be',
-      '#f7f7f2',
-      (y) => y,
-    );
-    const body = new THREE.Mesh(
-      dome,
-      new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.45 }),
-    );
-    body.scale.set(0.165, 0.098, 0.228);
-    const ringGeo = new THREE.CylinderGeometry(1, 1, 1, 24);
-    const ring = new THREE.Mesh(
-      ringGeo,
-      plainStandard(ringGeo, { color: '#b7b5ac', roughness: 0.6 }),
-    );
-    ring.scale.set(0.168, 0.012, 0.231);
-    ring.position.y = 0.004;
-    const wheelGeo = new THREE.CylinderGeometry(0.018, 0.018, 0.014, 12);
-    const wheel = new THREE.Mesh(wheelGeo, plainStandard(wheelGeo, { color: '#555966' }));
-    wheel.rotation.z = Math.PI / 2;
-    wheel.position.set(0, 0.094, -0.07);
-    const button = (sideX: number) => {
-      const g = new THREE.SphereGeometry(
-        1,
-        12,
-        6,
-        sideX < 0 ? Math.PI : 0,
-        Math.PI,
-        0,
-        Math.PI / 3.2,
-      );
-      const m = new THREE.Mesh(
-        g,
-        new THREE.MeshBasicMaterial({
-          color: '#d4f044',
-          transparent: true,
-          opacity: 0,
-          depthWrite: false,
-        }),
-      );
-      m.scale.set(0.166, 0.099, 0.229);
-      m.rotation.y = -Math.PI / 2;
-      m.position.z = -0.002;
-      return m;
-    };
-    this.leftButton = button(-1);
-    this.rightButton = button(1);
-    this.classicParts.add(body, ring, wheel);
-    this.mouse.add(this.classicParts, this.leftButton, this.rightButton);
-    this.buildCritter();
-    if (this.shadowTex) {
-      const s = new THREE.Mesh(
-        new THREE.PlaneGeometry(0.46, 0.6),
-        new THREE.MeshBasicMaterial({
-          color: 0,
-          map: this.shadowTex,
-          transparent: true,
-          opacity: 0.5,
-          depthWrite: false,
-        }),
-      );
-      s.rotation.x = -Math.PI / 2;
-      s.position.y = 0.001;
-      this.mouse.add(s);
-      this.shadows.push(s);
-    }
-    this.mouse.rotation.y = -0.1;
-  }
-
-  /** A grey rodent with pink ears, nose and tail, its ears over the two buttons. */
-  private buildCritter(): void {
-    const dome = shadeByHeight(new THREE.SphereGeometry(1, 24, 14), '#838a9b', '#cfd3dd', (y) =>
-      clamp(0.5 + 0.5 * y, 0, 1),
-    );
-    const body = new THREE.Mesh(
-      dome,
-      new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.7 }),
-    );
-    body.scale.set(0.15, 0.092, 0.22);
-    body.position.y = 0.05;
-    const pink = new THREE.MeshStandardMaterial({ color: '#f2a7b8', roughness: 0.6 });
-    const nose = new THREE.Mesh(new THREE.SphereGeometry(0.016, 10, 8), pink);
-    nose.position.set(0, 0.06, -0.22);
-    for (const side of [-1, 1]) {
-      const ear = new THREE.Mesh(new THREE.SphereGeometry(0.045, 14, 10), pink);
-      ear.scale.set(1, 1, 0.35);
-      ear.position.set(0.07 * side, 0.15, -0.1);
-      ear.userData.side = side;
-      this.critterEars.push(ear);
-      this.critter.add(ear);
-    }
-    this.critterTail = new Tube(
-      16,
-      6,
-      (t, out) => out.set(0, 0.03 + 0.05 * Math.sin(Math.PI * t), 0.2 + 0.22 * t),
-      (t) => 0.012 * (1 - 0.6 * t),
-    );
-    this.critter.add(body, nose, new THREE.Mesh(this.critterTail.geometry, pink));
-    this.critter.visible = false;
-    this.mouse.add(this.critter);
+  get mouseStyle(): MouseStyle {
+    return this.mouseModel.style;
   }
 
   setMouseStyle(style: unknown): void {
-    this.mouseStyle = style === 'critter' ? 'critter' : 'classic';
-    this.critter.visible = this.mouseStyle === 'critter';
-    this.classicParts.visible = !this.critter.visible;
-  }
-
-  /** The critter's ears dip while their buttons are held; its tail swings, trailing the motion. */
-  private updateCritter(dt: number): void {
-    if (!this.critter.visible || dt <= 0) return;
-    for (const ear of this.critterEars) {
-      const b = ear.userData.side < 0 ? this.buttons.left : this.buttons.right;
-      ear.position.y = 0.15 - 0.011 * b;
-      ear.rotation.z = -0.16 * b * ear.userData.side;
-    }
-    const x = this.mouse.position.x;
-    const v = (x - this.lastMouseX) / dt;
-    this.lastMouseX = x;
-    const lag = this.critterTailLag;
-    lag.v += (-2.8 * v - 18 * lag.x - 5.6 * lag.v) * dt;
-    lag.x = clamp(lag.x + lag.v * dt, -1.2, 1.2);
-    this.critterPhase += (2 + Math.min(3.5, 2.2 * Math.abs(v))) * dt;
-    const swing = 0.18 * Math.sin(this.critterPhase) + 0.5 * lag.x;
-    this.critterTail?.update(
-      (t, out) =>
-        out.set(
-          swing * 0.22 * t * t,
-          0.03 + 0.05 * Math.sin(Math.PI * t),
-          0.2 + 0.22 * t - 0.04 * Math.abs(swing) * t,
-        ),
-      (t) => 0.012 * (1 - 0.6 * t),
-    );
-  }
-
-  setMouseHome(): void {
-    const x = this.layout === '108' ? -1.42 : this.layout === '98' ? -1.33 : -1.16;
-    const z = this.layout === '98' ? 0.6 : 0.62;
-    this.mouseHome.set(x, 0.015, z);
+    this.mouseModel.setStyle(style);
   }
 
   setMouseNormalized(x: number, y: number): void {
-    const m = this.orientation === 'cat' ? -1 : 1;
-    this.mouseTarget = {
-      x: clamp((clamp(x, 0, 1) - 0.5) * 0.14 * m, -0.08, 0.08),
-      z: (clamp(y, 0, 1) - 0.5) * 0.11 * m,
-    };
+    this.mouseModel.setNormalized(x, y, this.orientation === 'cat');
   }
 
   setMouseButton(button: 'left' | 'right', down: boolean): void {
-    this.buttonsDown[button] = down;
+    this.mouseModel.setButton(button, down);
   }
-  private buttonsDown = { left: false, right: false };
 
   /** Where the mousing paw rests: on top of the mouse. */
   mouseTopWorld(out = new THREE.Vector3()): THREE.Vector3 {
-    return this.mouse.localToWorld(out.set(0.02, 0.1 - 0.01 * this.buttons.left, 0.02));
+    return this.mouseModel.topWorld(out);
   }
 
   update(dt: number, now = 0): void {
@@ -763,8 +582,8 @@ export class Desk {
             (p.y - 0.5) * TRACKPAD_D * TRACKPAD_USABLE,
           );
       });
-      const sink =
-        this.pad.isPressed(now) || this.buttonsDown.left || this.buttonsDown.right ? 0.012 : 0;
+      const held = this.mouseModel.buttonsDown;
+      const sink = this.pad.isPressed(now) || held.left || held.right ? 0.012 : 0;
       this.padSink += (sink - this.padSink) * ease(32, dt);
       this.padSurface.position.y = -this.padSink;
     }
@@ -783,22 +602,7 @@ export class Desk {
         this.animating.delete(k);
       }
     }
-    const decay = ease(1.6, dt);
-    this.mouseTarget.x -= this.mouseTarget.x * decay;
-    this.mouseTarget.z -= this.mouseTarget.z * decay;
-    const mx = this.mouseSpring[0]!.step(this.mouseTarget.x, dt);
-    const mz = this.mouseSpring[1]!.step(this.mouseTarget.z, dt);
-    this.setMouseHome();
-    this.mouse.position.set(this.mouseHome.x + mx, this.mouseHome.y, this.mouseHome.z + mz);
-    for (const b of ['left', 'right'] as const) {
-      this.buttons[b] += ((this.buttonsDown[b] ? 1 : 0) - this.buttons[b]) * ease(32, dt);
-    }
-    const overlay = this.mouseStyle === 'critter' ? 0.62 : 0.88;
-    (this.leftButton.material as THREE.MeshBasicMaterial).opacity = overlay * this.buttons.left;
-    (this.rightButton.material as THREE.MeshBasicMaterial).opacity = overlay * this.buttons.right;
-    this.updateCritter(dt);
-    const press = Math.max(this.buttons.left, this.buttons.right);
-    this.mouse.scale.set(1 + 0.03 * press, 1 - 0.1 * press, 1);
+    this.mouseModel.update(dt, this.layout);
   }
 
   dispose(): void {

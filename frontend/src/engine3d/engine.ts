@@ -13,279 +13,65 @@ import * as THREE from 'three';
 import { type CatSkinConfig, resolveContour } from '../models/catModel';
 import { type KeyDef, normalizeLayoutId } from '../models/keyboardLayouts';
 import type { TagState } from '../models/nameTag';
-import { type Scheduler, ShownTick, browserScheduler } from '../models/frameClock';
-import { type VignetteKind, restingBody } from '../shared/vignettes';
-import { CatModel } from './catModel3d';
-import { HEAD_Y } from './catShape';
-import type { Gamepad3D } from './gamepad3d';
-import { type DeskDevice, DeskDevices } from './deskDevices';
-import { type PawFrame, Paws3D } from './paws3d';
-import { layPaws } from './pawPose3d';
-import { Privacy3D } from './privacy3d';
-import { Picker3D } from './picker3d';
-import { Pouch3D } from './pouch3d';
-import type { Tablet3D } from './tablet3d';
-import { Tail3D } from './tail3d';
-import type { Treat3D, TreatStatus } from './treat3d';
-import { Feeding3D, type FeedingHost } from './feeding3d';
-import { type BoardConfig, Desk } from './desk3d';
-import { type EyeElement, chooseEyeElement } from './eyes';
-import { Face3D, type FaceLook } from './face3d';
-import { Accessories } from './accessories';
-import { Behaviour } from './behaviour';
-import { SceneSummary } from './sceneSummary';
-import { Effects } from './effects';
-import type { Headwear } from './headwear';
-import { KnitWear3D } from './knitWear3d';
-import { KeyBubbles3D } from './keyBubbles';
-import { Petting3D } from './petting3d';
-import { Typing3D } from './typing3d';
+import { ShownTick } from '../models/frameClock';
+import type { VignetteKind } from '../shared/vignettes';
+import type { DeskDevice } from './deskDevices';
+import type { TreatStatus } from './treat3d';
+import type { Behaviour } from './behaviour';
 import { clamp } from './motion';
-import { type FrameMood, type VignetteBody3D, readFrameMood } from './frameMood3d';
-import { type HeadAngles, Head3D } from './head3d';
-import { Body3D, type BodyShape } from './body3d';
-import { boopCrossEye } from './pose';
 import { REACTION } from '../shared/reactions';
 import { FrameLoop3D, pacedMode } from './pacing';
 import type { CharacterAdapter, TapZone } from './characterAdapter';
-import { Characters3D } from './characters3d';
 import { type RenderStyle, buildPalette } from './palette';
 import type { StageHost } from './handoverFilm';
-import { CameraRig } from './cameraRig';
 import { type SnapshotStage, capturePose } from './poseSnapshot3d';
 import { castViewMatches } from './handoverDirector';
 import { FilmHost3D } from './filmHost3d';
-import type { ReactionSounds } from './reactionSounds';
-import { CuePlayer } from './cuePlayer';
-import { addLights, createRenderer, setUpRenderer } from './renderer3d';
-import { MoodMarks } from './moodMarks';
-import { PurrVoice } from './purr';
+import { sceneMoving } from './sceneMotion3d';
+import { type Engine3DOptions, SeatedCat3D } from './seatedCat3d';
 
 export type { ReactionSounds } from './reactionSounds';
 
 export { HANDOVER_CATS, HANDOVER_YOWL_MIN_SCENE_TIME } from './handoverDirector';
 
-const HOME = new THREE.Vector3(0.02, 0, -0.02);
-
 export type { StageHost } from './handoverFilm';
 
-export interface Engine3DOptions {
-  embedded?: boolean;
-  sound?: ReactionSounds;
-  stageHost?: StageHost;
-  /** The clock, animation frames and timers (the browser's unless given). */
-  scheduler?: Scheduler;
-  /** The random source of blinks, vignettes, kick sides and effects (Math.random unless given). */
-  random?: () => number;
-  /** The keyboard the page will set first: the desk is built with it, not built and rebuilt. */
-  keyboard?: BoardConfig;
-  /**
-   * The cat the page will set first: its shape is built once, and no hand-over film plays from a
-   * cat that was never shown. The built-in black cat unless given.
-   */
-  skin?: CatSkinConfig;
-  /** The GL rasterises on the CPU; found out from the GL's name unless given. */
-  softwareGl?: boolean;
-}
-
-export interface InteractionSync {
-  kind: string;
-  zone?: string;
-  petX?: number;
-  emotion?: string;
-  source?: string;
-}
+export type { Engine3DOptions, InteractionSync } from './seatedCat3d';
 
 export class PurrlinEngine3D
+  extends SeatedCat3D
   implements CatEngine, ActivityStage3D, GpuResources, HandoverPlayer, NameTagHover, PointerPetting
 {
-  showKeyBubbles = true;
-  privacyMode = false;
   onDeepSleep: (() => void) | null = null;
-  onInteractionSync: ((event: InteractionSync) => void) | null = null;
-  onTreatUpdate: ((status: TreatStatus) => void) | null = null;
-  onKnittingChange: ((snapshot: unknown, reason: string) => void) | null = null;
 
-  readonly scene = new THREE.Scene();
-  readonly camera = new THREE.PerspectiveCamera(22, 1.35, 0.1, 100);
-  readonly cat = new CatModel();
-  readonly desk: Desk;
-  private readonly renderer: THREE.WebGLRenderer;
-  private readonly canvas: HTMLCanvasElement;
-  private readonly embedded: boolean;
-  private readonly sched: Scheduler;
   private readonly loop: FrameLoop3D;
-  private disposed = false;
-  private contextLost = false;
-  private readonly onContextRestored = () => {
-    this.contextLost = false;
-    // The restored canvas is blank.
-    this.drawn.reset();
-    this.applyChroma();
-    this.wakeRendering();
-  };
-  private readonly onContextLostEvent = () => {
-    this.contextLost = true;
-  };
-
-  private renderScale = 1;
-  private chroma: string | null = null;
-  private style: RenderStyle = '3d';
-  private skin: CatSkinConfig | null = null;
-  private aspect = 1.35;
-  private readonly cameraRig = new CameraRig(this.camera);
-
-  private time = 0;
-  private lastInputAt = 0;
-  readonly behaviour: Behaviour;
-  private readonly random: () => number;
-  private readonly effects: Effects;
-  /** What the canvas shows, as far as the frame loop drew it. */
-  private readonly drawn = new SceneSummary();
+  private readonly film: FilmHost3D;
   private readonly shown = new ShownTick();
-  private readonly keyBubbles = new KeyBubbles3D();
-  private readonly feeding: Feeding3D;
-  private readonly treat: Treat3D;
-  private readonly pouch = new Pouch3D();
-  private readonly devices: DeskDevices;
-  private readonly pad: Gamepad3D;
-  private readonly tabletProp: Tablet3D;
-  readonly accessories: Accessories;
-  readonly headwear: Headwear;
-  private readonly marks: MoodMarks;
-  private readonly face: Face3D;
-  private readonly sound: ReactionSounds | null;
-  private readonly purr: PurrVoice;
-  private readonly cues: CuePlayer;
-  private lastMouseMoveAt = -Infinity;
-  /** The idle vignette's body amounts, eased from its envelopes. */
-  private readonly vig: VignetteBody3D = { ...restingBody(), kneadPhase: 0 };
-  private readonly head: Head3D;
-  private readonly petting: Petting3D;
-  private readonly body: Body3D;
-  private readonly paws: Paws3D;
-  private readonly typing: Typing3D;
-  private readonly privacy: Privacy3D;
-  private mouseDown = { left: false, right: false };
+  private renderScale = 1;
   private headphones = false;
   private thinking = false;
   private dragging = false;
   private gameActive = false;
   private mouseStyle = 'classic';
   private collar = 'none';
-  private readonly wear: KnitWear3D;
-  private externalHook: ((t: number) => void) | null = null;
-  private readonly film: FilmHost3D;
-  private readonly picker: Picker3D;
-  private readonly tail: Tail3D;
-  private readonly characters: Characters3D;
 
   constructor(canvas: HTMLCanvasElement, options: Engine3DOptions = {}) {
-    this.canvas = canvas;
-    this.embedded = !!options.embedded;
-    this.sound = options.sound ?? null;
-    this.random = options.random ?? Math.random;
-    this.effects = new Effects(this.random);
-    this.behaviour = new Behaviour({ embedded: this.embedded, random: this.random });
-    this.feeding = this.newFeeding();
-    this.treat = this.feeding.treat;
-    this.behaviour.sleepGate = () => this.wear.sleepOrKnit();
-    this.sched = options.scheduler ?? browserScheduler();
+    super(canvas, options);
     this.film = this.newFilm(options.stageHost);
-    this.renderer = createRenderer(canvas, console, options.softwareGl);
-    setUpRenderer(this.renderer);
-    canvas.addEventListener('webglcontextrestored', this.onContextRestored);
-    canvas.addEventListener('webglcontextlost', this.onContextLostEvent);
-
-    addLights(this.scene);
-
-    this.desk = new Desk(
-      (this.cat.shadow.material as THREE.MeshBasicMaterial).map,
-      options.keyboard,
-    );
-    this.scene.add(
-      this.cat.root,
-      this.cat.shadow,
-      this.desk.group,
-      this.effects.group,
-      this.keyBubbles.group,
-      this.pouch.group,
-    );
-    this.treat.onUpdate = (st) => this.onTreatUpdate?.(st);
-    this.privacy = new Privacy3D(this.desk);
-    this.devices = new DeskDevices(this.desk, HOME);
-    this.pad = this.devices.pad;
-    this.tabletProp = this.devices.tablet;
-    this.tail = new Tail3D(this.cat, this.desk, this.pad, HOME);
-    this.accessories = new Accessories(this.cat, this.random);
-    this.wear = this.newKnitWear();
-    this.headwear = this.wear.headwear;
-    this.scene.add(this.wear.props.group);
-    this.face = new Face3D(this.cat, this.random);
-    this.picker = new Picker3D(canvas, this.camera, this.scene, this.cat, () => this.tail.points);
-    this.marks = new MoodMarks(this.effects, this.cat.headMount);
-    this.purr = new PurrVoice(this.sound);
-    this.cues = new CuePlayer(
-      this.effects,
-      { root: this.cat.root, headMount: this.cat.headMount, tailTip: () => this.tail.tip },
-      this.sound,
-      this.random,
-    );
-    this.paws = new Paws3D(
-      this.cat,
-      this.desk,
-      this.pad,
-      this.tabletProp,
-      this.treat,
-      this.cameraRig,
-      HOME,
-      HEAD_Y,
-    );
-    this.body = this.newBody();
-    this.head = new Head3D({
-      mood: this.behaviour,
-      treat: this.treat,
-      mouth: this.feeding.mouth,
-      pad: this.pad,
-      paws: this.paws,
-      knit: this.wear.knit,
-    });
-    this.petting = this.newPetting();
-    this.typing = this.newTyping();
     this.loop = this.newLoop();
-    this.characters = this.newCharacters();
-    this.lastInputAt = this.sched.now();
     this.setCatSkin(
       options.skin ?? { id: 'black', name: 'black', builtin: true, furColor: '#141314' },
     );
-    this.applyChroma();
+    this.view.applyChroma();
     this.resize();
   }
 
-  private newFeeding(): Feeding3D {
-    const host: FeedingHost = {
-      cat: this.cat,
-      mood: this.behaviour,
-      sound: this.sound,
-      // Made later in the constructor.
-      cues: { spawn: (kind, at, i) => this.cues.spawn(kind, at, i) },
-      effectCount: () => this.effects.count,
-    };
-    return new Feeding3D(host, this.pouch, this.random);
+  protected filmPlaying(): boolean {
+    return this.film.playing();
   }
 
-  private newBody(): Body3D {
-    return new Body3D({
-      cat: this.cat,
-      mood: this.behaviour,
-      vig: this.vig,
-      paws: this.paws,
-      pad: this.pad,
-      rig: this.cameraRig,
-      desk: this.desk,
-      treat: this.treat,
-      home: HOME,
-    });
+  protected displaySleeping(): boolean {
+    return this.loop.displaySleeping;
   }
 
   private newLoop(): FrameLoop3D {
@@ -368,28 +154,13 @@ export class PurrlinEngine3D
   }
 
   setChromaKeyBg(colour: unknown): void {
-    this.chroma = typeof colour === 'string' && colour.trim() ? colour.trim() : null;
-    this.applyChroma();
+    this.view.setChroma(colour);
     this.wakeRendering();
-  }
-
-  private applyChroma(): void {
-    if (this.chroma) this.renderer.setClearColor(new THREE.Color(this.chroma), 1);
-    else this.renderer.setClearColor(0x000000, 0);
-    const show = !this.chroma;
-    this.cat.shadow.visible = show;
-    for (const s of this.desk.shadows) s.visible = show;
   }
 
   resize(): void {
     if (this.disposed) return;
-    const parent = this.canvas.parentElement;
-    let w = parent?.clientWidth || this.canvas.clientWidth || 640;
-    let h = parent?.clientHeight || this.canvas.clientHeight || 420;
-    w = Math.max(1, w);
-    h = Math.max(1, h);
-    this.renderer.setSize(w, h, false);
-    this.aspect = w / h;
+    this.view.resize();
     this.camera.clearViewOffset();
     this.cameraRig.invalidate();
     this.wakeRendering();
@@ -401,18 +172,12 @@ export class PurrlinEngine3D
   }
 
   renderSnapshot(): void {
-    if (this.disposed || this.isContextLost()) return;
-    this.scene.updateMatrixWorld();
-    this.renderer.render(this.scene, this.camera);
+    if (this.disposed) return;
+    this.view.render();
   }
 
   isContextLost(): boolean {
-    if (this.disposed || this.contextLost) return true;
-    try {
-      return this.renderer.getContext().isContextLost();
-    } catch {
-      return true;
-    }
+    return this.disposed || this.view.contextLost;
   }
 
   releaseCachedResources(): void {
@@ -425,8 +190,6 @@ export class PurrlinEngine3D
     this.loop.stop();
     this.disposed = true;
     this.film.dispose();
-    this.canvas.removeEventListener('webglcontextrestored', this.onContextRestored);
-    this.canvas.removeEventListener('webglcontextlost', this.onContextLostEvent);
     this.characters.dispose();
     this.accessories.dispose();
     this.wear.dispose();
@@ -437,9 +200,7 @@ export class PurrlinEngine3D
     this.privacy.dispose();
     this.cat.dispose();
     this.desk.dispose();
-    this.renderer.renderLists.dispose();
-    this.renderer.dispose();
-    this.renderer.forceContextLoss();
+    this.view.dispose();
   }
 
   // --- look -------------------------------------------------------------------------------------
@@ -472,16 +233,6 @@ export class PurrlinEngine3D
     this.privacy.syncLabel(skin.id);
     this.restPose();
     this.wakeRendering();
-  }
-
-  private restPose(): void {
-    const sp = this.behaviour.springs;
-    sp.pitch.set(-0.04);
-    sp.yaw.set(0);
-    sp.roll.set(0);
-    sp.squash.set(0);
-    this.body.rest();
-    this.paws.rest();
   }
 
   setCollar(colour: unknown): void {
@@ -554,30 +305,6 @@ export class PurrlinEngine3D
     return this.wear.knit.view();
   }
 
-  private newKnitWear(): KnitWear3D {
-    return new KnitWear3D(
-      {
-        cat: this.cat,
-        mood: this.behaviour,
-        // Made later in the constructor.
-        cues: { play: (cues) => this.cues.play(cues) },
-        readyCharacter: () => this.characters.ready,
-        activeCharacter: () => this.characters.active,
-        skinId: () => this.skin?.id,
-        special: () => this.special(),
-        privacy: () => this.privacyMode,
-        treatActive: () => this.treat.active,
-        padContacts: () => (this.devices.has('trackpad') ? this.desk.pad.points.length : 0),
-        staged: () => this.externalHook !== null || this.film.playing(),
-        displayAwake: () => !this.loop.displaySleeping,
-        wake: () => this.wakeRendering(),
-        report: (view, reason) => this.onKnittingChange?.(view, reason),
-      },
-      this.random,
-      HOME,
-    );
-  }
-
   /** rivad's character once made, shown or not. */
   get rivad(): CharacterAdapter | null {
     return this.characters.rivadCharacter;
@@ -591,60 +318,6 @@ export class PurrlinEngine3D
   /** The character shown instead of the cat (rivad, a plaza figure), ready or not; none for the cat. */
   get activeCustomAdapter(): CharacterAdapter | null {
     return this.characters.active;
-  }
-
-  /** fintoro and rivad: no hats, no treats. */
-  private special(): boolean {
-    return this.skin?.id === 'fintoro' || this.skin?.id === 'rivad';
-  }
-
-  private newCharacters(): Characters3D {
-    const sound = this.sound;
-    return new Characters3D({
-      scene: this.scene,
-      camera: this.camera,
-      desk: this.desk,
-      renderer: this.renderer,
-      drawable: () => !this.disposed && !this.contextLost,
-      disposed: () => this.disposed,
-      skin: () => this.skin,
-      style: () => this.style,
-      pawKeyIds: () => this.paws.keyIds(),
-      sfxVolume: sound?.getExternalSfxVolume ? () => sound.getExternalSfxVolume!() : null,
-      showSeatedCat: (on) => this.showSeatedCat(on),
-      refit: () => this.wear.applyHeadwear(false),
-      wake: () => this.wakeRendering(),
-      stopTreat: () => this.stopTreatMode(),
-    });
-  }
-
-  private showSeatedCat(on: boolean): void {
-    this.cat.root.visible = on;
-    this.cat.shadow.visible = on;
-  }
-
-  /** The seated cat's state, handed to the active character every frame. */
-  private updateAdapter(dt: number, tMs: number): void {
-    this.characters.update(
-      {
-        elapsed: this.time,
-        dt,
-        tMs,
-        root: this.cat.root,
-        paws: this.paws,
-        desk: this.desk,
-        privacy: this.privacyMode,
-        mouseActive: tMs - this.lastMouseMoveAt < 2200,
-        mouseDown: this.mouseDown,
-        look: { x: this.head.gaze.x.x, y: this.head.gaze.y.x },
-        blink: this.face.blink,
-        mood: this.behaviour,
-        knit: this.wear.knit,
-        style: this.style,
-        skin: this.skin,
-      },
-      this.cat.root.visible,
-    );
   }
 
   /**
@@ -688,8 +361,8 @@ export class PurrlinEngine3D
         this.wear.putAway();
       },
       inputNow: (forgetMouse: boolean) => {
-        this.lastInputAt = this.sched.now();
-        if (forgetMouse) this.lastMouseMoveAt = -Infinity;
+        this.deskInput.lastInputAt = this.sched.now();
+        if (forgetMouse) this.deskInput.lastMouseMoveAt = -Infinity;
       },
       restPose: () => this.restPose(),
       showSeatedCat: (on: boolean) => this.showSeatedCat(on),
@@ -933,17 +606,6 @@ export class PurrlinEngine3D
 
   // --- input ------------------------------------------------------------------------------------
 
-  private touch(): void {
-    this.lastInputAt = this.sched.now();
-    this.wakeRendering();
-  }
-
-  /** Input that wakes the cat: an abrupt wake can startle a sleepy cat. */
-  private input(kind: 'gentle' | 'abrupt'): void {
-    this.behaviour.wake(kind);
-    this.touch();
-  }
-
   private releaseAll(): void {
     this.typing.forget();
     this.tail.drop();
@@ -967,40 +629,9 @@ export class PurrlinEngine3D
     this.wakeRendering();
   }
 
-  private newTyping(): Typing3D {
-    return new Typing3D({
-      desk: this.desk,
-      tail: this.tail,
-      paws: this.paws,
-      accessories: this.accessories,
-      bubbles: this.keyBubbles,
-      mood: this.behaviour,
-      character: () => this.characters.active,
-      skinId: () => this.skin?.id,
-      bubblesShown: () => this.showKeyBubbles && !this.devices.has('gamepad'),
-      now: () => this.sched.now(),
-      time: () => this.time,
-    });
-  }
-
-  private lastPointer: { nx: number; ny: number; t: number } | null = null;
-
   onGlobalMouseMove(nx: number, ny: number): void {
     if (this.disposed || this.externalHook) return;
-    const now = this.sched.now();
-    const prev = this.lastPointer;
-    const d = prev ? Math.hypot(nx - prev.nx, ny - prev.ny) : 0;
-    this.lastPointer = { nx, ny, t: now };
-    if (prev && d < (this.behaviour.sleep > 0.35 ? 0.006 : 0.0028)) return;
-    const b = this.behaviour;
-    b.wake('abrupt');
-    if (prev && now - prev.t <= 140) b.notePointer(d, this.head.sideOf(nx));
-    this.lastMouseMoveAt = now;
-    this.desk.setMouseNormalized(nx, ny);
-    this.tabletProp.setPointer(nx, ny);
-    this.desk.pad.onPointerMove(nx, ny, this.lastMouseMoveAt);
-    this.head.lookAtScreen(nx, ny);
-    this.touch();
+    this.deskInput.globalMove(nx, ny);
   }
 
   onWindowCursor(relX: number, relY: number, overCat = false): void {
@@ -1014,87 +645,30 @@ export class PurrlinEngine3D
     return this.petting.pagePointer(clientX, clientY, inside, mayPet);
   }
 
-  private newPetting(): Petting3D {
-    return new Petting3D({
-      mood: this.behaviour,
-      picker: this.picker,
-      cat: this.cat,
-      canvas: this.canvas,
-      head: this.head,
-      time: () => this.time,
-      mouseHeld: () => this.mouseDown.left || this.mouseDown.right,
-      privacy: () => this.privacyMode,
-      staged: () => !!this.externalHook,
-      treatActive: () => this.treat.active,
-      skinId: () => this.skin?.id,
-      pointerMoved: () => {
-        const now = this.sched.now();
-        if (now - this.typing.lastKeyAt >= 450) this.lastMouseMoveAt = now;
-      },
-      sync: (event) => this.onInteractionSync?.(event),
-      touch: () => this.touch(),
-    });
-  }
-
   onMouseDown(button: string): void {
     if (this.disposed || this.externalHook) return;
-    const b = button === 'right' ? 'right' : 'left';
-    this.mouseDown[b] = true;
-    this.desk.setMouseButton(b, true);
-    if (this.devices.has('trackpad')) this.desk.pad.press(null, this.sched.now());
-    this.lastMouseMoveAt = this.sched.now();
-    this.behaviour.springs.squash.kick(0.24);
-    this.input('abrupt');
+    this.deskInput.down(button);
   }
 
   onMouseUp(button: string): void {
     if (this.disposed) return;
-    const b = button === 'right' ? 'right' : 'left';
-    this.mouseDown[b] = false;
-    this.desk.setMouseButton(b, false);
-    this.wakeRendering();
+    this.deskInput.up(button);
   }
 
   onMouseWheel(delta: number): void {
-    this.lastMouseMoveAt = this.sched.now();
-    this.desk.pad.onScroll(delta, this.lastMouseMoveAt);
-    this.input('abrupt');
+    this.deskInput.wheel(delta);
   }
 
   onTrackpad(points: unknown): void {
     if (this.disposed || this.externalHook || !this.devices.has('trackpad')) return;
-    const list = Array.isArray(points)
-      ? points.filter(
-          (p): p is { id: number; x: number; y: number } =>
-            !!p && Number.isFinite(p.x) && Number.isFinite(p.y),
-        )
-      : [];
-    this.desk.setContacts(list, this.sched.now());
-    if (list.length > 0) {
-      this.lastMouseMoveAt = this.sched.now();
-      this.input('abrupt');
-    } else this.touch();
-  }
-  onGamepadState(snapshot?: unknown): void {
-    if (this.disposed || this.externalHook) return;
-    const { live, presses } = this.pad.setState(snapshot, this.sched.now());
-    for (let i = 0; i < presses; i++) this.behaviour.noteStroke();
-    if (presses > 0) this.behaviour.springs.squash.kick(0.18);
-    if (live) this.input('gentle');
-    else this.touch();
+    this.deskInput.trackpad(points);
   }
 
-  /** Playing the gamepad: shown, awake, not private, not held up or peeking. */
-  private gamepadPose(): boolean {
-    const b = this.behaviour;
-    return (
-      this.devices.has('gamepad') &&
-      !b.asleep &&
-      !this.privacyMode &&
-      b.springs.scruff.x < 0.12 &&
-      b.peek < 0.25
-    );
+  onGamepadState(snapshot?: unknown): void {
+    if (this.disposed || this.externalHook) return;
+    this.deskInput.gamepad(snapshot);
   }
+
   onPrivacyTyping(): void {
     if (this.privacyMode) this.privacy.keystroke(this.time, this.behaviour);
     this.touch();
@@ -1170,11 +744,11 @@ export class PurrlinEngine3D
       canvas: this.canvas,
       cat: this.cat,
       mood: this.behaviour,
-      aspect: () => this.aspect,
+      aspect: () => this.view.aspect,
       eyes: () => this.face.element,
-      showFace: (element) => this.showFace(element),
+      showFace: (element) => this.catFrame.showFace(element),
       render: () => this.renderSnapshot(),
-      restoreChroma: () => this.applyChroma(),
+      restoreChroma: () => this.view.applyChroma(),
       invalidateCamera: () => this.cameraRig.invalidate(),
     };
     return capturePose(stage, pose, width, height);
@@ -1183,39 +757,10 @@ export class PurrlinEngine3D
   // --- the frame --------------------------------------------------------------------------------
 
   private isActive(t: number): boolean {
-    if (this.film.active()) return true;
-    if (t - this.lastInputAt < 3000 || t - this.lastMouseMoveAt < 2800) return true;
-    if (this.typing.holding || this.mouseDown.left || this.mouseDown.right) return true;
-    const b = this.behaviour;
-    if (b.sleep > 0.02 && b.sleep < 0.98) return true;
-    if (b.booped || b.isDizzy || b.petting || b.chin > 0 || b.cross || b.held) return true;
-    if (b.dizzy > 0 || b.boop > 0 || b.squint > 0 || b.thinkingAmt > 0 || b.tailGlance > 0)
-      return true;
-    if (this.effects.countBesides('z') > 0 || this.keyBubbles.count > 0) return true;
-    if (this.treat.visible || this.devices.isAnimating() || this.tail.busy) return true;
-    if (Math.abs(b.springs.peek.v) > 0.01 || Math.abs(b.springs.peekHover.v) > 0.01) return true;
-    const v = this.vig;
-    if (b.vignette || v.lids + v.nod + v.yawn + v.stretch + v.groom + v.knead > 0.004) return true;
-    if (this.accessories.isAnimating() || this.headwear.isAnimating()) return true;
-    if (this.thinking || this.externalHook) return true;
+    if (this.film.active() || this.thinking || this.externalHook) return true;
+    if (this.deskInput.recent(t) || this.typing.holding) return true;
     if (this.privacy.moving(this.time)) return true;
-    if (this.characters.active?.isAnimating()) return true;
-    if (this.desk.isAnimating()) return true;
-    if (this.paws.moving()) return true;
-    if (
-      Math.abs(b.springs.yaw.v) > 0.02 ||
-      Math.abs(b.springs.pitch.v) > 0.02 ||
-      Math.abs(b.springs.roll.v) > 0.02 ||
-      Math.abs(b.springs.squash.v) > 0.02 ||
-      Math.abs(b.springs.ears.v) > 0.02 ||
-      Math.abs(b.springs.cross.v) > 0.02 ||
-      Math.abs(b.springs.scruff.x) > 0.01 ||
-      this.body.moving
-    )
-      return true;
-    if (this.head.moving) return true;
-    if (this.cameraRig.moving) return true;
-    return false;
+    return sceneMoving(this.moving);
   }
 
   private updateCamera(dt: number): void {
@@ -1224,7 +769,7 @@ export class PurrlinEngine3D
       trackpad: this.devices.has('trackpad'),
       tablet: this.devices.has('tablet'),
       gamepad: this.devices.has('gamepad'),
-      aspect: this.aspect,
+      aspect: this.view.aspect,
       renderScale: this.renderScale,
       stage: this.film.stageGeometry,
     });
@@ -1254,205 +799,22 @@ export class PurrlinEngine3D
    * film run on clocks of their own and draw every frame.
    */
   private renderIfChanged(): boolean {
-    if (this.disposed || this.isContextLost()) return false;
-    this.scene.updateMatrixWorld();
-    if (this.externalHook || this.film.active()) this.drawn.reset();
-    else if (!this.drawn.changed(this.renderer, this.scene, this.camera)) return false;
-    this.renderSnapshot();
-    return true;
+    if (this.disposed) return false;
+    return this.view.drawIfChanged(!!this.externalHook || this.film.active());
   }
 
-  /** One frame of the seated cat, its props and its character, step by step in this order. */
+  /** One frame of the seated cat, its props and its character. */
   private update(dt: number, tMs: number): void {
     this.time += dt;
     this.updateCamera(dt);
-    this.stepMind(dt);
-    this.privacy.step(dt);
-    this.face.stepBlink(this.time, this.behaviour.curious);
-    // The idle act's body eases to its envelopes; its head part adds on in the head's step.
-    const m = readFrameMood(this.behaviour, this.vig, dt, tMs - this.typing.lastKeyAt < 650);
-    const head = this.head.step(dt, tMs, m, {
+    this.catFrame.update(dt, tMs, this.time, {
       privacy: this.privacyMode,
-      gamepad: this.gamepadPose(),
-      cursorRecent: tMs - this.lastMouseMoveAt < 2500,
-    });
-    const body = this.body.step(dt, tMs, this.time, m, head);
-    this.body.place(m.k, this.characters.ready, !this.chroma);
-    this.body.stepEars(dt, this.time, m);
-    this.cat.root.updateMatrixWorld();
-    const paws = this.stepPaws(dt, tMs);
-    this.wear.updateProps(dt);
-    this.cat.updateArms();
-    layPaws(this.cat, this.paws, paws);
-    this.stepTail(m);
-    this.tail.reach(dt, tMs, this.gamepadPose());
-    this.marks.update(this.time, m.x, this.behaviour, this.privacyMode);
-    this.stepFace(m, head);
-    this.stepWear(dt, m, head, body);
-    this.stepProps(dt, tMs);
-    this.updateAdapter(dt, tMs);
-  }
-
-  /** Treat feeding, the behaviour and knitting, and the cues they queued. */
-  private stepMind(dt: number): void {
-    const b = this.behaviour;
-    this.feeding.step(dt, this.time, this.privacyMode);
-    b.knitting = this.wear.knit.active;
-    b.step(dt);
-    this.wear.step(dt);
-    this.cues.play(b.takeCues());
-  }
-
-  private stepPaws(dt: number, tMs: number): PawFrame {
-    const b = this.behaviour;
-    const frame: PawFrame = {
-      dt,
-      tMs,
-      time: this.time,
-      privacy: this.privacyMode,
-      privacyClosing: this.privacy.amount,
-      privacyFlinch: this.privacy.flinch(this.time),
-      mousing: this.mousing(tMs),
-      gamepad: this.gamepadPose(),
-      scruff: b.springs.scruff.x,
-      swing: b.springs.swing.x,
-      peek: b.peek,
-      visualEdge: b.visualEdge,
-      vignette: b.vignette,
-      vignetteProgress: b.vignetteProgress(),
-      vig: this.vig,
-      knit: this.wear.knit,
-    };
-    this.paws.update(frame);
-    return frame;
-  }
-
-  /** A mouse button held or the mouse moved lately. */
-  private mousing(tMs: number): boolean {
-    return this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 2200;
-  }
-
-  /** Face: the eye element shown, the open eye's size and gaze, the mouth. */
-  private stepFace(m: FrameMood, head: HeadAngles): void {
-    const b = this.behaviour;
-    const vig = this.vig;
-    const boopCross = boopCrossEye(b.boopAge) * b.boop;
-    const element = chooseEyeElement({
-      blink: Math.max(this.face.blink, vig.lids),
-      sleep: m.sleep,
-      privacyClosing: this.privacy.amount,
-      booped: b.boop,
-      dizzy: b.dizzy,
-      yawn: vig.yawn,
-      stretch: vig.stretch,
-      treatBliss: this.treat.bliss,
-      chin: b.chin,
-      squint: b.squint,
-      groom: vig.groom,
-    });
-    this.showFace(element, {
-      gx: head.gx,
-      gy: head.gy,
-      typing: m.typing,
-      curious: m.Q,
-      scruff: m.k,
-      cross: m.x,
-      boopCross,
-    });
-    this.face.mouth(vig.yawn, b.yowl, vig.lick, this.treat);
-  }
-
-  /** What the cat wears follows the body and head; the purr follows the mood. */
-  private stepWear(dt: number, m: FrameMood, head: HeadAngles, body: BodyShape): void {
-    const b = this.behaviour;
-    const sp = b.springs;
-    const { roll, yaw, pitch } = head;
-    this.accessories.update({
-      time: this.time,
-      dt,
-      bendX: body.bendX,
-      bendZ: body.bendZ,
-      squash: body.squash,
-      swell: body.swell,
-      sleep: m.sleep,
-      scruff: m.k,
-      swing: sp.swing.x,
-      excitement: b.excitement,
-      headRoll: roll,
-      headYaw: yaw,
-    });
-    const contour = this.cat.contour;
-    this.headwear.update({
-      dt,
-      roll,
-      yaw,
-      pitch,
-      squash: body.squashKick * 0.06,
-      swing: sp.swing.x,
-      scruff: m.k,
-      headset: clamp(this.accessories.headsetAmount, 0, 1),
-      jawSquareness: contour?.jawSquareness ?? 0,
-      headWidth: contour?.headWidth ?? 1,
-      earShape: contour?.earShape ?? 'pointed',
-    });
-    const tr = this.treat;
-    this.purr.update({
-      privacy: this.privacyMode,
-      held: b.held,
-      dizzy: b.isDizzy,
-      licking: tr.active && tr.phase === 'licking',
-      chin: b.chin,
-      petted: b.petted,
-    });
-  }
-
-  /** Effects, key bubbles, the desk and the props on it. */
-  private stepProps(dt: number, tMs: number): void {
-    const time = this.time;
-    this.effects.update(dt);
-    this.keyBubbles.update(time, this.devices.has('gamepad') || this.behaviour.peek > 0.35);
-    this.desk.update(dt, tMs);
-    this.devices.step(dt, time, {
-      privacy: this.privacyMode,
-      mousing: this.mouseDown.left || this.mouseDown.right || tMs - this.lastMouseMoveAt < 1350,
-      leftDown: this.mouseDown.left,
-    });
-  }
-
-  private stepTail(m: FrameMood): void {
-    const b = this.behaviour;
-    this.tail.rest({
-      time: this.time,
-      sleep: m.sleep,
-      cross: m.x,
-      scruff: m.k,
-      curiosity: m.Q,
-      swish: m.vh?.tailSwing ?? 0,
-      excitement: b.excitement,
-      recoil: b.springs.recoil.x,
-      thumpLift: b.thumpLift,
-      swing: b.springs.swing.x,
-      treat: this.treat.active,
-    });
-  }
-
-  /** Shows one eye element; the open eye looks as `look` says, ahead and calm without one. */
-  private showFace(element: EyeElement, look: Partial<FaceLook> = {}): void {
-    const b = this.behaviour;
-    this.face.show(element, {
-      gx: 0,
-      gy: 0,
-      typing: false,
-      curious: 0,
-      scruff: 0,
-      cross: 0,
-      boopCross: 0,
-      ...look,
-      lids: this.vig.lids,
-      privacyClosing: this.privacy.amount,
-      dizzy: b.dizzy,
-      dizzyPhase: b.dizzyPhase,
-      excitement: b.excitement,
+      lastMouseMoveAt: this.deskInput.lastMouseMoveAt,
+      lastKeyAt: this.typing.lastKeyAt,
+      mouseDown: this.deskInput.mouseDown,
+      shadows: !this.view.chroma,
+      style: this.style,
+      skin: this.skin,
     });
   }
 }

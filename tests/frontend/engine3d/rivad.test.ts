@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as THREE from 'three';
+import { RivadCharacter3D } from '../../../frontend/src/engine3d/rivadCharacter3d';
 import {
-  RivadCharacter3D,
   WristFollower,
   chooseDigit,
   gripCurls,
@@ -11,7 +11,7 @@ import {
   smileEyes,
   stanceCurves,
   typingCurls,
-} from '../../../frontend/src/engine3d/rivadCharacter3d';
+} from '../../../frontend/src/engine3d/rivadMotion';
 import {
   type CharacterHost,
   createFrameState,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { rivadFishingTargets } from '../../../frontend/src/engine3d/rivadCharacter3d';
+import { rivadFishingTargets } from '../../../frontend/src/engine3d/rivadMotion';
 
 const at = (phase: string, extra: Record<string, unknown> = {}) =>
   rivadFishingTargets({ phase, phaseTime: 0, elapsed: 0, onFish: false, ...extra });
