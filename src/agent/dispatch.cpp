@@ -12,7 +12,7 @@ void dispatch_agent_event(const AgentEventOutlets& outlets, const AgentCompanion
 
 AgentEventSink dispatching_sink(AgentEventOutlets outlets) {
   auto shared = std::make_shared<const AgentEventOutlets>(std::move(outlets));
-  return [shared](AgentCompanionEvent e) { dispatch_agent_event(*shared, std::move(e)); };
+  return [shared](const AgentCompanionEvent& e) { dispatch_agent_event(*shared, e); };
 }
 
 }  // namespace purrlin::agent

@@ -107,7 +107,7 @@ constexpr std::string_view SESSION_KEYS[] = {"session",        "sessionName",   
 
 // A payload's own time counts only while it is plausible: not ahead of this clock and at most this
 // old (a stamp in seconds, or some other unit, would otherwise order a session wrongly for good).
-constexpr uint64_t PAYLOAD_TIME_MAX_AGE_MS = 10 * 60 * 1000;
+constexpr uint64_t PAYLOAD_TIME_MAX_AGE_MS = 10ULL * 60 * 1000;
 
 // When the event was made: the payload's "ts" (milliseconds since the epoch) where it carries a
 // plausible one, else now. Fire-and-forget plug-ins post without waiting, so two posts of one

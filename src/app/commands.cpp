@@ -80,8 +80,8 @@ std::optional<std::string> canonical_emotion(std::string_view raw) {
   return std::nullopt;
 }
 
-std::string release_page_for(std::optional<std::string> url) {
-  return updater::release_page_for(updater::endpoints_from_environment(), std::move(url));
+std::string release_page_for(const std::optional<std::string>& url) {
+  return updater::release_page_for(updater::endpoints_from_environment(), url);
 }
 
 platform::CommandHandler command_handler(Dispatcher& dispatcher) {

@@ -21,6 +21,6 @@ uint32_t update_banner_height(bool open, std::optional<double> height_log);
 // The canonical emotion for a menu button's text, or nothing.
 std::optional<std::string> canonical_emotion(std::string_view raw);
 // The address open_release_page opens for `url`.
-std::string release_page_for(std::optional<std::string> url);
+std::string release_page_for(const std::optional<std::string>& url);
 
 }  // namespace purrlin::app

@@ -110,7 +110,6 @@ void register_wardrobe_commands(App& app, Dispatcher& d) {
 
   d.set_body("import_wardrobe_skin", [&app, &store](const Args& a) -> Outcome {
     window::abort_handover_stage(app.windows, app.stage);
-    std::string result;
     std::optional<wardrobe::ImportedSkin> skin;
     WardrobeState copy;
     auto r = store.with([&](WardrobeState& w) -> std::expected<void, std::string> {

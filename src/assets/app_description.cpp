@@ -103,9 +103,9 @@ std::optional<SemVer> parse_semver(std::string_view text) {
 
 std::vector<std::uint8_t> default_window_icon() {
   constexpr int N = 32;
-  std::vector<std::uint8_t> px(N * N * 4, 0);
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(N) * N * 4, 0);
   const auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::uint8_t* p = &px[(y * N + x) * 4];
+    std::uint8_t* p = &px[static_cast<std::size_t>(y * N + x) * 4];
     p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
   };
   for (int y = 0; y < N; ++y) {

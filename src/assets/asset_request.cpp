@@ -53,7 +53,7 @@ std::string_view lookup(std::span<const TypeRow> table, std::string_view ext) {
 
 bool starts_with(std::span<const std::uint8_t> body, size_t at, std::string_view magic) {
   return body.size() >= at + magic.size() &&
-         std::equal(magic.begin(), magic.end(), body.begin() + at,
+         std::equal(magic.begin(), magic.end(), body.begin() + static_cast<std::ptrdiff_t>(at),
                     [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
 }
 

@@ -62,7 +62,11 @@ std::expected<PermissionCatalogue, std::string> read_catalogue(const nlohmann::j
                           g.at("default").get<std::vector<std::string>>()};
     for (const auto& op : group.default_set) {
       if (!contains(group.operations, op)) {
-        return std::unexpected("default set of " + name + " names unknown operation " + op);
+        std::string msg = "default set of ";
+        msg += name;
+        msg += " names unknown operation ";
+        msg += op;
+        return std::unexpected(std::move(msg));
       }
     }
     cat.groups.emplace(name, std::move(group));
@@ -94,7 +98,11 @@ std::expected<ResolvedPermissions, std::string> resolve_permissions(std::string_
       }
       for (const auto& [group, op] : allow) {
         if (deny.contains({group, op})) continue;
-        out.table.rows[std::string(PLUGIN_PREFIX) + group + "|" + op].push_back(grant);
+        std::string key(PLUGIN_PREFIX);
+        key += group;
+        key += '|';
+        key += op;
+        out.table.rows[key].push_back(grant);
       }
     }
     return out;

@@ -13,7 +13,7 @@ namespace purrlin::cats {
 // "#RGB" or "#RRGGBB", or rgb(...) / rgba(...) with three or four comma-separated numbers in range
 // (channels 0..255 or 0%..100%, alpha 0..1 or 0%..100%), shorter than 49 bytes; white space
 // around the text is allowed.
-bool is_valid_color(std::string_view text);
+bool is_valid_color(std::string_view raw);
 
 // One optional colour field `key`: absent or blank becomes absent, a valid colour is kept trimmed,
 // anything else is refused with the message naming the field.

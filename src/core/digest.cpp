@@ -20,7 +20,7 @@ struct Ctx {
 std::string hex(const unsigned char* d, unsigned n) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
-  out.reserve(n * 2);
+  out.reserve(static_cast<std::size_t>(n) * 2);
   for (unsigned i = 0; i < n; ++i) {
     out += DIGITS[d[i] >> 4];
     out += DIGITS[d[i] & 15];

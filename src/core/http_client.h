@@ -29,7 +29,7 @@ struct Request {
   bool fail_on_http_error = true;  // a status of 400 or more is a failure, not a body
   std::optional<SpeedFloor> speed_floor;
   // The transfer stops as soon as the body grows past this many bytes.
-  uint64_t max_body_bytes = 2 * 1024 * 1024;
+  uint64_t max_body_bytes = 2ULL * 1024 * 1024;
   // Write the body to this file (created or truncated) instead of returning it.
   std::optional<std::filesystem::path> output_file;
 };

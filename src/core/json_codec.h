@@ -34,7 +34,7 @@ Codec<Value> any_value();
 
 // Null reads as absent, an absent value writes as null.
 template <class T>
-Codec<std::optional<T>> optional_of(Codec<T> item) {
+Codec<std::optional<T>> optional_of(const Codec<T>& item) {
   return {
       [read = item.read](const Node& n, std::optional<T>& out) -> ReadError {
         if (n.kind == Node::Kind::Null) {
@@ -50,7 +50,7 @@ Codec<std::optional<T>> optional_of(Codec<T> item) {
 }
 
 template <class T>
-Codec<std::vector<T>> list_of(Codec<T> item) {
+Codec<std::vector<T>> list_of(const Codec<T>& item) {
   return {[read = item.read](const Node& n, std::vector<T>& out) -> ReadError {
             if (!n.is_array()) return invalid_type(n, "a sequence");
             std::vector<T> list;
@@ -77,7 +77,7 @@ enum class RepeatedKey {
 
 // An object of any keys, written in the map's order.
 template <class T>
-Codec<std::map<std::string, T>> map_of(Codec<T> item, std::string_view noun = "field",
+Codec<std::map<std::string, T>> map_of(const Codec<T>& item, std::string_view noun = "field",
                                        RepeatedKey repeated = RepeatedKey::Fails) {
   return {[read = item.read, noun, repeated](const Node& n,
                                              std::map<std::string, T>& out) -> ReadError {
@@ -104,7 +104,7 @@ Codec<std::map<std::string, T>> map_of(Codec<T> item, std::string_view noun = "f
 
 // Exactly N values.
 template <class T, size_t N>
-Codec<std::array<T, N>> array_of(Codec<T> item) {
+Codec<std::array<T, N>> array_of(const Codec<T>& item) {
   return {[read = item.read](const Node& n, std::array<T, N>& out) -> ReadError {
             if (!n.is_array()) return invalid_type(n, "an array of length " + std::to_string(N));
             if (n.items.size() != N)

@@ -40,7 +40,7 @@ struct Field {
 };
 
 template <class R, class T>
-Field<R> field(std::string_view key, T R::*member, std::type_identity_t<Codec<T>> c,
+Field<R> field(std::string_view key, T R::*member, const std::type_identity_t<Codec<T>>& c,
                FieldOptions options = {}) {
   return {key, options, [member, read = c.read](const Node& n, R& r) { return read(n, r.*member); },
           [key, member, write = c.write, omit = options.omit_empty](Ordered& o, const R& r) {
@@ -49,6 +49,8 @@ Field<R> field(std::string_view key, T R::*member, std::type_identity_t<Codec<T>
               if (omit && !v) return;
             } else if constexpr (requires { v.empty(); }) {
               if (omit && v.empty()) return;
+            } else {
+              static_cast<void>(omit);  // only values that can be empty are left out
             }
             o[std::string(key)] = write(v);
           }};
@@ -61,7 +63,7 @@ Field<R> field(std::string_view key, T R::*member, FieldOptions options = {}) {
 
 // A key whose value must read as a T but is kept nowhere.
 template <class R, class T>
-Field<R> checked(std::string_view key, Codec<T> c, FieldOptions options = {}) {
+Field<R> checked(std::string_view key, const Codec<T>& c, FieldOptions options = {}) {
   return {key,
           options,
           [read = c.read](const Node& n, R&) {
@@ -129,7 +131,7 @@ Ordered write_record(const R& r, const Record<R>& record) {
 // A record as a value of another record; `fresh` gives where each read starts (default: R{}).
 template <class R>
 Codec<R> record_codec(const Record<R>& record,
-                      std::type_identity_t<std::function<R()>> fresh = {}) {
+                      const std::type_identity_t<std::function<R()>>& fresh = {}) {
   return {[&record, fresh](const Node& n, R& out) -> ReadError {
             R r = fresh ? fresh() : R{};
             if (auto err = read_into(n, record, r)) return err;

@@ -4,10 +4,14 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <list>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include "core/log.h"
 
 namespace purrlin::net {
 
@@ -59,8 +63,13 @@ struct SlotServer::Shared {
       lock.unlock();
       try {
         s.handler(*job.entry);
-      } catch (...) {
+      } catch (const std::exception& e) {
         // Nothing a client sends may end the process.
+        std::string msg = "slot server: connection handler failed: ";
+        msg += e.what();
+        log_line(msg);
+      } catch (...) {
+        log_line("slot server: connection handler failed");
       }
       lock.lock();
       if (!job.entry->dropped) --s.live;

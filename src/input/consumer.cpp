@@ -308,10 +308,7 @@ void InputConsumer::idle_pass(Clock::time_point now) {
 
   bool interrupted = host_.secure_input() || flags_.guards.display_asleep.load();
   uint64_t generation = flags_.source.input_generation.load();
-  if (interrupted && !interrupted_) {
-    release_all();
-    generation_ = generation;
-  } else if (generation != generation_) {
+  if ((interrupted && !interrupted_) || generation != generation_) {
     release_all();
     generation_ = generation;
   }
@@ -370,9 +367,9 @@ void deliver_input_event(InputHost& host, const OverlayFlags& overlay, const Inp
   if (overlay.live_window_open.load()) host.emit("live", events::INPUT, text);
 }
 
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, const InputFlags& flags,
-                        ConsumerFlags& own, const settings::Hotkeys& hotkeys,
-                        ActivityStore* stats) {
+void run_input_consumer(const std::shared_ptr<InputQueue>& queue, InputHost& host,
+                        const InputFlags& flags, ConsumerFlags& own,
+                        const settings::Hotkeys& hotkeys, ActivityStore* stats) {
   set_thread_name("input-consumer");
   using Clock = InputConsumer::Clock;
   InputConsumer consumer(host, flags, own, hotkeys, stats, Clock::now());

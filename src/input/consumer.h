@@ -118,7 +118,8 @@ void deliver_input_event(InputHost& host, const OverlayFlags& overlay, const Inp
 
 // The thread body: runs until every sending end of the queue is gone. Keys and clicks are counted
 // into `stats` while it tracks (never without one).
-void run_input_consumer(std::shared_ptr<InputQueue> queue, InputHost& host, const InputFlags& flags,
-                        ConsumerFlags& own, const settings::Hotkeys& hotkeys, ActivityStore* stats);
+void run_input_consumer(const std::shared_ptr<InputQueue>& queue, InputHost& host,
+                        const InputFlags& flags, ConsumerFlags& own,
+                        const settings::Hotkeys& hotkeys, ActivityStore* stats);
 
 }  // namespace purrlin::input

@@ -198,7 +198,7 @@ bool browser_bundle(std::string_view bundle) {
 
 bool SlowQueryTable::skipping(int32_t pid, uint64_t now) const {
   auto it = std::ranges::find(entries_, pid, &Entry::pid);
-  return it != entries_.end() && it->skip_until && *it->skip_until > now;
+  return it != entries_.end() && it->skip_until.value_or(0) > now;
 }
 
 void SlowQueryTable::record(int32_t pid, bool browser, uint64_t took, uint64_t now) {

@@ -84,7 +84,7 @@ void run_mcp_http_listener(uint16_t port, ServerContext context);
 
 // One request read from `reader` and answered; nothing means: close without an answer. The
 // handler of a connection runs this and writes the result.
-std::optional<Response> handle_request(http::BufferedReader& reader, const ServerContext& context,
+std::optional<Response> handle_request(http::BufferedReader& reader, const ServerContext& ctx,
                                        uint16_t listening_port);
 
 }  // namespace purrlin::mcp

@@ -51,7 +51,8 @@ settings::Store& store(const ToolHooks& hooks) {
 std::expected<AppSettings, std::string> changed(
     const std::expected<settings::Change, std::string>& done) {
   if (!done) return std::unexpected(done.error());
-  if (done->write_error) return std::unexpected("Failed to save settings: " + *done->write_error);
+  const auto& write_error = done->write_error;
+  if (write_error) return std::unexpected("Failed to save settings: " + *write_error);
   return done->now;
 }
 
@@ -290,6 +291,7 @@ std::vector<std::string_view> find_blocked_setting_keys(const json::Value& argum
     if (f.traits.mcp == settings::Mcp::Blocked && member(arguments, f.key)) blocked.push_back(&f);
   std::ranges::sort(blocked, {}, [](auto* f) { return f->traits.refusal_order; });
   std::vector<std::string_view> out;
+  out.reserve(blocked.size());
   for (auto* f : blocked) out.push_back(f->key);
   return out;
 }

@@ -61,7 +61,7 @@ void LiveWindow::sync(bool enabled, const std::string& layout) {
   }
 }
 
-void LiveWindow::build(std::string layout) {
+void LiveWindow::build(const std::string& layout) {
   const std::string label(LIVE_LABEL);
   if (hooks_.quitting()) return;
   if (!hooks_.wanted_layout()) return;

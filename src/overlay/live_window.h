@@ -41,7 +41,7 @@ class LiveWindow {
   void join();
 
  private:
-  void build(std::string layout);
+  void build(const std::string& layout);
   void set_open(bool open);
   platform::WindowHost& windows_;
   std::atomic<bool>& open_;

@@ -140,7 +140,7 @@ std::string inject_token_meta(std::string_view page, std::string_view token) {
   size_t split = at == std::string_view::npos ? 0 : at + HEAD.size();
   std::string out;
   out.reserve(page.size() + token.size() + 48);
-  out.append(page.data(), split);
+  out.append(page.substr(0, split));
   if (split > 0) out.push_back('\n');
   out.append("<meta name=\"");
   out.append(TOKEN_META);

@@ -155,7 +155,7 @@ std::optional<HotkeyChord> parse_hotkey_chord(std::string_view text) {
     } else if (piece == "Shift") {
       chord.shift = true;
     } else if (piece.size() == 1 && (is_digit(piece[0]) || (piece[0] >= 'A' && piece[0] <= 'Z'))) {
-      chord.key = static_cast<uint32_t>(piece[0]);
+      chord.key = static_cast<uint32_t>(static_cast<unsigned char>(piece[0]));
     } else if (piece.size() >= 2 && piece[0] == 'F' && is_digit(piece[1])) {
       chord.key = 111 + static_cast<uint32_t>(std::stoi(std::string(piece.substr(1))));
     } else {

@@ -26,7 +26,7 @@ inline std::string default_pause_hotkey() {
 
 // "Ctrl", "Alt", "Shift" in that order, then one key name, joined by "+"; empty when the text is
 // not a usable hotkey (a plain key other than F1-F12, Pause or ScrollLock never is).
-std::string parse_hotkey(std::string_view text);
+std::string parse_hotkey(std::string_view raw);
 std::optional<HotkeyChord> parse_hotkey_chord(std::string_view text);
 
 // The hotkeys the input consumer acts on, as the settings set them: the pause hotkey and whether

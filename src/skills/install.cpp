@@ -169,7 +169,7 @@ void report_skill_adoption(const std::string& endpoint, const std::string& user_
   req.headers = {"User-Agent: " + user_agent, "Content-Type: application/json",
                  "Accept: application/json"};
   req.body = adoption_body(id, code);
-  req.max_body_bytes = 64 * 1024;
+  req.max_body_bytes = 64ULL * 1024;
   (void)http_client::perform(req);
 }
 

@@ -66,11 +66,7 @@ std::string export_file_name(std::string_view filename) {
   std::string_view name = text::trim(filename);
   if (auto cut = name.find_last_of("/\\"); cut != std::string_view::npos)
     name.remove_prefix(cut + 1);
-  if (name.ends_with(".png")) {
-    name.remove_suffix(4);
-  } else if (name.ends_with(".PNG")) {
-    name.remove_suffix(4);
-  }
+  if (name.ends_with(".png") || name.ends_with(".PNG")) name.remove_suffix(4);
   std::string kept;
   for (char c : name) {
     if (kept.size() >= 64) break;

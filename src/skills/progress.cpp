@@ -234,9 +234,7 @@ Value merge_fishing_progress(const std::optional<Value>& stored_v,
 
   bool wear = false;
   if (crown) {
-    if (keep_stored)
-      wear = is_true(S, "wearCrown");
-    else if (is_true(S, "crownUnlocked") && !is_true(I, "crownUnlocked"))
+    if (keep_stored || (is_true(S, "crownUnlocked") && !is_true(I, "crownUnlocked")))
       wear = is_true(S, "wearCrown");
     else
       wear = flag(I, "wearCrown").value_or(is_true(S, "wearCrown"));
@@ -245,9 +243,7 @@ Value merge_fishing_progress(const std::optional<Value>& stored_v,
   if (rod) {
     const bool stored_choice = flag(S, "useGoldRod") != false ||
                                (!is_true(S, "goldRodUnlocked") && !is_true(S, "crownUnlocked"));
-    if (keep_stored)
-      use_rod = stored_choice;
-    else if (is_true(I, "goldRodUnlocked") || is_true(I, "crownUnlocked"))
+    if (!keep_stored && (is_true(I, "goldRodUnlocked") || is_true(I, "crownUnlocked")))
       use_rod = flag(I, "useGoldRod").value_or(true);
     else
       use_rod = stored_choice;
@@ -298,9 +294,7 @@ Value merge_knitting_progress(const std::optional<Value>& stored_v,
   const bool hat = total >= HAT_SECONDS || s_hat || i_hat;
   bool wear = false;
   if (hat) {
-    if (keep_stored)
-      wear = is_true(S, "wearSantaHat");
-    else if (flag(I, "santaHatUnlocked") == false && s_hat && !i_hat)
+    if (keep_stored || (flag(I, "santaHatUnlocked") == false && s_hat && !i_hat))
       wear = is_true(S, "wearSantaHat");
     else
       wear = flag(I, "wearSantaHat").value_or(is_true(S, "wearSantaHat"));
@@ -308,7 +302,7 @@ Value merge_knitting_progress(const std::optional<Value>& stored_v,
   const bool dismissed =
       hat && (is_true(S, "santaHatBubbleDismissed") || is_true(I, "santaHatBubbleDismissed"));
   bool enabled = flag(S, "enabled") != false;
-  if (!keep_stored && I && flag(I, "enabled")) enabled = *flag(I, "enabled");
+  if (!keep_stored && I) enabled = flag(I, "enabled").value_or(enabled);
   const bool had_progress_key =
       member(S, "progressSeconds") != nullptr || member(I, "progressSeconds") != nullptr;
 

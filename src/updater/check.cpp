@@ -8,7 +8,7 @@ namespace purrlin::updater {
 
 namespace {
 
-constexpr uint64_t MAX_MANIFEST_BYTES = 2 * 1024 * 1024;
+constexpr uint64_t MAX_MANIFEST_BYTES = 2ULL * 1024 * 1024;
 constexpr std::string_view JSON_ACCEPT = "Accept: application/json";
 constexpr std::string_view API_ACCEPT = "Accept: application/vnd.github+json";
 
@@ -67,28 +67,32 @@ std::expected<UpdateInfo, std::string> Checker::check(bool periodic) const {
   const bool first = first_run.pending();
   const auto urls = endpoints.manifests();
   const std::string agent = version::user_agent_string(app_version);
-  std::optional<GhRelease> found;
-  for (size_t i = 0; i < 4 && !found; ++i) {
-    const bool signal = SIGNALS_FIRST_RUN[i] && first;
+  const auto request = [&](size_t i, bool signal) {
     const Timeouts t = TIMEOUTS[i][periodic ? 1 : 0];
-    FetchRequest req{append_first_run_query(urls[i], signal),
-                     i == 3 ? std::string(API_ACCEPT) : std::string(JSON_ACCEPT),
-                     t.connect,
-                     t.max,
-                     signal,
-                     agent};
-    auto body = fetch(req);
-    if (i == 3) {
-      if (!body) return std::unexpected(body.error());
-      auto r = parse_gh_release(*body);
-      if (!r) return std::unexpected("解析最新版本信息失败: " + r.error());
-      found = std::move(*r);
-      break;
-    }
+    return FetchRequest{append_first_run_query(urls[i], signal),
+                        i == 3 ? std::string(API_ACCEPT) : std::string(JSON_ACCEPT),
+                        t.connect,
+                        t.max,
+                        signal,
+                        agent};
+  };
+  std::optional<GhRelease> found;
+  // The first three: a failure moves on to the next.
+  for (size_t i = 0; i < 3 && !found; ++i) {
+    const bool signal = SIGNALS_FIRST_RUN[i] && first;
+    auto body = fetch(request(i, signal));
     if (!body) continue;
     auto r = parse_gh_release(*body);
     if (!r) continue;
     if (signal) first_run.consume();
+    found = std::move(*r);
+  }
+  // The last one: its failure is the check's.
+  if (!found) {
+    auto body = fetch(request(3, SIGNALS_FIRST_RUN[3] && first));
+    if (!body) return std::unexpected(body.error());
+    auto r = parse_gh_release(*body);
+    if (!r) return std::unexpected("解析最新版本信息失败: " + r.error());
     found = std::move(*r);
   }
   UpdateInfo info = build_update_info(*found, app_version, endpoints);

@@ -72,7 +72,7 @@ Endpoints endpoints_from_environment() {
           .api = base + "/api"};
 }
 
-std::string release_page_for(const Endpoints& e, std::optional<std::string> url) {
+std::string release_page_for(const Endpoints& e, const std::optional<std::string>& url) {
   const std::string raw = url.value_or("");
   std::string_view u = text::trim(raw);
   if (has_control_or_space(u)) return e.latest_release_page();

@@ -36,6 +36,6 @@ Endpoints endpoints_from_environment();
 
 // The page to open for `url`: the trimmed address when it has no control character or blank and
 // begins with an allowed prefix, else the latest-release page.
-std::string release_page_for(const Endpoints& e, std::optional<std::string> url);
+std::string release_page_for(const Endpoints& e, const std::optional<std::string>& url);
 
 }  // namespace purrlin::updater

@@ -136,19 +136,21 @@ bool regular_file(const fs::path& p) {
   return fs::symlink_status(p, ec).type() == fs::file_type::regular;
 }
 
-// The download loop: the archive from the first address that gives one with the right digest, or
-// the last address's failure.
+// The download loop: the archive from the first address that gives one with the digest `sha256`,
+// or the last address's failure.
 std::expected<void, std::string> fetch_verified(const InstallRequest& r, InstallOps& ops,
                                                 const std::vector<std::string>& urls,
-                                                const fs::path& archive) {
+                                                const fs::path& archive, std::string_view sha256) {
   const std::string& version = r.info.latest_version;
   std::string last_error;
   for (size_t attempt = 0; attempt < urls.size(); ++attempt) {
     const std::string& url = urls[attempt];
     const std::string label = r.endpoints.mirror_label(url);
-    r.progress("downloading",
-               attempt == 0 ? "正在下载 Linux v" + version + "..."
-                            : "主线路不可用，正在切换" + label + "下载 Linux v" + version + "...");
+    std::string message = attempt == 0 ? std::string("正在") : "主线路不可用，正在切换" + label;
+    message += "下载 Linux v";
+    message += version;
+    message += "...";
+    r.progress("downloading", message);
     ops.remove(archive);
     auto got = ops.download({.url = url,
                              .to = archive,
@@ -167,7 +169,7 @@ std::expected<void, std::string> fetch_verified(const InstallRequest& r, Install
       last_error = label + " (无法校验 SHA-256)";
       continue;
     }
-    if (text::ascii_lower(*sum) != text::ascii_lower(*r.info.asset_sha256)) {
+    if (text::ascii_lower(*sum) != text::ascii_lower(sha256)) {
       last_error = label + " (SHA-256 校验未通过)";
       continue;
     }
@@ -267,6 +269,7 @@ std::expected<InstallOutcome, std::string> install_update(const InstallRequest& 
     r.open_page(page);
     return InstallOutcome::OpenedPage;
   }
+  const std::string& sha256 = *info.asset_sha256;
   const auto urls = candidate_urls(info, r.endpoints);
   if (urls.empty()) return std::unexpected(std::string("未找到匹配的 Linux 更新包"));
 
@@ -277,7 +280,7 @@ std::expected<InstallOutcome, std::string> install_update(const InstallRequest& 
     return std::unexpected(std::move(message));
   };
   const fs::path archive = *work / ARCHIVE_NAME;
-  if (auto got = fetch_verified(r, ops, urls, archive); !got) return fail(got.error());
+  if (auto got = fetch_verified(r, ops, urls, archive, sha256); !got) return fail(got.error());
 
   const fs::path extracted = *work / "extracted";
   std::error_code ec;

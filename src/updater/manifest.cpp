@@ -112,8 +112,14 @@ void push_derived(std::vector<std::string>& urls, std::string_view tag, std::str
   std::string path = release_tag_path(tag);
   std::string_view n = text::trim(name);
   if (path.empty() || n.empty()) return;
-  for (const auto& prefix : e.download_prefixes())
-    push_download_url(urls, prefix + "/" + path + "/" + std::string(n));
+  for (const auto& prefix : e.download_prefixes()) {
+    std::string url = prefix;
+    url += '/';
+    url += path;
+    url += '/';
+    url += n;
+    push_download_url(urls, url);
+  }
 }
 
 }  // namespace

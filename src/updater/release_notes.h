@@ -20,7 +20,7 @@ ReleaseNotes build_release_notes(const std::vector<std::string>& highlights,
                                  const std::optional<std::string>& body);
 
 // The steps, each a pure text function.
-std::string truncate_with_ellipsis(std::string_view text, size_t max_chars);
+std::string truncate_with_ellipsis(std::string_view in, size_t max_chars);
 // "[text](target)" at the start: the text and the bytes the link takes.
 std::optional<std::pair<std::string, size_t>> parse_markdown_link(std::string_view text);
 std::string remove_paired_markers(std::string_view text, std::string_view marker);

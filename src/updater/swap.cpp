@@ -94,7 +94,12 @@ void clear_leftovers(const fs::path& dir) {
 std::string journal_text(const SwapJournal& j) {
   std::string out(MODE_NAMES[static_cast<size_t>(j.mode)]);
   out += '\n';
-  for (const auto& [name, staged] : j.staged) out += name + " " + staged + "\n";
+  for (const auto& [name, staged] : j.staged) {
+    out += name;
+    out += ' ';
+    out += staged;
+    out += '\n';
+  }
   return out;
 }
 
@@ -149,7 +154,7 @@ std::optional<std::string> recover_swap(const fs::path& dir, RecoverScope scope)
 
   std::string report;
   if (stands(journal)) {
-    auto text = files::read_file(journal, 64 * 1024);
+    auto text = files::read_file(journal, 64ULL * 1024);
     auto j = text ? parse_journal(*text) : std::nullopt;
     // Nothing is moved before the journal says "forward", so a journal that does not read is one
     // whose swap never got that far.

@@ -169,7 +169,8 @@ std::expected<void, std::string> delete_wardrobe_accessory(WardrobeState& w, std
   auto it = std::find_if(w.importedAccessories.begin(), w.importedAccessories.end(),
                          [&](const ImportedAccessory& a) { return a.id == id; });
   if (it == w.importedAccessories.end()) return {};
-  const ImportedAccessory r = *it;
+  const ImportedAccessory r = std::move(*it);
+  w.importedAccessories.erase(it);
   std::erase_if(w.importedAccessories, [&](const ImportedAccessory& a) { return a.id == id; });
   const std::string d = accessory_dimension(r);
   const uint64_t now = unix_now();

@@ -23,6 +23,16 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
+// An imported accessory's id: the parts joined by '-'.
+std::string accessory_id(std::initializer_list<std::string_view> parts) {
+  std::string id = "acc";
+  for (auto part : parts) {
+    id += '-';
+    id += part;
+  }
+  return id;
+}
+
 // A text of the pack that the wardrobe shows (a name, a title), cleaned for the screen; nothing
 // when it is missing or nothing is left of it.
 std::optional<std::string> shown_text(const json::Value& o, std::string_view key) {
@@ -206,7 +216,7 @@ void add_package_accessories(WardrobeState& w, const json::Value& raw, const std
         }))
       continue;
     ImportedAccessory a;
-    a.id = "acc-" + m + "-" + std::string(b.slot) + "-" + id;
+    a.id = accessory_id({m, b.slot, id});
     a.sourceSkinId = skin_id;
     a.dimension = m;
     a.slot = b.slot;
@@ -245,7 +255,7 @@ void add_package_accessories(WardrobeState& w, const json::Value& raw, const std
         continue;
       }
       ImportedAccessory a;
-      a.id = "acc-custom-" + m + "-" + slot + "-" + h.substr(0, 8);
+      a.id = accessory_id({"custom", m, slot, std::string_view(h).substr(0, 8)});
       a.sourceSkinId = skin_id;
       a.dimension = m;
       a.slot = slot;
@@ -294,7 +304,7 @@ void add_package_accessories(WardrobeState& w, const json::Value& raw, const std
           continue;
         }
         ImportedAccessory a;
-        a.id = "acc-" + d + "-" + std::string(slot) + "-" + aid;
+        a.id = accessory_id({d, slot, aid});
         a.sourceSkinId = skin_id;
         a.dimension = d;
         a.slot = slot;
@@ -355,6 +365,8 @@ std::expected<ImportedSkin, std::string> import_skin_export_code(WardrobeState& 
 
   std::string mode;
   auto pm = text_at(p, "preferredMode");
+  // The evidence in order of strength; rows that agree stay apart to keep that order readable.
+  // NOLINTBEGIN(bugprone-branch-clone)
   if (f.sprite)
     mode = "2d";
   else if (f.procedural || f.glb)
@@ -375,6 +387,7 @@ std::expected<ImportedSkin, std::string> import_skin_export_code(WardrobeState& 
     mode = dims.front();
   else
     mode = "3d";
+  // NOLINTEND(bugprone-branch-clone)
   if (dims.empty()) dims = {mode};
   const bool real_code = code && is_real_share_code(*code);
   if (!code) code = generated_code(w, mode, now);
@@ -602,7 +615,7 @@ std::expected<ImportedAccessory, std::string> import_wardrobe_accessory(
       continue;
     }
     ImportedAccessory a;
-    a.id = "acc-" + d + "-" + slot + "-" + aid;
+    a.id = accessory_id({d, slot, aid});
     a.dimension = d;
     a.slot = slot;
     a.accessoryId = aid;

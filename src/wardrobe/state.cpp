@@ -50,7 +50,7 @@ constexpr json::FieldOptions twin(std::string_view lower_d) {
 
 // A repeated key anywhere inside one of the record's maps makes the text unreadable as well.
 template <class T>
-json::Codec<T> no_repeats_inside(json::Codec<T> c) {
+json::Codec<T> no_repeats_inside(const json::Codec<T>& c) {
   return {[read = c.read](const json::Node& n, T& out) -> json::ReadError {
             if (auto e = json::check_no_repeats(n)) return e;
             return read(n, out);

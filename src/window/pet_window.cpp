@@ -251,7 +251,7 @@ std::optional<PlacementResult> apply_pet_scale(Windows& w, std::string_view layo
     reset_bubble_headroom(w, w.headroom);
     return std::nullopt;
   }
-  return **r;
+  return *r;
 }
 
 }  // namespace purrlin::window

@@ -55,6 +55,7 @@ Rect from_flipped(const Rect& r, const Flip& f) {
 std::vector<ScreenFrames> screen_frames(const std::vector<platform::Screen>& screens) {
   Flip f = flip_of(screens);
   std::vector<ScreenFrames> out;
+  out.reserve(screens.size());
   for (auto& s : screens) {
     out.push_back({to_flipped(s.frame, f), to_flipped(s.visible, f), s.scale > 1 ? s.scale : 1});
   }
@@ -64,6 +65,7 @@ std::vector<ScreenFrames> screen_frames(const std::vector<platform::Screen>& scr
 std::vector<DisplayInfo> list_displays(const std::vector<platform::Screen>& screens) {
   Flip f = flip_of(screens);
   std::vector<DisplayInfo> out;
+  out.reserve(screens.size());
   for (auto& s : screens) out.push_back({s.id, s.name, to_flipped(s.visible, f)});
   return out;
 }

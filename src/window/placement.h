@@ -42,8 +42,8 @@ struct Flip {
   double bottom = 0;  // the primary screen's bottom edge, top-left form
 };
 Flip flip_of(const std::vector<platform::Screen>& screens);
-Rect to_flipped(const Rect& top_left, const Flip& f);
-Rect from_flipped(const Rect& flipped, const Flip& f);
+Rect to_flipped(const Rect& r, const Flip& f);
+Rect from_flipped(const Rect& r, const Flip& f);
 std::vector<ScreenFrames> screen_frames(const std::vector<platform::Screen>& screens);
 std::vector<DisplayInfo> list_displays(const std::vector<platform::Screen>& screens);
 
@@ -51,8 +51,8 @@ std::vector<DisplayInfo> list_displays(const std::vector<platform::Screen>& scre
 // The display with `id`; else the first one; nothing only for an empty list.
 std::optional<DisplayInfo> find_display(const std::vector<DisplayInfo>& displays,
                                         const std::optional<std::string>& id);
-// The home corner: 28 points from the right edge of the usable area, 16 above its bottom.
-Point display_corner_origin(const Rect& visible_frame, double width, double height);
+// The home corner: 28 points from the right edge of the usable area `vf`, 16 above its bottom.
+Point display_corner_origin(const Rect& vf, double w, double h);
 // Keeps enough of the window on a screen (45 % of each side, at least 48 points); a window far
 // from every screen goes to the primary screen's home corner.
 Rect clamp_to_screens(const Rect& rect, const std::vector<ScreenFrames>& screens);

@@ -37,7 +37,7 @@ int HeadlessShell::run(std::function<void()> on_ready, std::function<void(RunEve
     {
       std::unique_lock lock(m_);
       cv_.wait(lock, [&] { return !jobs_.empty() || exit_code_.has_value(); });
-      if (jobs_.empty()) {
+      if (jobs_.empty() && exit_code_) {  // the jobs already queued run first
         code = *exit_code_;
         break;
       }
@@ -99,6 +99,7 @@ bool HeadlessShell::has_window(std::string_view label) const {
 std::vector<std::string> HeadlessShell::window_labels() const {
   std::lock_guard lock(m_);
   std::vector<std::string> out;
+  out.reserve(windows_.size());
   for (auto& [k, v] : windows_) out.push_back(k);
   return out;
 }

@@ -136,7 +136,7 @@ class LinuxShell final : public ShellBase {
     if (is_main_thread()) return f();
     auto self = const_cast<LinuxShell*>(this);
     auto r = run_on_main_and_wait<T>(*self, std::function<T()>(f));
-    return r ? std::move(*r) : fallback;
+    return r ? std::move(*r) : std::move(fallback);
   }
   // The pointer in device pixels.
   static Point pointer_physical();
@@ -148,7 +148,7 @@ class LinuxShell final : public ShellBase {
   WebKitWebView* make_view(Win& w, const WindowConfig& c);
   static void run_script(Win& w, const std::string& s);
   // webview/scheme.cpp
-  static void on_scheme(WebKitURISchemeRequest* req, gpointer self);
+  static void on_scheme(WebKitURISchemeRequest* req, gpointer p);
   void binary_call(WebKitURISchemeRequest* req, const std::string& encoded);
   // webview/bridge.cpp
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,

@@ -55,8 +55,8 @@ struct LinuxShell::MessageSink final : Reply::Sink {
 };
 
 gboolean LinuxShell::on_message(WebKitUserContentManager*, JSCValue* value,
-                                WebKitScriptMessageReply* reply, gpointer p) {
-  auto* w = static_cast<Win*>(p);
+                                WebKitScriptMessageReply* reply, gpointer win) {
+  auto* w = static_cast<Win*>(win);
   LinuxShell* self = w->shell;
   auto sink = std::make_shared<MessageSink>();
   sink->shell = self;

@@ -87,6 +87,7 @@ std::vector<std::string> LinuxShell::window_labels() const {
   return query<std::vector<std::string>>(
       [&] {
         std::vector<std::string> out;
+        out.reserve(windows_.size());
         for (auto& [k, v] : windows_) out.push_back(k);
         return out;
       },
@@ -136,8 +137,8 @@ void LinuxShell::set_window_title(std::string_view label, std::string_view title
       [t = std::string(title)](Win& w) { gtk_window_set_title(GTK_WINDOW(w.window), t.c_str()); });
 }
 
-void LinuxShell::set_window_size(std::string_view label, Size s) {
-  act(label, [s](Win& w) {
+void LinuxShell::set_window_size(std::string_view label, Size logical) {
+  act(label, [s = logical](Win& w) {
     if (!w.resizable) pin_size(w, int(s.width), int(s.height));
     gtk_widget_set_size_request(GTK_WIDGET(w.view), int(s.width), int(s.height));
     gtk_window_resize(GTK_WINDOW(w.window), int(s.width), int(s.height));
@@ -146,8 +147,8 @@ void LinuxShell::set_window_size(std::string_view label, Size s) {
   });
 }
 
-void LinuxShell::set_min_size(std::string_view label, Size s) {
-  act(label, [s](Win& w) {
+void LinuxShell::set_min_size(std::string_view label, Size logical) {
+  act(label, [s = logical](Win& w) {
     if (!w.resizable) return;
     GdkGeometry g{};
     g.min_width = int(s.width);
@@ -298,8 +299,8 @@ void LinuxShell::window_event(GtkWidget* widget, WindowEvent e) {
   }
 }
 
-void LinuxShell::on_realize(GtkWidget*, gpointer p) {
-  apply_click_through(*static_cast<Win*>(p));
+void LinuxShell::on_realize(GtkWidget*, gpointer win) {
+  apply_click_through(*static_cast<Win*>(win));
 }
 
 gboolean LinuxShell::on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
