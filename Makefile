@@ -31,13 +31,11 @@ tsan: setup
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
 	@cd $(TSAN_DIR) && ctest -L threaded --output-on-failure -j $(JOBS) --timeout 600
 
-# clang-tidy over the translation units of src/ (.clang-tidy), every finding an error. It needs 19
-# or newer (14 cannot parse std::expected from GCC 12's library). Not yet part of `make test`: a
-# cold run takes too long for it; files unchanged since a clean check are skipped.
+# clang-tidy over the translation units of src/ (.clang-tidy), every finding an error, and the keys
+# of the clean files kept in cmake/tidy_clean.txt: `make test` (the clang_tidy test) then checks
+# only files changed since. Commit that file with the change that made it.
 tidy: configure
-	@command -v clang-tidy-19 >/dev/null || { sudo=$$([ "$$(id -u)" = 0 ] || echo sudo); \
-	  $$sudo apt-get install -y -qq --no-install-recommends clang-tidy-19; }
-	@node cmake/check_tidy.mjs clang-tidy-19 $(BUILD_DIR) .
+	@node cmake/check_tidy.mjs clang-tidy-19 $(BUILD_DIR) . $(JOBS) --known cmake/tidy_clean.txt --record
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -3,9 +3,13 @@
 // and tests are left out, and only headers of src/ are reported.
 // A file whose preprocessed text (comments kept, so a NOLINT counts), compile command, tidy version
 // and configuration are those of a clean run before is not checked again: a stamp named by their
-// hash says so. Files are checked side by side, one per core this process may run on; the report
-// is printed in the database's order whatever finishes first.
-// Run as: node cmake/check_tidy.mjs <clang-tidy> <build dir> <source root> [jobs]
+// hash says so. The hash leaves out where the checkout and its build sit, so the keys of a clean
+// run can be kept in the repository (--known FILE, written again with --record): a fresh clone
+// then checks only what changed since, and a file changed without a check is checked. Files are
+// checked side by side, one per core this process may run on; the report is printed in the
+// database's order whatever finishes first.
+// Run as: node cmake/check_tidy.mjs <clang-tidy> <build dir> <source root> [jobs] [--known FILE]
+//   [--record]
 
 import { spawn, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -21,9 +25,18 @@ import {
 import { availableParallelism } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
-const [tidy, buildArg, rootArg, jobsArg] = process.argv.slice(2);
-if (!tidy || !buildArg || !rootArg) {
-  console.error('usage: check_tidy.mjs <clang-tidy> <build dir> <source root> [jobs]');
+const argv = process.argv.slice(2);
+const flag = (name) => {
+  const i = argv.indexOf(name);
+  return i < 0 ? null : argv.splice(i, name === '--record' ? 1 : 2).at(-1);
+};
+const knownFile = flag('--known');
+const record = flag('--record') !== null;
+const [tidy, buildArg, rootArg, jobsArg] = argv;
+if (!tidy || !buildArg || !rootArg || (record && !knownFile)) {
+  console.error(
+    'usage: check_tidy.mjs <clang-tidy> <build dir> <source root> [jobs] [--known FILE] [--record]',
+  );
   process.exit(2);
 }
 const build = realpathSync(buildArg);
@@ -119,11 +132,17 @@ function run(cmd, args, cwd) {
   });
 }
 
+// Where this checkout and its build sit, taken out of what is hashed (the build first: it may lie
+// inside the checkout).
+function placeless(text) {
+  return text.replaceAll(build, '<build>').replaceAll(root, '<root>');
+}
+
 // The hash every input of a file's check goes into; null when it cannot be had.
 async function keyOf(unit) {
   if (!clang) return null;
   const h = createHash('sha256');
-  h.update(version).update(configOf(unit.file)).update(headerFilter).update(unit.file);
+  h.update(version).update(configOf(unit.file)).update(placeless(unit.file));
   for (const args of unit.commands) {
     const flags = args.slice(1).filter((a) => a !== '-c' && a !== unit.file);
     const pre = await run(
@@ -132,14 +151,23 @@ async function keyOf(unit) {
       unit.dir,
     );
     if (pre.code !== 0) return null;
-    h.update(args.join('\0')).update(pre.out);
+    h.update(placeless(args.join('\0'))).update(placeless(pre.out.toString()));
   }
   return h.digest('hex');
 }
 
+const known = new Set(
+  knownFile && existsSync(knownFile)
+    ? readFileSync(knownFile, 'utf8')
+        .split('\n')
+        .filter((l) => /^[0-9a-f]{64}$/.test(l))
+    : [],
+);
+
 async function check(unit) {
   const key = await keyOf(unit);
-  if (key && existsSync(join(stamps, key))) return { key, cached: true, ok: true, report: '' };
+  if (key && (known.has(key) || existsSync(join(stamps, key))))
+    return { key, cached: true, ok: true, report: '' };
   const r = await run(
     tidy,
     ['-p', build, '--quiet', `--header-filter=${headerFilter}`, unit.file],
@@ -167,6 +195,11 @@ await Promise.all(
 // Stamps of files no longer as they were are dropped, so the folder does not grow without end.
 const live = new Set(results.map((r) => r.key).filter(Boolean));
 for (const name of readdirSync(stamps)) if (!live.has(name)) rmSync(join(stamps, name));
+
+// The keys of every file found clean, for the repository; kept as they were after a failure.
+if (record && results.every((r) => r.ok && r.key)) {
+  writeFileSync(knownFile, [...new Set(results.map((r) => r.key))].sort().join('\n') + '\n');
+}
 
 let failed = 0;
 list.forEach((unit, i) => {

@@ -12,6 +12,9 @@ DEB_PACKAGES=(
   libatspi2.0-dev at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # clang-tidy (the clang_tidy test): 19 parses the standard library's std::expected, 14 cannot;
+  # its own clang preprocesses each file to tell whether it changed since a clean check.
+  clang-tidy-19 clang-19
   xvfb xauth openbox picom xdotool xclip x11-apps x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy libgl1-mesa-dri dbus dbus-x11
   chromium curl
