@@ -72,6 +72,33 @@ void paint_on_cpu(WebKitWebView* view, WebKitLoadEvent e, gpointer) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+// A page whose web process died would leave a blank or frozen window for good: say why and load
+// it again, but give up after a few deaths in a row so a page that crashes on load does not spin.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why =
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
+  const char* uri = webkit_web_view_get_uri(view);
+  constexpr int MAX_RELOADS = 3;
+  // Deaths further apart than this start the count afresh.
+  constexpr gint64 QUIET_US = gint64{300} * G_USEC_PER_SEC;
+  auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "purrlin-died-at"));
+  gint64 now = g_get_monotonic_time();
+  int deaths = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "purrlin-deaths"));
+  if (!last || now - *last > QUIET_US) deaths = 0;
+  g_object_set_data_full(G_OBJECT(view), "purrlin-died-at", g_memdup2(&now, sizeof now), g_free);
+  g_object_set_data(G_OBJECT(view), "purrlin-deaths", GINT_TO_POINTER(++deaths));
+  if (deaths > MAX_RELOADS) {
+    std::fprintf(stderr, "[purrlin] the web process of %s %s again; not reloading it\n",
+                 uri ? uri : "a page", why);
+    return;
+  }
+  std::fprintf(stderr, "[purrlin] the web process of %s %s; reloading the page\n",
+               uri ? uri : "a page", why);
+  webkit_web_view_reload(view);
+}
+
 constexpr const char* HANDLER = "purrlin";
 constexpr const char* WIN_KEY = "purrlin-label";
 
@@ -140,6 +167,7 @@ WebKitWebView* LinuxShell::make_view(Win& w, const WindowConfig& c) {
   g_object_set_data(view, WIN_KEY, &w);
   g_signal_connect(view, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   std::string url =
       std::string(SCHEME) + "://localhost/" + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
   webkit_web_view_load_uri(w.view, url.c_str());
