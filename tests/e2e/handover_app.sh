@@ -98,6 +98,9 @@ wait_screen light || fail "the siamese cat is not shown after the film"
 echo "ok - the width came back and the new cat sits in the seat"
 
 # siamese → black, with a drag announced mid-film: the stage ends at once and black is shown.
+# The clock is held again from the film's first frame, so that the film cannot end by itself
+# before the drag (or the pause below) reaches it, however slowly the script gets there.
+page 'window.__filmHold = true; return 0' >/dev/null
 switch_cat "catBreed: 'black'"
 wait_for "the window never widened for the second film" wide
 invoke set_dragging '{ dragging: true }'
@@ -121,6 +124,8 @@ wait_screen light || fail "the siamese cat is not shown after the paused film"
 echo "ok - pausing mid-film gives the width back and shows the new cat once resumed"
 
 # With the hand-over off the cat changes without widening the window.
+page 'window.__filmHold = false; return 0' >/dev/null
+release_page_clock
 switch_cat "oskelHandover: false, catBreed: 'black'"
 wait_screen drawn || fail "the black cat is not shown with the hand-over off"
 narrow || fail "the window widened with the hand-over off"
