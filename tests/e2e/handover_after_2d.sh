@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hand-over film after the cat was switched from 2D to 3D while the app runs: every change
 # between two built-in cats plays the film through on the widened window, as in an app started
-# in 3D.
+# in 3D, and gives back a window whose cat area has its old size (the bubbles grow it again while
+# the stage is up).
 set -euo pipefail
 HOOK_BIN=${PURRLIN_BIN:?}
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
@@ -44,6 +45,8 @@ X0=$X STEP=0
 carried() { STEP=$((STEP + 4)); xdotool mousemove $((CX + STEP)) "$CY"; pet_geometry; [ "$X" -ge $((X0 + 20)) ]; }
 eventually carried || fail "the pet did not follow the pointer"
 xdotool mouseup 1
+# Let go, the pointer moves on: the bubbles show in full, not faded under it.
+xdotool mousemove $((CX + 600)) $((CY + 300))
 wait_for "the bubbles never grew the window again after the drag" grown
 echo "ok - three bubbles and a drag in 2D"
 
@@ -83,10 +86,15 @@ film_reached() {
 for cat in siamese black ragdoll; do
   page "window.__filmTimes = []; window.__hold = true; return 0" >/dev/null
   change "catBreed: '$cat'"
-  wait_for "the film to $cat never reached 4.6 s (it reached $(latest) s; stages cancelled: $(page 'return window.__cancelled'))" film_reached 4.6
+  # What the film reached is read when the wait gives up, not before it starts.
+  eventually film_reached 4.6 ||
+    fail "the film to $cat never reached 4.6 s (it reached $(latest) s; stages cancelled: $(page 'return window.__cancelled'))"
   page "window.__hold = false; return 0" >/dev/null
   release_page_clock
   wait_for "the width never came back after the film to $cat" narrow
+  # The bubbles asked for room again while the stage was up, before its resize had landed: the
+  # cat area keeps the height it had before the bubbles, with their room above it.
+  until_page "document.getElementById('pet-canvas-3d').clientHeight === $BASE_H && innerHeight > $BASE_H"
   echo "ok - the film to $cat played through"
 done
 [ "$(page 'return window.__cancelled')" = 0 ] || fail "a stage was cancelled"

@@ -2,8 +2,8 @@
 # The hand-over film in the running app: changing the 3D cat between two built-in cats widens the
 # pet window, plays the film on it (screens at three film times the app reports) and gives the
 # width back; a drag announced or a pause mid-film
-# ends it at once with the new cat shown; with the hand-over switched off the cat changes without
-# widening.
+# ends it at once with the new cat shown; with the hand-over switched off the cat changes at once,
+# without the film and without widening.
 set -euo pipefail
 BIN=${PURRLIN_TEST_BIN:?}  # the test build runs scripts in the page
 ROOT=${PURRLIN_ROOT:?}
@@ -98,6 +98,9 @@ wait_screen light || fail "the siamese cat is not shown after the film"
 echo "ok - the width came back and the new cat sits in the seat"
 
 # siamese → black, with a drag announced mid-film: the stage ends at once and black is shown.
+# The clock is held again from the film's first frame, so that the film cannot end by itself
+# before the drag (or the pause below) reaches it, however slowly the script gets there.
+page 'window.__filmHold = true; return 0' >/dev/null
 switch_cat "catBreed: 'black'"
 wait_for "the window never widened for the second film" wide
 invoke set_dragging '{ dragging: true }'
@@ -120,8 +123,11 @@ pet_geometry
 wait_screen light || fail "the siamese cat is not shown after the paused film"
 echo "ok - pausing mid-film gives the width back and shows the new cat once resumed"
 
-# With the hand-over off the cat changes without widening the window.
+# With the hand-over off the cat changes at once: no film, not even in the unwidened window (a
+# film would stand still on the held clock and keep the siamese cat in the seat).
+page 'window.__filmTimes = []; return 0' >/dev/null
 switch_cat "oskelHandover: false, catBreed: 'black'"
 wait_screen drawn || fail "the black cat is not shown with the hand-over off"
 narrow || fail "the window widened with the hand-over off"
+[ "$(page 'return window.__filmTimes.length')" = 0 ] || fail "a film played with the hand-over off"
 echo "ok - with the hand-over off the cat switches at once"

@@ -147,6 +147,7 @@ interface Engine3DSettings extends EngineModesTarget {
   setCatSkin(cat: CatSkinConfig): void;
   isHandoverActive?(): boolean;
   transitionToSkin?(next: CatSkinConfig): void;
+  cancelHandover?(): void;
   setPlazaCustomCharacter?(character: unknown, siteBase?: string): void;
   setHeadphones(on: boolean): void;
   setCollar(colour: string): void;
@@ -187,8 +188,12 @@ export function applyTo3DEngine(engine: Engine3DSettingsTarget, page: PetControl
   const special = SPECIAL.has(catId) || !!plaza;
   engine.showKeyBubbles = s.showKeyBubbles !== false;
   engine.setRenderStyle('3d');
-  // Between two built-in cats the engine may play the hand-over film instead of a swap.
-  if (cat && engine.transitionToSkin) engine.transitionToSkin(cat as CatSkinConfig);
+  // Between two built-in cats the engine may play the hand-over film instead of a swap, unless
+  // the user switched the film off: the native side then refuses its stage, and a refused stage
+  // would still play it in the cat's own window.
+  const handover = s.oskelHandover !== false;
+  if (!handover) engine.cancelHandover?.();
+  if (cat && handover && engine.transitionToSkin) engine.transitionToSkin(cat as CatSkinConfig);
   else if (cat && !engine.isHandoverActive?.()) engine.setCatSkin(cat as CatSkinConfig);
   engine.setPlazaCustomCharacter?.(plaza, page.wardrobe.plazaBaseUrl);
   engine.setHeadphones(special ? false : page.effectiveHeadphones());

@@ -17,6 +17,7 @@
 
 #include "platform/main_thread.h"
 #include "platform/page_calls.h"
+#include "platform/pending_geometry.h"
 #include "platform/shell.h"
 
 namespace purrlin::platform::gtk {
@@ -35,12 +36,10 @@ struct Win {
   bool click_through = false;
   bool focusable = true;
   bool resizable = true;
-  // A move or a resize asked for and not yet reported by the window manager: the window's place
-  // and size meanwhile.
-  std::optional<Point> requested_pos;
-  int configures_since_request = 0;
-  std::optional<Size> requested_size;
-  int configures_since_resize = 0;
+  // Moves and resizes asked for and not yet reported by the window manager: the window's place
+  // and size meanwhile (device pixels for the place, logical ones for the size).
+  PendingGeometry<Point> requested_pos;
+  PendingGeometry<Size> requested_size;
   std::vector<std::function<void(WindowEvent)>> handlers;
 };
 

@@ -245,17 +245,23 @@ describe('the 2D engine follows the page', () => {
   });
 });
 
+const METHODS_3D = [
+  ...METHODS.filter(
+    (m) => !['syncPrivacyLabel', 'setCatAppearance', 'setPlazaSprite2D'].includes(m),
+  ),
+  'setRenderStyle',
+  'setCatSkin',
+  'setPlazaCustomCharacter',
+  'setCollar',
+  'setNameTag',
+];
+function fake3D(extra: string[] = []): Record<string, Mock> {
+  return Object.assign(Object.fromEntries([...METHODS_3D, ...extra].map((m) => [m, vi.fn()])), {
+    showKeyBubbles: true,
+  }) as unknown as Record<string, Mock>;
+}
+
 describe('the 3D collar', () => {
-  const METHODS_3D = [
-    ...METHODS.filter(
-      (m) => !['syncPrivacyLabel', 'setCatAppearance', 'setPlazaSprite2D'].includes(m),
-    ),
-    'setRenderStyle',
-    'setCatSkin',
-    'setPlazaCustomCharacter',
-    'setCollar',
-    'setNameTag',
-  ];
   it.each([
     ['no neck piece', {}, 'red'],
     ['a built-in neck piece', { neck: 'red-bowtie' }, 'none'],
@@ -263,9 +269,7 @@ describe('the 3D collar', () => {
     ['a community neck piece', { communitySlotMeta: { neck: { id: 'community:b' } } }, 'none'],
   ])('%s', async (_n, set, want) => {
     const page = makePage();
-    const engine = Object.assign(Object.fromEntries(METHODS_3D.map((m) => [m, vi.fn()])), {
-      showKeyBubbles: true,
-    }) as unknown as Record<string, Mock>;
+    const engine = fake3D();
     page.parts.engines.refresh = () =>
       applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page.controller);
     page.bridge.answers.set('get_cats', [black]);
@@ -274,6 +278,39 @@ describe('the 3D collar', () => {
     await page.controller.start();
     await settle();
     expect(engine.setCollar).toHaveBeenLastCalledWith(want);
+  });
+});
+
+describe('the 3D cat change with the hand-over film on or off', () => {
+  const ragdoll: CatRecord = { id: 'ragdoll', name: 'Ragdoll', builtin: true, furColor: '#eee' };
+  it.each([
+    ['on: the engine may play the film', true, 'transitionToSkin', 'setCatSkin', false],
+    [
+      'off: the cat changes at once and a running film ends',
+      false,
+      'setCatSkin',
+      'transitionToSkin',
+      true,
+    ],
+  ])('%s', async (_n, on, changedBy, notBy, cancels) => {
+    const page = makePage();
+    const engine = fake3D(['transitionToSkin', 'cancelHandover', 'isHandoverActive']);
+    page.parts.engines.refresh = () =>
+      applyTo3DEngine(engine as unknown as Engine3DSettingsTarget, page.controller);
+    page.bridge.answers.set('get_cats', [black, ragdoll]);
+    page.bridge.answers.set('get_settings', { ...baseSettings(), oskelHandover: on });
+    await page.controller.start();
+    await settle();
+    for (const m of ['setCatSkin', 'transitionToSkin', 'cancelHandover']) engine[m]!.mockClear();
+    page.bridge.emit('nilo-settings', {
+      ...baseSettings(),
+      oskelHandover: on,
+      catBreed: 'ragdoll',
+    });
+    await settle();
+    expect(engine[changedBy]).toHaveBeenLastCalledWith(ragdoll);
+    expect(engine[notBy]).not.toHaveBeenCalled();
+    expect(engine.cancelHandover!.mock.calls.length > 0).toBe(cancels);
   });
 });
 
@@ -355,25 +392,13 @@ describe('a head-top piece chosen in the wardrobe', () => {
 });
 
 describe('the head top of the 3D cat under the crown or the Santa hat', () => {
-  const METHODS_3D = [
-    ...METHODS.filter(
-      (m) => !['syncPrivacyLabel', 'setCatAppearance', 'setPlazaSprite2D'].includes(m),
-    ),
-    'setRenderStyle',
-    'setCatSkin',
-    'setPlazaCustomCharacter',
-    'setCollar',
-    'setNameTag',
-    'wakeRendering',
-  ];
   /** The meshes the page's accessory stage puts on a 3D head wearing this set. */
   async function headMeshes(set: object, crown: boolean, hat: boolean): Promise<number> {
     // The page loads the 3D stages with the 3D engine.
     await load3DStages();
     const page = makePage();
     const head = new THREE.Group();
-    const engine = Object.assign(Object.fromEntries(METHODS_3D.map((m) => [m, vi.fn()])), {
-      showKeyBubbles: true,
+    const engine = Object.assign(fake3D(['wakeRendering']), {
       scene: new THREE.Scene(),
       cat: { headMount: head, onFace: () => new THREE.Vector3(0, 0, 0.49) },
       accessories: { collarMount: new THREE.Group(), headset: new THREE.Group() },

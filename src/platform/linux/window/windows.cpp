@@ -141,9 +141,11 @@ void LinuxShell::set_window_size(std::string_view label, Size logical) {
   act(label, [s = logical](Win& w) {
     if (!w.resizable) pin_size(w, int(s.width), int(s.height));
     gtk_widget_set_size_request(GTK_WIDGET(w.view), int(s.width), int(s.height));
+    int now_w = 0, now_h = 0;
+    gtk_window_get_size(GTK_WINDOW(w.window), &now_w, &now_h);
     gtk_window_resize(GTK_WINDOW(w.window), int(s.width), int(s.height));
-    w.requested_size = Size{double(int(s.width)), double(int(s.height))};
-    w.configures_since_resize = 0;
+    w.requested_size.asked(Size{double(int(s.width)), double(int(s.height))},
+                           Size{double(now_w), double(now_h)});
   });
 }
 
@@ -161,9 +163,10 @@ void LinuxShell::set_window_position(std::string_view label, Point p) {
   act(label, [p](Win& w) {
     double k = gtk_widget_get_scale_factor(w.window);
     int x = int(std::lround(p.x / k)), y = int(std::lround(p.y / k));
+    int now_x = 0, now_y = 0;
+    gtk_window_get_position(GTK_WINDOW(w.window), &now_x, &now_y);
     gtk_window_move(GTK_WINDOW(w.window), x, y);
-    w.requested_pos = Point{x * k, y * k};
-    w.configures_since_request = 0;
+    w.requested_pos.asked(Point{x * k, y * k}, Point{now_x * k, now_y * k});
   });
 }
 
@@ -180,13 +183,13 @@ std::optional<Rect> LinuxShell::window_frame(std::string_view label) const {
         // where and as asked. A size read back before the resize lands would put the window's
         // bottom edge where it was before.
         Rect r{x * k, y * k, double(wd), double(ht)};
-        if (w->requested_pos) {
-          r.x = w->requested_pos->x;
-          r.y = w->requested_pos->y;
+        if (auto p = w->requested_pos.current()) {
+          r.x = p->x;
+          r.y = p->y;
         }
-        if (w->requested_size) {
-          r.width = w->requested_size->width;
-          r.height = w->requested_size->height;
+        if (auto s = w->requested_size.current()) {
+          r.width = s->width;
+          r.height = s->height;
         }
         return r;
       },
@@ -311,21 +314,14 @@ gboolean LinuxShell::on_delete(GtkWidget* widget, GdkEvent*, gpointer self) {
 gboolean LinuxShell::on_configure(GtkWidget* widget, GdkEvent* e, gpointer self) {
   auto* shell = static_cast<LinuxShell*>(self);
   Win* w = shell->win_of_widget(widget);
-  if (w && w->requested_pos) {
+  if (w) {
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
     double k = gtk_widget_get_scale_factor(widget);
-    // The move arrived, or the window manager placed the window elsewhere: its report stands.
-    if ((x * k == w->requested_pos->x && y * k == w->requested_pos->y) ||
-        ++w->configures_since_request >= 2)
-      w->requested_pos.reset();
-  }
-  if (w && w->requested_size) {
+    w->requested_pos.reported(Point{x * k, y * k});
     // The event carries the new size; the window's own is updated after this handler.
     const GdkEventConfigure& c = e->configure;
-    if ((c.width == int(w->requested_size->width) && c.height == int(w->requested_size->height)) ||
-        ++w->configures_since_resize >= 2)
-      w->requested_size.reset();
+    w->requested_size.reported(Size{double(c.width), double(c.height)});
   }
   shell->window_event(widget, WindowEvent::Moved);
   return FALSE;
