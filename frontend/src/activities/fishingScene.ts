@@ -512,50 +512,11 @@ export class FishingScene {
         this.label(this.autoLine(c.crown), c.crown ? GOLD : LIME);
         if (in3d && !this.special()) this.sound('meow');
         return false;
-      case 'caught': {
-        const crown = c.id === 'crown';
-        this.banner = null;
-        if (in3d) {
-          this.sound(c.perfect ? 'perfect3d' : 'catch3d');
-          const own = (
-            { drumstick: 'crunch', salmon: 'splashes', lobster: 'snap', crown: 'arpeggio' } as const
-          )[c.id];
-          this.later(140, () => this.sound(own));
-          if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
-        } else this.sound(crown ? 'crownCatch' : 'catch');
-        const { width, height } = this.size();
-        const head = this.headNow(width, height);
-        this.card = {
-          kind: c.id,
-          treats: Math.max(1, c.treats),
-          age: 0,
-          life: crown ? 4.5 : 3.5,
-          head: { x: Math.round(head.x), y: Math.round(head.y) },
-        };
-        if (crown)
-          this.label(
-            tr(c.firstCrown ? 'fishing.toast_crown_first' : 'fishing.toast_crown_repeat', {
-              casts: 20,
-            }),
-            GOLD,
-          );
-        return true;
-      }
-      case 'escaped': {
-        this.sound(in3d ? 'escape3d' : 'escape');
-        const name = tr(`fishing.catch_${this.game.current.id}_name`);
-        const reason =
-          c.reason === 'missed'
-            ? tr('fishing.escape_missed_bite')
-            : in3d
-              ? tr('fishing.escape_fish_fled', { fish: name })
-              : tr('fishing.escape_banner');
-        if (in3d) {
-          this.label(reason, ROSE);
-          this.showBanner(tr('fishing.escape_banner'), 2.8);
-        } else this.showBanner(reason, 2.2);
+      case 'caught':
+        return this.onCaught(c, in3d);
+      case 'escaped':
+        this.onEscaped(c, in3d);
         return false;
-      }
       case 'noCasts':
         this.showBanner(
           this.game.snap.ruleMode === 'focus'
@@ -578,6 +539,55 @@ export class FishingScene {
         }
         return false;
     }
+  }
+
+  /** A catch: its sounds, its card by the cat's head and, for the crown, its toast. */
+  private onCaught(c: Extract<Cue, { kind: 'caught' }>, in3d: boolean): boolean {
+    const tr = this.host.translate;
+    const crown = c.id === 'crown';
+    this.banner = null;
+    if (in3d) {
+      this.sound(c.perfect ? 'perfect3d' : 'catch3d');
+      const own = (
+        { drumstick: 'crunch', salmon: 'splashes', lobster: 'snap', crown: 'arpeggio' } as const
+      )[c.id];
+      this.later(140, () => this.sound(own));
+      if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
+    } else this.sound(crown ? 'crownCatch' : 'catch');
+    const { width, height } = this.size();
+    const head = this.headNow(width, height);
+    this.card = {
+      kind: c.id,
+      treats: Math.max(1, c.treats),
+      age: 0,
+      life: crown ? 4.5 : 3.5,
+      head: { x: Math.round(head.x), y: Math.round(head.y) },
+    };
+    if (crown)
+      this.label(
+        tr(c.firstCrown ? 'fishing.toast_crown_first' : 'fishing.toast_crown_repeat', {
+          casts: 20,
+        }),
+        GOLD,
+      );
+    return true;
+  }
+
+  /** The fish got away: why, as a toast and a banner in 3D, a banner in 2D. */
+  private onEscaped(c: Extract<Cue, { kind: 'escaped' }>, in3d: boolean): void {
+    const tr = this.host.translate;
+    this.sound(in3d ? 'escape3d' : 'escape');
+    const name = tr(`fishing.catch_${this.game.current.id}_name`);
+    const reason =
+      c.reason === 'missed'
+        ? tr('fishing.escape_missed_bite')
+        : in3d
+          ? tr('fishing.escape_fish_fled', { fish: name })
+          : tr('fishing.escape_banner');
+    if (in3d) {
+      this.label(reason, ROSE);
+      this.showBanner(tr('fishing.escape_banner'), 2.8);
+    } else this.showBanner(reason, 2.2);
   }
 
   private showBanner(text: string, life: number): void {
