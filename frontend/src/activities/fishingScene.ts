@@ -6,7 +6,23 @@
 
 import { FishingGame, GAME_2D, GAME_3D, type Cue } from './fishingGame';
 import { KEYS_PER_CAST, type CatchId, type FishingSnapshot, type Random } from './fishingState';
-import { CATCH_GLOW, drawCatchMiniIcon, drawStrawHat2D } from './fishingLook';
+import { drawStrawHat2D } from './fishingLook';
+import {
+  type Banner,
+  CARD_POP_S,
+  type Card,
+  GOLD,
+  type Label,
+  LIME,
+  PALE,
+  ROSE,
+  drawBanner,
+  drawBite,
+  drawCard,
+  drawCharge,
+  drawLabels,
+  drawReel,
+} from './fishingHud';
 import { drawCrown } from '../engine2d/headwear';
 import type { FishingSound } from '../sound';
 import type { Fishing2DHook } from '../engine2d/engine';
@@ -70,26 +86,8 @@ export interface FishingSceneHost {
   isWhale?(): boolean;
 }
 
-interface Card {
-  kind: CatchId;
-  treats: number;
-  age: number;
-  life: number;
-  /** The head point when the card popped in: the card stays put while the cat moves. */
-  head: { x: number; y: number } | null;
-}
-
-interface Banner {
-  text: string;
-  age: number;
-  life: number;
-}
-
 const CARD_SIZE = 62;
 const MIN_VISUAL_SPAN = 40;
-/** How long the result card takes to pop in. */
-const CARD_POP_S = 0.24;
-const FADE_S = 0.35;
 const STYLE_ID = 'purrlin-fishing-desktop-style';
 const STYLE = `
 .pl-fish-topbar-inner{display:flex;align-items:center;gap:6px;padding:3px 8px;border-radius:999px;
@@ -120,19 +118,7 @@ function ensureStyle(doc: Document): void {
   doc.head.append(el);
 }
 
-const LIME = '#d4f044';
-const ROSE = '#fb7185';
-const GOLD = '#ffd43b';
-const PALE = '#cbd5e1';
 const REEL_KEYS = new Set([' ', 'Spacebar', 'ArrowUp', 'w', 'W']);
-
-interface Label {
-  text: string;
-  x: number;
-  y: number;
-  age: number;
-  colour: string;
-}
 
 export class FishingScene {
   readonly game: FishingGame;
@@ -678,12 +664,12 @@ export class FishingScene {
     ctx.clearRect(0, 0, width, height);
     const g = this.game;
     if (this.host.stage) {
-      if (g.paused) return this.drawLabels(ctx);
+      if (g.paused) return drawLabels(ctx, this.labels);
       this.drawHud(ctx, this.bobber(), width, height);
       return;
     }
     if (this.pond2d) {
-      if (g.paused) return this.drawLabels(ctx);
+      if (g.paused) return drawLabels(ctx, this.labels);
       this.drawHud(ctx, this.bobber(), width, height);
       return;
     }
@@ -703,7 +689,7 @@ export class FishingScene {
       ctx.ellipse(r.x, r.y, r.r, r.r * 0.3, 0, 0, Math.PI * 2);
       ctx.stroke();
     }
-    if (g.paused) return this.drawLabels(ctx);
+    if (g.paused) return drawLabels(ctx, this.labels);
     // Rod tip beside the cat, the line and the bobber.
     const tip = { x: width / 2 + 40, y: height * 0.45 };
     const bob = this.bobber();
@@ -735,14 +721,18 @@ export class FishingScene {
     height: number,
   ): void {
     const g = this.game;
-    if (g.phase === 'charging') this.drawCharge(ctx, width);
-    if (g.phase === 'bite') this.drawBite(ctx, bob, width, height);
-    if (g.phase === 'reeling') this.drawReel(ctx, width, height);
+    const tr = this.host.translate;
+    if (g.phase === 'charging') drawCharge(ctx, g, width, tr);
+    if (g.phase === 'bite') drawBite(ctx, g, bob, width, height, tr);
+    if (g.phase === 'reeling') drawReel(ctx, g, width, height);
     else {
-      this.drawCard(ctx, width, height);
-      this.drawBanner(ctx, width, height);
+      if (this.card) {
+        const r = this.cardRect(width, height);
+        drawCard(ctx, this.card, r, this.hovered(r));
+      }
+      if (this.banner) drawBanner(ctx, this.banner, this.bannerRect(width, height));
     }
-    this.drawLabels(ctx);
+    drawLabels(ctx, this.labels);
   }
 
   /** The straw hat, or the won crown, on the 2D cat's head. */
@@ -807,64 +797,6 @@ export class FishingScene {
       }
     }
     return false;
-  }
-
-  private fade(age: number, life: number): number {
-    return Math.max(0, Math.min(1, (life - age) / FADE_S));
-  }
-
-  private drawCard(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const c = this.card;
-    if (!c) return;
-    const r = this.cardRect(width, height);
-    const pop = Math.min(1, c.age / CARD_POP_S);
-    const grow = this.hovered(r) ? 1.06 : 1;
-    const scale = (0.6 + 0.4 * (1 - (1 - pop) * (1 - pop))) * grow;
-    ctx.save();
-    ctx.globalAlpha = this.fade(c.age, c.life) * Math.min(1, pop * 1.5);
-    ctx.translate(r.x + r.w / 2, r.y + r.h / 2);
-    ctx.scale(scale, scale);
-    const glow = CATCH_GLOW[c.kind];
-    ctx.shadowColor = glow;
-    ctx.shadowBlur = 14;
-    ctx.fillStyle = 'rgba(15,19,30,0.9)';
-    ctx.beginPath();
-    ctx.roundRect(-r.w / 2, -r.h / 2, r.w, r.h, 14);
-    ctx.fill();
-    ctx.shadowBlur = 0;
-    ctx.strokeStyle = glow;
-    ctx.lineWidth = 2;
-    ctx.stroke();
-    drawCatchMiniIcon(ctx, 0, -2, c.kind, 0.9);
-    ctx.font = '700 11px system-ui, sans-serif';
-    ctx.textAlign = 'right';
-    ctx.fillStyle = LIME;
-    ctx.fillText(`+${c.treats}`, r.w / 2 - 5, r.h / 2 - 5);
-    ctx.restore();
-  }
-
-  private drawBanner(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const b = this.banner;
-    if (!b) return;
-    const r = this.bannerRect(width, height);
-    ctx.save();
-    ctx.globalAlpha = this.fade(b.age, b.life);
-    ctx.fillStyle = 'rgba(15,19,30,0.9)';
-    ctx.beginPath();
-    ctx.roundRect(r.x, r.y, r.w, r.h, 10);
-    ctx.fill();
-    ctx.font = '600 11px system-ui, sans-serif';
-    ctx.textAlign = 'left';
-    ctx.fillStyle = '#f1f5f9';
-    ctx.fillText(fit(ctx, b.text, r.w - 36), r.x + 10, r.y + 20);
-    ctx.fillStyle = PALE;
-    ctx.textAlign = 'center';
-    ctx.fillText('×', r.x + r.w - 12, r.y + 20);
-    // The countdown line shrinks to the end of the banner's life.
-    const left = Math.max(0, 1 - b.age / b.life);
-    ctx.fillStyle = ROSE;
-    ctx.fillRect(r.x + 8, r.y + r.h - 5, (r.w - 16) * left, 2);
-    ctx.restore();
   }
 
   /** In 3D the bar sits under the pond's front edge, kept on screen. */
@@ -945,117 +877,6 @@ export class FishingScene {
     el.replaceChildren(inner);
   }
 
-  private drawCharge(ctx: CanvasRenderingContext2D, width: number): void {
-    const w = Math.min(136, Math.max(92, width * 0.4));
-    const x = (width - w) / 2;
-    const y = 40;
-    ctx.fillStyle = 'rgba(15,19,30,0.8)';
-    ctx.fillRect(x, y, w, 13);
-    const grad = ctx.createLinearGradient(x, 0, x + w, 0);
-    grad.addColorStop(0, '#ef4444');
-    grad.addColorStop(0.4, '#facc15');
-    grad.addColorStop(0.75, '#22c55e');
-    grad.addColorStop(1, LIME);
-    ctx.fillStyle = grad;
-    ctx.fillRect(x, y, w * this.game.chargePower, 13);
-    const pct = Math.round(this.game.chargePower * 100);
-    this.text(
-      ctx,
-      this.game.chargePower >= 0.94
-        ? this.host.translate('fishing.hud_charge_max')
-        : this.host.translate('fishing.hud_charge_pct', { pct }),
-      width / 2,
-      y - 4,
-      PALE,
-    );
-  }
-
-  private drawBite(
-    ctx: CanvasRenderingContext2D,
-    bob: { x: number; y: number },
-    width: number,
-    height: number,
-  ): void {
-    const g = this.game;
-    const crown = g.current.id === 'crown';
-    const left = Math.max(0, 1 - g.phaseTime / g.biteWindow);
-    const pulse = 1 + 0.08 * Math.sin(g.phaseTime * 14);
-    const r = 18.5 * pulse;
-    const at = { x: bob.x, y: bob.y - 30 };
-    ctx.fillStyle = 'rgba(15,19,30,0.85)';
-    ctx.beginPath();
-    ctx.arc(at.x, at.y, r, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = crown ? GOLD : g.snap.playMode === 'companion' ? LIME : ROSE;
-    ctx.lineWidth = 3;
-    ctx.beginPath();
-    ctx.arc(at.x, at.y, r + 3, -Math.PI / 2, -Math.PI / 2 + Math.PI * 2 * left);
-    ctx.stroke();
-    this.text(ctx, crown ? '!!' : '!', at.x, at.y + 6, '#fff', 18);
-    const key = crown
-      ? 'fishing.hud_bite_bar_crown'
-      : g.snap.playMode === 'companion'
-        ? 'fishing.hud_bite_bar_companion'
-        : 'fishing.hud_bite_bar_manual';
-    this.text(ctx, this.host.translate(key), width / 2, Math.min(height - 8, 56), LIME);
-  }
-
-  private drawReel(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const g = this.game;
-    const scale = Math.min(1.25, Math.max(0.36, (height - 40) / 204));
-    const w = 50 * scale;
-    const h = 204 * scale;
-    const x = width - w - 10;
-    const y = (height - h) / 2;
-    ctx.fillStyle = 'rgba(12, 40, 70, 0.9)';
-    ctx.fillRect(x, y, w, h);
-    ctx.strokeStyle = g.onFish ? LIME : g.catchProgress < 0.24 ? ROSE : PALE;
-    ctx.lineWidth = 2;
-    ctx.strokeRect(x, y, w, h);
-    // The bar (position 0 is the bottom of the track).
-    const barTop = y + h * (1 - g.barPos - g.barHeight);
-    ctx.fillStyle = g.snap.useGoldRod ? GOLD : g.onFish ? '#4ade80' : '#16a34a';
-    ctx.fillRect(x + 4, barTop, w - 16, h * g.barHeight);
-    // The fish.
-    const fy = y + h * (1 - g.fishPos);
-    ctx.fillStyle = g.onFish ? '#fde047' : '#ef4444';
-    ctx.beginPath();
-    ctx.arc(x + (w - 8) / 2, fy, 7 * scale + 2, 0, Math.PI * 2);
-    ctx.fill();
-    this.text(ctx, '?', x + (w - 8) / 2, fy + 4, '#fff', 10);
-    // The catch gauge.
-    ctx.fillStyle = 'rgba(255,255,255,0.15)';
-    ctx.fillRect(x + w - 8, y, 5, h);
-    ctx.fillStyle = LIME;
-    const gh = h * Math.min(1, Math.max(0, g.catchProgress));
-    ctx.fillRect(x + w - 8, y + h - gh, 5, gh);
-  }
-
-  private drawLabels(ctx: CanvasRenderingContext2D): void {
-    for (const l of this.labels) {
-      ctx.globalAlpha = Math.max(0, 1 - Math.max(0, l.age - 0.55) / 1.35);
-      this.text(ctx, l.text, l.x, l.y, l.colour);
-    }
-    ctx.globalAlpha = 1;
-  }
-
-  private text(
-    ctx: CanvasRenderingContext2D,
-    s: string,
-    x: number,
-    y: number,
-    colour: string,
-    size = 12,
-  ): void {
-    ctx.font = `600 ${size}px system-ui, sans-serif`;
-    ctx.textAlign = 'center';
-    ctx.lineWidth = 3;
-    ctx.strokeStyle = 'rgba(10,12,20,0.85)';
-    ctx.strokeText(s, x, y);
-    ctx.fillStyle = colour;
-    ctx.fillText(s, x, y);
-  }
-
   /** The tool bar: drag handle, casts, typing progress, lucky casts and the exit. */
   private renderBar(): void {
     if (!this.active) return;
@@ -1093,14 +914,6 @@ export class FishingScene {
     inner.append(exit);
     this.host.topBar.replaceChildren(inner);
   }
-}
-
-/** The text cut with "…" to fit the width. */
-function fit(ctx: CanvasRenderingContext2D, text: string, width: number): string {
-  if (ctx.measureText(text).width <= width) return text;
-  let t = text;
-  while (t.length > 1 && ctx.measureText(`${t}…`).width > width) t = t.slice(0, -1);
-  return `${t}…`;
 }
 
 function isTextField(target: EventTarget | null): boolean {
