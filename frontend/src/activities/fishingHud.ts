@@ -1,5 +1,6 @@
 // The fishing HUD's pictures on its 2D canvas, in CSS pixels: the charge meter, the bite alert,
-// the reel panel, floating labels, the result card and banners. Each draws what it is handed.
+// the reel panel, floating labels, the result card and banners; and, without an engine to draw
+// the scene, a plain pond with the rod, line and bobber. Each draws what it is handed.
 
 import type { FishingGame } from './fishingGame';
 import type { CatchId } from './fishingState';
@@ -244,4 +245,55 @@ function fit(ctx: CanvasRenderingContext2D, text: string, width: number): string
   let t = text;
   while (t.length > 1 && ctx.measureText(`${t}…`).width > width) t = t.slice(0, -1);
   return `${t}…`;
+}
+
+/** A plain pond with its ripples, when no engine draws the scene. */
+export function drawPlainPond(
+  ctx: CanvasRenderingContext2D,
+  p: { cx: number; cy: number; rx: number; ry: number },
+  ripples: readonly { x: number; y: number; r: number }[],
+): void {
+  const water = ctx.createRadialGradient(p.cx, p.cy, 4, p.cx, p.cy, p.rx);
+  water.addColorStop(0, 'rgba(56, 150, 210, 0.85)');
+  water.addColorStop(1, 'rgba(14, 60, 120, 0.85)');
+  ctx.fillStyle = water;
+  ctx.beginPath();
+  ctx.ellipse(p.cx, p.cy, p.rx, p.ry, 0, 0, Math.PI * 2);
+  ctx.fill();
+  ctx.strokeStyle = 'rgba(255,255,255,0.35)';
+  for (const r of ripples) {
+    ctx.beginPath();
+    ctx.ellipse(r.x, r.y, r.r, r.r * 0.3, 0, 0, Math.PI * 2);
+    ctx.stroke();
+  }
+}
+
+/** The rod beside the cat and, while the line is out, the line and the bobber. */
+export function drawPlainRod(
+  ctx: CanvasRenderingContext2D,
+  bob: { x: number; y: number },
+  width: number,
+  height: number,
+  gold: boolean,
+  lineOut: boolean,
+): void {
+  const tip = { x: width / 2 + 40, y: height * 0.45 };
+  ctx.strokeStyle = gold ? GOLD : '#439dc2';
+  ctx.lineWidth = 3;
+  ctx.beginPath();
+  ctx.moveTo(width / 2 + 6, height * 0.62);
+  ctx.lineTo(tip.x, tip.y);
+  ctx.stroke();
+  if (lineOut) {
+    ctx.strokeStyle = 'rgba(255,255,255,0.8)';
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    ctx.moveTo(tip.x, tip.y);
+    ctx.quadraticCurveTo((tip.x + bob.x) / 2, Math.max(tip.y, bob.y) + 10, bob.x, bob.y);
+    ctx.stroke();
+    ctx.fillStyle = '#f43f5e';
+    ctx.beginPath();
+    ctx.arc(bob.x, bob.y, 4, 0, Math.PI * 2);
+    ctx.fill();
+  }
 }

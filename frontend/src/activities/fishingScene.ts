@@ -21,12 +21,15 @@ import {
   drawCard,
   drawCharge,
   drawLabels,
+  drawPlainPond,
+  drawPlainRod,
   drawReel,
 } from './fishingHud';
 import { drawCrown } from '../engine2d/headwear';
 import type { FishingSound } from '../sound';
 import type { Fishing2DHook } from '../engine2d/engine';
 import { Pond2D } from './fishingPond2d';
+import { barContent, crownChoiceContent, ensureFishingStyle, layoutBar } from './fishingBar';
 
 /** A renderer that draws the game into a cat engine's own scene and drives its frames. */
 export interface FishingStage {
@@ -88,36 +91,6 @@ export interface FishingSceneHost {
 
 const CARD_SIZE = 62;
 const MIN_VISUAL_SPAN = 40;
-const STYLE_ID = 'purrlin-fishing-desktop-style';
-const STYLE = `
-.pl-fish-topbar-inner{display:flex;align-items:center;gap:6px;padding:3px 8px;border-radius:999px;
-background:rgba(15,19,30,.88);backdrop-filter:blur(6px);color:#e2e8f0;font:600 11px system-ui,sans-serif;
-white-space:nowrap;user-select:none}
-.pl-fish-drag-handle{cursor:grab;opacity:.8}
-.pl-fish-casts-pill{padding:1px 6px;border-radius:999px;background:rgba(212,240,68,.16);color:#d4f044}
-.pl-fish-casts-pill.empty{background:rgba(251,113,133,.22);color:#fb7185}
-.pl-fish-typing-prog{color:#cbd5e1}
-.pl-fish-lucky-tag{color:#ffd43b}
-.pl-fish-exit-btn{border:0;border-radius:999px;padding:1px 7px;background:rgba(251,113,133,.2);
-color:#fecdd3;font:inherit;cursor:pointer}
-.pl-crown-choice-inner{display:flex;flex-direction:column;align-items:center;gap:6px;padding:8px 10px;
-border-radius:12px;background:rgba(15,19,30,.92);border:1px solid rgba(255,212,59,.6);color:#ffd43b;
-font:600 12px system-ui,sans-serif;white-space:nowrap}
-.pl-crown-choice-inner .row{display:flex;gap:6px}
-.pl-crown-choice-btn{border:0;border-radius:999px;padding:3px 10px;font:600 11px system-ui,sans-serif;
-cursor:pointer}
-.pl-crown-choice-btn.wear{background:#ffd43b;color:#3b2a00}
-.pl-crown-choice-btn.skip{background:rgba(203,213,225,.2);color:#e2e8f0}
-`;
-
-function ensureStyle(doc: Document): void {
-  if (doc.getElementById(STYLE_ID)) return;
-  const el = doc.createElement('style');
-  el.id = STYLE_ID;
-  el.textContent = STYLE;
-  doc.head.append(el);
-}
-
 const REEL_KEYS = new Set([' ', 'Spacebar', 'ArrowUp', 'w', 'W']);
 
 export class FishingScene {
@@ -159,7 +132,7 @@ export class FishingScene {
   start(): void {
     if (this.active) return;
     this.active = true;
-    ensureStyle(this.host.canvas.ownerDocument);
+    ensureFishingStyle(this.host.canvas.ownerDocument);
     this.host.canvas.classList.remove('hidden');
     this.host.topBar.classList.remove('hidden');
     this.bindInput();
@@ -674,43 +647,18 @@ export class FishingScene {
       return;
     }
     this.drawHeadwear(ctx);
-    const p = this.pond();
-    // The pond.
-    const water = ctx.createRadialGradient(p.cx, p.cy, 4, p.cx, p.cy, p.rx);
-    water.addColorStop(0, 'rgba(56, 150, 210, 0.85)');
-    water.addColorStop(1, 'rgba(14, 60, 120, 0.85)');
-    ctx.fillStyle = water;
-    ctx.beginPath();
-    ctx.ellipse(p.cx, p.cy, p.rx, p.ry, 0, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = 'rgba(255,255,255,0.35)';
-    for (const r of this.ripples) {
-      ctx.beginPath();
-      ctx.ellipse(r.x, r.y, r.r, r.r * 0.3, 0, 0, Math.PI * 2);
-      ctx.stroke();
-    }
+    drawPlainPond(ctx, this.pond(), this.ripples);
     if (g.paused) return drawLabels(ctx, this.labels);
     // Rod tip beside the cat, the line and the bobber.
-    const tip = { x: width / 2 + 40, y: height * 0.45 };
     const bob = this.bobber();
-    ctx.strokeStyle = g.snap.useGoldRod ? GOLD : '#439dc2';
-    ctx.lineWidth = 3;
-    ctx.beginPath();
-    ctx.moveTo(width / 2 + 6, height * 0.62);
-    ctx.lineTo(tip.x, tip.y);
-    ctx.stroke();
-    if (g.phase !== 'idle' && g.phase !== 'charging') {
-      ctx.strokeStyle = 'rgba(255,255,255,0.8)';
-      ctx.lineWidth = 1;
-      ctx.beginPath();
-      ctx.moveTo(tip.x, tip.y);
-      ctx.quadraticCurveTo((tip.x + bob.x) / 2, Math.max(tip.y, bob.y) + 10, bob.x, bob.y);
-      ctx.stroke();
-      ctx.fillStyle = '#f43f5e';
-      ctx.beginPath();
-      ctx.arc(bob.x, bob.y, 4, 0, Math.PI * 2);
-      ctx.fill();
-    }
+    drawPlainRod(
+      ctx,
+      bob,
+      width,
+      height,
+      g.snap.useGoldRod,
+      g.phase !== 'idle' && g.phase !== 'charging',
+    );
     this.drawHud(ctx, bob, width, height);
   }
 
@@ -802,30 +750,9 @@ export class FishingScene {
   /** In 3D the bar sits under the pond's front edge, kept on screen. */
   private placeBar(width: number, height: number): void {
     const stage = this.host.stage;
-    const bar = this.host.topBar;
     if (!stage) return;
     const front = stage.pondFrontScreen(width, height);
-    const bw = bar.offsetWidth || 180;
-    const scale = bw > width - 10 ? Math.min(1, Math.max(0.52, (width - 10) / bw)) : 1;
-    const top = Math.round(
-      Math.min(height - (34 * scale + 4), Math.max(height * 0.62, front.y + 8)),
-    );
-    const half = (bw * scale) / 2;
-    const left = Math.round(Math.min(width - 5 - half, Math.max(5 + half, front.x)));
-    const key = `${top}|${left}|${scale.toFixed(3)}`;
-    if (bar.dataset.layout === key) return;
-    bar.dataset.layout = key;
-    bar.style.top = `${top}px`;
-    bar.style.left = `${left}px`;
-    bar.style.transform = `translateX(-50%) scale(${scale.toFixed(3)})`;
-    bar.style.transformOrigin = 'top center';
-    const choice = this.host.crownChoice;
-    if (choice) {
-      const below = top + 34 < height - 34;
-      choice.style.top = `${below ? top + 34 : top - 36}px`;
-      choice.style.left = `${left}px`;
-      choice.style.transform = `translate(-50%, ${below ? '0' : '-100%'}) scale(${Math.max(0.56, scale).toFixed(3)})`;
-    }
+    layoutBar(this.host.topBar, this.host.crownChoice ?? null, front, width, height);
   }
 
   /** Shows the crown choice while it is pending and the game is not paused. */
@@ -843,76 +770,25 @@ export class FishingScene {
       el.replaceChildren();
       return;
     }
-    const tr = this.host.translate;
-    const doc = el.ownerDocument;
-    const inner = doc.createElement('div');
-    inner.className = 'pl-crown-choice-inner';
-    const label = doc.createElement('span');
     const first = this.game.snap.dexCounts.crown <= 1;
-    label.textContent = tr(first ? 'fishing.crown_choice_first' : 'fishing.crown_choice_repeat', {
-      casts: 20,
-    });
-    label.title = tr('fishing.crown_choice_title');
-    const row = doc.createElement('div');
-    row.className = 'row';
-    const button = (cls: string, key: string, wear: boolean) => {
-      const b = doc.createElement('button');
-      b.type = 'button';
-      b.className = `pl-crown-choice-btn ${cls}`;
-      b.textContent = tr(key);
-      b.addEventListener('click', () => {
+    el.replaceChildren(
+      crownChoiceContent(el.ownerDocument, first, this.host.translate, (wear) => {
         if (wear) this.setWearCrown(true);
         else {
           this.game.resolveCrownChoice();
           this.showCrownChoice(false);
         }
-      });
-      return b;
-    };
-    row.append(
-      button('wear', 'fishing.crown_wear_now', true),
-      button('skip', 'fishing.crown_keep_bag', false),
+      }),
     );
-    inner.append(label, row);
-    el.replaceChildren(inner);
   }
 
   /** The tool bar: drag handle, casts, typing progress, lucky casts and the exit. */
   private renderBar(): void {
     if (!this.active) return;
-    const s = this.game.snap;
-    const tr = this.host.translate;
     const doc = this.host.topBar.ownerDocument;
-    const span = (cls: string, text: string, title?: string) => {
-      const el = doc.createElement('span');
-      el.className = cls;
-      el.textContent = text;
-      if (title) el.title = title;
-      return el;
-    };
-    const inner = doc.createElement('div');
-    inner.className = 'pl-fish-topbar-inner';
-    inner.append(span('pl-fish-drag-handle', '✥', tr('fishing.bar_drag_title')));
-    const focus = s.ruleMode === 'focus';
-    const casts = span(
-      'pl-fish-casts-pill',
-      focus ? `🎣 ×${s.fishingCasts}` : '🎣 ∞',
-      focus
-        ? tr('fishing.bar_casts_title', { keys: KEYS_PER_CAST })
-        : tr('fishing.bar_casts_casual_title'),
+    this.host.topBar.replaceChildren(
+      barContent(doc, this.game.snap, this.host.translate, () => this.host.onExitRequested()),
     );
-    casts.classList.toggle('empty', focus && s.fishingCasts <= 0);
-    inner.append(casts);
-    if (focus) inner.append(span('pl-fish-typing-prog', `${s.typingProgress}/${KEYS_PER_CAST}`));
-    if (s.luckyCastsLeft > 0) inner.append(span('pl-fish-lucky-tag', `✨${s.luckyCastsLeft}`));
-    const exit = doc.createElement('button');
-    exit.type = 'button';
-    exit.className = 'pl-fish-exit-btn';
-    exit.textContent = tr('fishing.bar_exit');
-    exit.title = tr('fishing.bar_exit_title');
-    exit.addEventListener('click', () => this.host.onExitRequested());
-    inner.append(exit);
-    this.host.topBar.replaceChildren(inner);
   }
 }
 
