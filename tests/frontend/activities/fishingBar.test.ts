@@ -17,7 +17,7 @@ describe('the fishing bar under the 3D pond', () => {
     [400, 300, 180, { x: 200, y: 190 }, 'below'],
     [400, 300, 180, { x: 390, y: 200 }, 'below'],
     [400, 300, 180, { x: 10, y: 280 }, 'above'],
-    [120, 260, 260, { x: 60, y: 150 }, 'below'],
+    [200, 260, 300, { x: 60, y: 150 }, 'below'],
   ] as const)('%i × %i, a %i px bar at the pond front %o: on screen, choice %s', (w, h, bw, front, side) => {
     const b = bar(bw);
     const choice = document.createElement('div');
