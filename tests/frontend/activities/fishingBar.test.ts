@@ -18,28 +18,31 @@ describe('the fishing bar under the 3D pond', () => {
     [400, 300, 180, { x: 390, y: 200 }, 'below'],
     [400, 300, 180, { x: 10, y: 280 }, 'above'],
     [200, 260, 300, { x: 60, y: 150 }, 'below'],
-  ] as const)('%i × %i, a %i px bar at the pond front %o: on screen, choice %s', (w, h, bw, front, side) => {
-    const b = bar(bw);
-    const choice = document.createElement('div');
-    layoutBar(b, choice, front, w, h);
-    const scale = scaleOf(b.style.transform);
-    const half = (bw * scale) / 2;
-    const left = px(b.style.left);
-    const top = px(b.style.top);
-    // The bar (centred on its left) and its 34 px height stay inside the window.
-    expect(left - half).toBeGreaterThanOrEqual(5 - 0.5);
-    expect(left + half).toBeLessThanOrEqual(w - 5 + 0.5);
-    expect(top + 34 * scale).toBeLessThanOrEqual(h);
-    expect(top).toBeGreaterThanOrEqual(Math.round(h * 0.62));
-    expect(px(choice.style.left)).toBe(left);
-    if (side === 'below') {
-      expect(px(choice.style.top)).toBe(top + 34);
-      expect(choice.style.transform).toContain('translate(-50%, 0)');
-    } else {
-      expect(px(choice.style.top)).toBe(top - 36);
-      expect(choice.style.transform).toContain('translate(-50%, -100%)');
-    }
-  });
+  ] as const)(
+    '%i × %i, a %i px bar at the pond front %o: on screen, choice %s',
+    (w, h, bw, front, side) => {
+      const b = bar(bw);
+      const choice = document.createElement('div');
+      layoutBar(b, choice, front, w, h);
+      const scale = scaleOf(b.style.transform);
+      const half = (bw * scale) / 2;
+      const left = px(b.style.left);
+      const top = px(b.style.top);
+      // The bar (centred on its left) and its 34 px height stay inside the window.
+      expect(left - half).toBeGreaterThanOrEqual(5 - 0.5);
+      expect(left + half).toBeLessThanOrEqual(w - 5 + 0.5);
+      expect(top + 34 * scale).toBeLessThanOrEqual(h);
+      expect(top).toBeGreaterThanOrEqual(Math.round(h * 0.62));
+      expect(px(choice.style.left)).toBe(left);
+      if (side === 'below') {
+        expect(px(choice.style.top)).toBe(top + 34);
+        expect(choice.style.transform).toContain('translate(-50%, 0)');
+      } else {
+        expect(px(choice.style.top)).toBe(top - 36);
+        expect(choice.style.transform).toContain('translate(-50%, -100%)');
+      }
+    },
+  );
 
   it('a bar wider than the window shrinks, but not below half its size', () => {
     const b = bar(400);
