@@ -412,19 +412,7 @@ export class FishingGame {
         }
         break;
       case 'casting':
-        this.castProgress += this.values.castSpeed * dt;
-        if (this.castProgress >= 1) {
-          this.castProgress = 1;
-          this.waitDuration = rollWaitDuration(
-            this.snap.ruleMode,
-            this.snap.luckyCastsLeft,
-            this.random,
-          );
-          this.jigs = 0;
-          this.nibbled = false;
-          this.enter('waiting');
-          this.cues.push({ kind: 'plop' });
-        }
+        this.stepCasting(dt);
         break;
       case 'waiting':
         // A long wait shows a nibble once, a little past half way.
@@ -455,16 +443,38 @@ export class FishingGame {
         break;
       case 'caught':
       case 'escaped':
-        this.resultTimer -= dt;
-        if (this.resultTimer <= 0 && !this.crownChoicePending) {
-          if (this.snap.playMode === 'companion' && this.hasCasts())
-            this.startCast(this.values.resultCastPower(this.random()));
-          else {
-            this.enter('idle');
-            if (!this.hasCasts()) this.cues.push({ kind: 'noCasts' });
-          }
-        }
+        this.stepResult(dt);
         break;
+    }
+  }
+
+  /** The line flies out; landing, the wait is rolled and the bobber plops in. */
+  private stepCasting(dt: number): void {
+    this.castProgress += this.values.castSpeed * dt;
+    if (this.castProgress >= 1) {
+      this.castProgress = 1;
+      this.waitDuration = rollWaitDuration(
+        this.snap.ruleMode,
+        this.snap.luckyCastsLeft,
+        this.random,
+      );
+      this.jigs = 0;
+      this.nibbled = false;
+      this.enter('waiting');
+      this.cues.push({ kind: 'plop' });
+    }
+  }
+
+  /** The result shows for a while; then the companion casts again, or the game rests. */
+  private stepResult(dt: number): void {
+    this.resultTimer -= dt;
+    if (this.resultTimer <= 0 && !this.crownChoicePending) {
+      if (this.snap.playMode === 'companion' && this.hasCasts())
+        this.startCast(this.values.resultCastPower(this.random()));
+      else {
+        this.enter('idle');
+        if (!this.hasCasts()) this.cues.push({ kind: 'noCasts' });
+      }
     }
   }
 

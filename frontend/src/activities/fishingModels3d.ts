@@ -187,16 +187,8 @@ export interface CatchModelsBundle {
   dispose(): void;
 }
 
-export function createCatchModelsBundle(random: () => number = Math.random): CatchModelsBundle {
-  const group = new THREE.Group();
-  group.name = 'fishing-catch-models';
-  const models: Record<CatchId, THREE.Group> = {
-    drumstick: buildDrumstick(),
-    salmon: buildSalmon(),
-    lobster: buildLobster(),
-    crown: buildRoyalCrown3D(),
-  };
-  // The caught crown wears a halo and four sparkles.
+/** The caught crown wears a halo and four sparkles. */
+function dressCaughtCrown(crown: THREE.Group): void {
   const halo = mesh(
     new THREE.RingGeometry(0.14, 0.2, 32),
     new THREE.MeshBasicMaterial({
@@ -209,15 +201,58 @@ export function createCatchModelsBundle(random: () => number = Math.random): Cat
     'halo',
   );
   halo.rotation.x = -Math.PI / 2;
-  models.crown.add(halo);
+  crown.add(halo);
   for (let i = 0; i < 4; i++) {
     const s = mesh(
       new THREE.OctahedronGeometry(0.02),
       new THREE.MeshBasicMaterial({ color: '#fff6c8' }),
       'sparkle',
     );
-    models.crown.add(s);
+    crown.add(s);
   }
+}
+
+/** A shown model's idle motion at time `time`. */
+function moveModel(kind: CatchId, m: THREE.Group, time: number): void {
+  if (kind === 'drumstick') {
+    m.position.y = Math.sin(time * 3) * 0.02;
+    m.rotation.y = time * 1.2;
+  } else if (kind === 'salmon') {
+    m.rotation.y = Math.sin(time * 4) * 0.25;
+    m.getObjectByName('tail')!.rotation.y = Math.sin(time * 14) * 0.6;
+  } else if (kind === 'lobster') {
+    m.getObjectByName('clawL')!.rotation.y = Math.sin(time * 5) * 0.4;
+    m.getObjectByName('clawR')!.rotation.y = -Math.sin(time * 5) * 0.4;
+    m.getObjectByName('tail')!.rotation.z = Math.sin(time * 3) * 0.3;
+    m.traverse((o) => {
+      if (o.name === 'leg') o.rotation.z = Math.sin(time * 12 + o.position.x * 40) * 0.3;
+      if (o.name === 'antenna') o.rotation.y = Math.sin(time * 2.4) * 0.3;
+    });
+  } else {
+    m.rotation.y = time * 0.8;
+    const h = m.getObjectByName('halo')!;
+    h.scale.setScalar(1 + 0.12 * Math.sin(time * 4));
+    let i = 0;
+    m.traverse((o) => {
+      if (o.name !== 'sparkle') return;
+      const a = time * 1.6 + (i * Math.PI) / 2;
+      o.position.set(Math.cos(a) * 0.2, 0.1 + 0.05 * Math.sin(time * 3 + i), Math.sin(a) * 0.2);
+      o.rotation.y = time * 4;
+      i++;
+    });
+  }
+}
+
+export function createCatchModelsBundle(random: () => number = Math.random): CatchModelsBundle {
+  const group = new THREE.Group();
+  group.name = 'fishing-catch-models';
+  const models: Record<CatchId, THREE.Group> = {
+    drumstick: buildDrumstick(),
+    salmon: buildSalmon(),
+    lobster: buildLobster(),
+    crown: buildRoyalCrown3D(),
+  };
+  dressCaughtCrown(models.crown);
   for (const m of Object.values(models)) {
     m.visible = false;
     group.add(m);
@@ -238,35 +273,8 @@ export function createCatchModelsBundle(random: () => number = Math.random): Cat
     },
     animate(kind, dt) {
       time += dt;
-      const m = models[kind];
       let splashBurst = false;
-      if (kind === 'drumstick') {
-        m.position.y = Math.sin(time * 3) * 0.02;
-        m.rotation.y = time * 1.2;
-      } else if (kind === 'salmon') {
-        m.rotation.y = Math.sin(time * 4) * 0.25;
-        m.getObjectByName('tail')!.rotation.y = Math.sin(time * 14) * 0.6;
-      } else if (kind === 'lobster') {
-        m.getObjectByName('clawL')!.rotation.y = Math.sin(time * 5) * 0.4;
-        m.getObjectByName('clawR')!.rotation.y = -Math.sin(time * 5) * 0.4;
-        m.getObjectByName('tail')!.rotation.z = Math.sin(time * 3) * 0.3;
-        m.traverse((o) => {
-          if (o.name === 'leg') o.rotation.z = Math.sin(time * 12 + o.position.x * 40) * 0.3;
-          if (o.name === 'antenna') o.rotation.y = Math.sin(time * 2.4) * 0.3;
-        });
-      } else {
-        m.rotation.y = time * 0.8;
-        const h = m.getObjectByName('halo')!;
-        h.scale.setScalar(1 + 0.12 * Math.sin(time * 4));
-        let i = 0;
-        m.traverse((o) => {
-          if (o.name !== 'sparkle') return;
-          const a = time * 1.6 + (i * Math.PI) / 2;
-          o.position.set(Math.cos(a) * 0.2, 0.1 + 0.05 * Math.sin(time * 3 + i), Math.sin(a) * 0.2);
-          o.rotation.y = time * 4;
-          i++;
-        });
-      }
+      moveModel(kind, models[kind], time);
       if (kind === 'salmon' || kind === 'lobster') {
         splashIn -= dt;
         if (splashIn <= 0) {

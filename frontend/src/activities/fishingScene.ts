@@ -6,11 +6,30 @@
 
 import { FishingGame, GAME_2D, GAME_3D, type Cue } from './fishingGame';
 import { KEYS_PER_CAST, type CatchId, type FishingSnapshot, type Random } from './fishingState';
-import { CATCH_GLOW, drawCatchMiniIcon, drawStrawHat2D } from './fishingLook';
+import { drawStrawHat2D } from './fishingLook';
+import {
+  type Banner,
+  CARD_POP_S,
+  type Card,
+  GOLD,
+  type Label,
+  LIME,
+  PALE,
+  ROSE,
+  drawBanner,
+  drawBite,
+  drawCard,
+  drawCharge,
+  drawLabels,
+  drawPlainPond,
+  drawPlainRod,
+  drawReel,
+} from './fishingHud';
 import { drawCrown } from '../engine2d/headwear';
 import type { FishingSound } from '../sound';
 import type { Fishing2DHook } from '../engine2d/engine';
 import { Pond2D } from './fishingPond2d';
+import { barContent, crownChoiceContent, ensureFishingStyle, layoutBar } from './fishingBar';
 
 /** A renderer that draws the game into a cat engine's own scene and drives its frames. */
 export interface FishingStage {
@@ -70,69 +89,9 @@ export interface FishingSceneHost {
   isWhale?(): boolean;
 }
 
-interface Card {
-  kind: CatchId;
-  treats: number;
-  age: number;
-  life: number;
-  /** The head point when the card popped in: the card stays put while the cat moves. */
-  head: { x: number; y: number } | null;
-}
-
-interface Banner {
-  text: string;
-  age: number;
-  life: number;
-}
-
 const CARD_SIZE = 62;
 const MIN_VISUAL_SPAN = 40;
-/** How long the result card takes to pop in. */
-const CARD_POP_S = 0.24;
-const FADE_S = 0.35;
-const STYLE_ID = 'purrlin-fishing-desktop-style';
-const STYLE = `
-.pl-fish-topbar-inner{display:flex;align-items:center;gap:6px;padding:3px 8px;border-radius:999px;
-background:rgba(15,19,30,.88);backdrop-filter:blur(6px);color:#e2e8f0;font:600 11px system-ui,sans-serif;
-white-space:nowrap;user-select:none}
-.pl-fish-drag-handle{cursor:grab;opacity:.8}
-.pl-fish-casts-pill{padding:1px 6px;border-radius:999px;background:rgba(212,240,68,.16);color:#d4f044}
-.pl-fish-casts-pill.empty{background:rgba(251,113,133,.22);color:#fb7185}
-.pl-fish-typing-prog{color:#cbd5e1}
-.pl-fish-lucky-tag{color:#ffd43b}
-.pl-fish-exit-btn{border:0;border-radius:999px;padding:1px 7px;background:rgba(251,113,133,.2);
-color:#fecdd3;font:inherit;cursor:pointer}
-.pl-crown-choice-inner{display:flex;flex-direction:column;align-items:center;gap:6px;padding:8px 10px;
-border-radius:12px;background:rgba(15,19,30,.92);border:1px solid rgba(255,212,59,.6);color:#ffd43b;
-font:600 12px system-ui,sans-serif;white-space:nowrap}
-.pl-crown-choice-inner .row{display:flex;gap:6px}
-.pl-crown-choice-btn{border:0;border-radius:999px;padding:3px 10px;font:600 11px system-ui,sans-serif;
-cursor:pointer}
-.pl-crown-choice-btn.wear{background:#ffd43b;color:#3b2a00}
-.pl-crown-choice-btn.skip{background:rgba(203,213,225,.2);color:#e2e8f0}
-`;
-
-function ensureStyle(doc: Document): void {
-  if (doc.getElementById(STYLE_ID)) return;
-  const el = doc.createElement('style');
-  el.id = STYLE_ID;
-  el.textContent = STYLE;
-  doc.head.append(el);
-}
-
-const LIME = '#d4f044';
-const ROSE = '#fb7185';
-const GOLD = '#ffd43b';
-const PALE = '#cbd5e1';
 const REEL_KEYS = new Set([' ', 'Spacebar', 'ArrowUp', 'w', 'W']);
-
-interface Label {
-  text: string;
-  x: number;
-  y: number;
-  age: number;
-  colour: string;
-}
 
 export class FishingScene {
   readonly game: FishingGame;
@@ -173,7 +132,7 @@ export class FishingScene {
   start(): void {
     if (this.active) return;
     this.active = true;
-    ensureStyle(this.host.canvas.ownerDocument);
+    ensureFishingStyle(this.host.canvas.ownerDocument);
     this.host.canvas.classList.remove('hidden');
     this.host.topBar.classList.remove('hidden');
     this.bindInput();
@@ -512,50 +471,11 @@ export class FishingScene {
         this.label(this.autoLine(c.crown), c.crown ? GOLD : LIME);
         if (in3d && !this.special()) this.sound('meow');
         return false;
-      case 'caught': {
-        const crown = c.id === 'crown';
-        this.banner = null;
-        if (in3d) {
-          this.sound(c.perfect ? 'perfect3d' : 'catch3d');
-          const own = (
-            { drumstick: 'crunch', salmon: 'splashes', lobster: 'snap', crown: 'arpeggio' } as const
-          )[c.id];
-          this.later(140, () => this.sound(own));
-          if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
-        } else this.sound(crown ? 'crownCatch' : 'catch');
-        const { width, height } = this.size();
-        const head = this.headNow(width, height);
-        this.card = {
-          kind: c.id,
-          treats: Math.max(1, c.treats),
-          age: 0,
-          life: crown ? 4.5 : 3.5,
-          head: { x: Math.round(head.x), y: Math.round(head.y) },
-        };
-        if (crown)
-          this.label(
-            tr(c.firstCrown ? 'fishing.toast_crown_first' : 'fishing.toast_crown_repeat', {
-              casts: 20,
-            }),
-            GOLD,
-          );
-        return true;
-      }
-      case 'escaped': {
-        this.sound(in3d ? 'escape3d' : 'escape');
-        const name = tr(`fishing.catch_${this.game.current.id}_name`);
-        const reason =
-          c.reason === 'missed'
-            ? tr('fishing.escape_missed_bite')
-            : in3d
-              ? tr('fishing.escape_fish_fled', { fish: name })
-              : tr('fishing.escape_banner');
-        if (in3d) {
-          this.label(reason, ROSE);
-          this.showBanner(tr('fishing.escape_banner'), 2.8);
-        } else this.showBanner(reason, 2.2);
+      case 'caught':
+        return this.onCaught(c, in3d);
+      case 'escaped':
+        this.onEscaped(c, in3d);
         return false;
-      }
       case 'noCasts':
         this.showBanner(
           this.game.snap.ruleMode === 'focus'
@@ -578,6 +498,55 @@ export class FishingScene {
         }
         return false;
     }
+  }
+
+  /** A catch: its sounds, its card by the cat's head and, for the crown, its toast. */
+  private onCaught(c: Extract<Cue, { kind: 'caught' }>, in3d: boolean): boolean {
+    const tr = this.host.translate;
+    const crown = c.id === 'crown';
+    this.banner = null;
+    if (in3d) {
+      this.sound(c.perfect ? 'perfect3d' : 'catch3d');
+      const own = (
+        { drumstick: 'crunch', salmon: 'splashes', lobster: 'snap', crown: 'arpeggio' } as const
+      )[c.id];
+      this.later(140, () => this.sound(own));
+      if (!crown && !this.special()) this.later(360, () => this.sound('meow'));
+    } else this.sound(crown ? 'crownCatch' : 'catch');
+    const { width, height } = this.size();
+    const head = this.headNow(width, height);
+    this.card = {
+      kind: c.id,
+      treats: Math.max(1, c.treats),
+      age: 0,
+      life: crown ? 4.5 : 3.5,
+      head: { x: Math.round(head.x), y: Math.round(head.y) },
+    };
+    if (crown)
+      this.label(
+        tr(c.firstCrown ? 'fishing.toast_crown_first' : 'fishing.toast_crown_repeat', {
+          casts: 20,
+        }),
+        GOLD,
+      );
+    return true;
+  }
+
+  /** The fish got away: why, as a toast and a banner in 3D, a banner in 2D. */
+  private onEscaped(c: Extract<Cue, { kind: 'escaped' }>, in3d: boolean): void {
+    const tr = this.host.translate;
+    this.sound(in3d ? 'escape3d' : 'escape');
+    const name = tr(`fishing.catch_${this.game.current.id}_name`);
+    const reason =
+      c.reason === 'missed'
+        ? tr('fishing.escape_missed_bite')
+        : in3d
+          ? tr('fishing.escape_fish_fled', { fish: name })
+          : tr('fishing.escape_banner');
+    if (in3d) {
+      this.label(reason, ROSE);
+      this.showBanner(tr('fishing.escape_banner'), 2.8);
+    } else this.showBanner(reason, 2.2);
   }
 
   private showBanner(text: string, life: number): void {
@@ -668,53 +637,28 @@ export class FishingScene {
     ctx.clearRect(0, 0, width, height);
     const g = this.game;
     if (this.host.stage) {
-      if (g.paused) return this.drawLabels(ctx);
+      if (g.paused) return drawLabels(ctx, this.labels);
       this.drawHud(ctx, this.bobber(), width, height);
       return;
     }
     if (this.pond2d) {
-      if (g.paused) return this.drawLabels(ctx);
+      if (g.paused) return drawLabels(ctx, this.labels);
       this.drawHud(ctx, this.bobber(), width, height);
       return;
     }
     this.drawHeadwear(ctx);
-    const p = this.pond();
-    // The pond.
-    const water = ctx.createRadialGradient(p.cx, p.cy, 4, p.cx, p.cy, p.rx);
-    water.addColorStop(0, 'rgba(56, 150, 210, 0.85)');
-    water.addColorStop(1, 'rgba(14, 60, 120, 0.85)');
-    ctx.fillStyle = water;
-    ctx.beginPath();
-    ctx.ellipse(p.cx, p.cy, p.rx, p.ry, 0, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = 'rgba(255,255,255,0.35)';
-    for (const r of this.ripples) {
-      ctx.beginPath();
-      ctx.ellipse(r.x, r.y, r.r, r.r * 0.3, 0, 0, Math.PI * 2);
-      ctx.stroke();
-    }
-    if (g.paused) return this.drawLabels(ctx);
+    drawPlainPond(ctx, this.pond(), this.ripples);
+    if (g.paused) return drawLabels(ctx, this.labels);
     // Rod tip beside the cat, the line and the bobber.
-    const tip = { x: width / 2 + 40, y: height * 0.45 };
     const bob = this.bobber();
-    ctx.strokeStyle = g.snap.useGoldRod ? GOLD : '#439dc2';
-    ctx.lineWidth = 3;
-    ctx.beginPath();
-    ctx.moveTo(width / 2 + 6, height * 0.62);
-    ctx.lineTo(tip.x, tip.y);
-    ctx.stroke();
-    if (g.phase !== 'idle' && g.phase !== 'charging') {
-      ctx.strokeStyle = 'rgba(255,255,255,0.8)';
-      ctx.lineWidth = 1;
-      ctx.beginPath();
-      ctx.moveTo(tip.x, tip.y);
-      ctx.quadraticCurveTo((tip.x + bob.x) / 2, Math.max(tip.y, bob.y) + 10, bob.x, bob.y);
-      ctx.stroke();
-      ctx.fillStyle = '#f43f5e';
-      ctx.beginPath();
-      ctx.arc(bob.x, bob.y, 4, 0, Math.PI * 2);
-      ctx.fill();
-    }
+    drawPlainRod(
+      ctx,
+      bob,
+      width,
+      height,
+      g.snap.useGoldRod,
+      g.phase !== 'idle' && g.phase !== 'charging',
+    );
     this.drawHud(ctx, bob, width, height);
   }
 
@@ -725,14 +669,18 @@ export class FishingScene {
     height: number,
   ): void {
     const g = this.game;
-    if (g.phase === 'charging') this.drawCharge(ctx, width);
-    if (g.phase === 'bite') this.drawBite(ctx, bob, width, height);
-    if (g.phase === 'reeling') this.drawReel(ctx, width, height);
+    const tr = this.host.translate;
+    if (g.phase === 'charging') drawCharge(ctx, g, width, tr);
+    if (g.phase === 'bite') drawBite(ctx, g, bob, width, height, tr);
+    if (g.phase === 'reeling') drawReel(ctx, g, width, height);
     else {
-      this.drawCard(ctx, width, height);
-      this.drawBanner(ctx, width, height);
+      if (this.card) {
+        const r = this.cardRect(width, height);
+        drawCard(ctx, this.card, r, this.hovered(r));
+      }
+      if (this.banner) drawBanner(ctx, this.banner, this.bannerRect(width, height));
     }
-    this.drawLabels(ctx);
+    drawLabels(ctx, this.labels);
   }
 
   /** The straw hat, or the won crown, on the 2D cat's head. */
@@ -799,91 +747,12 @@ export class FishingScene {
     return false;
   }
 
-  private fade(age: number, life: number): number {
-    return Math.max(0, Math.min(1, (life - age) / FADE_S));
-  }
-
-  private drawCard(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const c = this.card;
-    if (!c) return;
-    const r = this.cardRect(width, height);
-    const pop = Math.min(1, c.age / CARD_POP_S);
-    const grow = this.hovered(r) ? 1.06 : 1;
-    const scale = (0.6 + 0.4 * (1 - (1 - pop) * (1 - pop))) * grow;
-    ctx.save();
-    ctx.globalAlpha = this.fade(c.age, c.life) * Math.min(1, pop * 1.5);
-    ctx.translate(r.x + r.w / 2, r.y + r.h / 2);
-    ctx.scale(scale, scale);
-    const glow = CATCH_GLOW[c.kind];
-    ctx.shadowColor = glow;
-    ctx.shadowBlur = 14;
-    ctx.fillStyle = 'rgba(15,19,30,0.9)';
-    ctx.beginPath();
-    ctx.roundRect(-r.w / 2, -r.h / 2, r.w, r.h, 14);
-    ctx.fill();
-    ctx.shadowBlur = 0;
-    ctx.strokeStyle = glow;
-    ctx.lineWidth = 2;
-    ctx.stroke();
-    drawCatchMiniIcon(ctx, 0, -2, c.kind, 0.9);
-    ctx.font = '700 11px system-ui, sans-serif';
-    ctx.textAlign = 'right';
-    ctx.fillStyle = LIME;
-    ctx.fillText(`+${c.treats}`, r.w / 2 - 5, r.h / 2 - 5);
-    ctx.restore();
-  }
-
-  private drawBanner(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const b = this.banner;
-    if (!b) return;
-    const r = this.bannerRect(width, height);
-    ctx.save();
-    ctx.globalAlpha = this.fade(b.age, b.life);
-    ctx.fillStyle = 'rgba(15,19,30,0.9)';
-    ctx.beginPath();
-    ctx.roundRect(r.x, r.y, r.w, r.h, 10);
-    ctx.fill();
-    ctx.font = '600 11px system-ui, sans-serif';
-    ctx.textAlign = 'left';
-    ctx.fillStyle = '#f1f5f9';
-    ctx.fillText(fit(ctx, b.text, r.w - 36), r.x + 10, r.y + 20);
-    ctx.fillStyle = PALE;
-    ctx.textAlign = 'center';
-    ctx.fillText('×', r.x + r.w - 12, r.y + 20);
-    // The countdown line shrinks to the end of the banner's life.
-    const left = Math.max(0, 1 - b.age / b.life);
-    ctx.fillStyle = ROSE;
-    ctx.fillRect(r.x + 8, r.y + r.h - 5, (r.w - 16) * left, 2);
-    ctx.restore();
-  }
-
   /** In 3D the bar sits under the pond's front edge, kept on screen. */
   private placeBar(width: number, height: number): void {
     const stage = this.host.stage;
-    const bar = this.host.topBar;
     if (!stage) return;
     const front = stage.pondFrontScreen(width, height);
-    const bw = bar.offsetWidth || 180;
-    const scale = bw > width - 10 ? Math.min(1, Math.max(0.52, (width - 10) / bw)) : 1;
-    const top = Math.round(
-      Math.min(height - (34 * scale + 4), Math.max(height * 0.62, front.y + 8)),
-    );
-    const half = (bw * scale) / 2;
-    const left = Math.round(Math.min(width - 5 - half, Math.max(5 + half, front.x)));
-    const key = `${top}|${left}|${scale.toFixed(3)}`;
-    if (bar.dataset.layout === key) return;
-    bar.dataset.layout = key;
-    bar.style.top = `${top}px`;
-    bar.style.left = `${left}px`;
-    bar.style.transform = `translateX(-50%) scale(${scale.toFixed(3)})`;
-    bar.style.transformOrigin = 'top center';
-    const choice = this.host.crownChoice;
-    if (choice) {
-      const below = top + 34 < height - 34;
-      choice.style.top = `${below ? top + 34 : top - 36}px`;
-      choice.style.left = `${left}px`;
-      choice.style.transform = `translate(-50%, ${below ? '0' : '-100%'}) scale(${Math.max(0.56, scale).toFixed(3)})`;
-    }
+    layoutBar(this.host.topBar, this.host.crownChoice ?? null, front, width, height);
   }
 
   /** Shows the crown choice while it is pending and the game is not paused. */
@@ -901,196 +770,26 @@ export class FishingScene {
       el.replaceChildren();
       return;
     }
-    const tr = this.host.translate;
-    const doc = el.ownerDocument;
-    const inner = doc.createElement('div');
-    inner.className = 'pl-crown-choice-inner';
-    const label = doc.createElement('span');
     const first = this.game.snap.dexCounts.crown <= 1;
-    label.textContent = tr(first ? 'fishing.crown_choice_first' : 'fishing.crown_choice_repeat', {
-      casts: 20,
-    });
-    label.title = tr('fishing.crown_choice_title');
-    const row = doc.createElement('div');
-    row.className = 'row';
-    const button = (cls: string, key: string, wear: boolean) => {
-      const b = doc.createElement('button');
-      b.type = 'button';
-      b.className = `pl-crown-choice-btn ${cls}`;
-      b.textContent = tr(key);
-      b.addEventListener('click', () => {
+    el.replaceChildren(
+      crownChoiceContent(el.ownerDocument, first, this.host.translate, (wear) => {
         if (wear) this.setWearCrown(true);
         else {
           this.game.resolveCrownChoice();
           this.showCrownChoice(false);
         }
-      });
-      return b;
-    };
-    row.append(
-      button('wear', 'fishing.crown_wear_now', true),
-      button('skip', 'fishing.crown_keep_bag', false),
+      }),
     );
-    inner.append(label, row);
-    el.replaceChildren(inner);
-  }
-
-  private drawCharge(ctx: CanvasRenderingContext2D, width: number): void {
-    const w = Math.min(136, Math.max(92, width * 0.4));
-    const x = (width - w) / 2;
-    const y = 40;
-    ctx.fillStyle = 'rgba(15,19,30,0.8)';
-    ctx.fillRect(x, y, w, 13);
-    const grad = ctx.createLinearGradient(x, 0, x + w, 0);
-    grad.addColorStop(0, '#ef4444');
-    grad.addColorStop(0.4, '#facc15');
-    grad.addColorStop(0.75, '#22c55e');
-    grad.addColorStop(1, LIME);
-    ctx.fillStyle = grad;
-    ctx.fillRect(x, y, w * this.game.chargePower, 13);
-    const pct = Math.round(this.game.chargePower * 100);
-    this.text(
-      ctx,
-      this.game.chargePower >= 0.94
-        ? this.host.translate('fishing.hud_charge_max')
-        : this.host.translate('fishing.hud_charge_pct', { pct }),
-      width / 2,
-      y - 4,
-      PALE,
-    );
-  }
-
-  private drawBite(
-    ctx: CanvasRenderingContext2D,
-    bob: { x: number; y: number },
-    width: number,
-    height: number,
-  ): void {
-    const g = this.game;
-    const crown = g.current.id === 'crown';
-    const left = Math.max(0, 1 - g.phaseTime / g.biteWindow);
-    const pulse = 1 + 0.08 * Math.sin(g.phaseTime * 14);
-    const r = 18.5 * pulse;
-    const at = { x: bob.x, y: bob.y - 30 };
-    ctx.fillStyle = 'rgba(15,19,30,0.85)';
-    ctx.beginPath();
-    ctx.arc(at.x, at.y, r, 0, Math.PI * 2);
-    ctx.fill();
-    ctx.strokeStyle = crown ? GOLD : g.snap.playMode === 'companion' ? LIME : ROSE;
-    ctx.lineWidth = 3;
-    ctx.beginPath();
-    ctx.arc(at.x, at.y, r + 3, -Math.PI / 2, -Math.PI / 2 + Math.PI * 2 * left);
-    ctx.stroke();
-    this.text(ctx, crown ? '!!' : '!', at.x, at.y + 6, '#fff', 18);
-    const key = crown
-      ? 'fishing.hud_bite_bar_crown'
-      : g.snap.playMode === 'companion'
-        ? 'fishing.hud_bite_bar_companion'
-        : 'fishing.hud_bite_bar_manual';
-    this.text(ctx, this.host.translate(key), width / 2, Math.min(height - 8, 56), LIME);
-  }
-
-  private drawReel(ctx: CanvasRenderingContext2D, width: number, height: number): void {
-    const g = this.game;
-    const scale = Math.min(1.25, Math.max(0.36, (height - 40) / 204));
-    const w = 50 * scale;
-    const h = 204 * scale;
-    const x = width - w - 10;
-    const y = (height - h) / 2;
-    ctx.fillStyle = 'rgba(12, 40, 70, 0.9)';
-    ctx.fillRect(x, y, w, h);
-    ctx.strokeStyle = g.onFish ? LIME : g.catchProgress < 0.24 ? ROSE : PALE;
-    ctx.lineWidth = 2;
-    ctx.strokeRect(x, y, w, h);
-    // The bar (position 0 is the bottom of the track).
-    const barTop = y + h * (1 - g.barPos - g.barHeight);
-    ctx.fillStyle = g.snap.useGoldRod ? GOLD : g.onFish ? '#4ade80' : '#16a34a';
-    ctx.fillRect(x + 4, barTop, w - 16, h * g.barHeight);
-    // The fish.
-    const fy = y + h * (1 - g.fishPos);
-    ctx.fillStyle = g.onFish ? '#fde047' : '#ef4444';
-    ctx.beginPath();
-    ctx.arc(x + (w - 8) / 2, fy, 7 * scale + 2, 0, Math.PI * 2);
-    ctx.fill();
-    this.text(ctx, '?', x + (w - 8) / 2, fy + 4, '#fff', 10);
-    // The catch gauge.
-    ctx.fillStyle = 'rgba(255,255,255,0.15)';
-    ctx.fillRect(x + w - 8, y, 5, h);
-    ctx.fillStyle = LIME;
-    const gh = h * Math.min(1, Math.max(0, g.catchProgress));
-    ctx.fillRect(x + w - 8, y + h - gh, 5, gh);
-  }
-
-  private drawLabels(ctx: CanvasRenderingContext2D): void {
-    for (const l of this.labels) {
-      ctx.globalAlpha = Math.max(0, 1 - Math.max(0, l.age - 0.55) / 1.35);
-      this.text(ctx, l.text, l.x, l.y, l.colour);
-    }
-    ctx.globalAlpha = 1;
-  }
-
-  private text(
-    ctx: CanvasRenderingContext2D,
-    s: string,
-    x: number,
-    y: number,
-    colour: string,
-    size = 12,
-  ): void {
-    ctx.font = `600 ${size}px system-ui, sans-serif`;
-    ctx.textAlign = 'center';
-    ctx.lineWidth = 3;
-    ctx.strokeStyle = 'rgba(10,12,20,0.85)';
-    ctx.strokeText(s, x, y);
-    ctx.fillStyle = colour;
-    ctx.fillText(s, x, y);
   }
 
   /** The tool bar: drag handle, casts, typing progress, lucky casts and the exit. */
   private renderBar(): void {
     if (!this.active) return;
-    const s = this.game.snap;
-    const tr = this.host.translate;
     const doc = this.host.topBar.ownerDocument;
-    const span = (cls: string, text: string, title?: string) => {
-      const el = doc.createElement('span');
-      el.className = cls;
-      el.textContent = text;
-      if (title) el.title = title;
-      return el;
-    };
-    const inner = doc.createElement('div');
-    inner.className = 'pl-fish-topbar-inner';
-    inner.append(span('pl-fish-drag-handle', '✥', tr('fishing.bar_drag_title')));
-    const focus = s.ruleMode === 'focus';
-    const casts = span(
-      'pl-fish-casts-pill',
-      focus ? `🎣 ×${s.fishingCasts}` : '🎣 ∞',
-      focus
-        ? tr('fishing.bar_casts_title', { keys: KEYS_PER_CAST })
-        : tr('fishing.bar_casts_casual_title'),
+    this.host.topBar.replaceChildren(
+      barContent(doc, this.game.snap, this.host.translate, () => this.host.onExitRequested()),
     );
-    casts.classList.toggle('empty', focus && s.fishingCasts <= 0);
-    inner.append(casts);
-    if (focus) inner.append(span('pl-fish-typing-prog', `${s.typingProgress}/${KEYS_PER_CAST}`));
-    if (s.luckyCastsLeft > 0) inner.append(span('pl-fish-lucky-tag', `✨${s.luckyCastsLeft}`));
-    const exit = doc.createElement('button');
-    exit.type = 'button';
-    exit.className = 'pl-fish-exit-btn';
-    exit.textContent = tr('fishing.bar_exit');
-    exit.title = tr('fishing.bar_exit_title');
-    exit.addEventListener('click', () => this.host.onExitRequested());
-    inner.append(exit);
-    this.host.topBar.replaceChildren(inner);
   }
-}
-
-/** The text cut with "…" to fit the width. */
-function fit(ctx: CanvasRenderingContext2D, text: string, width: number): string {
-  if (ctx.measureText(text).width <= width) return text;
-  let t = text;
-  while (t.length > 1 && ctx.measureText(`${t}…`).width > width) t = t.slice(0, -1);
-  return `${t}…`;
 }
 
 function isTextField(target: EventTarget | null): boolean {

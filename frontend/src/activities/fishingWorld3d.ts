@@ -156,14 +156,7 @@ export class FishingWorld3D {
 
   constructor(doc: Document | null, random: () => number = Math.random) {
     this.root.name = 'fishing-world';
-    // Lights.
-    const sky = new THREE.HemisphereLight('#e8f4ff', '#3a2d24', 1.18);
-    const key = new THREE.DirectionalLight('#fff5e4', 1.45);
-    key.position.set(3.2, 6.5, 4.8);
-    const fill = new THREE.DirectionalLight('#7ce8ff', 0.55);
-    fill.position.set(-3.5, 2.8, -2.5);
-    this.lights.add(sky, key, fill);
-    this.root.add(this.lights);
+    this.addLights();
 
     // The pond.
     this.pond.position.copy(POND_POSITION);
@@ -185,8 +178,85 @@ export class FishingWorld3D {
     this.water.position.copy(WATER_OFFSET);
     this.water.renderOrder = -1;
     this.pond.add(this.water);
+    this.addDepths();
 
-    // Fish shadows just under the surface and a manta deep down.
+    // The boat: white top, navy stripe, red bottom, with a mast, a sail and a flag.
+    this.addHull();
+    const mast = new THREE.Mesh(
+      new THREE.CylinderGeometry(0.018, 0.022, 2.1, 10),
+      new THREE.MeshStandardMaterial({ color: '#8b5a2b', roughness: 0.8 }),
+    );
+    mast.position.set(-1.02, 1.05, -0.2);
+    this.emblem = doc ? emblemCanvas(doc) : null;
+    this.emblemTexture = this.emblem ? new THREE.CanvasTexture(this.emblem) : null;
+    if (this.emblemTexture) this.emblemTexture.colorSpace = THREE.SRGBColorSpace;
+    const sail = new THREE.Mesh(
+      new THREE.PlaneGeometry(0.62, 0.74),
+      new THREE.MeshStandardMaterial({
+        color: '#ffffff',
+        map: this.emblemTexture,
+        roughness: 0.9,
+        side: THREE.DoubleSide,
+      }),
+    );
+    sail.position.set(-0.72, 1.4, -0.16);
+    sail.rotation.y = 0.25;
+    this.flag = new THREE.Mesh(
+      new THREE.PlaneGeometry(0.24, 0.14, 8, 1),
+      new THREE.MeshStandardMaterial({ color: '#f59e0b', side: THREE.DoubleSide }),
+    );
+    this.flag.position.set(-0.9, 2.0, -0.2);
+    this.boat.add(mast, sail, this.flag);
+    this.root.add(this.boat);
+
+    const metal = this.addBucket();
+
+    // The rod: a bendable tube, a cork handle, a reel with its crank and a glowing tip.
+    this.rodTube = new THREE.Mesh(new THREE.BufferGeometry(), this.rodMat);
+    const [handle, reel] = this.reelParts(metal);
+    this.tip = new THREE.Mesh(new THREE.SphereGeometry(0.016, 10, 8), this.tipMat);
+    this.halo = new THREE.Mesh(
+      new THREE.SphereGeometry(0.05, 12, 10),
+      new THREE.MeshBasicMaterial({
+        color: '#ffd43b',
+        transparent: true,
+        opacity: 0.35,
+        depthWrite: false,
+      }),
+    );
+    this.halo.visible = false;
+    this.rod.add(this.rodTube, handle, reel, this.crank, this.tip, this.halo);
+    this.root.add(this.rod);
+
+    // The line and the bobber.
+    const lineGeo = new THREE.BufferGeometry();
+    lineGeo.setAttribute('position', new THREE.BufferAttribute(this.linePoints, 3));
+    this.line = new THREE.Line(
+      lineGeo,
+      new THREE.LineBasicMaterial({ color: '#f8fafc', transparent: true, opacity: 0.85 }),
+    );
+    this.line.frustumCulled = false;
+    this.root.add(this.line);
+    this.addBobber();
+
+    this.addParticles();
+    this.catchModels = createCatchModelsBundle(random);
+    this.root.add(this.catchModels.group);
+    this.random = random;
+  }
+
+  private addLights(): void {
+    const sky = new THREE.HemisphereLight('#e8f4ff', '#3a2d24', 1.18);
+    const key = new THREE.DirectionalLight('#fff5e4', 1.45);
+    key.position.set(3.2, 6.5, 4.8);
+    const fill = new THREE.DirectionalLight('#7ce8ff', 0.55);
+    fill.position.set(-3.5, 2.8, -2.5);
+    this.lights.add(sky, key, fill);
+    this.root.add(this.lights);
+  }
+
+  /** Fish shadows just under the surface and a manta deep down. */
+  private addDepths(): void {
     const shadowMat = new THREE.MeshBasicMaterial({
       color: '#03162e',
       transparent: true,
@@ -214,8 +284,9 @@ export class FishingWorld3D {
     tail.position.z = 0.2;
     this.manta.add(wing, tail);
     this.pond.add(this.manta);
+  }
 
-    // The boat: white top, navy stripe, red bottom, with a mast, a sail and a flag.
+  private addHull(): void {
     const hullShape = (r: number, h: number, color: string, y: number) => {
       const m = new THREE.Mesh(
         new THREE.CylinderGeometry(r, r * 0.82, h, 36, 1, true),
@@ -245,34 +316,13 @@ export class FishingWorld3D {
     rim.scale.set(1.25, 0.78, 1);
     rim.position.y = 0.15;
     this.boat.add(deck, rim);
-    const mast = new THREE.Mesh(
-      new THREE.CylinderGeometry(0.018, 0.022, 2.1, 10),
-      new THREE.MeshStandardMaterial({ color: '#8b5a2b', roughness: 0.8 }),
-    );
-    mast.position.set(-1.02, 1.05, -0.2);
-    this.emblem = doc ? emblemCanvas(doc) : null;
-    this.emblemTexture = this.emblem ? new THREE.CanvasTexture(this.emblem) : null;
-    if (this.emblemTexture) this.emblemTexture.colorSpace = THREE.SRGBColorSpace;
-    const sail = new THREE.Mesh(
-      new THREE.PlaneGeometry(0.62, 0.74),
-      new THREE.MeshStandardMaterial({
-        color: '#ffffff',
-        map: this.emblemTexture,
-        roughness: 0.9,
-        side: THREE.DoubleSide,
-      }),
-    );
-    sail.position.set(-0.72, 1.4, -0.16);
-    sail.rotation.y = 0.25;
-    this.flag = new THREE.Mesh(
-      new THREE.PlaneGeometry(0.24, 0.14, 8, 1),
-      new THREE.MeshStandardMaterial({ color: '#f59e0b', side: THREE.DoubleSide }),
-    );
-    this.flag.position.set(-0.9, 2.0, -0.2);
-    this.boat.add(mast, sail, this.flag);
-    this.root.add(this.boat);
+  }
 
-    // The bucket beside the cat: staves, two rings, water and the tails of the catch.
+  /**
+   * The bucket beside the cat: staves, two rings, water and the tails of the catch. Returns the
+   * rings' metal, which the reel's crank shares.
+   */
+  private addBucket(): THREE.MeshStandardMaterial {
     const wood = new THREE.MeshStandardMaterial({
       color: '#a86b3c',
       roughness: 0.85,
@@ -319,9 +369,11 @@ export class FishingWorld3D {
     this.bucket.position.set(-0.66, 0.2, 0.52);
     this.bucket.scale.setScalar(1.3);
     this.root.add(this.bucket);
+    return metal;
+  }
 
-    // The rod: a bendable tube, a cork handle, a reel with its crank and a glowing tip.
-    this.rodTube = new THREE.Mesh(new THREE.BufferGeometry(), this.rodMat);
+  /** The cork handle and the reel, with the crank built on its group. */
+  private reelParts(metal: THREE.Material): [THREE.Mesh, THREE.Mesh] {
     const handle = new THREE.Mesh(
       new THREE.CylinderGeometry(0.022, 0.026, 0.22, 12),
       this.handleMat,
@@ -339,29 +391,11 @@ export class FishingWorld3D {
     knob.position.set(0.01, 0.06, 0);
     this.crank.add(crankArm, knob);
     this.crank.position.set(0.065, 0.05, 0);
-    this.tip = new THREE.Mesh(new THREE.SphereGeometry(0.016, 10, 8), this.tipMat);
-    this.halo = new THREE.Mesh(
-      new THREE.SphereGeometry(0.05, 12, 10),
-      new THREE.MeshBasicMaterial({
-        color: '#ffd43b',
-        transparent: true,
-        opacity: 0.35,
-        depthWrite: false,
-      }),
-    );
-    this.halo.visible = false;
-    this.rod.add(this.rodTube, handle, reel, this.crank, this.tip, this.halo);
-    this.root.add(this.rod);
+    return [handle, reel];
+  }
 
-    // The line and the bobber.
-    const lineGeo = new THREE.BufferGeometry();
-    lineGeo.setAttribute('position', new THREE.BufferAttribute(this.linePoints, 3));
-    this.line = new THREE.Line(
-      lineGeo,
-      new THREE.LineBasicMaterial({ color: '#f8fafc', transparent: true, opacity: 0.85 }),
-    );
-    this.line.frustumCulled = false;
-    this.root.add(this.line);
+  /** The bobber: red over white. */
+  private addBobber(): void {
     const top = new THREE.Mesh(
       new THREE.SphereGeometry(0.045, 16, 8, 0, Math.PI * 2, 0, Math.PI / 2),
       new THREE.MeshStandardMaterial({ color: '#ef4444', roughness: 0.4 }),
@@ -372,8 +406,10 @@ export class FishingWorld3D {
     );
     this.bobber.add(top, under);
     this.root.add(this.bobber);
+  }
 
-    // Particle pools, reused round-robin.
+  /** Particle pools, reused round-robin. */
+  private addParticles(): void {
     const dropGeo = new THREE.SphereGeometry(0.018, 6, 5);
     for (let i = 0; i < DROPS; i++) {
       const m = new THREE.Mesh(
@@ -408,9 +444,6 @@ export class FishingWorld3D {
         spin: 0,
       });
     }
-    this.catchModels = createCatchModelsBundle(random);
-    this.root.add(this.catchModels.group);
-    this.random = random;
   }
 
   private readonly random: () => number;

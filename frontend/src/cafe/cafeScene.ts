@@ -77,6 +77,12 @@ function setMap(m: CafeMaterial, tex: THREE.Texture | null): void {
   m.uniforms.uUseMap!.value = tex ? 1 : 0;
 }
 
+function placed(g: THREE.BufferGeometry, m: THREE.Material, at?: THREE.Vector3): THREE.Mesh {
+  const x = new THREE.Mesh(g, m);
+  if (at) x.position.copy(at);
+  return x;
+}
+
 function canvasTexture(c: HTMLCanvasElement): THREE.CanvasTexture {
   const t = new THREE.CanvasTexture(c);
   t.colorSpace = THREE.SRGBColorSpace;
@@ -212,115 +218,148 @@ export class CafeScene {
   private readonly artTextures = new Map<unknown, THREE.Texture>();
 
   constructor(private readonly doc: Document) {
-    const mat = (c: THREE.ColorRepresentation, o?: CafeMaterialOptions) => {
-      const m = cafeMaterial(c, o);
-      this.materials.push(m);
-      return m;
-    };
-    const geo = <G extends THREE.BufferGeometry>(g: G): G => {
-      this.geometries.push(g);
-      return g;
-    };
-    const tex = (c: HTMLCanvasElement) => {
-      const t = canvasTexture(c);
-      this.textures.push(t);
-      return t;
-    };
-    const mesh = (g: THREE.BufferGeometry, m: THREE.Material, at?: THREE.Vector3) => {
-      const x = new THREE.Mesh(g, m);
-      if (at) x.position.copy(at);
-      return x;
-    };
-
-    // Counter: a wooden body with a lighter top, its top face at the mugs' height.
-    const counter = mesh(
-      geo(new THREE.BoxGeometry(2.5, 0.42, 0.44)),
-      mat('#7a4a2a', { spec: 0.12 }),
-    );
-    counter.position.set(0.17, 0.47 - 0.21 - 0.02, 0.72);
-    const top = mesh(geo(new THREE.BoxGeometry(2.56, 0.04, 0.5)), mat('#c89868', { spec: 0.3 }));
-    top.position.set(0.17, 0.47 - 0.02, 0.72);
-    this.root.add(counter, top);
-
-    // Sign above the cat.
-    const sign = mesh(
-      geo(new THREE.PlaneGeometry(1.36, 0.34)),
-      mat('#ffffff', { map: tex(paintedCanvas(doc, 1024, 256, paintSign)), spec: 0 }),
-    );
-    sign.position.set(0.05, 1.98, -0.35);
-    this.root.add(sign);
-
-    // Espresso machine with its lamp.
-    const machine = new THREE.Group();
-    machine.position.copy(MACHINE_AT);
-    const body = mesh(
-      geo(new THREE.BoxGeometry(0.34, 0.36, 0.26)),
-      mat('#9aa3ad', { spec: 0.8, rim: '#3b4250' }),
-    );
-    body.position.y = 0.18;
-    const head = mesh(
-      geo(new THREE.CylinderGeometry(0.04, 0.05, 0.06, 16)),
-      mat('#3c3f44', { spec: 0.6 }),
-    );
-    head.position.set(0.05, 0.1, 0.14);
-    this.lamp = mat('#22c55e', { emissive: '#0a3', spec: 0.4 });
-    const lamp = mesh(geo(new THREE.SphereGeometry(0.022, 12, 8)), this.lamp);
-    lamp.position.set(-0.1, 0.28, 0.135);
-    machine.add(body, head, lamp);
-    this.root.add(machine);
+    this.addCounter();
+    this.addSign();
+    this.lamp = this.addMachine();
 
     // Mugs.
-    const side = tex(paintedCanvas(doc, 256, 96, paintMugSide));
-    const makeMug = (at: THREE.Vector3): MugParts => {
-      const group = new THREE.Group();
-      group.position.copy(at);
-      const wall = mesh(
-        geo(new THREE.CylinderGeometry(MUG_R, MUG_R * 0.86, MUG_H, 24, 1, true)),
-        mat('#ffffff', { map: side, spec: 0.5 }),
-      );
-      wall.position.y = MUG_H / 2;
-      const bottom = mesh(geo(new THREE.CircleGeometry(MUG_R * 0.86, 24)), mat('#f2ece2'));
-      bottom.rotation.x = -Math.PI / 2;
-      bottom.position.y = 0.004;
-      const handle = mesh(
-        geo(new THREE.TorusGeometry(0.032, 0.011, 8, 16, Math.PI * 1.2)),
-        mat('#fbf7f0', { spec: 0.5 }),
-      );
-      handle.position.set(MUG_R + 0.006, MUG_H * 0.55, 0);
-      handle.rotation.z = -Math.PI * 0.6;
-      const topMat = mat('#b37142', { spec: 0.15 });
-      const liquid = mesh(geo(new THREE.CircleGeometry(MUG_R * 0.94, 28)), topMat);
-      liquid.rotation.x = -Math.PI / 2;
-      liquid.position.y = MUG_H * 0.9;
-      group.add(wall, bottom, handle, liquid);
-      return { group, liquid, top: topMat, textureFor: undefined };
-    };
-    this.brew = makeMug(BREW_MUG_AT);
-    this.tray = TRAY_AT.map(makeMug);
+    const side = this.tex(paintedCanvas(doc, 256, 96, paintMugSide));
+    this.brew = this.makeMug(BREW_MUG_AT, side);
+    this.tray = TRAY_AT.map((at) => this.makeMug(at, side));
     this.root.add(this.brew.group, ...this.tray.map((m) => m.group));
-    this.handMug = makeMug(new THREE.Vector3());
+    this.handMug = this.makeMug(new THREE.Vector3(), side);
     this.handMug.group.visible = false;
     this.handMug.group.scale.setScalar(0.9);
     this.root.add(this.handMug.group);
 
     // The pour: a thin stream above the brewing mug.
-    this.pourMaterial = mat('#b37142', { spec: 0.2 });
-    this.pour = mesh(geo(new THREE.CylinderGeometry(0.008, 0.012, 0.28, 8)), this.pourMaterial);
+    this.pourMaterial = this.mat('#b37142', { spec: 0.2 });
+    this.pour = placed(
+      this.geo(new THREE.CylinderGeometry(0.008, 0.012, 0.28, 8)),
+      this.pourMaterial,
+    );
     this.pour.position.set(BREW_MUG_AT.x, BREW_MUG_AT.y + MUG_H + 0.14, BREW_MUG_AT.z);
     this.root.add(this.pour);
 
     // Beret and apron: placed on the cat by the controller.
-    this.beret = new THREE.Group();
-    const cap = mesh(
-      geo(new THREE.SphereGeometry(0.2, 24, 12)),
-      mat('#9f1d35', { spec: 0.15, rim: '#3a0a14' }),
+    this.beret = this.buildBeret();
+    this.apron = this.buildApron();
+  }
+
+  private mat(c: THREE.ColorRepresentation, o?: CafeMaterialOptions): CafeMaterial {
+    const m = cafeMaterial(c, o);
+    this.materials.push(m);
+    return m;
+  }
+
+  private geo<G extends THREE.BufferGeometry>(g: G): G {
+    this.geometries.push(g);
+    return g;
+  }
+
+  private tex(c: HTMLCanvasElement): THREE.CanvasTexture {
+    const t = canvasTexture(c);
+    this.textures.push(t);
+    return t;
+  }
+
+  /** Counter: a wooden body with a lighter top, its top face at the mugs' height. */
+  private addCounter(): void {
+    const counter = placed(
+      this.geo(new THREE.BoxGeometry(2.5, 0.42, 0.44)),
+      this.mat('#7a4a2a', { spec: 0.12 }),
+    );
+    counter.position.set(0.17, 0.47 - 0.21 - 0.02, 0.72);
+    const top = placed(
+      this.geo(new THREE.BoxGeometry(2.56, 0.04, 0.5)),
+      this.mat('#c89868', { spec: 0.3 }),
+    );
+    top.position.set(0.17, 0.47 - 0.02, 0.72);
+    this.root.add(counter, top);
+  }
+
+  /** Sign above the cat. */
+  private addSign(): void {
+    const sign = placed(
+      this.geo(new THREE.PlaneGeometry(1.36, 0.34)),
+      this.mat('#ffffff', {
+        map: this.tex(paintedCanvas(this.doc, 1024, 256, paintSign)),
+        spec: 0,
+      }),
+    );
+    sign.position.set(0.05, 1.98, -0.35);
+    this.root.add(sign);
+  }
+
+  /** Espresso machine with its lamp; returns the lamp's material. */
+  private addMachine(): CafeMaterial {
+    const machine = new THREE.Group();
+    machine.position.copy(MACHINE_AT);
+    const body = placed(
+      this.geo(new THREE.BoxGeometry(0.34, 0.36, 0.26)),
+      this.mat('#9aa3ad', { spec: 0.8, rim: '#3b4250' }),
+    );
+    body.position.y = 0.18;
+    const head = placed(
+      this.geo(new THREE.CylinderGeometry(0.04, 0.05, 0.06, 16)),
+      this.mat('#3c3f44', { spec: 0.6 }),
+    );
+    head.position.set(0.05, 0.1, 0.14);
+    const lampMaterial = this.mat('#22c55e', { emissive: '#0a3', spec: 0.4 });
+    const lamp = placed(this.geo(new THREE.SphereGeometry(0.022, 12, 8)), lampMaterial);
+    lamp.position.set(-0.1, 0.28, 0.135);
+    machine.add(body, head, lamp);
+    this.root.add(machine);
+    return lampMaterial;
+  }
+
+  private makeMug(at: THREE.Vector3, side: THREE.Texture): MugParts {
+    const group = new THREE.Group();
+    group.position.copy(at);
+    const wall = placed(
+      this.geo(new THREE.CylinderGeometry(MUG_R, MUG_R * 0.86, MUG_H, 24, 1, true)),
+      this.mat('#ffffff', { map: side, spec: 0.5 }),
+    );
+    wall.position.y = MUG_H / 2;
+    const bottom = placed(
+      this.geo(new THREE.CircleGeometry(MUG_R * 0.86, 24)),
+      this.mat('#f2ece2'),
+    );
+    bottom.rotation.x = -Math.PI / 2;
+    bottom.position.y = 0.004;
+    const handle = placed(
+      this.geo(new THREE.TorusGeometry(0.032, 0.011, 8, 16, Math.PI * 1.2)),
+      this.mat('#fbf7f0', { spec: 0.5 }),
+    );
+    handle.position.set(MUG_R + 0.006, MUG_H * 0.55, 0);
+    handle.rotation.z = -Math.PI * 0.6;
+    const topMat = this.mat('#b37142', { spec: 0.15 });
+    const liquid = placed(this.geo(new THREE.CircleGeometry(MUG_R * 0.94, 28)), topMat);
+    liquid.rotation.x = -Math.PI / 2;
+    liquid.position.y = MUG_H * 0.9;
+    group.add(wall, bottom, handle, liquid);
+    return { group, liquid, top: topMat, textureFor: undefined };
+  }
+
+  private buildBeret(): THREE.Group {
+    const beret = new THREE.Group();
+    const cap = placed(
+      this.geo(new THREE.SphereGeometry(0.2, 24, 12)),
+      this.mat('#9f1d35', { spec: 0.15, rim: '#3a0a14' }),
     );
     cap.scale.set(1, 0.34, 1);
-    const stalk = mesh(geo(new THREE.CylinderGeometry(0.012, 0.018, 0.05, 8)), mat('#7f1529'));
+    const stalk = placed(
+      this.geo(new THREE.CylinderGeometry(0.012, 0.018, 0.05, 8)),
+      this.mat('#7f1529'),
+    );
     stalk.position.y = 0.08;
-    this.beret.add(cap, stalk);
-    this.beret.rotation.z = -0.28;
-    // Apron: a bib on a wider skirt with a rounded hem.
+    beret.add(cap, stalk);
+    beret.rotation.z = -0.28;
+    return beret;
+  }
+
+  /** Apron: a bib on a wider skirt with a rounded hem. */
+  private buildApron(): THREE.Mesh {
     const apron = new THREE.Shape();
     apron.moveTo(-0.1, 0.21);
     apron.lineTo(0.1, 0.21);
@@ -331,9 +370,9 @@ export class CafeScene {
     apron.lineTo(-0.23, 0.02);
     apron.lineTo(-0.12, 0.04);
     apron.closePath();
-    this.apron = mesh(
-      geo(new THREE.ShapeGeometry(apron, 8)),
-      mat('#f5e6d3', { spec: 0.05, rim: '#b08968' }),
+    return placed(
+      this.geo(new THREE.ShapeGeometry(apron, 8)),
+      this.mat('#f5e6d3', { spec: 0.05, rim: '#b08968' }),
     );
   }
 

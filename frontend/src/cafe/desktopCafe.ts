@@ -433,7 +433,14 @@ export class DesktopCafeController {
     g.clearRect(0, 0, w, h);
     g.textAlign = 'center';
     g.textBaseline = 'middle';
-    // Glyphs rise and fade over their last 35 %.
+    this.drawGlyphs(g, dt);
+    this.drawMagnifier(g, w);
+    this.drawTrayHover(g, w, h);
+    this.drawBanner(g, dt, w, h);
+  }
+
+  /** Glyphs rise and fade over their last 35 %. */
+  private drawGlyphs(g: CanvasRenderingContext2D, dt: number): void {
     for (const gl of this.glyphs) gl.age += dt;
     this.glyphs = this.glyphs.filter((gl) => gl.age < gl.life);
     g.font = '18px sans-serif';
@@ -443,37 +450,44 @@ export class DesktopCafeController {
       g.fillText(gl.text, gl.x + gl.drift * k, gl.y - 46 * k);
     }
     g.globalAlpha = 1;
+  }
+
+  /** The latte art under a magnifier beside the mug, while it is shown. */
+  private drawMagnifier(g: CanvasRenderingContext2D, w: number): void {
     const c = this.core;
-    if (this.magnifierShown()) {
-      const m = this.magnifier(w);
-      const d = c.drink;
-      g.save();
-      g.beginPath();
-      g.arc(m.x, m.y, m.r, 0, Math.PI * 2);
-      g.fillStyle = '#3a2011';
-      g.fill();
-      g.clip();
-      g.translate(m.x - m.r, m.y - m.r);
-      const progress = c.phase === 'frothing' ? Math.min(1, c.phaseTime / 24) : 1;
-      if (c.art instanceof HTMLCanvasElement) g.drawImage(c.art, 0, 0, m.r * 2, m.r * 2);
-      else
-        drawLatteArt(g, m.r * 2, d.art ?? 'moon', {
-          liquidHex: d.liquid,
-          foamHex: d.foam,
-          progress,
-          includeBaseDisc: true,
-        });
-      g.restore();
-      g.lineWidth = this.hoverMagnifier ? 4 : 2.5;
-      g.strokeStyle = this.hoverMagnifier ? '#fbbf24' : 'rgba(255,248,236,0.9)';
-      g.beginPath();
-      g.arc(m.x, m.y, m.r, 0, Math.PI * 2);
-      g.stroke();
-      g.font = '11px sans-serif';
-      g.fillStyle = '#fffaf0';
-      const label = c.phase === 'frothing' ? '🎨 点我放大拉花' : `✨ ${d.artName}完成!`;
-      this.outlined(g, label, m.x + m.r + 6, m.y, 'left');
-    }
+    if (!this.magnifierShown()) return;
+    const m = this.magnifier(w);
+    const d = c.drink;
+    g.save();
+    g.beginPath();
+    g.arc(m.x, m.y, m.r, 0, Math.PI * 2);
+    g.fillStyle = '#3a2011';
+    g.fill();
+    g.clip();
+    g.translate(m.x - m.r, m.y - m.r);
+    const progress = c.phase === 'frothing' ? Math.min(1, c.phaseTime / 24) : 1;
+    if (c.art instanceof HTMLCanvasElement) g.drawImage(c.art, 0, 0, m.r * 2, m.r * 2);
+    else
+      drawLatteArt(g, m.r * 2, d.art ?? 'moon', {
+        liquidHex: d.liquid,
+        foamHex: d.foam,
+        progress,
+        includeBaseDisc: true,
+      });
+    g.restore();
+    g.lineWidth = this.hoverMagnifier ? 4 : 2.5;
+    g.strokeStyle = this.hoverMagnifier ? '#fbbf24' : 'rgba(255,248,236,0.9)';
+    g.beginPath();
+    g.arc(m.x, m.y, m.r, 0, Math.PI * 2);
+    g.stroke();
+    g.font = '11px sans-serif';
+    g.fillStyle = '#fffaf0';
+    const label = c.phase === 'frothing' ? '🎨 点我放大拉花' : `✨ ${d.artName}完成!`;
+    this.outlined(g, label, m.x + m.r + 6, m.y, 'left');
+  }
+
+  /** A ring round the hovered tray mug and what clicking it does. */
+  private drawTrayHover(g: CanvasRenderingContext2D, w: number, h: number): void {
     if (this.hover !== null && this.scene) {
       const id = this.store.traySlots[this.hover];
       if (id) {
@@ -495,6 +509,9 @@ export class DesktopCafeController {
         );
       }
     }
+  }
+
+  private drawBanner(g: CanvasRenderingContext2D, dt: number, w: number, h: number): void {
     if (this.banner) {
       const b = this.banner;
       b.age += dt;

@@ -4,13 +4,8 @@
 
 import { Crossness, isMash } from '../shared/crossness';
 import { REACTION as R } from '../shared/reactions';
-import {
-  KEEPS_AWAKE,
-  VIGNETTE_MS,
-  type Vignette,
-  VignetteSchedule,
-  type VignetteKind,
-} from '../shared/vignettes';
+import { KEEPS_AWAKE, type Vignette, type VignetteKind } from '../shared/vignettes';
+import { IdleActs3D, type IdleActsEnv } from './idleActs3d';
 import { Spring, clamp, ease } from './motion';
 
 export type WakeKind = 'gentle' | 'abrupt';
@@ -22,23 +17,9 @@ export type Cue =
   | { kind: 'sound'; sound: SoundCue }
   | { kind: 'effect'; effect: EffectKind; at: EffectSpot; count: number };
 
-export interface BehaviourEnv {
-  embedded: boolean;
-  random: () => number;
-  /** The local hour, for the late-night idle thresholds. */
-  hour?: () => number;
-}
+export type BehaviourEnv = IdleActsEnv;
 
 export type Vignette3D = Vignette;
-
-/** Seconds of random spread in the gap after a random idle vignette, and after a demo's. */
-const VIGNETTE_SPREAD = 4.2;
-const DEMO_SPREAD = 4;
-/** Seconds from a demo vignette's end to the next, at least; and when the first one is due. */
-const DEMO_GAP = 3.6;
-const FIRST_VIGNETTE = 4.5;
-/** A demo knead runs a little longer than an idle one (seconds). */
-const DEMO_KNEAD = 4;
 
 /** A pet this long without a break is hearty: a knead follows once it ends. */
 const HEARTY_PET = 1.5;
@@ -115,9 +96,8 @@ export class Behaviour {
   thinkPhase = 0;
   private nextThought = LONG_AGO;
 
-  /** The idle vignette playing, when the next is due, and what played this idle stretch. */
-  readonly schedule = new VignetteSchedule(1000, VIGNETTE_SPREAD, FIRST_VIGNETTE);
-  private vignetteCueDone = false;
+  /** The idle acts: the one playing and when the next is due. */
+  private readonly idle: IdleActs3D;
   private petStart = LONG_AGO;
 
   squint = 0;
@@ -154,7 +134,9 @@ export class Behaviour {
   /** Sounds and effects queued since the engine last took them. */
   cues: Cue[] = [];
 
-  constructor(private readonly env: BehaviourEnv) {}
+  constructor(private readonly env: BehaviourEnv) {
+    this.idle = new IdleActs3D(env);
+  }
 
   get cross(): boolean {
     return this.temper.cross;
@@ -163,10 +145,10 @@ export class Behaviour {
     return this.temper.annoyance;
   }
   get vignette(): Vignette3D | null {
-    return this.schedule.vignette;
+    return this.idle.vignette;
   }
   set vignette(v: Vignette3D | null) {
-    this.schedule.vignette = v;
+    this.idle.vignette = v;
   }
 
   private side(): -1 | 1 {
@@ -260,7 +242,7 @@ export class Behaviour {
     const now = this.now;
     this.lastInput = now;
     this.lastWake = kind;
-    this.schedule.newIdleStretch();
+    this.idle.schedule.newIdleStretch();
     this.scruffDemoUntil = Math.min(this.scruffDemoUntil, now);
     const wasAsleep = this.asleep;
     const justWoke = now - this.wakeTime < 1.2;
@@ -598,7 +580,7 @@ export class Behaviour {
     if (this.petted) this.rubPhase += 4.5 * dt;
     if (this.petting) {
       if (this.petStart === LONG_AGO) this.petStart = now;
-      if (now - this.petStart >= HEARTY_PET) this.schedule.heartyPetEnds(this.petUntil);
+      if (now - this.petStart >= HEARTY_PET) this.idle.schedule.heartyPetEnds(this.petUntil);
     } else this.petStart = LONG_AGO;
   }
 
@@ -723,59 +705,25 @@ export class Behaviour {
       this.curiousUntil = Math.max(this.curiousUntil, now + R.curious);
   }
 
-  private hour = { value: 0, at: -Infinity };
-
-  /** The local hour, read from the wall clock at most once a minute of animation time. */
-  private localHour(): number {
-    if (this.now - this.hour.at >= 60) {
-      this.hour = { value: this.env.hour?.() ?? new Date().getHours(), at: this.now };
-    }
-    return this.hour.value;
-  }
-
   /** Starts an idle vignette now (the demos and the scheduler). */
   startVignette(kind: VignetteKind, side: -1 | 1 = this.side(), duration?: number): void {
-    this.schedule.start(kind, this.now, side, duration);
-    this.vignetteCueDone = false;
+    this.idle.start(kind, this.now, side, duration);
   }
 
   /** A vignette asked for by a demo; the next one follows a few seconds after it. */
   demoVignette(kind: VignetteKind): void {
     if (this.privacy) return;
     this.wake('gentle');
-    const duration = kind === 'knead' ? DEMO_KNEAD : VIGNETTE_MS[kind] / 1000;
-    this.startVignette(kind, this.side(), duration);
-    this.schedule.nextAt = this.now + duration + DEMO_GAP + DEMO_SPREAD * this.env.random();
+    this.idle.demo(kind, this.now, this.side());
   }
 
   /** Progress of the running vignette, 0..1, or −1 without one. */
   vignetteProgress(): number {
-    return this.schedule.progress(this.now);
+    return this.idle.progress(this.now);
   }
 
   private stepVignette(): void {
-    const now = this.now;
-    const v = this.vignette;
-    if (v) {
-      if (this.thinking || now - v.start >= v.duration) this.vignette = null;
-      else if (v.kind === 'doze' && !this.vignetteCueDone && now - v.start >= 0.54 * v.duration) {
-        // Nodding off, the cat catches itself with a jolt.
-        this.vignetteCueDone = true;
-        this.springs.squash.kick(-0.62);
-        this.springs.pitch.kick(-1.55);
-        this.springs.ears.kick(2.4);
-      } else if (
-        v.kind === 'groom' &&
-        now - v.start >= 0.84 * v.duration &&
-        !this.vignetteCueDone
-      ) {
-        this.vignetteCueDone = true;
-        this.effect('sparkle', 'head', 2);
-      }
-      return;
-    }
-    if (
-      this.thinking ||
+    const held =
       this.asleep ||
       this.privacy ||
       this.held ||
@@ -787,17 +735,14 @@ export class Behaviour {
       this.cross ||
       this.curious ||
       this.treatMode ||
-      this.knitting
-    )
-      return;
-    const idle = {
-      now,
-      idle: this.idleSeconds,
-      sleepAfter: this.env.embedded ? R.sleepAfterEmbedded : R.sleepAfter,
-      embedded: this.env.embedded,
-      hour: this.localHour(),
-    };
-    if (this.schedule.next(idle, () => this.env.random())) this.vignetteCueDone = false;
+      this.knitting;
+    const beat = this.idle.step(this.now, this.thinking, held, this.idleSeconds);
+    if (beat === 'jolt') {
+      // Nodding off, the cat catches itself with a jolt.
+      this.springs.squash.kick(-0.62);
+      this.springs.pitch.kick(-1.55);
+      this.springs.ears.kick(2.4);
+    } else if (beat === 'sparkle') this.effect('sparkle', 'head', 2);
   }
 
   private stepSleep(dt: number): void {

@@ -472,7 +472,19 @@ export class CatModel {
     this.tongue.scale.set(at.sx, at.sy, 1);
   }
 
+  /** The face's features for a contour, in their drawing order. */
   private buildFace(c: ResolvedContour): void {
+    this.clearFace();
+    this.buildEyes(c);
+    this.buildNose(c);
+    this.buildMouth(c);
+    this.buildWhiskers(c);
+    this.buildBrows(c);
+    this.buildOpenMouths(this.layout);
+  }
+
+  /** Frees the features of the last contour; the tongue is kept. */
+  private clearFace(): void {
     this.face.remove(this.tongue);
     this.disposeChildren(this.face);
     this.openMouths.yawn.clear();
@@ -484,6 +496,10 @@ export class CatModel {
       this.blush.length =
       this.closedMouth.length =
         0;
+  }
+
+  /** Per eye: the eye, its closed, squinting and happy arcs (hidden) and the blush (hidden). */
+  private buildEyes(c: ResolvedContour): void {
     const L = this.layout;
     const e = c.eyeScale;
     const s = c.headWidth;
@@ -553,8 +569,10 @@ export class CatModel {
       this.face.add(bl);
       this.blush.push(bl);
     }
+  }
 
-    // Nose
+  private buildNose(c: ResolvedContour): void {
+    const L = this.layout;
     if (c.noseShape !== 'none') {
       const k = clamp(c.noseScale, 0.45, 1.9);
       const shape = new THREE.Shape();
@@ -581,8 +599,11 @@ export class CatModel {
       nose.name = 'nose';
       this.face.add(nose);
     }
+  }
 
-    // Mouth and blep
+  /** The closed mouth, with the blep's tongue tip. */
+  private buildMouth(c: ResolvedContour): void {
+    const L = this.layout;
     if (c.mouthShape !== 'none') {
       const sc = clamp(c.mouthScale, 0.5, 1.8);
       const hw = 0.064 * sc,
@@ -613,8 +634,10 @@ export class CatModel {
         this.closedMouth.push(blep);
       }
     }
+  }
 
-    // Whiskers
+  private buildWhiskers(c: ResolvedContour): void {
+    const L = this.layout;
     if (c.whiskerLength > 0.01) {
       const len = c.whiskerLength;
       for (const side of [-1, 1]) {
@@ -637,8 +660,11 @@ export class CatModel {
         }
       }
     }
+  }
 
-    // Eyebrows
+  private buildBrows(c: ResolvedContour): void {
+    const L = this.layout;
+    const e = c.eyeScale;
     if (c.eyebrowStyle !== 'none') {
       const angry = c.eyebrowStyle === 'angry';
       const half = (angry ? 0.105 : 0.095) * Math.max(0.75, e);
@@ -674,7 +700,6 @@ export class CatModel {
         );
       }
     }
-    this.buildOpenMouths(L);
   }
 
   /**

@@ -33,90 +33,94 @@ function fillStroke(
   g.stroke();
 }
 
+/** How each picture is painted on its 128-pixel canvas. */
+const PAINTERS: Record<EffectPicture, (g: CanvasRenderingContext2D) => void> = {
+  heart: (g) => {
+    g.beginPath();
+    g.moveTo(64, 108);
+    g.bezierCurveTo(14, 74, 10, 30, 40, 24);
+    g.bezierCurveTo(54, 22, 62, 32, 64, 42);
+    g.bezierCurveTo(66, 32, 74, 22, 88, 24);
+    g.bezierCurveTo(118, 30, 114, 74, 64, 108);
+    fillStroke(g, '#ffd23f', 7, '#8a5a00');
+  },
+  sparkle: (g) => {
+    star(g, 8, 58, 18);
+    fillStroke(g, '#fff6b0', 4, '#e0a800');
+  },
+  dizzyStar: (g) => {
+    star(g, 5, 56, 24);
+    fillStroke(g, '#ffd84a', 6, '#9a6b00');
+  },
+  bang: (g) => {
+    star(g, 20, 60, 34);
+    fillStroke(g, '#fff1c2', 5, '#c2410c');
+  },
+  z: (g) => {
+    g.font = 'bold 96px sans-serif';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.lineWidth = 12;
+    g.strokeStyle = '#1c2030';
+    g.strokeText('Z', 64, 68);
+    g.fillStyle = '#ffffff';
+    g.fillText('Z', 64, 68);
+  },
+  think: (g) => {
+    for (const [x, y, r] of [
+      [30, 96, 12],
+      [52, 70, 18],
+      [84, 40, 30],
+    ] as const) {
+      g.beginPath();
+      g.arc(x, y, r, 0, Math.PI * 2);
+      fillStroke(g, '#e9defc', 5, '#7c6aa6');
+    }
+  },
+  sneeze: (g) => {
+    g.beginPath();
+    for (const [x, y, r] of [
+      [48, 70, 30],
+      [78, 62, 28],
+      [66, 44, 24],
+    ] as const) {
+      g.moveTo(x + r, y);
+      g.arc(x, y, r, 0, Math.PI * 2);
+    }
+    g.fillStyle = 'rgba(200, 232, 255, 0.95)';
+    g.fill();
+  },
+  anger: (g) => {
+    // Four arcs bowed away from the centre: the vein mark.
+    g.lineCap = 'round';
+    for (let i = 0; i < 4; i++) {
+      g.save();
+      g.translate(64, 64);
+      g.rotate((i * Math.PI) / 2);
+      g.beginPath();
+      g.moveTo(10, -40);
+      g.quadraticCurveTo(12, -12, 40, -10);
+      g.lineWidth = 22;
+      g.strokeStyle = '#1a0b0b';
+      g.stroke();
+      g.lineWidth = 12;
+      g.strokeStyle = '#e3262f';
+      g.stroke();
+      g.restore();
+    }
+  },
+  dust: (g) => {
+    g.beginPath();
+    g.arc(52, 70, 30, 0, Math.PI * 2);
+    g.arc(80, 64, 24, 0, Math.PI * 2);
+    g.fillStyle = 'rgba(190, 186, 178, 0.9)';
+    g.fill();
+  },
+};
+
 function paint(g: CanvasRenderingContext2D, kind: EffectPicture): void {
   g.lineJoin = 'round';
-  switch (kind) {
-    case 'heart':
-      g.beginPath();
-      g.moveTo(64, 108);
-      g.bezierCurveTo(14, 74, 10, 30, 40, 24);
-      g.bezierCurveTo(54, 22, 62, 32, 64, 42);
-      g.bezierCurveTo(66, 32, 74, 22, 88, 24);
-      g.bezierCurveTo(118, 30, 114, 74, 64, 108);
-      fillStroke(g, '#ffd23f', 7, '#8a5a00');
-      break;
-    case 'sparkle':
-      star(g, 8, 58, 18);
-      fillStroke(g, '#fff6b0', 4, '#e0a800');
-      break;
-    case 'dizzyStar':
-      star(g, 5, 56, 24);
-      fillStroke(g, '#ffd84a', 6, '#9a6b00');
-      break;
-    case 'bang':
-      star(g, 20, 60, 34);
-      fillStroke(g, '#fff1c2', 5, '#c2410c');
-      break;
-    case 'z':
-      g.font = 'bold 96px sans-serif';
-      g.textAlign = 'center';
-      g.textBaseline = 'middle';
-      g.lineWidth = 12;
-      g.strokeStyle = '#1c2030';
-      g.strokeText('Z', 64, 68);
-      g.fillStyle = '#ffffff';
-      g.fillText('Z', 64, 68);
-      break;
-    case 'think':
-      for (const [x, y, r] of [
-        [30, 96, 12],
-        [52, 70, 18],
-        [84, 40, 30],
-      ] as const) {
-        g.beginPath();
-        g.arc(x, y, r, 0, Math.PI * 2);
-        fillStroke(g, '#e9defc', 5, '#7c6aa6');
-      }
-      break;
-    case 'sneeze':
-      g.beginPath();
-      for (const [x, y, r] of [
-        [48, 70, 30],
-        [78, 62, 28],
-        [66, 44, 24],
-      ] as const) {
-        g.moveTo(x + r, y);
-        g.arc(x, y, r, 0, Math.PI * 2);
-      }
-      g.fillStyle = 'rgba(200, 232, 255, 0.95)';
-      g.fill();
-      break;
-    case 'anger':
-      // Four arcs bowed away from the centre: the vein mark.
-      g.lineCap = 'round';
-      for (let i = 0; i < 4; i++) {
-        g.save();
-        g.translate(64, 64);
-        g.rotate((i * Math.PI) / 2);
-        g.beginPath();
-        g.moveTo(10, -40);
-        g.quadraticCurveTo(12, -12, 40, -10);
-        g.lineWidth = 22;
-        g.strokeStyle = '#1a0b0b';
-        g.stroke();
-        g.lineWidth = 12;
-        g.strokeStyle = '#e3262f';
-        g.stroke();
-        g.restore();
-      }
-      break;
-    default:
-      g.beginPath();
-      g.arc(52, 70, 30, 0, Math.PI * 2);
-      g.arc(80, 64, 24, 0, Math.PI * 2);
-      g.fillStyle = 'rgba(190, 186, 178, 0.9)';
-      g.fill();
-  }
+  PAINTERS[kind](g);
 }
 
 interface Live {

@@ -355,6 +355,67 @@ function customPalette(id: string, skin: Partial<CatSkinConfig>, style: RenderSt
   const patchB = colour(str(skin, 'calicoPatchColor'), '#2e2927');
   const patchA = colour(mask, '#ea9445');
 
+  const tail = tailColours(skin, p, fur, mask, patchB);
+
+  const innerGiven = given('earInnerColor');
+  const bibGiven = given('bellyBibColor');
+  const whisker = parseColour(str(skin, 'whiskerColor'));
+  const noseGiven = given('noseColor');
+  const mouthGiven = given('mouthColor');
+  const outline = given('outlineColor');
+  return {
+    id,
+    fur,
+    light: p === 'bicolor' ? fur : colour(bibGiven, '#faf8f2'),
+    dark: colour(given('stripeColor') ?? given('furSecondaryColor') ?? fur, '#664422'),
+    patchA,
+    patchB,
+    point: colour(mask ?? earOuterGiven, '#5a4436'),
+    earOuter,
+    earTip,
+    ...tail,
+    armColor: armGiven && !same(armGiven, fur) ? armGiven : null,
+    blush: given('blushColor'),
+    inner: colour(innerGiven, '#f0bcc0'),
+    innerAmt: innerGiven ? 0.9 : 0,
+    stripes: p === 'tabby' ? 1 : 0,
+    muzzle: p === 'tabby' || p === 'bicolor' || p === 'tuxedo' ? 1 : 0,
+    bib:
+      p !== 'calico' && p !== 'bicolor' && (!!bibGiven || p === 'tabby' || p === 'tuxedo') ? 1 : 0,
+    calico: p === 'calico' ? 1 : 0,
+    tuxedo: p === 'tuxedo' || p === 'bicolor' ? 1 : 0,
+    points: p === 'siamese' || p === 'bicolor' ? 1 : 0,
+    shade: style === '2d' ? 0 : 0.86,
+    paw: colour(str(skin, 'pawColor') ?? fur, '#faf8f2'),
+    pawTuckLine: darkFur ? 'rgba(182, 188, 198, 0.34)' : 'rgba(110, 98, 90, 0.28)',
+    toe: '#bdb5aa',
+    whisker: whisker?.hex ?? (darkFur ? '#d8dce4' : '#7f7268'),
+    whiskerOpacity:
+      whisker && /^rgba/i.test(str(skin, 'whiskerColor') ?? '') ? whisker.opacity : 0.6,
+    nose: noseGiven ?? (darkFur ? null : '#ee8e9e'),
+    mouth: mouthGiven ?? (darkFur ? null : '#5e5550'),
+    eyebrow: given('eyebrowColor') ?? (darkFur ? '#e8e2d4' : (outline ?? '#4a3d35')),
+    ...eyeColours(skin, darkFur),
+    isDarkFur: darkFur,
+    lightContour: darkFur ? null : (outline ?? '#6b5e54'),
+    ...accents(skin),
+  };
+}
+
+type TailColours = Pick<Palette, 'tailBase' | 'tailTip' | 'tailStripes' | 'tailGradient'>;
+
+/**
+ * The tail's stripes, gradient and colours; a calico's tail left in its own colours keeps its
+ * bands (no base or tip colour of its own).
+ */
+function tailColours(
+  skin: Partial<CatSkinConfig>,
+  p: string,
+  fur: string,
+  mask: string | null,
+  patchB: string,
+): TailColours {
+  const given = (f: string) => colour(str(skin, f), null);
   const stripesGiven = typeof skin.tailStripes === 'boolean' ? skin.tailStripes : undefined;
   const gradientGiven = typeof skin.tailGradient === 'boolean' ? skin.tailGradient : undefined;
   const tailStripes: 0 | 1 = (stripesGiven ?? p === 'tabby') ? 1 : 0;
@@ -378,52 +439,30 @@ function customPalette(id: string, skin: Partial<CatSkinConfig>, style: RenderSt
       tailBase = tailColour;
     if (tipColour && (tailStripes || !same(tipColour, tailBase ?? fur))) tailTip = tipColour;
   }
+  return { tailBase, tailTip, tailStripes, tailGradient };
+}
 
-  const innerGiven = given('earInnerColor');
-  const bibGiven = given('bellyBibColor');
-  const whisker = parseColour(str(skin, 'whiskerColor'));
-  const noseGiven = given('noseColor');
-  const mouthGiven = given('mouthColor');
-  const outline = given('outlineColor');
+type EyeColours = Pick<
+  Palette,
+  | 'eyeTop'
+  | 'eyeBottom'
+  | 'rightEyeTop'
+  | 'rightEyeBottom'
+  | 'pupil'
+  | 'lid'
+  | 'squintLine'
+  | 'eyeCatchlight'
+  | 'eyeCatchlightStyle'
+>;
+
+/** The eyes' colours (an odd-eyed cat's right eye its own), pupil, lids and catchlight. */
+function eyeColours(skin: Partial<CatSkinConfig>, darkFur: boolean): EyeColours {
+  const given = (f: string) => colour(str(skin, f), null);
   const eyeTop = colour(str(skin, 'eyeColorTop'), '#4a88d8');
   const rightTop = given('rightEyeColorTop');
   const rightBottom = given('rightEyeColorBottom');
   const style3 = catchlightStyle(skin, darkFur);
   return {
-    id,
-    fur,
-    light: p === 'bicolor' ? fur : colour(bibGiven, '#faf8f2'),
-    dark: colour(given('stripeColor') ?? given('furSecondaryColor') ?? fur, '#664422'),
-    patchA,
-    patchB,
-    point: colour(mask ?? earOuterGiven, '#5a4436'),
-    earOuter,
-    earTip,
-    tailBase,
-    tailTip,
-    tailStripes,
-    tailGradient,
-    armColor: armGiven && !same(armGiven, fur) ? armGiven : null,
-    blush: given('blushColor'),
-    inner: colour(innerGiven, '#f0bcc0'),
-    innerAmt: innerGiven ? 0.9 : 0,
-    stripes: p === 'tabby' ? 1 : 0,
-    muzzle: p === 'tabby' || p === 'bicolor' || p === 'tuxedo' ? 1 : 0,
-    bib:
-      p !== 'calico' && p !== 'bicolor' && (!!bibGiven || p === 'tabby' || p === 'tuxedo') ? 1 : 0,
-    calico: p === 'calico' ? 1 : 0,
-    tuxedo: p === 'tuxedo' || p === 'bicolor' ? 1 : 0,
-    points: p === 'siamese' || p === 'bicolor' ? 1 : 0,
-    shade: style === '2d' ? 0 : 0.86,
-    paw: colour(str(skin, 'pawColor') ?? fur, '#faf8f2'),
-    pawTuckLine: darkFur ? 'rgba(182, 188, 198, 0.34)' : 'rgba(110, 98, 90, 0.28)',
-    toe: '#bdb5aa',
-    whisker: whisker?.hex ?? (darkFur ? '#d8dce4' : '#7f7268'),
-    whiskerOpacity:
-      whisker && /^rgba/i.test(str(skin, 'whiskerColor') ?? '') ? whisker.opacity : 0.6,
-    nose: noseGiven ?? (darkFur ? null : '#ee8e9e'),
-    mouth: mouthGiven ?? (darkFur ? null : '#5e5550'),
-    eyebrow: given('eyebrowColor') ?? (darkFur ? '#e8e2d4' : (outline ?? '#4a3d35')),
     eyeTop,
     eyeBottom: colour(str(skin, 'eyeColorBottom') ?? str(skin, 'eyeColorTop'), '#a3d2f2'),
     rightEyeTop: rightTop || rightBottom ? (rightTop ?? eyeTop) : null,
@@ -433,9 +472,6 @@ function customPalette(id: string, skin: Partial<CatSkinConfig>, style: RenderSt
     squintLine: colour(str(skin, 'squintColor'), '#282c36'),
     eyeCatchlight: style3 !== 'none',
     eyeCatchlightStyle: style3,
-    isDarkFur: darkFur,
-    lightContour: darkFur ? null : (outline ?? '#6b5e54'),
-    ...accents(skin),
   };
 }
 

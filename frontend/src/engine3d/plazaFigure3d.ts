@@ -302,6 +302,16 @@ export abstract class PlazaMotion {
 }
 
 /** A figure of primitives from the skin plaza. */
+/** What every part of a figure's pose reads this frame. */
+interface FigurePose {
+  /** How far the left paw is on the mouse. */
+  h: number;
+  /** The left and right arms' key taps. */
+  lt: number;
+  rt: number;
+  think: number;
+}
+
 export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAdapter {
   readonly figure = new THREE.Group();
   readonly mounts = {} as Record<MountName, THREE.Group>;
@@ -369,9 +379,32 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
 
   update(f: CharacterFrameState): void {
     if (!this.visible || this.disposed) return;
-    const { dt, mousing, leftTyping, rightTyping, think: t } = this.stepCommon(f, 2.35, 34);
-    const L = this.layout;
+    const { dt, mousing, leftTyping, rightTyping, think } = this.stepCommon(f, 2.35, 34);
     this.tailPhase += dt * (f.sleepAmt > 0.35 ? 1.05 : 3.1);
+    this.stepAims(f, dt, mousing, leftTyping, rightTyping);
+    const pose: FigurePose = { h: this.mouse, lt: this.tap.left, rt: this.tap.right, think };
+    const breath = this.poseFigure(f, pose);
+    this.poseHead(f, pose, breath);
+    this.poseLeftArm(f, pose);
+    this.poseRightArm(f, pose);
+    this.mounts.tail.rotation.set(
+      0,
+      Math.sin(this.tailPhase) * (0.22 + 0.22 * f.happyAmt + (f.tailActive ? 0.25 : 0)),
+      0,
+    );
+    const prop = this.layout.pivots.prop;
+    this.mounts.prop.position.copy(prop).setY(prop.y + 0.018 * Math.sin(this.breath));
+  }
+
+  /** Where the mouse hand aims, and each typing arm's turn towards its key. */
+  private stepAims(
+    f: CharacterFrameState,
+    dt: number,
+    mousing: boolean,
+    leftTyping: boolean,
+    rightTyping: boolean,
+  ): void {
+    const L = this.layout;
     const s = 1 / Math.max(0.2, f.rootScale);
     const figureX = (w: THREE.Vector3) => (w.x - f.rootPos.x) * s;
     if (mousing) {
@@ -385,12 +418,14 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
       (keyYaw(leftTyping, f.leftPawWorld, L.pivots.leftArm) - this.yaw.left) * ease(16, dt);
     this.yaw.right +=
       (keyYaw(rightTyping, f.rightPawWorld, L.pivots.rightArm) - this.yaw.right) * ease(16, dt);
-    const h = this.mouse;
-    const phi = f.thinkPhase;
-    const lt = this.tap.left;
-    const rt = this.tap.right;
+  }
 
-    // The whole figure breathes, squashes, bounces when booped and leans towards the mouse.
+  /**
+   * The whole figure breathes, squashes, bounces when booped and leans towards the mouse.
+   * Returns the breath's stretch, which the head follows.
+   */
+  private poseFigure(f: CharacterFrameState, { h, lt, rt }: FigurePose): number {
+    const L = this.layout;
     const b = 0.024 * Math.sin(this.breath) * (1 + 0.4 * f.sleepAmt);
     const w = clamp(0.06 * f.squash, -0.06, 0.09);
     const c = 0.06 * f.scruffAmt;
@@ -411,6 +446,12 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
       0.045 * (rt - lt) + 0.075 * h + 0.18 * f.scruffSwing * Math.max(0.25, f.scruffAmt),
     );
 
+    return b;
+  }
+
+  private poseHead(f: CharacterFrameState, { h, lt, rt, think: t }: FigurePose, b: number): void {
+    const L = this.layout;
+    const phi = f.thinkPhase;
     const head = this.mounts.head;
     head.position.copy(L.pivots.head).setY(L.pivots.head.y + 0.4 * b - 0.03 * f.sleepAmt);
     head.rotation.set(
@@ -425,8 +466,11 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
         0.03 * h +
         (0.11 + 0.032 * Math.sin(phi)) * t,
     );
+  }
 
-    // The left arm types, or turns its rest direction towards the mouse under the paw.
+  /** The left arm types, or turns its rest direction towards the mouse under the paw. */
+  private poseLeftArm(f: CharacterFrameState, { h, lt }: FigurePose): void {
+    const L = this.layout;
     const left = this.mounts.leftArm;
     const typingQ = TMP.q.setFromEuler(
       new THREE.Euler(0.05 + 0.36 * lt, this.yaw.left, -0.04 - 0.08 * lt),
@@ -448,8 +492,11 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
     } else {
       left.quaternion.copy(typingQ);
     }
+  }
 
-    // The right arm types, or lifts its paw to the chin while thinking.
+  /** The right arm types, or lifts its paw to the chin while thinking. */
+  private poseRightArm(f: CharacterFrameState, { rt, think: t }: FigurePose): void {
+    const phi = f.thinkPhase;
     const right = this.mounts.rightArm;
     right.rotation.set(0.05 + 0.36 * rt, this.yaw.right, 0.04 + 0.08 * rt);
     const u = t * (1 - Math.min(1, 4 * rt));
@@ -457,15 +504,6 @@ export class PlazaProcedural3DAdapter extends PlazaMotion implements CharacterAd
       RIGHT_THINK.set(-0.74 + 0.025 * Math.sin(2 * phi), -0.34, 0.22);
       right.quaternion.slerp(TMP.q.setFromEuler(RIGHT_THINK), u);
     }
-
-    this.mounts.tail.rotation.set(
-      0,
-      Math.sin(this.tailPhase) * (0.22 + 0.22 * f.happyAmt + (f.tailActive ? 0.25 : 0)),
-      0,
-    );
-    this.mounts.prop.position
-      .copy(L.pivots.prop)
-      .setY(L.pivots.prop.y + 0.018 * Math.sin(this.breath));
   }
 
   dispose(): void {

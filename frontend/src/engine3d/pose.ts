@@ -50,7 +50,13 @@ export interface HeadTarget {
 /** Head rotation and gaze targets: the first matching case, then the overlays in order. */
 export function headTarget(i: HeadInput): HeadTarget {
   const t: HeadTarget = { yaw: 0, pitch: -0.03, roll: 0, gx: 0, gy: 0 };
-  const k = i.scruff;
+  firstCase(i, t);
+  overlay(i, t);
+  return t;
+}
+
+/** The first case that holds the head: privacy, a treat, sleep, the scruff, touch, play, looking. */
+function firstCase(i: HeadInput, t: HeadTarget): void {
   const Q = i.curiosity;
   const tr = i.treat;
   const C = tr ? Math.tanh(1.35 * tr.dx) : 0;
@@ -77,9 +83,9 @@ export function headTarget(i: HeadInput): HeadTarget {
   } else if (i.asleep) {
     t.pitch = 0.16;
     t.roll = 0.08;
-  } else if (k > 0.15) {
+  } else if (i.scruff > 0.15) {
     t.pitch = -0.08;
-    t.roll = -0.1 * i.swing * k;
+    t.roll = -0.1 * i.swing * i.scruff;
     t.gx = clamp(0.45 * i.swing, -0.75, 0.75);
     t.gy = 0.15;
   } else if (i.chin > 0.2) {
@@ -111,6 +117,10 @@ export function headTarget(i: HeadInput): HeadTarget {
     t.gx = 0.68 * u;
     t.gy = -0.52;
   }
+}
+
+/** What turns the held head further: a glance at the tail, crossness, a yowl, thinking, dizziness. */
+function overlay(i: HeadInput, t: HeadTarget): void {
   if (i.tailGlance > 0.05) {
     t.yaw = lerp(t.yaw, 0.3, 0.82 * i.tailGlance);
     t.gx = lerp(t.gx, 0.9, 0.85 * i.tailGlance);
@@ -132,12 +142,11 @@ export function headTarget(i: HeadInput): HeadTarget {
     t.gy = lerp(t.gy, 0.38, 0.82 * th);
   }
   if (i.dizzy > 0) {
-    const s = i.dizzy * (1 - 0.55 * k);
+    const s = i.dizzy * (1 - 0.55 * i.scruff);
     t.roll += 0.2 * Math.sin(i.wobble) * s;
     t.yaw += 0.14 * Math.cos(i.wobble / 2) * s;
     t.pitch += (-0.04 + 0.05 * Math.sin(2 * i.wobble)) * s;
   }
-  return t;
 }
 
 /** How cross-eyed a booped cat is k seconds into the boop. */

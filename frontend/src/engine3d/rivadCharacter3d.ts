@@ -11,35 +11,18 @@ import type {
   CharacterHost,
   TapZone,
 } from './characterAdapter';
-import {
-  type Rig,
-  disposeScene,
-  loadGlb,
-  solveTwoBone,
-  characterSpaceRotator,
-} from './glbCharacter3d';
-import {
-  type DigitName,
-  type RivadHand,
-  type RivadParts,
-  RIVAD_MORPHS,
-  findRivadParts,
-} from './rivadRig';
+import { type Rig, disposeScene, loadGlb, characterSpaceRotator } from './glbCharacter3d';
+import { type RivadParts, RIVAD_MORPHS, findRivadParts } from './rivadRig';
 import { Spring, clamp, ease, lerp, smoothstep } from './motion';
 import {
-  type Curls,
   type FishingPose,
-  WristFollower,
-  chooseDigit,
-  gripCurls,
   isFishingPose,
   jawOpening,
-  mouseCurls,
   rivadFishingTargets,
   smileEyes,
   stanceCurves,
-  typingCurls,
 } from './rivadMotion';
+import { DESK_SCALE, RivadArm, type RivadArmWorld } from './rivadArm';
 import { radialTexture } from './catGeometry3d';
 import {
   RIVAD_WRIST_URL,
@@ -70,9 +53,6 @@ export const EYE_CENTRES: readonly [number, number, number][] = [
 const EYE_RADIUS = 0.062;
 // This engine's seated cat is about half the size the character's numbers are written for.
 const WORLD_SCALE = 0.8;
-const DESK_SCALE = 0.8;
-// Hand speeds are written for a desk scaled 0.54: this one is larger, so the hands go faster.
-const HAND_SPEED = DESK_SCALE / 0.54;
 const PUPIL_TRAVEL = 0.0155;
 
 export interface RivadSound {
@@ -80,24 +60,28 @@ export interface RivadSound {
   getExternalSfxVolume(): number;
 }
 
-type ArmTask = 'peek' | 'knit' | 'mouse' | 'key' | 'home' | 'fish';
+type StanceCurves = ReturnType<typeof stanceCurves>;
 
-interface ArmState {
-  hand: RivadHand;
-  side: -1 | 1;
-  wrist: WristFollower;
-  started: boolean;
-  task: ArmTask;
-  /** The mouse hand on its way between the mouse and the keys. */
-  crossing: boolean;
-  pat: number;
-  tapAt: number;
-  key: string | null;
-  digit: DigitName;
-  curls: Record<DigitName, [number, number]>;
+/** Where the laugh and the stance are this frame. */
+interface LaughFrame {
+  laughT: number;
+  laughing: boolean;
+  stanceT: number;
+  inStance: boolean;
+  st: StanceCurves;
+  smile: number;
 }
 
-const TMP = { a: new THREE.Vector3(), b: new THREE.Vector3(), c: new THREE.Vector3() };
+/** The fishing pose's jaw (-1: none) and closed eyes. */
+interface FishFace {
+  jaw: number;
+  eyes: number;
+}
+
+interface Look {
+  x: number;
+  y: number;
+}
 
 export class RivadCharacter3D implements CharacterAdapter {
   readonly root = new THREE.Group();
@@ -108,7 +92,7 @@ export class RivadCharacter3D implements CharacterAdapter {
   private visible = true;
   private rig: Rig | null = null;
   private parts: RivadParts | null = null;
-  private arms: ArmState[] = [];
+  private arms: RivadArm[] = [];
   private morphs: { mesh: THREE.Mesh; index: Map<string, number> }[] = [];
   private eyes: THREE.Mesh[] = [];
   /** The palm stance's paint: how far it is in, and the wrist texture (loaded on first stance). */
@@ -231,7 +215,7 @@ export class RivadCharacter3D implements CharacterAdapter {
       this.keyContactRest = parts.keyboardHand.keyContact.getWorldPosition(new THREE.Vector3());
       this.modelHost.add(gltf.scene);
       this.buildFace(rig, { iris: iris ?? null, depth: depth ?? null, normals: normals ?? null });
-      this.arms = [this.newArm(parts.mouseHand, -1), this.newArm(parts.keyboardHand, 1)];
+      this.arms = [new RivadArm(parts.mouseHand, -1), new RivadArm(parts.keyboardHand, 1)];
       this.fit = this.buildFit(rig);
       this.root.updateMatrixWorld(true);
       await this.host.warmupGpu(this.root, this.lights, this.textures);
@@ -245,25 +229,6 @@ export class RivadCharacter3D implements CharacterAdapter {
       this.state = 'failed';
       console.warn(LOG, e);
     }
-  }
-
-  private newArm(hand: RivadHand, side: -1 | 1): ArmState {
-    const wrist = new WristFollower();
-    wrist.set(hand.arm.hand.getWorldPosition(new THREE.Vector3()));
-    const curls = { Inner: [0, 0], Middle: [0, 0], Outer: [0, 0] } as ArmState['curls'];
-    return {
-      hand,
-      side,
-      wrist,
-      started: false,
-      task: 'home',
-      crossing: false,
-      pat: 0,
-      tapAt: -Infinity,
-      key: null,
-      digit: 'Middle',
-      curls,
-    };
   }
 
   /** Eyes and the mouth hang on the head bone at the model's eye centres. */
@@ -465,13 +430,41 @@ export class RivadCharacter3D implements CharacterAdapter {
     const dt = f.dt;
     this.time += dt;
     if (f.peekAmt > 0.15) this.laughAt = this.stanceAt = -Infinity;
-    const t = this.time;
     this.root.position.copy(f.rootPos);
     // Peeking, the character leans in from the edge as the cat does.
     this.root.rotation.copy(f.rootRot);
     this.root.scale.setScalar(WORLD_SCALE);
+    this.stepPresses(f, dt);
+    const laugh = this.stepLaugh(f, dt);
+    const fish = this.placeModel(f, dt, laugh.st);
+    this.shadow.scale.set(lerp(1, 1.52, laugh.st.d), lerp(1, 1.18, laugh.st.d), 1);
+    this.shadow.visible = clamp(f.peekAmt, 0, 1) < 0.2;
+    this.lean *= 1 - ease(3.2, dt);
+    const look = this.poseBody(this.rig, f, laugh);
+    this.poseFace(f, dt, look, laugh.smile, fish);
+    this.poseMorphs(laugh);
+    this.poseLegs(this.rig, laugh.st);
+
+    // Arms.
+    this.modelHost.updateMatrixWorld(true);
+    const world: RivadArmWorld = {
+      rig: this.rig,
+      modelHost: this.modelHost,
+      host: this.host,
+      time: this.time,
+      unit: this.modelHost.scale.x * WORLD_SCALE,
+      bothHands: this.bothHands,
+      handTravel: this.handTravel,
+      laughAmt: this.laughAmt,
+      fishing: this.fishingNow(),
+      setMorph: (name, value) => this.setMorph(name, value),
+    };
+    for (const arm of this.arms) arm.update(f, dt, laugh.st.h, world);
+  }
+
+  /** The mouse's buttons: pressed while peeking, the hand on the edge's side pats it. */
+  private stepPresses(f: CharacterFrameState, dt: number): void {
     if (f.leftPawMode === 'mouse') this.bothHands = false;
-    // A press while peeking pats the hand on the edge's side.
     const pressed = f.mouseLeftDown || f.mouseRightDown;
     if (pressed && !this.mouseWasDown && f.peekAmt > 0.2) {
       const edgeSide = f.peekEdge === 'left' ? -1 : 1;
@@ -480,8 +473,11 @@ export class RivadCharacter3D implements CharacterAdapter {
     }
     this.mouseWasDown = pressed;
     for (const arm of this.arms) arm.pat = Math.max(0, arm.pat - 5.2 * dt);
+  }
 
-    // Laugh and the palm stance that follows it.
+  /** The laugh and the palm stance that follows it, a giggle, the jaw and the smiling eyes. */
+  private stepLaugh(f: CharacterFrameState, dt: number): LaughFrame {
+    const t = this.time;
     let laughT = t - this.laughAt;
     if (this.audio && !this.audio.paused && laughT < LAUGH_SECONDS) laughT = this.audio.currentTime;
     const laughing = laughT >= 0 && laughT < LAUGH_SECONDS;
@@ -503,8 +499,14 @@ export class RivadCharacter3D implements CharacterAdapter {
     const open = laughing ? jawOpening(laughT) : giggling ? 0.92 * jawOpening(giggleT) : 0;
     this.jaw += (open - this.jaw) * ease(open > this.jaw ? 40 : 24, dt);
     const smile = laughing ? smileEyes(laughT) : giggling ? smileEyes(giggleT) : 0;
+    return { laughT, laughing, stanceT, inStance, st, smile };
+  }
 
-    // Typing energy and breathing.
+  /**
+   * Typing energy, breathing, the bounces, and the model's size and place: pulled in by the
+   * laugh, raised by the stance, and sitting forward at the pond while fishing.
+   */
+  private placeModel(f: CharacterFrameState, dt: number, st: StanceCurves): FishFace {
     const keying = f.leftPawMode === 'key' || f.rightPawMode === 'key';
     this.typing += ((keying ? 1 : 0) - this.typing) * ease(7, dt);
     this.breath += dt * (lerp(1.9, 1, f.sleepAmt) + 0.75 * this.typing + 3 * this.laughAmt);
@@ -517,35 +519,30 @@ export class RivadCharacter3D implements CharacterAdapter {
     const y = lerp(lerp(-0.6, -0.54, this.handTravel), -0.44, st.h) + 0.02 * bob + 0.01 * poke;
     this.modelHost.position.set(0.06 * st.d, lerp(y, -0.6, pk) + breathe, lerp(-0.06, -0.02, pk));
     const fishing = this.fishingNow();
-    let fishJaw = -1;
-    let fishEyes = 0;
-    if (fishing) {
-      // Sitting forward at the pond, hopping with a catch.
-      const hop =
-        fishing.phase === 'caught' ? 0.04 * Math.max(0, Math.sin(fishing.phaseTime * 9)) : 0;
-      this.modelHost.scale.setScalar(1.04 * scale);
-      this.modelHost.position.set(0, -0.6 - 0.02 + breathe + hop, 0.07);
-      const goal = rivadFishingTargets({ ...fishing, privacy: f.privacyAmt > 0.1 });
-      const r = this.fishRot;
-      r.pitch += (goal.pitch - r.pitch) * ease(12, dt);
-      r.yaw += (goal.yaw - r.yaw) * ease(10, dt);
-      r.roll += (goal.roll - r.roll) * ease(12, dt);
-      fishJaw = goal.jaw;
-      fishEyes = goal.eyesClosed;
-      // One laugh for each catch, quieter than a tap's.
-      if (fishing.phase === 'caught' && !this.catchLaughed) this.playLaugh(0.52);
-      this.catchLaughed = fishing.phase === 'caught';
-    } else {
+    if (!fishing) {
       this.fishRot.pitch = this.fishRot.yaw = this.fishRot.roll = 0;
       this.catchLaughed = false;
+      return { jaw: -1, eyes: 0 };
     }
-    this.shadow.scale.set(lerp(1, 1.52, st.d), lerp(1, 1.18, st.d), 1);
-    this.shadow.visible = pk < 0.2;
-    this.lean *= 1 - ease(3.2, dt);
+    // Sitting forward at the pond, hopping with a catch.
+    const hop =
+      fishing.phase === 'caught' ? 0.04 * Math.max(0, Math.sin(fishing.phaseTime * 9)) : 0;
+    this.modelHost.scale.setScalar(1.04 * scale);
+    this.modelHost.position.set(0, -0.6 - 0.02 + breathe + hop, 0.07);
+    const goal = rivadFishingTargets({ ...fishing, privacy: f.privacyAmt > 0.1 });
+    const r = this.fishRot;
+    r.pitch += (goal.pitch - r.pitch) * ease(12, dt);
+    r.yaw += (goal.yaw - r.yaw) * ease(10, dt);
+    r.roll += (goal.roll - r.roll) * ease(12, dt);
+    // One laugh for each catch, quieter than a tap's.
+    if (fishing.phase === 'caught' && !this.catchLaughed) this.playLaugh(0.52);
+    this.catchLaughed = fishing.phase === 'caught';
+    return { jaw: goal.jaw, eyes: goal.eyesClosed };
+  }
 
-    // Body and head.
-    const rig = this.rig;
-    const rock = laughing ? Math.sin((2 * Math.PI * laughT) / 2.32) * this.laughAmt : 0;
+  /** Spine, chest and head: rocking with the laugh, turned by the lean, looking where told. */
+  private poseBody(rig: Rig, f: CharacterFrameState, laugh: LaughFrame): Look {
+    const rock = laugh.laughing ? Math.sin((2 * Math.PI * laugh.laughT) / 2.32) * this.laughAmt : 0;
     const lookX = clamp(f.lookX, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
     const lookY = clamp(f.lookY, -1, 1) * (1 - Math.max(this.laughAmt, f.sleepAmt));
     const b = rig.bones;
@@ -576,16 +573,25 @@ export class RivadCharacter3D implements CharacterAdapter {
         0.3 * lookX,
         0.08 * rock,
       );
+    return { x: lookX, y: lookY };
+  }
 
-    // Face.
-    const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt, fishEyes);
-    if (fishJaw >= 0) this.jaw += (fishJaw - this.jaw) * ease(12, dt);
+  /** The eyes' gaze, blink and smile, and the mouth open with the jaw. */
+  private poseFace(
+    f: CharacterFrameState,
+    dt: number,
+    look: Look,
+    smile: number,
+    fish: FishFace,
+  ): void {
+    const blink = Math.max(f.blinkAmt, 0.96 * f.sleepAmt, 0.99 * f.privacyAmt, fish.eyes);
+    if (fish.jaw >= 0) this.jaw += (fish.jaw - this.jaw) * ease(12, dt);
     const travel = PUPIL_TRAVEL / EYE_RADIUS;
     for (const eye of this.eyes) {
       const u = (eye.material as THREE.ShaderMaterial).uniforms;
       const [gx, gy] = limitPupil(
-        lookX * travel + 0.02 * eye.userData.inward,
-        lookY * travel,
+        look.x * travel + 0.02 * eye.userData.inward,
+        look.y * travel,
         irisOutline,
         pupilOutline,
         travel,
@@ -598,8 +604,10 @@ export class RivadCharacter3D implements CharacterAdapter {
       const m = Math.max(0.12 * this.laughAmt + 0.88 * this.jaw, 0);
       this.mouth.scale.set(0.6 + 0.5 * m, 0.08 + 0.9 * m, 1);
     }
+  }
 
-    // Morphs.
+  /** The stance's and the laugh's morphs, and the stance's paint. */
+  private poseMorphs({ st, inStance, stanceT }: LaughFrame): void {
     this.setMorph('RivadPalmStanceArms', st.m);
     this.setMorph(
       'RivadPalmGatherArms',
@@ -615,8 +623,11 @@ export class RivadCharacter3D implements CharacterAdapter {
     this.setMorph('LaughElbow', this.laughAmt * 0.8);
     this.stancePaint.value = Math.max(st.h, st.m);
     if (inStance) this.loadWrist();
+  }
 
-    // Legs: spread into the stance, knees bent a little and the feet turned out, soles flat.
+  /** Legs: spread into the stance, knees bent a little and the feet turned out, soles flat. */
+  private poseLegs(rig: Rig, st: StanceCurves): void {
+    const b = rig.bones;
     for (const side of [-1, 1] as const) {
       const name = side > 0 ? 'left' : 'right';
       const upper = b[`${name}UpperLeg`];
@@ -642,10 +653,6 @@ export class RivadCharacter3D implements CharacterAdapter {
           -side * 0.3 * st.d,
         );
     }
-
-    // Arms.
-    this.modelHost.updateMatrixWorld(true);
-    for (const arm of this.arms) this.updateArm(arm, f, dt, st.h);
   }
 
   /** The stance's wrist texture, loaded the first time rivad strikes the stance. */
@@ -675,151 +682,6 @@ export class RivadCharacter3D implements CharacterAdapter {
       const i = index.get(name);
       if (i !== undefined && mesh.morphTargetInfluences) mesh.morphTargetInfluences[i] = value;
     }
-  }
-
-  /** What an arm does now, first match: the screen edge, a needle, the mouse, a key, its home. */
-  private armTask(arm: ArmState, f: CharacterFrameState, typing: boolean): ArmTask {
-    const mode = arm.side < 0 ? f.leftPawMode : f.rightPawMode;
-    if (this.fishingNow()) return 'fish';
-    if (f.peekAmt > 0.2 && f.peekEdge !== 'none') return 'peek';
-    if (mode === 'knit') return 'knit';
-    if (arm.side < 0 && !typing && (mode === 'mouse' || !this.bothHands)) return 'mouse';
-    return typing ? 'key' : 'home';
-  }
-
-  private updateArm(arm: ArmState, f: CharacterFrameState, dt: number, stance: number): void {
-    const rig = this.rig!;
-    const mouseArm = arm.side < 0;
-    const ids = this.host.getPawKeyIds();
-    const keyId = mouseArm ? ids.left : ids.right;
-    const mode = mouseArm ? f.leftPawMode : f.rightPawMode;
-    const paw = mouseArm ? f.leftPawWorld : f.rightPawWorld;
-    const hand = arm.hand;
-    const desk = this.host.desk;
-    const task = this.armTask(arm, f, mode === 'key' && !!keyId);
-    const typing = task === 'key';
-    if ((task === 'mouse') !== (arm.task === 'mouse') && mouseArm) arm.crossing = true;
-    arm.task = task;
-    // Where the hand's working point should go, in world space.
-    const goal = TMP.a;
-    const fish = task === 'fish' ? this.fishingNow() : null;
-    if (fish) {
-      // The mouse hand on the reel's crank, the keyboard hand on the rod; both cradle a catch.
-      const h = fish.hand;
-      if (fish.phase === 'caught') goal.set(h.x + 0.16 * arm.side, h.y + 0.3, h.z + 0.05);
-      else if (mouseArm) {
-        const a = fish.elapsed * (fish.phase === 'reeling' ? 12 : 0);
-        goal.set(h.x + 0.1 + 0.03 * Math.cos(a), h.y + 0.06 + 0.03 * Math.sin(a), h.z + 0.02);
-      } else goal.set(h.x, h.y, h.z);
-    } else if (task === 'key' || task === 'knit' || task === 'peek') goal.copy(paw);
-    else if (task === 'mouse') goal.copy(desk.mouseTopWorld(TMP.c));
-    else {
-      const home = this.bothHands ? (mouseArm ? 'j' : 'f') : mouseArm ? 'j' : this.homeKey();
-      goal.copy(desk.keyTopWorld(home, TMP.c));
-    }
-    const unit = this.modelHost.scale.x * WORLD_SCALE;
-    const since = this.time - arm.tapAt;
-    const lift = 0.068 * Math.sin(Math.PI * smoothstep(0, 0.135, since + 0.01)) * unit * 0.3;
-    if (typing) goal.y += lift;
-    else if (task === 'mouse') goal.y += (0.053 - 0.018 * this.pressedAmt(f)) * unit * 0.2;
-    else if (task === 'home') goal.y += 0.01;
-    if (task === 'peek') {
-      // A pat lifts the hand off the edge and back.
-      goal.y += 0.05 * unit * Math.sin(Math.PI * arm.pat);
-    }
-    // The laugh pulls the hands to the belly, the stance to the hips.
-    if (this.handTravel > 0 || stance > 0) {
-      const belly = this.modelHost.localToWorld(TMP.c.set(0.2 * arm.side, 0.95, 0.42));
-      goal.lerp(belly, Math.max(this.handTravel, stance));
-    }
-    const handAt = hand.arm.hand.getWorldPosition(TMP.b);
-    // The striking digit, then its tip is what lands on the key.
-    if (typing && keyId !== arm.key) {
-      arm.key = keyId;
-      // Measured from the hand's place on the keys, wherever the hand is now (the mouse hand
-      // may still be on the mouse).
-      const local = this.modelHost.worldToLocal(paw.clone());
-      const home = desk.keyTopWorld(mouseArm ? 'j' : 'f', new THREE.Vector3());
-      const handLocal = this.modelHost.worldToLocal(home);
-      // The inner side is towards the body's middle.
-      const inward = (local.x - handLocal.x) * -Math.sign(handLocal.x || arm.side);
-      arm.digit = chooseDigit(keyId ?? '', inward);
-    }
-    if (!typing) arm.key = null;
-    const contact = typing ? hand.digits[arm.digit].tip : hand.palmContact;
-    const offset = contact.getWorldPosition(new THREE.Vector3()).sub(handAt);
-    const wristGoal = goal.clone().sub(offset);
-    if (!arm.started) {
-      arm.wrist.set(wristGoal);
-      arm.started = true;
-    }
-    // Slower while the mouse hand crosses between mouse and keys, quick on the edge.
-    if (arm.crossing && wristGoal.distanceTo(arm.wrist.x) < 0.02 * unit) arm.crossing = false;
-    const cap = HAND_SPEED * (task === 'peek' ? 5.2 : arm.crossing ? 1.55 : 2.55);
-    const wrist = arm.wrist.step(wristGoal, dt, cap, unit).clone();
-    // A moving wrist rises a little and comes forward, as a hand does over the keys.
-    const moving = smoothstep(0.05, 1.2, arm.wrist.speed);
-    wrist.y += 0.052 * unit * moving;
-    wrist.z += 0.029 * unit * moving;
-    const shoulder = hand.arm.upper.getWorldPosition(new THREE.Vector3());
-    const length = (hand.arm.upperLength + hand.arm.lowerLength) * unit;
-    const stretch = smoothstep(0.87, 1.05, shoulder.distanceTo(wrist) / Math.max(1e-6, length));
-    // The elbow swings out further the further the hand reaches.
-    const swing = THREE.MathUtils.degToRad(lerp(55, 83, stretch));
-    const pole = shoulder.clone();
-    pole.x += arm.side * 0.9 * Math.sin(swing);
-    pole.y -= 0.9 * Math.cos(swing);
-    pole.z -= 0.5;
-    const reach = solveTwoBone(rig, hand.arm, wrist, pole, 1.12);
-    // Reaching far, the shoulder shrugs and comes forward.
-    if (hand.arm.shoulder) {
-      characterSpaceRotator.apply(
-        rig,
-        this.modelHost,
-        hand.arm.shoulder,
-        -0.12 * stretch,
-        0,
-        0.1 * stretch * arm.side,
-      );
-    }
-    const inward = clamp(-arm.side * this.modelHost.worldToLocal(wrist.clone()).x * 2 + 0.5, 0, 1);
-    this.setMorph(
-      arm.side < 0 ? 'RightArmKeyboardReach' : 'LeftArmKeyboardReach',
-      typing ? Math.max(clamp((reach - 0.8) * 3, 0, 1), inward) : 0,
-    );
-
-    // Digits.
-    const strike = typing ? 1 - smoothstep(0.05, 0.2, since) : 0;
-    const landed = typing ? smoothstep(0.08, 0.16, since) : 0;
-    const want: Curls =
-      task === 'key'
-        ? typingCurls(arm.digit, strike, landed)
-        : task === 'mouse'
-          ? mouseCurls(f.mouseLeftDown, f.mouseRightDown, !desk.isTrackpadShown())
-          : task === 'knit'
-            ? gripCurls('needle')
-            : task === 'peek'
-              ? gripCurls('edge', arm.pat)
-              : { Inner: [0.04, 0.04], Middle: [0.1, 0.1], Outer: [0.04, 0.04] };
-    const k = ease(29, dt);
-    for (const d of ['Inner', 'Middle', 'Outer'] as DigitName[]) {
-      const cur = arm.curls[d];
-      const w = want[d];
-      cur[0] += (lerp(w[0], 0.28, this.laughAmt) - cur[0]) * k;
-      cur[1] += (lerp(w[1], 0.18, this.laughAmt) - cur[1]) * k;
-      const digit = hand.digits[d];
-      digit.base.rotation.set(cur[0], 0, 0);
-      digit.distal.rotation.set(cur[1], 0, 0);
-    }
-  }
-
-  private pressedAmt(f: CharacterFrameState): number {
-    return f.mouseLeftDown || f.mouseRightDown ? 1 : 0;
-  }
-
-  /** The home key of the keyboard hand ("a": every board has one). */
-  private homeKey(): string {
-    return 'a';
   }
 
   getAccessoryFit(): AccessoryFit | null {

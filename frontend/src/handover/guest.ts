@@ -124,106 +124,36 @@ export const EYES_YAW = 45;
 // The neck fades out over the last degrees of the head's turn to the front.
 export const NECK_FADE_YAW = 15;
 
+/** What differs between the black guest and the derived ones: their pictures and their data. */
+type GuestLooks = Pick<
+  Guest,
+  | 'tile'
+  | 'key'
+  | 'face'
+  | 'views'
+  | 'warp'
+  | 'eyes'
+  | 'lids'
+  | 'neck'
+  | 'flows'
+  | 'headAtlas'
+  | 'headBox'
+  | 'texture'
+>;
+
 export async function prepareGuest(shop: Workshop, breed: string): Promise<Guest> {
   if (!CAST.includes(breed as (typeof CAST)[number])) throw new Error('Unknown guest cat ' + breed);
   const motion = await shop.art.json<GuestMotion>('guest-part/motion.json');
-  let tile: Guest['tile'];
-  let key: Guest['key'] = () => null;
-  let face: CanvasImageSource;
-  let views = motion.views;
-  let warp: SeatWarp | null = null;
-  let eyes: Guest['eyes'] = null;
-  let lids: Guest['lids'] = null;
-  let neck: Guest['neck'] = null;
-  let flows: CoatFlows | null = null;
-  let heads: Guest['headAtlas'] = null;
-  let headBox: number[] | null = motion.headBox ?? null;
-  let texture: [number, number] = [...DEFAULT_TEXTURE];
-  if (breed === 'black') {
-    const [lighting, faceImg, lidImg, neckImg] = await Promise.all([
-      shop.art.image('guest-part/lighting.webp'),
-      shop.art.image('guest-part/face.webp'),
-      shop.art.image('guest-part/lids.webp'),
-      shop.art.image('guest-part/neck.webp'),
-    ]);
-    face = faceImg;
-    tile = (i) => [lighting, ...textureTile(i)];
-    lids = { sheet: lidImg, cells: motion.lids };
-    neck = { sheet: neckImg, cell: neckCell(neckImg) };
-  } else {
-    const own = breed !== 'tuxedo';
-    const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData, coverage] =
-      await Promise.all([
-        shop.art.json<CoatData>(`cast-guest/${breed}/coat.json`),
-        shop.art.image(`cast-guest/${breed}/coat.webp`),
-        shop.art.image(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
-        shop.art.json<FaceData>(`cast-guest/${breed}/face.json`),
-        shop.art.image(`cast-guest/${breed}/eyes.webp`),
-        shop.art.json<HeadLayout>('cast-guest/head-layout.json'),
-        shop.art.json<SeatWarpData>('cast-guest/seat-warp.json'),
-        shop.art.image('cast-guest/head-coverage.webp'),
-      ]);
-    face = faceImg;
-    if (own) views = layout.views;
-    eyes = { sheet: eyeImg, states: faceData.eyeStates };
-    // The tuxedo wears the black guest's views, and their head box.
-    headBox = faceData.headBox ?? headBox;
-    texture = faceData.texture ?? texture;
-    heads = cutHeadAtlas(shop.pool, breed, faceImg, views, layout, coverage);
-    if (!faceData.skipNeckMask) {
-      const mask = await shop.art.image('cast-guest/neck.webp');
-      // The colour under the chin is read from the cut-out head when there is one.
-      const probe: [CanvasImageSource, number[] | null] = heads
-        ? [heads.sheet, heads.at[0] ? [0, ...heads.at[0]] : null]
-        : [faceImg, views[0] ?? null];
-      const tinted = tintedNeck(shop.pool, mask, ...probe, breed);
-      if (tinted) neck = { sheet: tinted, cell: neckCell(mask) };
-    }
-    warp = decodeSeatWarp(warpData);
-    const map = decodePoseMap(coat.poses);
-    tile = (i) => {
-      const r = coat.rects[map[i] ?? 0] ?? [0, 0, 1, 1];
-      return [coatImg, ...r];
-    };
-    shop.pool.decodeForReading(coatImg);
-    const keyed = coat.motion;
-    if (keyed) {
-      const keyImg = await shop.art.image(`cast-guest/${breed}/coat-keys.webp`);
-      shop.pool.decodeForReading(keyImg);
-      // A frame lists its key tile first, then the patches laid on it at their places.
-      key = (i) => {
-        const [k = -1, ...patches] = keyed.frames[i] ?? [];
-        const r = keyed.keys[k];
-        if (!r) return null;
-        const laid: KeyLayer['patches'] = [];
-        for (const p of patches) {
-          const [px, py, pw, ph, dx, dy] = (keyed.patches[p] ?? []) as number[];
-          if (pw && ph) laid.push([[keyImg, px!, py!, pw, ph], dx ?? 0, dy ?? 0]);
-        }
-        return { key: [keyImg, ...r], patches: laid };
-      };
-      flows = keyed.flows > 0 ? decodeCoatFlows(keyed.steps, keyed.grid, keyed.flows) : null;
-    }
-  }
+  const looks =
+    breed === 'black' ? await blackLooks(shop, motion) : await derivedLooks(shop, breed, motion);
   const extend = motion.geometry.extend ?? [];
   const reachPaw = extend[extend.length - 1]?.[5] ?? -248;
   const made: Guest = {
+    ...looks,
     pool: shop.pool,
     clips: motion.geometry,
-    tile,
-    key,
-    flows,
-    warp,
     strokes: motion.strokes,
-    face,
-    views,
-    eyes,
-    lids,
-    neck,
     reachX: SEAT.tailTip[0] - reachPaw,
-    headAtlas: heads,
-    headBox,
-    texture,
     coatAtlas: null,
   };
   if (breed !== 'black') {
@@ -236,6 +166,106 @@ export async function prepareGuest(shop: Workshop, breed: string): Promise<Guest
     }
   }
   return made;
+}
+/** The black guest: its lighting tiles, face views, lids and neck. */
+async function blackLooks(shop: Workshop, motion: GuestMotion): Promise<GuestLooks> {
+  const [lighting, faceImg, lidImg, neckImg] = await Promise.all([
+    shop.art.image('guest-part/lighting.webp'),
+    shop.art.image('guest-part/face.webp'),
+    shop.art.image('guest-part/lids.webp'),
+    shop.art.image('guest-part/neck.webp'),
+  ]);
+  return {
+    tile: (i) => [lighting, ...textureTile(i)],
+    key: () => null,
+    face: faceImg,
+    views: motion.views,
+    warp: null,
+    eyes: null,
+    lids: { sheet: lidImg, cells: motion.lids },
+    neck: { sheet: neckImg, cell: neckCell(neckImg) },
+    flows: null,
+    headAtlas: null,
+    headBox: motion.headBox ?? null,
+    texture: [...DEFAULT_TEXTURE],
+  };
+}
+
+/**
+ * A derived guest: its coat tiles (with the keyed coats' keys and skin flows), its face views
+ * (the tuxedo wears the black guest's) cut into a head atlas, eye states, tinted neck and the
+ * seat warp.
+ */
+async function derivedLooks(
+  shop: Workshop,
+  breed: string,
+  motion: GuestMotion,
+): Promise<GuestLooks> {
+  const own = breed !== 'tuxedo';
+  const [coat, coatImg, faceImg, faceData, eyeImg, layout, warpData, coverage] = await Promise.all([
+    shop.art.json<CoatData>(`cast-guest/${breed}/coat.json`),
+    shop.art.image(`cast-guest/${breed}/coat.webp`),
+    shop.art.image(own ? `cast-guest/${breed}/face.webp` : 'guest-part/face.webp'),
+    shop.art.json<FaceData>(`cast-guest/${breed}/face.json`),
+    shop.art.image(`cast-guest/${breed}/eyes.webp`),
+    shop.art.json<HeadLayout>('cast-guest/head-layout.json'),
+    shop.art.json<SeatWarpData>('cast-guest/seat-warp.json'),
+    shop.art.image('cast-guest/head-coverage.webp'),
+  ]);
+  const views = own ? layout.views : motion.views;
+  const heads = cutHeadAtlas(shop.pool, breed, faceImg, views, layout, coverage);
+  let neck: Guest['neck'] = null;
+  if (!faceData.skipNeckMask) {
+    const mask = await shop.art.image('cast-guest/neck.webp');
+    // The colour under the chin is read from the cut-out head when there is one.
+    const probe: [CanvasImageSource, number[] | null] = heads
+      ? [heads.sheet, heads.at[0] ? [0, ...heads.at[0]] : null]
+      : [faceImg, views[0] ?? null];
+    const tinted = tintedNeck(shop.pool, mask, ...probe, breed);
+    if (tinted) neck = { sheet: tinted, cell: neckCell(mask) };
+  }
+  const warp = decodeSeatWarp(warpData);
+  const map = decodePoseMap(coat.poses);
+  const tile: Guest['tile'] = (i) => {
+    const r = coat.rects[map[i] ?? 0] ?? [0, 0, 1, 1];
+    return [coatImg, ...r];
+  };
+  shop.pool.decodeForReading(coatImg);
+  let key: Guest['key'] = () => null;
+  let flows: CoatFlows | null = null;
+  const keyed = coat.motion;
+  if (keyed) {
+    const keyImg = await shop.art.image(`cast-guest/${breed}/coat-keys.webp`);
+    shop.pool.decodeForReading(keyImg);
+    // A frame lists its key tile first, then the patches laid on it at their places.
+    key = (i) => {
+      const [k = -1, ...patches] = keyed.frames[i] ?? [];
+      const r = keyed.keys[k];
+      if (!r) return null;
+      const laid: KeyLayer['patches'] = [];
+      for (const p of patches) {
+        const [px, py, pw, ph, dx, dy] = (keyed.patches[p] ?? []) as number[];
+        if (pw && ph) laid.push([[keyImg, px!, py!, pw, ph], dx ?? 0, dy ?? 0]);
+      }
+      return { key: [keyImg, ...r], patches: laid };
+    };
+    flows = keyed.flows > 0 ? decodeCoatFlows(keyed.steps, keyed.grid, keyed.flows) : null;
+  }
+  return {
+    tile,
+    key,
+    face: faceImg,
+    views,
+    warp,
+    eyes: { sheet: eyeImg, states: faceData.eyeStates },
+    lids: null,
+    neck,
+    flows,
+    headAtlas: heads,
+    // The tuxedo wears the black guest's views, and their head box.
+    headBox: faceData.headBox ?? motion.headBox ?? null,
+    texture: faceData.texture ?? [...DEFAULT_TEXTURE],
+  };
 }
 
 /**
@@ -577,7 +607,7 @@ function outline(strokes: string[], lists: StrokeList[], x: number, y: number): 
 }
 
 /** A clip frame with its clip, its place in the clip and the clip's length. */
-interface Shown {
+export interface Shown {
   data: Frame;
   clip: string;
   index: number;
