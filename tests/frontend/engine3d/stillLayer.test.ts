@@ -124,7 +124,10 @@ describe('the still layer', () => {
       },
     ],
     ['the board moves the least bit', (w) => (w.board.position.y += 1e-6)],
-    ['the board is recoloured', (w) => (w.board.material as THREE.MeshStandardMaterial).color.set('#f00')],
+    [
+      'the board is recoloured',
+      (w) => (w.board.material as THREE.MeshStandardMaterial).color.set('#f00'),
+    ],
     ['the camera turns', (w) => (w.camera.position.x += 0.01)],
     ['a light dims', (w) => (w.light.intensity = 0.5)],
     ['the canvas is resized', (w) => w.r.size.set(300, 200)],
