@@ -120,7 +120,7 @@ measure() {
 now() { python3 -c 'import time; print(f"{time.monotonic():.3f}")'; }
 elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 total() { sed -n 2p "$1"; }
-measure_floor() { measure "$FLOOR" floor_frames "$@"; F_CPU=$CPU F_FPS=$FPS; }
+measure_floor() { measure "$FLOOR" floor_frames "$@"; F_CPU=$CPU F_FPS=$FPS F_THREADS=$THREADS; }
 
 # The app with ENGINE (2d or 3d), its frames counted in the page once the engine has drawn.
 start_pet() {
@@ -171,6 +171,7 @@ report() {  # NAME
     "$1" "$A_CPU" "$A_FPS" "$(per_frame "$A_CPU" "$A_FPS")" "$F_CPU" "$F_FPS" "$(per_frame "$F_CPU" "$F_FPS")" \
     "$(ratio "$A_CPU" "$F_CPU")"
   echo "          the app's busiest threads: $A_THREADS"
+  echo "          the floor's: $F_THREADS"
 }
 floor_of() { [ "$1" = 3d ] && echo webgl || echo canvas2d; }
 
