@@ -32,15 +32,52 @@ HZ=$(getconf CLK_TCK)
 xmessage -name other -geometry 300x100+700+50 "type here" >/dev/null 2>&1 & PIDS+=($!)
 OTHER=$(wait_window --name '^other$')
 
-tree() {  # $1 and every process under it
-  local p
-  echo "$1"
-  for p in $(pgrep -P "$1"); do tree "$p"; done
-}
-ticks() {
-  local t=0 p
-  for p in $(tree "$1"); do t=$((t + $(awk '{print $14 + $15}' /proc/"$p"/stat 2>/dev/null || echo 0))); done
-  echo $t
+# snapshot PID: the monotonic time, the CPU ticks of PID's process tree, then "process/thread ticks"
+# for each of its threads (numbered workers such as llvmpipe-0..7 summed under one name), in one
+# quick pass: a walk spawning a tool per thread took seconds on a busy machine, seconds that went
+# uncounted.
+snapshot() {
+  python3 - "$1" <<'PY'
+import os, re, sys, time
+kids = {}
+for d in os.listdir('/proc'):
+    if d.isdigit():
+        try:
+            with open(f'/proc/{d}/stat') as f:
+                st = f.read()
+            kids.setdefault(int(st[st.rindex(')') + 2:].split()[1]), []).append(int(d))
+        except OSError:
+            pass
+tree, todo = [], [int(sys.argv[1])]
+while todo:
+    p = todo.pop()
+    tree.append(p)
+    todo += kids.get(p, [])
+when = time.monotonic()
+out, total = {}, 0
+for p in tree:
+    try:
+        with open(f'/proc/{p}/stat') as f:
+            st = f.read()
+        v = st[st.rindex(')') + 2:].split()
+        total += int(v[11]) + int(v[12])
+        with open(f'/proc/{p}/comm') as f:
+            proc = f.read().strip().replace(' ', '_')
+        for t in os.listdir(f'/proc/{p}/task'):
+            with open(f'/proc/{p}/task/{t}/comm') as f:
+                name = re.sub(r'-[0-9]+$', '-*', f.read().strip().replace(' ', '_'))
+            with open(f'/proc/{p}/task/{t}/stat') as f:
+                st = f.read()
+            v = st[st.rindex(')') + 2:].split()
+            k = f'{proc}/{name}'
+            out[k] = out.get(k, 0) + int(v[11]) + int(v[12])
+    except OSError:
+        pass
+print(f'{when:.3f}')
+print(total)
+for k in sorted(out):
+    print(k, out[k])
+PY
 }
 pct() { python3 -c "print(f'{($2 - $1) / $HZ / $3 * 100:.2f}')"; }
 ratio() { python3 -c "print(f'{$1 / $2:.2f}' if $2 > 0 else 'inf')"; }
@@ -64,26 +101,26 @@ stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # measure PID FRAMES-COMMAND SECONDS [DURING]: CPU of PID's process tree and the frames FRAMES-COMMAND
 # counts while DURING (a command given SECONDS) runs, or for SECONDS; sets CPU FPS, and THREADS to
-# the busiest threads (numbered workers such as llvmpipe-0..7 summed under one name).
+# the busiest threads. Each figure is divided by the time between its own two readings.
 measure() {
-  local t0 t1 f0 f1
-  f0=$($2); t0=$(ticks "$1"); thread_ticks "$1" >"$WORK/threads0"
+  local f0 f1 s0 s1
+  f0=$($2); s0=$(now)
+  snapshot "$1" >"$WORK/threads0"
   if [ -n "${4:-}" ]; then "$4" "$3"; else sleep "$3"; fi
-  t1=$(ticks "$1"); thread_ticks "$1" >"$WORK/threads1"; f1=$($2)
-  CPU=$(pct "$t0" "$t1" "$3") FPS=$(per_s "$f0" "$f1" "$3")
-  THREADS=$(join "$WORK/threads0" "$WORK/threads1" |
-    awk -v hz="$HZ" -v s="$3" '$3 > $2 {printf "%.2f %s\n", ($3 - $2) / hz / s * 100, $1}' | sort -rn | head -6 |
+  snapshot "$1" >"$WORK/threads1"
+  s1=$(now); f1=$($2)
+  local w0 w1
+  w0=$(head -1 "$WORK/threads0") w1=$(head -1 "$WORK/threads1")
+  CPU=$(pct "$(total "$WORK/threads0")" "$(total "$WORK/threads1")" "$(elapsed "$w0" "$w1")")
+  FPS=$(per_s "$f0" "$f1" "$(elapsed "$s0" "$s1")")
+  THREADS=$(join <(tail -n +3 "$WORK/threads0") <(tail -n +3 "$WORK/threads1") |
+    awk -v hz="$HZ" -v s="$(elapsed "$w0" "$w1")" '$3 > $2 {printf "%.2f %s\n", ($3 - $2) / hz / s * 100, $1}' | sort -rn | head -6 |
     awk '{if (NR > 1) printf ", "; printf "%s %s %%", $2, $1}')
 }
-thread_ticks() {  # "process/thread ticks" for the tree under $1, sorted by name
-  local p t
-  for p in $(tree "$1"); do
-    for t in /proc/"$p"/task/*; do
-      echo "$(tr ' ' _ 2>/dev/null <"/proc/$p/comm")/$(tr ' ' _ 2>/dev/null <"$t/comm" | sed 's/-[0-9]*$/-*/') $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)"
-    done
-  done | awk '{a[$1] += $2} END {for (k in a) print k, a[k]}' | sort
-}
-measure_floor() { measure "$FLOOR" floor_frames "$@"; F_CPU=$CPU F_FPS=$FPS; }
+now() { python3 -c 'import time; print(f"{time.monotonic():.3f}")'; }
+elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
+total() { sed -n 2p "$1"; }
+measure_floor() { measure "$FLOOR" floor_frames "$@"; F_CPU=$CPU F_FPS=$FPS F_THREADS=$THREADS; }
 
 # The app with ENGINE (2d or 3d), its frames counted in the page once the engine has drawn.
 start_pet() {
@@ -134,6 +171,7 @@ report() {  # NAME
     "$1" "$A_CPU" "$A_FPS" "$(per_frame "$A_CPU" "$A_FPS")" "$F_CPU" "$F_FPS" "$(per_frame "$F_CPU" "$F_FPS")" \
     "$(ratio "$A_CPU" "$F_CPU")"
   echo "          the app's busiest threads: $A_THREADS"
+  echo "          the floor's: $F_THREADS"
 }
 floor_of() { [ "$1" = 3d ] && echo webgl || echo canvas2d; }
 

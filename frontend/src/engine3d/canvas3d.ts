@@ -4,6 +4,7 @@
 
 import * as THREE from 'three';
 import { SceneSummary } from './sceneSummary';
+import type { StillLayer } from './stillLayer3d';
 
 export type CanvasRenderer = Pick<
   THREE.WebGLRenderer,
@@ -26,6 +27,8 @@ export interface CanvasHost {
   shadows(): THREE.Object3D[];
   /** The context came back: the canvas is blank until drawn again. */
   restored(): void;
+  /** The still part of the scene kept between frames, if there is one. */
+  still?: StillLayer | null;
 }
 
 export class Canvas3D {
@@ -39,6 +42,7 @@ export class Canvas3D {
   private readonly onRestored = () => {
     this.lost = false;
     this.drawn.reset();
+    this.host.still?.reset();
     this.applyChroma();
     this.host.restored();
   };
@@ -89,8 +93,10 @@ export class Canvas3D {
 
   render(): void {
     if (this.contextLost) return;
-    this.host.scene.updateMatrixWorld();
-    this.renderer.render(this.host.scene, this.host.camera);
+    const { scene, camera, still } = this.host;
+    scene.updateMatrixWorld();
+    if (still) still.render(scene, camera);
+    else this.renderer.render(scene, camera);
   }
 
   /**
@@ -110,6 +116,7 @@ export class Canvas3D {
   dispose(): void {
     this.canvas.removeEventListener('webglcontextrestored', this.onRestored);
     this.canvas.removeEventListener('webglcontextlost', this.onLost);
+    this.host.still?.dispose();
     this.renderer.renderLists.dispose();
     this.renderer.dispose();
     this.renderer.forceContextLoss();

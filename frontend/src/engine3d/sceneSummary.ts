@@ -16,6 +16,12 @@ export const VALUE_STEP = 1 / 256;
 
 type Uniforms = Record<string, { value: unknown }>;
 
+/** The renderer state a summary reads. */
+export type SummaryRenderer = Pick<
+  THREE.WebGLRenderer,
+  'getDrawingBufferSize' | 'getClearColor' | 'getClearAlpha'
+>;
+
 export class SceneSummary {
   /** The numbers of the picture last drawn, and those of the frame being looked at. */
   private prev: number[] = [];
@@ -24,6 +30,11 @@ export class SceneSummary {
   private same = true;
   private readonly seenUniforms = new Set<Uniforms>();
   private readonly clear = new THREE.Color();
+
+  /**
+   * `exact`: any change at all counts, for a picture kept and shown beside freshly drawn ones.
+   */
+  constructor(private readonly exact = false) {}
 
   /** Forgets the picture on the canvas: the next check reports a change. */
   reset(): void {
@@ -34,11 +45,27 @@ export class SceneSummary {
    * Whether the scene seen through the camera would differ from the picture last drawn; when it
    * would, it is recorded as the one drawn.
    */
-  changed(
-    renderer: Pick<THREE.WebGLRenderer, 'getDrawingBufferSize' | 'getClearColor' | 'getClearAlpha'>,
-    scene: THREE.Scene,
+  changed(renderer: SummaryRenderer, scene: THREE.Scene, camera: THREE.Camera): boolean {
+    this.begin(renderer, camera);
+    const bg = scene.background as THREE.Color | THREE.Texture | null;
+    if (bg && (bg as THREE.Color).isColor) this.color(bg as THREE.Color);
+    else if (bg && (bg as THREE.Texture).isTexture) this.texture(bg as THREE.Texture);
+    this.walk(scene);
+    return this.end();
+  }
+
+  /** The same for the objects under `roots` alone, as seen through the camera. */
+  changedUnder(
+    renderer: SummaryRenderer,
+    roots: readonly THREE.Object3D[],
     camera: THREE.Camera,
   ): boolean {
+    this.begin(renderer, camera);
+    for (const o of roots) this.walk(o);
+    return this.end();
+  }
+
+  private begin(renderer: SummaryRenderer, camera: THREE.Camera): void {
     this.n = 0;
     this.same = this.prev.length > 0;
     this.seenUniforms.clear();
@@ -50,10 +77,10 @@ export class SceneSummary {
     this.value(renderer.getClearAlpha());
     this.matrix(camera.matrixWorld);
     this.matrix(camera.projectionMatrix, VALUE_STEP);
-    const bg = scene.background as THREE.Color | THREE.Texture | null;
-    if (bg && (bg as THREE.Color).isColor) this.color(bg as THREE.Color);
-    else if (bg && (bg as THREE.Texture).isTexture) this.texture(bg as THREE.Texture);
-    this.walk(scene);
+  }
+
+  /** Whether this frame differed; when it did, it becomes the one drawn. */
+  private end(): boolean {
     if (this.n !== this.prev.length) this.same = false;
     if (this.same) return false;
     const t = this.prev;
@@ -67,7 +94,7 @@ export class SceneSummary {
   private q(v: number, tol: number): void {
     const was = this.prev[this.n]!;
     // Equal first: a draw range counts Infinity.
-    if (this.same && v !== was && !(Math.abs(v - was) <= tol)) this.same = false;
+    if (this.same && v !== was && (this.exact || !(Math.abs(v - was) <= tol))) this.same = false;
     this.cur[this.n++] = v;
   }
 

@@ -42,6 +42,7 @@ import { PurrVoice } from './purr';
 import type { ReactionSounds } from './reactionSounds';
 import { addLights, createRenderer, setUpRenderer } from './renderer3d';
 import type { MovingParts } from './sceneMotion3d';
+import { stillLayerFor } from './stillLayer3d';
 import type { Tablet3D } from './tablet3d';
 import { Tail3D } from './tail3d';
 import type { Treat3D, TreatStatus } from './treat3d';
@@ -163,6 +164,7 @@ export abstract class SeatedCat3D {
       camera: this.camera,
       shadows: () => [this.cat.shadow, ...this.desk.shadows],
       restored: () => this.wakeRendering(),
+      still: stillLayerFor(this.renderer, () => [this.desk.group]),
     });
 
     addLights(this.scene);
