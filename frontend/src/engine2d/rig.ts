@@ -5,11 +5,13 @@
 import type { LayoutId } from '../models/keyboardLayouts';
 import { type CoatFrame, bodyFill, drawCoatMarkings, ruffPath } from './coat';
 import { colourAt, mixColour, withAlpha } from './colour';
-import { type Expression, drawEar, drawFace, restExpression } from './face';
+import { type Expression, restExpression } from './expression';
+import { drawEar, drawFace } from './face';
 import { drawCrown, drawHeadsetBand, drawHeadsetCups, drawSantaHat } from './headwear';
 import { BLACK_LOOK, type Look, RAGDOLL_LOOK, lookFromSkin } from './looks';
 import { type Paw, type Point, type Side, type TailState, clamp, smoothstep } from './paws';
 import type { Stage } from './stage';
+import { ellipse } from './ellipse';
 
 /** The body's moving parts; the face's are in `Expression`. */
 export interface Pose extends Expression {
@@ -230,11 +232,6 @@ export function bodyPath(f: RigFrame): Path2D {
 // --- drawing -----------------------------------------------------------------
 
 type Ctx = CanvasRenderingContext2D;
-
-function ellipse(ctx: Ctx, x: number, y: number, rx: number, ry: number, rot = 0): void {
-  ctx.beginPath();
-  ctx.ellipse(x, y, Math.max(0.01, rx), Math.max(0.01, ry), rot, 0, Math.PI * 2);
-}
 
 /** Fills the current path, then outlines it when the look has an outline colour. */
 function fillOutlined(ctx: Ctx, fill: string, outline: string | null, width: number): void {
