@@ -103,6 +103,11 @@ export function drawCoatMarkings(ctx: Ctx, look: Look, c: CoatFrame): void {
       ctx.fill();
     }
   }
+  drawBodySpots(ctx, look, c);
+}
+
+/** A custom coat's spots on the body, each laid along the spine's slope where it sits. */
+function drawBodySpots(ctx: Ctx, look: Look, c: CoatFrame): void {
   for (const s of look.spots) {
     if (s.part !== 'body') continue;
     const ry = Math.max(2, s.ry),
