@@ -7,10 +7,10 @@ import {
   type ArmPose,
   type FintoroEnv,
   type Hand,
-  type Placement,
   type SpriteProfile,
   handInReach,
 } from './fintoro';
+import type { Placement } from './whaleRules';
 import { cutPixels } from './fintoroArt';
 import { type ChibiSkin, SpriteImages, type SleevePalette } from './spriteRecord';
 

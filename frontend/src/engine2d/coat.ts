@@ -2,6 +2,7 @@
 // stripes, calico patches and body spots placed along the spine.
 
 import type { Look } from './looks';
+import { ellipse } from './ellipse';
 
 type Ctx = CanvasRenderingContext2D;
 
@@ -22,11 +23,6 @@ export interface CoatFrame {
 }
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
-
-function ellipse(ctx: Ctx, x: number, y: number, rx: number, ry: number, rot = 0): void {
-  ctx.beginPath();
-  ctx.ellipse(x, y, Math.max(0.01, rx), Math.max(0.01, ry), rot, 0, Math.PI * 2);
-}
 
 export function bodyFill(ctx: Ctx, look: Look, c: CoatFrame): string | CanvasGradient {
   if (look.bodyStops) {
@@ -107,6 +103,11 @@ export function drawCoatMarkings(ctx: Ctx, look: Look, c: CoatFrame): void {
       ctx.fill();
     }
   }
+  drawBodySpots(ctx, look, c);
+}
+
+/** A custom coat's spots on the body, each laid along the spine's slope where it sits. */
+function drawBodySpots(ctx: Ctx, look: Look, c: CoatFrame): void {
   for (const s of look.spots) {
     if (s.part !== 'body') continue;
     const ry = Math.max(2, s.ry),

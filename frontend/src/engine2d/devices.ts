@@ -11,15 +11,11 @@ import {
 import { withAlpha } from './colour';
 import type { KeyboardLayout } from '../models/keyboardLayouts';
 import { type Stage, deskScale, localToWorld, trackpadGeometry } from './stage';
+import { ellipse } from './ellipse';
 
 type Ctx = CanvasRenderingContext2D;
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
-
-function ellipse(ctx: Ctx, x: number, y: number, rx: number, ry: number, rot = 0): void {
-  ctx.beginPath();
-  ctx.ellipse(x, y, Math.max(0.01, rx), Math.max(0.01, ry), rot, 0, Math.PI * 2);
-}
 
 function roundRect(ctx: Ctx, x: number, y: number, w: number, h: number, r: number): void {
   ctx.beginPath();

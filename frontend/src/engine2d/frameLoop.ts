@@ -311,6 +311,33 @@ export class FrameLoop {
     }
   }
 
+  /** Draws the frame unless its fingerprint shows the picture on the canvas would stay the same. */
+  private drawIfChanged(t: number): void {
+    // Every drawn frame makes the web view composite the window again, so the tiers below action
+    // leave the canvas alone while its picture would stay the same, and the idle and sleeping cat
+    // whose motion the fingerprint follows is shown on a slow clock; the action tier draws every
+    // frame that changed while only settling into sleep, and every frame otherwise.
+    const keyed =
+      this.tier !== 'action' ||
+      (t - this.lastActionAt >= ACTION_HOLD_MS && (this.host.settling?.(t) ?? false));
+    const key = keyed ? (this.host.frameKey?.() ?? null) : null;
+    const step =
+      key === null || this.tier === 'ambient' || this.tier === 'action'
+        ? 0
+        : this.tier === 'idle'
+          ? IDLE_SHOWN_STEP_MS
+          : SLEEP_SHOWN_STEP_MS;
+    if (key !== null && (key === this.drawnKey || (step > 0 && !this.shown.due(t, step)))) {
+      this.framesSkipped++;
+    } else {
+      this.drawnKey = key;
+      this.shown.drew(t);
+      this.host.render();
+      this.framesDrawn++;
+      this.host.afterRender();
+    }
+  }
+
   private frame(t: number, id: number): void {
     if (this.rafId !== id) return;
     this.rafId = null;
@@ -337,29 +364,7 @@ export class FrameLoop {
     this.lastRenderAt = t;
     const drawStart = this.sched.now();
     this.host.update(dt, t);
-    // Every drawn frame makes the web view composite the window again, so the tiers below action
-    // leave the canvas alone while its picture would stay the same, and the idle and sleeping cat
-    // whose motion the fingerprint follows is shown on a slow clock; the action tier draws every
-    // frame that changed while only settling into sleep, and every frame otherwise.
-    const keyed =
-      this.tier !== 'action' ||
-      (t - this.lastActionAt >= ACTION_HOLD_MS && (this.host.settling?.(t) ?? false));
-    const key = keyed ? (this.host.frameKey?.() ?? null) : null;
-    const step =
-      key === null || this.tier === 'ambient' || this.tier === 'action'
-        ? 0
-        : this.tier === 'idle'
-          ? IDLE_SHOWN_STEP_MS
-          : SLEEP_SHOWN_STEP_MS;
-    if (key !== null && (key === this.drawnKey || (step > 0 && !this.shown.due(t, step)))) {
-      this.framesSkipped++;
-    } else {
-      this.drawnKey = key;
-      this.shown.drew(t);
-      this.host.render();
-      this.framesDrawn++;
-      this.host.afterRender();
-    }
+    this.drawIfChanged(t);
     // A restart from inside the frame owns the loop now.
     if (this.pending || !this.running) return;
 

@@ -1,12 +1,9 @@
 // What the drawn cat wears on its head: the headset that drops in, the fishing
 // crown and the Santa hat. All in head space (origin at the head point).
 
-type Ctx = CanvasRenderingContext2D;
+import { ellipse } from './ellipse';
 
-function ellipse(ctx: Ctx, x: number, y: number, rx: number, ry: number, rot = 0): void {
-  ctx.beginPath();
-  ctx.ellipse(x, y, Math.max(0.01, rx), Math.max(0.01, ry), rot, 0, Math.PI * 2);
-}
+type Ctx = CanvasRenderingContext2D;
 
 /** Drop-in offset, scale and opacity of the headset for its spring value h. */
 export function headsetFrame(h: number): { drop: number; scale: number; alpha: number } | null {

@@ -3,7 +3,7 @@
 
 import { DEFAULT_TAIL_KEY_IDS } from '../models/keyboardLayouts';
 import type { DeskLook } from './desk';
-import { type TailKeyMode, normalizeTailKeyIds, normalizeTailKeyMode } from './paws';
+import { type TailKeyMode, normalizeTailKeyIds, normalizeTailKeyMode } from './keyChoice';
 
 type PickerLook = NonNullable<DeskLook['picker']>;
 
