@@ -298,7 +298,7 @@ export class CatFrame3D {
         root: p.cat.root,
         paws: p.paws,
         desk: p.desk,
-        privacy: input.privacy,
+        privacyClosing: p.privacy.amount,
         mouseActive: tMs - input.lastMouseMoveAt < 2200,
         mouseDown: input.mouseDown,
         look: { x: p.head.gaze.x.x, y: p.head.gaze.y.x },

@@ -20,6 +20,8 @@ import type { Paws3D } from './paws3d';
 import { type PlazaCharacter, plazaSignature } from './plazaSignature';
 
 const LOG = '[Purrlin-3D]';
+/** The cover's closing above which a character's paws cover its eyes. */
+const PRIVATE_PAWS = 0.1;
 
 /** What the characters need of the engine. */
 export interface CharacterStage {
@@ -53,7 +55,8 @@ export interface SeatedFrame {
   root: THREE.Object3D;
   paws: Pick<Paws3D, 'bySide' | 'struck'>;
   desk: Pick<Desk, 'pawKeyTopWorld'>;
-  privacy: boolean;
+  /** How far the privacy cover has closed, 0..1. */
+  privacyClosing: number;
   /** The mouse moved lately. */
   mouseActive: boolean;
   mouseDown: { left: boolean; right: boolean };
@@ -81,6 +84,8 @@ export function fillFrameState(f: CharacterFrameState, s: SeatedFrame): void {
   f.rootRot.copy(s.root.rotation);
   f.rootScale = s.root.scale.x;
   const mousing = s.mouseDown.left || s.mouseDown.right || s.mouseActive;
+  // The paws go to the eyes once the cover has begun to close, and stay until it is nearly open.
+  const privacy = s.privacyClosing > PRIVATE_PAWS;
   for (const side of [-1, 1] as Side[]) {
     const p = s.paws.bySide[side];
     const struck = s.paws.struck(side, s.tMs);
@@ -88,7 +93,7 @@ export function fillFrameState(f: CharacterFrameState, s: SeatedFrame): void {
     if (struck) s.desk.pawKeyTopWorld(p.key, side, world);
     else s.root.localToWorld(world.copy(p.spring.value));
     const onMouse = side < 0 && mousing;
-    const mode: PawMode = s.privacy ? 'privacy' : struck ? 'key' : onMouse ? 'mouse' : 'rest';
+    const mode: PawMode = privacy ? 'privacy' : struck ? 'key' : onMouse ? 'mouse' : 'rest';
     if (side < 0) {
       f.leftPawActive = struck || onMouse;
       f.leftPawDown = p.held;
@@ -105,7 +110,7 @@ export function fillFrameState(f: CharacterFrameState, s: SeatedFrame): void {
   f.blinkAmt = s.blink;
   f.happyAmt = Math.max(m.squint, m.chin, m.petted ? 0.85 : 0);
   f.sleepAmt = m.sleep;
-  f.privacyAmt = s.privacy ? 1 : 0;
+  f.privacyAmt = s.privacyClosing;
   f.mouseActive = s.mouseActive;
   f.mouseLeftDown = s.mouseDown.left;
   f.mouseRightDown = s.mouseDown.right;
@@ -117,7 +122,7 @@ export function fillFrameState(f: CharacterFrameState, s: SeatedFrame): void {
   f.knitPhase = s.knit.phase;
   f.knitGlanceAmt = s.knit.glance;
   // Knitting takes the paws that have nothing else to do.
-  if (s.knit.amount > 0.06 && !s.privacy) {
+  if (s.knit.amount > 0.06 && !privacy) {
     if (!f.rightPawActive) f.rightPawMode = 'knit';
     if (!f.leftPawActive) f.leftPawMode = 'knit';
   }

@@ -135,9 +135,10 @@ describe('one frame of the seated 3D cat', () => {
     const { frame, seen, privacy } = rig();
     privacy.amount = 0.6;
     frame.update(1 / 60, 10_000, 10, input({ privacy: true }));
-    // The face and the paws follow the cover as it closes.
+    // The face, the paws and the character follow the cover as it closes.
     expect(arg(seen, 'face.show', 1).privacyClosing).toBe(0.6);
     expect(arg(seen, 'paws.update', 0).privacyClosing).toBe(0.6);
+    expect(arg(seen, 'characters.update', 0).privacyClosing).toBe(0.6);
     expect((seen['feeding.step'] as unknown[])[2]).toBe(true);
     expect((seen['marks.update'] as unknown[])[3]).toBe(true);
     for (const [name, index] of [
@@ -145,7 +146,6 @@ describe('one frame of the seated 3D cat', () => {
       ['paws.update', 0],
       ['purr.update', 0],
       ['devices.step', 2],
-      ['characters.update', 0],
     ] as const)
       expect(arg(seen, name, index).privacy, name).toBe(true);
   });

@@ -5,6 +5,8 @@ import { type PawMode, createFrameState } from '../../../frontend/src/engine3d/c
 import { type SeatedFrame, fillFrameState } from '../../../frontend/src/engine3d/characters3d';
 import { VecSpring } from '../../../frontend/src/engine3d/motion';
 import type { Side } from '../../../frontend/src/engine3d/catModel3d';
+import { PlazaProcedural3DAdapter } from '../../../frontend/src/engine3d/plazaFigure3d';
+import { PrivacyClosing } from '../../../frontend/src/shared/privacy';
 
 const KEY_TOP = new THREE.Vector3(0.4, 0.1, 0.9);
 
@@ -29,7 +31,7 @@ function seated(over: Partial<SeatedFrame> = {}, rightKey = false): SeatedFrame 
         depthShare: 1,
       }),
     },
-    privacy: false,
+    privacyClosing: 0,
     mouseActive: false,
     mouseDown: { left: false, right: false },
     look: { x: 0, y: 0 },
@@ -60,7 +62,7 @@ describe('the frame handed to a character', () => {
     ['a mouse button held', { mouseDown: { left: false, right: true } }, false, 'mouse', 'rest'],
     [
       'privacy over a held key and the mouse',
-      { privacy: true, mouseActive: true },
+      { privacyClosing: 1, mouseActive: true },
       true,
       'privacy',
       'privacy',
@@ -68,7 +70,7 @@ describe('the frame handed to a character', () => {
     ['knitting takes the idle paws', knitting, false, 'knit', 'knit'],
     ['knitting leaves a paw on its key', knitting, true, 'knit', 'key'],
     ['knitting leaves the mousing paw', { ...knitting, mouseActive: true }, false, 'mouse', 'knit'],
-    ['no knitting in privacy', { ...knitting, privacy: true }, false, 'privacy', 'privacy'],
+    ['no knitting in privacy', { ...knitting, privacyClosing: 1 }, false, 'privacy', 'privacy'],
   ])('%s', (_name, over, rightKey, left, right) => {
     const f = createFrameState();
     fillFrameState(f, seated(over, rightKey));
@@ -98,5 +100,65 @@ describe('the frame handed to a character', () => {
     );
     expect(f.happyAmt).toBeCloseTo(0.85);
     expect([f.lookX, f.lookY]).toEqual([1, -1]);
+  });
+});
+
+describe('the privacy cover handed to a character', () => {
+  // Frames at 60 per second of the seated cat's cover closing and opening again, with knitting
+  // under way: [privacy on, frames stepped, closing at least, closing below, paw mode].
+  const walk: [boolean, number, number, number, PawMode][] = [
+    [true, 1, 0.1, 0.5, 'privacy'],
+    [true, 3, 0.5, 0.9, 'privacy'],
+    [true, 30, 0.99, 1.01, 'privacy'],
+    [false, 1, 0.7, 0.9, 'privacy'],
+    [false, 6, 0.1, 0.4, 'privacy'],
+    [false, 3, 0.002, 0.1, 'knit'],
+    [false, 60, 0, 0.002, 'knit'],
+  ];
+
+  it('follows the cover as it eases shut and open, in-between amounts included', () => {
+    const cover = new PrivacyClosing();
+    const f = createFrameState();
+    for (const [on, frames, low, high, mode] of walk) {
+      cover.on = on;
+      for (let i = 0; i < frames; i++) cover.step(1 / 60);
+      fillFrameState(f, seated({ ...knitting, privacyClosing: cover.amount }));
+      expect(f.privacyAmt).toBe(cover.amount);
+      expect(f.privacyAmt).toBeGreaterThanOrEqual(low);
+      expect(f.privacyAmt).toBeLessThan(high);
+      expect([f.leftPawMode, f.rightPawMode]).toEqual([mode, mode]);
+    }
+  });
+
+  it("a plaza figure's thinking paw waits for the cover to open", () => {
+    const figure = new PlazaProcedural3DAdapter('p', {
+      primitives: [
+        { shape: 'sphere', mount: 'body', pos: [0, 0.5, 0], scale: [0.4, 0.5, 0.4] },
+        { shape: 'capsule', mount: 'rightArm', from: [0.4, 0.7, 0], to: [0.45, 0.4, 0.5] },
+      ],
+    });
+    const cover = new PrivacyClosing();
+    const f = createFrameState();
+    const run = (frames: number) => {
+      for (let i = 0; i < frames; i++) {
+        cover.step(1 / 60);
+        fillFrameState(f, seated({ privacyClosing: cover.amount }));
+        f.rootScale = 1;
+        f.thinkAmt = 1;
+        figure.update(f);
+      }
+    };
+    cover.on = true;
+    run(30);
+    const covered = figure.mounts.rightArm.quaternion.clone();
+    cover.on = false;
+    // The cover is still more than a fifth closed: the paw stays down.
+    run(5);
+    expect(f.privacyAmt).toBeGreaterThan(0.2);
+    expect(figure.mounts.rightArm.quaternion.angleTo(covered)).toBeLessThan(0.01);
+    run(30);
+    expect(f.privacyAmt).toBe(0);
+    expect(figure.mounts.rightArm.quaternion.angleTo(covered)).toBeGreaterThan(0.3);
+    figure.dispose();
   });
 });
