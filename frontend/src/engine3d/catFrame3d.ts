@@ -172,6 +172,8 @@ export class CatFrame3D {
       vignetteProgress: b.vignetteProgress(),
       vig: this.p.vig,
       knit: this.p.wear.knit,
+      thinking: b.thinkingAmt,
+      thinkPhase: b.thinkPhase,
     };
     this.p.paws.update(frame);
     return frame;

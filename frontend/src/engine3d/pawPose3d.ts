@@ -1,6 +1,7 @@
 // How the seated cat's front paw meshes sit for what they do: a little larger striking keys than
 // tucked at rest, longer dangling from the scruff, tall and turned flat against a screen edge,
-// wide and turned to the face covering an eye, and always yawed along the forearm.
+// wide and turned to the face covering an eye, tipped up at the chin in thought, and always yawed
+// along the forearm.
 
 import * as THREE from 'three';
 import type { Side } from './catModel3d';
@@ -17,6 +18,8 @@ const HANGING: Size = [0.13, 0.106, 0.126];
 const PEEKING_X = 0.108;
 const PEEKING_Y = 0.15;
 const COVERING: Size = [0.172, 0.088, 0.162];
+/** How far the thinking paw turns its pad towards the chin, radians (the way covering turns it). */
+const CHIN_LIFT = 0.26;
 
 const TMP = new THREE.Vector3();
 const SIZE = new THREE.Vector3();
@@ -29,6 +32,8 @@ export interface PawPoseInput {
   tuck: number;
   /** Turned to cover an eye, 0..1. */
   cover: number;
+  /** Tipped up at the chin in thought, 0..1. */
+  chin: number;
   /** Dangling from the scruff, 0..1. */
   hang: number;
   /** Gripping a screen edge, 0..1, and which edge (−1 left, +1 right). */
@@ -51,7 +56,7 @@ export function pawPose(i: PawPoseInput, scale: THREE.Vector3, rotation: THREE.E
   scale.y = lerp(scale.y, PEEKING_Y, i.peek);
   scale.lerp(TMP.set(...COVERING), i.cover);
   const s = i.side;
-  const x = 0.64 * i.hang;
+  const x = 0.64 * i.hang + CHIN_LIFT * i.chin;
   const y = 0.42 * i.heading;
   const z = i.hang * i.lean + i.peek * i.edge * (Math.PI / 2);
   rotation.set(
@@ -89,6 +94,7 @@ export function layPaws<A extends { side: Side; hand: THREE.Vector3; paw: THREE.
         side: arm.side,
         tuck: clamp(p.tuck, 0, 1),
         cover: clamp(p.cover, 0, 1),
+        chin: clamp(p.chin, 0, 1),
         hang,
         peek,
         edge: f.visualEdge === 'left' ? -1 : 1,

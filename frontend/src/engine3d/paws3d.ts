@@ -1,6 +1,6 @@
 // The seated cat's front paws: which key each strikes, and each frame the point it reaches for
 // (the eyes while typing is private, a treat, the knitting, the gamepad, the scruff's dangle, the
-// screen edge, a vignette, a key, the mouse or rest), followed by a spring.
+// screen edge, a vignette, the chin while thinking, a key, the mouse or rest), followed by a spring.
 
 import * as THREE from 'three';
 import type { Side } from './catModel3d';
@@ -18,7 +18,17 @@ const STRIKE_MS = 520;
 
 /** What a paw is doing this frame. */
 export type PawCase =
-  'cover' | 'treat' | 'knit' | 'gamepad' | 'hang' | 'peek' | 'vignette' | 'key' | 'mouse' | 'rest';
+  | 'cover'
+  | 'treat'
+  | 'knit'
+  | 'gamepad'
+  | 'hang'
+  | 'peek'
+  | 'vignette'
+  | 'think'
+  | 'key'
+  | 'mouse'
+  | 'rest';
 
 /** How far the arm reaches for each case. */
 const REACH: Record<PawCase, number> = {
@@ -29,6 +39,7 @@ const REACH: Record<PawCase, number> = {
   hang: 0,
   peek: 1,
   vignette: 0.6,
+  think: 0.6,
   key: 1,
   mouse: 1,
   rest: 0,
@@ -46,6 +57,8 @@ export interface PawState {
   tuck: number;
   /** How far it has turned to cover an eye, 0..1; eased. */
   cover: number;
+  /** How far it has tipped up at the chin while thinking, 0..1; eased. */
+  chin: number;
 }
 
 /** What moves the paws this frame. */
@@ -73,6 +86,9 @@ export interface PawFrame {
   /** The idle vignette's body amounts. */
   vig: { groom: number; stretch: number; knead: number; kneadPhase: number };
   knit: { amount: number; phase: number };
+  /** How deep in thought the cat is, 0..1, and the thought's slow phase. */
+  thinking: number;
+  thinkPhase: number;
 }
 
 /** The parts of the cat the paws move. */
@@ -127,6 +143,7 @@ export class Paws3D {
       mode: 'rest',
       tuck: 1,
       cover: 0,
+      chin: 0,
     };
   }
 
@@ -140,6 +157,7 @@ export class Paws3D {
       p.mode = 'rest';
       p.tuck = 1;
       p.cover = 0;
+      p.chin = 0;
     }
   }
 
@@ -199,7 +217,8 @@ export class Paws3D {
     const between = (v: number) => v > 0.01 && v < 0.99;
     return ([-1, 1] as Side[]).some((side) => {
       const p = this.bySide[side];
-      return p.spring.speedSq() > 0.0025 || between(p.tuck) || between(p.cover);
+      const turning = between(p.tuck) || between(p.cover) || between(p.chin);
+      return p.spring.speedSq() > 0.0025 || turning;
     });
   }
 
@@ -226,6 +245,7 @@ export class Paws3D {
     const tucked = mode === 'rest';
     p.tuck += ((tucked ? 1 : 0) - p.tuck) * ease(tucked ? 6.5 : 20, dt);
     p.cover += ((mode === 'cover' ? f.privacyClosing : 0) - p.cover) * ease(20, dt);
+    p.chin += ((mode === 'think' ? f.thinking : 0) - p.chin) * ease(20, dt);
   }
 
   /** Sets `target` (the cat's own space) for this paw; returns what the paw does. */
@@ -255,6 +275,10 @@ export class Paws3D {
     }
     if (this.peekPaw(side, f, target)) return 'peek';
     if (this.vignettePaw(side, f, target)) return 'vignette';
+    if (side === 1 && f.thinking > 0.08) {
+      this.chinPaw(f.thinkPhase, target);
+      return 'think';
+    }
     if (p.key && (p.held || since < 0.52)) {
       const hit = this.desk.pawKeyTopWorld(p.key, side, target);
       this.cat.root.worldToLocal(hit.point);
@@ -289,6 +313,13 @@ export class Paws3D {
     out.x -= side * v;
     out.y += v;
     out.z += v;
+    this.cat.headMount.updateMatrixWorld();
+    this.cat.root.worldToLocal(this.cat.headMount.localToWorld(out));
+  }
+
+  /** Deep in thought, the right paw rests at the chin (in the cat's own space). */
+  private chinPaw(phase: number, out: THREE.Vector3): void {
+    this.cat.onFace(0.24, -0.15 + 0.01 * Math.sin(2 * phase), 0.115, out);
     this.cat.headMount.updateMatrixWorld();
     this.cat.root.worldToLocal(this.cat.headMount.localToWorld(out));
   }

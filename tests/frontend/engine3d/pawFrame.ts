@@ -18,4 +18,6 @@ export const calmPawFrame = (tMs: number): PawFrame => ({
   vignetteProgress: -1,
   vig: { groom: 0, stretch: 0, knead: 0, kneadPhase: 0 },
   knit: { amount: 0, phase: 0 },
+  thinking: 0,
+  thinkPhase: 0,
 });

@@ -77,6 +77,13 @@ describe("the 3D paws' size and turn", () => {
       expect(p.turn.z).toBeCloseTo(Math.PI / 2, 3);
   });
 
+  it('deep in thought the right paw turns its pad up to the chin; the left is left be', () => {
+    const [calmLeft, calmRight] = settle({});
+    const [left, right] = settle({ thinking: 1 });
+    expect(left!.turn.x).toBeCloseTo(calmLeft!.turn.x, 5);
+    expect(right!.turn.x - calmRight!.turn.x).toBeCloseTo(0.26, 3);
+  });
+
   it('yaws each paw along its forearm, mirrored between the sides', () => {
     const [left, right] = settle({});
     expect(left!.turn.y).toBeCloseTo(-right!.turn.y, 5);

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import * as THREE from 'three';
 import { Desk } from '../../../frontend/src/engine3d/desk3d';
 import { DeskDevices } from '../../../frontend/src/engine3d/deskDevices';
-import { type PawFrame, Paws3D } from '../../../frontend/src/engine3d/paws3d';
+import { type PawCase, type PawFrame, Paws3D } from '../../../frontend/src/engine3d/paws3d';
 import { Treat3D } from '../../../frontend/src/engine3d/treat3d';
 import { calmPawFrame } from './pawFrame';
 import type { Side } from '../../../frontend/src/engine3d/catModel3d';
@@ -164,6 +164,30 @@ describe('paws', () => {
     // A cat peeking in from an edge grips it instead.
     run(paws, t, 1500, { ...covering, peek: 1, visualEdge: 'right' });
     expect(paws.bySide[1].mode).toBe('peek');
+  });
+
+  it.each<[string, Partial<PawFrame>, PawCase, PawCase]>([
+    ['deep in thought the right paw goes to the chin', {}, 'rest', 'think'],
+    ['a passing thought leaves it at rest', { thinking: 0.05 }, 'rest', 'rest'],
+    ['the mousing paw stays on the mouse', { mousing: true }, 'mouse', 'think'],
+    [
+      'private typing covers the eyes instead',
+      { privacy: true, privacyClosing: 1 },
+      'cover',
+      'cover',
+    ],
+    ['held by the scruff both dangle', { scruff: 1 }, 'hang', 'hang'],
+  ])('thinking: %s', (_name, over, left, right) => {
+    const { body, paws } = setup();
+    const phase = 0.4;
+    run(paws, 0, 1500, { thinking: 1, thinkPhase: phase, ...over });
+    expect([paws.bySide[-1].mode, paws.bySide[1].mode]).toEqual([left, right]);
+    if (right !== 'think') return;
+    // Head-local, just in front of the chin, bobbing with the thought.
+    const chin = new THREE.Vector3(0.24, -0.15 + 0.01 * Math.sin(2 * phase), 0.3 + 0.115);
+    body.root.updateMatrixWorld();
+    const at = body.root.worldToLocal(body.headMount.localToWorld(chin));
+    expect(body.arms[1]!.hand.distanceTo(at)).toBeLessThan(0.005);
   });
 
   it('keeps the frames coming while a paw, already home, still tucks in', () => {
