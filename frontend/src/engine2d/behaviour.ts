@@ -33,75 +33,13 @@ import {
   restingBody,
   vignetteShape,
 } from '../shared/vignettes';
-import { type Point, clamp, smoothstep } from './paws';
+import { type Point, clamp } from './paws';
 import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
+import type { BehaviourHooks, BehaviourWorld, PurrKind } from './behaviourTypes';
+import { type MoodTextWorld, moodText } from './moodText';
+import { TailThump } from './tailThump';
 
-export type PurrKind = 'normal' | 'chin' | 'knead';
-
-/** The sound engine's calls the cat makes. */
-export interface CatSounds {
-  setPurrIntensity(value: number, kind?: PurrKind): void;
-  playBoopSneeze(): void;
-  playSoftLand(): void;
-  playDizzy(): void;
-  playTailFlick(yowl: boolean, onYowlStart?: () => void): void;
-  playTreatLick?(): void;
-  playTreatSwat?(): void;
-  playTreatFinish?(): void;
-}
-
-export interface BehaviourHooks {
-  wakeAction(now: number): void;
-  wakeAmbient(now: number): void;
-  sync(event: { kind: string; zone?: string; emotion?: string; source?: string }): void;
-  sounds(): CatSounds | null;
-  random(): number;
-  now(): number;
-}
-
-/** What the engine knows of the world this frame. */
-export interface BehaviourWorld {
-  now: number;
-  dt: number;
-  /** Seconds since the engine started. */
-  elapsed: number;
-  hour: number;
-  embedded: boolean;
-  /** A drawn cat (not a sprite character). */
-  drawn: boolean;
-  privacy: boolean;
-  privacyFade: number;
-  typing: boolean;
-  typingEnergy: number;
-  hunch: number;
-  sway: number;
-  lean: number;
-  keyBias: number;
-  /** Real key presses of the last 950 ms. */
-  realKeys950: number;
-  lastKeyAt: number;
-  lastMouseMoveAt: number;
-  treatActive: boolean;
-  /** A fishing scene runs: the cat stays awake and starts no idle vignette. */
-  fishing?: boolean;
-  treatTracked: boolean;
-  treatTip: Point | null;
-  gamepadLive: boolean;
-  tailReach: number;
-  trackpadTouched: boolean;
-  /** ms until the frame loop would freeze (Infinity when it never does). */
-  freezeInMs: number;
-  headTop: Point;
-  nose: Point;
-  spine(t: number): Point;
-  /** The head's place in the window, in window fractions. */
-  headWin: Point;
-  logicalW: number;
-  gazeMode: 'window' | 'screen';
-  anchor: Point | null;
-  peekEdge: 'left' | 'right' | 'none';
-  peekPreview: 'left' | 'right' | 'none';
-}
+export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
 export type WakeKind = 'gentle' | 'abrupt';
 
@@ -111,29 +49,6 @@ export const TAIL_POKE_WINDOW_MS = ms(REACTION.tailPokeWindow);
 export const GLANCE_MS = ms(REACTION.tailGlance);
 export const DIZZY_MS = ms(REACTION.dizzy);
 export const LANDING_DIZZY_MS = ms(REACTION.dizzyAfterLanding);
-
-const MOOD_TEXT = {
-  privacy: '隐私输入中 🙈',
-  previewLeft: '松手贴左边偷看 👀',
-  previewRight: '松手贴右边偷看 👀',
-  dizzy: '被晃晕啦 😵💫',
-  scruff: '被拎起后颈皮 🫳',
-  peekLeft: '左侧贴边偷看 👀',
-  peekRight: '右侧贴边偷看 👀',
-  boop: '戳鼻头斗鸡眼 🤧',
-  cross: '生气飞机耳 💢',
-  tail: '被戳尾巴警惕 ⚡',
-  chin: '挠下巴超享受 💛',
-  sleep: '打瞌睡 Zzz',
-  doze: '点头钓鱼犯困 😵💫',
-  yawn: '打哈欠 🥱',
-  stretch: '伸大懒腰 🐱',
-  groom: '舔爪洗脸 🐾',
-  knead: '键盘踩奶 🍞',
-  curious: '好奇大圆瞳 ✨',
-  petted: '被摸头呼噜中 💛',
-  calm: '平静待机 🐾',
-} as const;
 
 export class CatBehaviour {
   readonly springs = makeSprings();
@@ -150,9 +65,7 @@ export class CatBehaviour {
   readonly temper = new Crossness(1, false);
   huffDir: -1 | 1 = 1;
   cross = 0;
-  private thumpPhase = 0;
-  thumpLift = 0;
-  thumpLash = 0;
+  private readonly thump = new TailThump();
   lastSlamAt = -Infinity;
   // curiosity
   curiousUntil = -Infinity;
@@ -251,6 +164,12 @@ export class CatBehaviour {
   get annoy(): number {
     return this.temper.annoyance;
   }
+  get thumpLift(): number {
+    return this.thump.lift;
+  }
+  get thumpLash(): number {
+    return this.thump.lash;
+  }
   get vignette(): Vignette | null {
     return this.schedule.vignette;
   }
@@ -310,7 +229,7 @@ export class CatBehaviour {
   /** What turning cross does to the rest of the cat. */
   private becameCross(): void {
     this.huffDir = this.cursor && this.cursor.x > 0.5 ? -1 : 1;
-    this.thumpPhase = 0;
+    this.thump.restart();
     this.curiousUntil = -Infinity;
     this.schedule.vignette = null;
   }
@@ -990,26 +909,8 @@ export class CatBehaviour {
   }
 
   private stepThump(w: BehaviourWorld): void {
-    const { dt, now } = w;
-    if (this.cross > 0.08 && w.tailReach < 0.25) {
-      const before = this.thumpPhase;
-      this.thumpPhase += 2.55 * dt;
-      const beat = Math.floor(this.thumpPhase);
-      const f = this.thumpPhase - beat;
-      const resting = beat % 4 === 3;
-      let lift = 0;
-      if (!resting) {
-        if (f < 0.58) lift = smoothstep(0, 0.58, f);
-        else if (f < 0.72) lift = 1 - ((f - 0.58) / 0.14) ** 2;
-      }
-      this.thumpLift = follow(this.thumpLift, lift, 38, dt);
-      this.thumpLash = follow(this.thumpLash, Math.sin((this.thumpPhase * Math.PI) / 2), 18, dt);
-      const crossed = Math.floor(before) === beat ? before - beat < 0.72 && f >= 0.72 : f >= 0.72;
-      if (crossed && !resting && this.isCross) this.slam(w, now);
-    } else {
-      this.thumpLift = follow(this.thumpLift, 0, 38, dt);
-      this.thumpLash = follow(this.thumpLash, 0, 18, dt);
-    }
+    const beating = this.cross > 0.08 && w.tailReach < 0.25;
+    if (this.thump.step(w.dt, beating) && this.isCross) this.slam(w, w.now);
   }
 
   private slam(w: BehaviourWorld, now: number): void {
@@ -1210,25 +1111,7 @@ export class CatBehaviour {
     );
   }
 
-  moodText(w: { privacy: boolean; peekPreview: string; now: number }): string {
-    const now = w.now;
-    if (w.privacy) return MOOD_TEXT.privacy;
-    if (w.peekPreview === 'left') return MOOD_TEXT.previewLeft;
-    if (w.peekPreview === 'right') return MOOD_TEXT.previewRight;
-    if (this.dizzy > 0.15) return MOOD_TEXT.dizzy;
-    if (this.lifted && this.scruff > 0.14) return MOOD_TEXT.scruff;
-    if (this.peek > 0.45)
-      return this.visualEdge === 'left' ? MOOD_TEXT.peekLeft : MOOD_TEXT.peekRight;
-    if (this.boop > 0.15 || now < this.boopEnd) return MOOD_TEXT.boop;
-    if (this.isCross) return MOOD_TEXT.cross;
-    if (this.glance > 0.25) return MOOD_TEXT.tail;
-    if (this.chin > 0.25) return MOOD_TEXT.chin;
-    if (this.asleep || this.sleepAmount > 0.5) return MOOD_TEXT.sleep;
-    const v = this.vignette?.kind;
-    if (v === 'doze' || v === 'yawn' || v === 'stretch' || v === 'groom' || v === 'knead')
-      return MOOD_TEXT[v];
-    if (this.curious > 0.25 || now < this.curiousUntil) return MOOD_TEXT.curious;
-    if (this.petEnergy > 0.3) return MOOD_TEXT.petted;
-    return MOOD_TEXT.calm;
+  moodText(w: MoodTextWorld): string {
+    return moodText(this, w);
   }
 }
