@@ -38,6 +38,7 @@ import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
 import type { BehaviourHooks, BehaviourWorld, PurrKind } from './behaviourTypes';
 import { type MoodTextWorld, moodText } from './moodText';
 import { TailThump } from './tailThump';
+import { type PeekEdge, PeekMood } from './peekMood';
 
 export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
@@ -130,11 +131,7 @@ export class CatBehaviour {
   starPhase = 0;
   private lastDizzySoundAt = -Infinity;
   private lifted = false;
-  peek = 0;
-  peekHover = 0;
-  visualEdge: 'left' | 'right' = 'left';
-  private peekEdgeSeen: 'left' | 'right' | 'none' = 'none';
-  private peekPreviewSeen: 'left' | 'right' | 'none' = 'none';
+  readonly peeking: PeekMood;
   callNameAt = -Infinity;
   purr = { value: 0, kind: 'normal' as PurrKind };
   // derived each frame
@@ -147,6 +144,7 @@ export class CatBehaviour {
     now: number,
   ) {
     this.lastInputAt = now;
+    this.peeking = new PeekMood(this.springs);
     this.schedule = new VignetteSchedule(
       1,
       VIGNETTE_SPREAD_S,
@@ -169,6 +167,15 @@ export class CatBehaviour {
   }
   get thumpLash(): number {
     return this.thump.lash;
+  }
+  get peek(): number {
+    return this.peeking.amount;
+  }
+  get peekHover(): number {
+    return this.peeking.hover;
+  }
+  get visualEdge(): 'left' | 'right' {
+    return this.peeking.visualEdge;
   }
   get vignette(): Vignette | null {
     return this.schedule.vignette;
@@ -571,29 +578,20 @@ export class CatBehaviour {
       );
   }
 
-  setPeekEdge(edge: 'left' | 'right' | 'none', now: number): void {
-    this.peekPreviewSeen = 'none';
-    if (edge === this.peekEdgeSeen) return;
-    this.peekEdgeSeen = edge;
-    if (edge !== 'none') {
-      this.visualEdge = edge;
+  setPeekEdge(edge: PeekEdge, now: number): void {
+    const turn = this.peeking.park(edge);
+    if (turn === 'parked') {
       this.temper.soothe();
       this.schedule.vignette = null;
       this.wake(now);
-      this.s.peek.kick(1.4);
-    } else {
+    } else if (turn === 'unparked') {
       this.s.squash.kick(2.6);
       this.hooks.sounds()?.playSoftLand();
     }
   }
 
-  setPeekPreview(edge: 'left' | 'right' | 'none'): void {
-    if (edge === this.peekPreviewSeen) return;
-    this.peekPreviewSeen = edge;
-    if (edge !== 'none') {
-      this.visualEdge = edge;
-      this.s.earPerk.kick(1.6);
-    }
+  setPeekPreview(edge: PeekEdge): void {
+    if (this.peeking.preview(edge)) this.s.earPerk.kick(1.6);
   }
 
   /** Private typing starts: no dizziness, no yowl. */
@@ -632,10 +630,10 @@ export class CatBehaviour {
     this.lastStep = w;
     const { now, dt } = w;
     // The parked edge, or its preview, as the page reports them.
-    if (w.peekEdge !== this.peekEdgeSeen) this.setPeekEdge(w.peekEdge, now);
-    if (w.peekPreview !== this.peekPreviewSeen) this.setPeekPreview(w.peekPreview);
+    if (this.peeking.edgeChanged(w.peekEdge)) this.setPeekEdge(w.peekEdge, now);
+    this.setPeekPreview(w.peekPreview);
     this.stepScruff(w);
-    this.stepPeek(w);
+    this.peeking.step(w, this.lifted, this.cursorOverCat);
     this.stepSleep(w);
     this.stepAnger(w);
     this.stepCuriosity(w);
@@ -678,20 +676,6 @@ export class CatBehaviour {
       : 0;
     this.swing = clamp(s.scruffSwing.step(swingTarget, dt), -2.2, 2.2);
     this.dragVx *= Math.exp(-5.5 * dt);
-  }
-
-  /** How far the cat leans in from a parked edge, and hovers further in under the pointer. */
-  private stepPeek(w: BehaviourWorld): void {
-    const { dt } = w;
-    const s = this.s;
-    const peekTarget =
-      w.peekPreview !== 'none' ? 0.9 : w.peekEdge !== 'none' && !this.lifted ? 1 : 0;
-    this.peek = clamp(s.peek.step(peekTarget, dt), 0, 1.06);
-    const hoverTarget =
-      w.peekPreview !== 'none' || (w.peekEdge !== 'none' && this.cursorOverCat && !w.privacy)
-        ? 1
-        : 0;
-    this.peekHover = s.peekHover.step(hoverTarget, dt);
   }
 
   /** Falling asleep after a quiet spell, breathing, the tail's drift and the sleep "z"s. */
@@ -1087,7 +1071,7 @@ export class CatBehaviour {
       this.recoil > 0.02 ||
       this.glance > 0.02 ||
       this.yowl > 0.02 ||
-      (this.peek > 0.002 && Math.abs(this.s.peek.v) > 0.01) ||
+      this.peeking.moving() ||
       now - this.wakeAt < 650 ||
       Math.abs(this.s.deskHop.x) > 0.05 ||
       this.thinkAmt > 0.01 ||
