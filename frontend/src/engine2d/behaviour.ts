@@ -34,11 +34,12 @@ import {
   vignetteShape,
 } from '../shared/vignettes';
 import { type Point, clamp } from './paws';
-import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
+import { StrokeDetector, type CatZone } from './touch';
 import type { BehaviourHooks, BehaviourWorld, PurrKind } from './behaviourTypes';
 import { type MoodTextWorld, moodText } from './moodText';
 import { TailThump } from './tailThump';
 import { type PeekEdge, PeekMood } from './peekMood';
+import { ScruffMood } from './scruffMood';
 
 export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
@@ -118,19 +119,13 @@ export class CatBehaviour {
   yowlStart = -Infinity;
   yowl = 0;
   yowlWidth = 1;
-  dragging = false;
-  scruffDemoEnd = -Infinity;
-  scruff = 0;
-  swing = 0;
-  dragVx = 0;
-  readonly shake = new ShakeDetector();
+  readonly scruffing: ScruffMood;
   dizzyEnd = -Infinity;
   dizzy = 0;
   spiralPhase = 0;
   wobblePhase = 0;
   starPhase = 0;
   private lastDizzySoundAt = -Infinity;
-  private lifted = false;
   readonly peeking: PeekMood;
   callNameAt = -Infinity;
   purr = { value: 0, kind: 'normal' as PurrKind };
@@ -145,6 +140,7 @@ export class CatBehaviour {
   ) {
     this.lastInputAt = now;
     this.peeking = new PeekMood(this.springs);
+    this.scruffing = new ScruffMood(this.springs);
     this.schedule = new VignetteSchedule(
       1,
       VIGNETTE_SPREAD_S,
@@ -170,6 +166,18 @@ export class CatBehaviour {
   }
   get peek(): number {
     return this.peeking.amount;
+  }
+  get dragging(): boolean {
+    return this.scruffing.dragging;
+  }
+  get scruff(): number {
+    return this.scruffing.scruff;
+  }
+  get swing(): number {
+    return this.scruffing.swing;
+  }
+  private get lifted(): boolean {
+    return this.scruffing.lifted;
   }
   get peekHover(): number {
     return this.peeking.hover;
@@ -489,9 +497,7 @@ export class CatBehaviour {
   triggerScruff(now: number, ms = 2600): void {
     this.setDragging(false, 0, now);
     this.wake(now, 'gentle', true, false);
-    this.scruffDemoEnd = now + ms;
-    this.s.scruff.kick(2.8);
-    this.s.scruffSwing.kick(4.2 * this.side());
+    this.scruffing.demo(now, ms, this.side());
   }
 
   startVignette(kind: VignetteKind, now: number, duration = VIGNETTE_MS[kind], side = this.side()) {
@@ -521,36 +527,19 @@ export class CatBehaviour {
 
   setDragging(active: boolean, vx: number, now: number): void {
     if (active) {
-      const wasLifted = this.dragging || this.scruff > 0.22;
-      this.scruffDemoEnd = -Infinity;
       this.wake(now, 'gentle', true, false);
       this.temper.soothe();
       this.schedule.vignette = null;
       this.curiousUntil = -Infinity;
       this.yowlStart = -Infinity;
-      this.dragVx = clamp(vx, -2.8, 2.8);
-      if (!wasLifted) {
-        this.shake.reset();
-        this.s.scruff.kick(2.6);
-        this.s.scruffSwing.kick(1.9 * this.side());
-      }
-      this.dragging = true;
+      this.scruffing.grab(vx, () => this.side());
       return;
     }
-    const was = this.dragging;
-    this.dragging = false;
-    this.dragVx = 0;
-    this.shake.reset();
-    if (was && this.scruff > 0.22) this.land(now);
+    if (this.scruffing.release()) this.land(now);
   }
 
   updateDragVelocity(vx: number, vy: number, now: number): void {
-    if (!this.dragging) return;
-    const cx = clamp(vx, -2.8, 2.8),
-      cy = clamp(vy, -2.8, 2.8);
-    this.dragVx = 0.4 * this.dragVx + 0.6 * cx;
-    this.s.scruffSwing.kick(-2.1 * cx);
-    if (this.drawn() && !this.blockedByPrivacy() && this.shake.feed(cx, cy, now)) {
+    if (this.scruffing.drag(vx, vy, now, this.drawn() && !this.blockedByPrivacy())) {
       this.triggerDizzy(now, DIZZY_MS);
       this.hooks.sync({ kind: 'emotion', emotion: 'dizzy', source: 'desktop' });
     }
@@ -632,7 +621,7 @@ export class CatBehaviour {
     // The parked edge, or its preview, as the page reports them.
     if (this.peeking.edgeChanged(w.peekEdge)) this.setPeekEdge(w.peekEdge, now);
     this.setPeekPreview(w.peekPreview);
-    this.stepScruff(w);
+    if (this.scruffing.step(w)) this.land(now);
     this.peeking.step(w, this.lifted, this.cursorOverCat);
     this.stepSleep(w);
     this.stepAnger(w);
@@ -654,28 +643,6 @@ export class CatBehaviour {
     this.stepBlink(w);
     this.stepGaze(w);
     this.particles = stepParticles(this.particles, dt, now);
-  }
-
-  /** Lifted by the scruff while dragged (or in the demo), swinging with the drag; set down after. */
-  private stepScruff(w: BehaviourWorld): void {
-    const { now, dt, drawn } = w;
-    const s = this.s;
-    this.lifted =
-      drawn &&
-      !w.privacy &&
-      w.peekPreview === 'none' &&
-      (this.dragging || now < this.scruffDemoEnd);
-    if (!this.dragging && this.scruffDemoEnd !== -Infinity && now >= this.scruffDemoEnd) {
-      this.scruffDemoEnd = -Infinity;
-      if (this.scruff > 0.25) this.land(now);
-    }
-    this.scruff = clamp(s.scruff.step(this.lifted ? 1 : 0, dt), 0, 1.12);
-    const demo = now < this.scruffDemoEnd;
-    const swingTarget = this.lifted
-      ? clamp(-1.05 * this.dragVx + Math.sin(3.9 * w.elapsed) * (demo ? 1.05 : 0.44), -2, 2)
-      : 0;
-    this.swing = clamp(s.scruffSwing.step(swingTarget, dt), -2.2, 2.2);
-    this.dragVx *= Math.exp(-5.5 * dt);
   }
 
   /** Falling asleep after a quiet spell, breathing, the tail's drift and the sleep "z"s. */
