@@ -3,7 +3,6 @@
 // peeking). The engine feeds it the world each frame and draws what it answers.
 
 import { REACTION } from '../shared/reactions';
-import { yowlMouth } from '../sound/yowl';
 import { Crossness } from '../shared/crossness';
 import {
   CURIOUS_SPEED,
@@ -40,6 +39,7 @@ import { type MoodTextWorld, moodText } from './moodText';
 import { TailThump } from './tailThump';
 import { type PeekEdge, PeekMood } from './peekMood';
 import { ScruffMood } from './scruffMood';
+import { TailPoke } from './tailPoke';
 
 export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
@@ -111,14 +111,7 @@ export class CatBehaviour {
   boop = 0;
   crossEyes = 0;
   private sneezed = true;
-  pokeTimes: number[] = [];
-  pokedTailAt = -Infinity;
-  glanceEnd = -Infinity;
-  glance = 0;
-  recoil = 0;
-  yowlStart = -Infinity;
-  yowl = 0;
-  yowlWidth = 1;
+  readonly tailPoke: TailPoke;
   readonly scruffing: ScruffMood;
   dizzyEnd = -Infinity;
   dizzy = 0;
@@ -141,6 +134,7 @@ export class CatBehaviour {
     this.lastInputAt = now;
     this.peeking = new PeekMood(this.springs);
     this.scruffing = new ScruffMood(this.springs);
+    this.tailPoke = new TailPoke(this.springs, TAIL_POKE_WINDOW_MS, GLANCE_MS);
     this.schedule = new VignetteSchedule(
       1,
       VIGNETTE_SPREAD_S,
@@ -166,6 +160,21 @@ export class CatBehaviour {
   }
   get peek(): number {
     return this.peeking.amount;
+  }
+  get pokedTailAt(): number {
+    return this.tailPoke.pokedAt;
+  }
+  get recoil(): number {
+    return this.tailPoke.recoil;
+  }
+  get glance(): number {
+    return this.tailPoke.glance;
+  }
+  get yowl(): number {
+    return this.tailPoke.yowl;
+  }
+  get yowlWidth(): number {
+    return this.tailPoke.yowlWidth;
   }
   get dragging(): boolean {
     return this.scruffing.dragging;
@@ -339,7 +348,7 @@ export class CatBehaviour {
     if (!keep.dizzy) this.dizzyEnd = -Infinity;
     const b = this.body;
     b.yawn = b.stretch = b.groom = b.knead = 0;
-    this.yowlStart = -Infinity;
+    this.tailPoke.hush();
   }
 
   private blockedByPrivacy(): boolean {
@@ -374,21 +383,14 @@ export class CatBehaviour {
     this.wake(now);
     this.schedule.vignette = null;
     this.curiousUntil = -Infinity;
-    this.pokeTimes = this.pokeTimes.filter((t) => now - t <= TAIL_POKE_WINDOW_MS);
-    if (this.pokeTimes.length === 0 || this.recoil < 0.25) this.pokedTailAt = now;
-    this.pokeTimes.push(now);
-    this.s.tailRecoil.kick(5.2);
-    this.glanceEnd = now + GLANCE_MS;
+    const yowls = this.tailPoke.poke(now);
     this.earTwitchR = 1;
     this.s.squash.kick(-0.9);
     const tip = this.tailTip;
     if (tip) this.spawn('sparkle', tip.x, tip.y, 14, -26, 10, 420, now);
     const sounds = this.hooks.sounds();
-    if (this.pokeTimes.length >= 3) {
-      this.pokeTimes = [];
-      // The mouth follows the sound once it really starts.
-      this.yowlStart = now;
-      sounds?.playTailFlick(true, () => (this.yowlStart = this.hooks.now()));
+    if (yowls) {
+      sounds?.playTailFlick(true, () => this.tailPoke.yowlFrom(this.hooks.now()));
       this.temper.provoke(now, 1);
       this.becameCross();
     } else sounds?.playTailFlick(false);
@@ -531,7 +533,7 @@ export class CatBehaviour {
       this.temper.soothe();
       this.schedule.vignette = null;
       this.curiousUntil = -Infinity;
-      this.yowlStart = -Infinity;
+      this.tailPoke.hush();
       this.scruffing.grab(vx, () => this.side());
       return;
     }
@@ -586,7 +588,7 @@ export class CatBehaviour {
   /** Private typing starts: no dizziness, no yowl. */
   clearForPrivacy(): void {
     this.dizzyEnd = -Infinity;
-    this.yowlStart = -Infinity;
+    this.tailPoke.hush();
   }
 
   setThinking(on: boolean): void {
@@ -629,7 +631,12 @@ export class CatBehaviour {
     this.stepThinking(w);
     this.stepPetting(w);
     this.stepBoop(w);
-    this.stepTailPoke(w);
+    this.tailPoke.step(
+      now,
+      dt,
+      w.drawn && !w.privacy && !this.isCross && !this.lifted,
+      w.drawn && !this.lifted && now >= this.boopEnd && now >= this.dizzyEnd,
+    );
     // Dizziness.
     const dizzyNow = now < this.dizzyEnd;
     this.dizzy = follow(this.dizzy, dizzyNow ? 1 : 0, dizzyNow ? 14 : 5.5, dt);
@@ -810,21 +817,6 @@ export class CatBehaviour {
         ),
       );
     }
-  }
-
-  /** A poked tail: the recoil, the glance back and the yowl. */
-  private stepTailPoke(w: BehaviourWorld): void {
-    const { now, dt, drawn } = w;
-    const s = this.s;
-    this.recoil = clamp(s.tailRecoil.step(0, dt), 0, 1.2);
-    const glancing = now < this.glanceEnd && drawn && !w.privacy && !this.isCross && !this.lifted;
-    this.glance = follow(this.glance, glancing ? 1 : 0, 12, dt);
-    const mouth =
-      drawn && !this.lifted && now >= this.boopEnd && now >= this.dizzyEnd
-        ? yowlMouth((now - this.yowlStart) / 1000)
-        : { open: 0, width: 1 };
-    this.yowl = follow(this.yowl, mouth.open, 38, dt);
-    this.yowlWidth = follow(this.yowlWidth, mouth.width, 28, dt);
   }
 
   /** Petting, a chin scratch or kneading narrow the eyes; the purr follows. */
