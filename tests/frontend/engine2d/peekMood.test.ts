@@ -26,7 +26,13 @@ describe('the peek from a screen edge', () => {
     expect(p.preview('none')).toBe(false);
   });
 
-  const settle = (edge: PeekEdge, preview: PeekEdge, lifted: boolean, over: boolean, privacy = false) => {
+  const settle = (
+    edge: PeekEdge,
+    preview: PeekEdge,
+    lifted: boolean,
+    over: boolean,
+    privacy = false,
+  ) => {
     const p = fresh();
     for (let i = 0; i < 240; i++)
       p.step({ dt: 1 / 60, privacy, peekEdge: edge, peekPreview: preview }, lifted, over);
@@ -34,13 +40,13 @@ describe('the peek from a screen edge', () => {
   };
 
   it.each([
-    ['parked', 'left', 'none', false, false, 1, 0],
-    ['parked with the pointer over the cat', 'left', 'none', false, true, 1, 1],
+    ['parked', 'left', 'none', false, false, 1, 0, false],
+    ['parked with the pointer over the cat', 'left', 'none', false, true, 1, 1, false],
     ['parked, pointer over, typing privately', 'left', 'none', false, true, 1, 0, true],
-    ['lifted off a parked edge', 'left', 'none', true, false, 0, 0],
-    ['previewing while dragged', 'none', 'right', true, false, 0.9, 1],
-    ['nowhere near an edge', 'none', 'none', false, true, 0, 0],
-  ] as const)('%s', (_name, edge, preview, lifted, over, lean, hover, privacy = false) => {
+    ['lifted off a parked edge', 'left', 'none', true, false, 0, 0, false],
+    ['previewing while dragged', 'none', 'right', true, false, 0.9, 1, false],
+    ['nowhere near an edge', 'none', 'none', false, true, 0, 0, false],
+  ] as const)('%s', (_name, edge, preview, lifted, over, lean, hover, privacy) => {
     const got = settle(edge, preview, lifted, over, privacy);
     expect(got.lean).toBeCloseTo(lean, 2);
     expect(got.hover).toBeCloseTo(hover, 2);
