@@ -40,6 +40,7 @@ import { TailThump } from './tailThump';
 import { type PeekEdge, PeekMood } from './peekMood';
 import { ScruffMood } from './scruffMood';
 import { TailPoke } from './tailPoke';
+import { Boop } from './boop';
 
 export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
@@ -106,11 +107,7 @@ export class CatBehaviour {
   chin = 0;
   private nextHeartAt = Infinity;
   private petWasHearty = false;
-  boopStart = -Infinity;
-  boopEnd = -Infinity;
-  boop = 0;
-  crossEyes = 0;
-  private sneezed = true;
+  readonly booping = new Boop(BOOP_MS, SNEEZE_AT_S);
   readonly tailPoke: TailPoke;
   readonly scruffing: ScruffMood;
   dizzyEnd = -Infinity;
@@ -160,6 +157,15 @@ export class CatBehaviour {
   }
   get peek(): number {
     return this.peeking.amount;
+  }
+  get boopEnd(): number {
+    return this.booping.end;
+  }
+  get boop(): number {
+    return this.booping.amount;
+  }
+  get crossEyes(): number {
+    return this.booping.crossEyes;
   }
   get pokedTailAt(): number {
     return this.tailPoke.pokedAt;
@@ -369,9 +375,7 @@ export class CatBehaviour {
     }
     this.wake(now);
     this.clearMoods(now);
-    this.boopStart = now;
-    this.boopEnd = now + BOOP_MS;
-    this.sneezed = false;
+    this.booping.begin(now);
     this.s.squash.kick(-1.5);
     this.s.headTilt.kick(1.15 * this.side());
     this.earTwitchL = this.earTwitchR = 1;
@@ -453,7 +457,7 @@ export class CatBehaviour {
       this.s.squash.kick(-1.2);
       return;
     }
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.dizzyEnd = -Infinity;
     this.petEnergy = 0;
     this.chinEnergy = 0;
@@ -473,7 +477,7 @@ export class CatBehaviour {
   triggerSleep(now: number): void {
     this.lastInputAt = now - 90_000;
     this.clearMoods(now);
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.fallAsleep(now, 400);
   }
 
@@ -486,7 +490,7 @@ export class CatBehaviour {
     if (this.blockedByPrivacy() || !this.drawn()) return;
     this.wake(now);
     this.clearMoods(now, { dizzy: true });
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.dizzyEnd = Math.max(this.dizzyEnd, now + ms);
     this.s.headTilt.kick(1.45 * this.side());
     this.earTwitchL = this.earTwitchR = 1;
@@ -790,18 +794,8 @@ export class CatBehaviour {
   /** A boop crosses the eyes and ends in a sneeze. */
   private stepBoop(w: BehaviourWorld): void {
     const { now, dt } = w;
-    const s = this.s;
-    const boopT = (now - this.boopStart) / 1000;
-    const booping = now < this.boopEnd;
-    this.boop = follow(this.boop, booping ? 1 : 0, booping ? 18 : 8, dt);
-    this.crossEyes =
-      boopT >= 0 && boopT < 1.62
-        ? Math.sin((Math.PI / 2) * Math.min(1, boopT / 0.08)) *
-          (1 - Math.max(0, (boopT - 1.18) / 0.44))
-        : 0;
-    if (!this.sneezed && boopT >= SNEEZE_AT_S) {
-      this.sneezed = true;
-      s.squash.kick(2.6);
+    if (this.booping.step(now, dt)) {
+      this.s.squash.kick(2.6);
       const n = w.nose;
       [-1, 0, 1].forEach((k, i) =>
         this.spawn(
@@ -995,8 +989,7 @@ export class CatBehaviour {
     let a = 0;
     const wt = (now - this.wokeShakeAt) / 1000;
     if (wt >= 0 && wt < 0.55) a += 0.18 * Math.sin(36 * wt) * (1 - wt / 0.55);
-    const bt = (now - this.boopStart) / 1000 - SNEEZE_AT_S;
-    if (bt >= 0 && bt < 0.42) a += 0.2 * Math.sin(44 * bt) * (1 - bt / 0.42);
+    a += this.booping.sneezeShake(now);
     const r = this.dizzyEnd - now;
     if (r > 0 && r < 420 && !this.lifted)
       a += 0.24 * Math.sin(6 * Math.PI * (1 - r / 420)) * (r / 420);
