@@ -15,7 +15,6 @@ import {
   type Particle,
   type ParticleKind,
   SLEEP_AFTER_MS,
-  gazeTarget,
   makeSprings,
   stepParticles,
 } from './mood';
@@ -41,6 +40,7 @@ import { type PeekEdge, PeekMood } from './peekMood';
 import { ScruffMood } from './scruffMood';
 import { TailPoke } from './tailPoke';
 import { Boop } from './boop';
+import { gazeGoal } from './gazeGoal';
 
 export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
@@ -945,42 +945,22 @@ export class CatBehaviour {
   }
 
   private stepGaze(w: BehaviourWorld): void {
-    const { now, dt } = w;
-    let g = gazeTarget({
-      mode: w.gazeMode,
+    const g = gazeGoal(w, {
       cursor: this.cursor,
       global: this.global,
-      anchor: w.anchor,
-      head: w.headWin,
-      overCat: this.cursorOverCat,
+      cursorOverCat: this.cursorOverCat,
+      globalAt: this.lastGlobal?.t ?? -Infinity,
+      curious: this.curious,
+      shape: this.shape,
+      glance: this.glance,
+      huffDir: this.huffDir,
+      cross: this.cross,
+      thinkAmt: this.thinkAmt,
+      thinkPhase: this.thinkPhase,
     });
-    const still =
-      now - Math.max(this.lastGlobal?.t ?? -Infinity, w.lastMouseMoveAt) > 2400 &&
-      this.curious < 0.1;
-    const k = still ? w.hunch : 0;
-    g = {
-      x: g.x * (1 - 0.45 * k) + k * clamp(0.55 * w.sway + 0.32 * w.keyBias, -1, 1),
-      y: g.y * (1 - 0.45 * k) + 0.72 * k,
-    };
-    const sh = this.shape;
-    if (sh.gazeX !== null) g = { x: sh.gazeX + g.x * (1 - Math.abs(sh.gazeX)), y: sh.gazeY ?? g.y };
-    const mix = (a: number, b: number, t: number) => a + (b - a) * clamp(t, 0, 1);
-    g = { x: mix(g.x, 0.92, 0.85 * this.glance), y: mix(g.y, 0.35, 0.6 * this.glance) };
-    g.x = mix(g.x, 0.72 * this.huffDir, 0.62 * this.cross);
-    if (w.treatActive && w.treatTip) {
-      g = {
-        x: Math.tanh((w.treatTip.x - w.nose.x) / 76),
-        y: Math.tanh((w.treatTip.y - w.nose.y + 18) / 74),
-      };
-    }
-    const t = this.thinkAmt;
-    g = {
-      x: mix(g.x, -0.42 + 0.2 * Math.sin(this.thinkPhase / 2), 0.82 * t),
-      y: mix(g.y, -0.44, 0.82 * t),
-    };
     this.gaze = {
-      x: clamp(this.s.eyeX.step(g.x, dt), -1.05, 1.05),
-      y: clamp(this.s.eyeY.step(g.y, dt), -1.05, 1.05),
+      x: clamp(this.s.eyeX.step(g.x, w.dt), -1.05, 1.05),
+      y: clamp(this.s.eyeY.step(g.y, w.dt), -1.05, 1.05),
     };
   }
 
