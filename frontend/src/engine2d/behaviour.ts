@@ -1,6 +1,7 @@
-// The drawn cat's behaviour state: sleep and waking, anger, curiosity, thinking, idle vignettes,
-// blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
-// peeking). The engine feeds it the world each frame and draws what it answers.
+// The drawn cat's behaviour: sleep and waking, anger, curiosity, thinking, idle vignettes,
+// blinking, petting and dizziness, and how these moods hold one another off. The peek, the scruff,
+// tail pokes, the boop and the tail's thump are parts with their own state that it composes and
+// reads through getters. The engine feeds it the world each frame and draws what it answers.
 
 import { REACTION } from '../shared/reactions';
 import { Crossness } from '../shared/crossness';
