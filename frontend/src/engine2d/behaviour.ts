@@ -1,9 +1,9 @@
-// The drawn cat's behaviour state: sleep and waking, anger, curiosity, thinking, idle vignettes,
-// blinking and gaze, and the touch reactions (petting, boops, tail pokes, scruffing, dizziness,
-// peeking). The engine feeds it the world each frame and draws what it answers.
+// The drawn cat's behaviour: sleep and waking, anger, curiosity, thinking, idle vignettes,
+// blinking, petting and dizziness, and how these moods hold one another off. The peek, the scruff,
+// tail pokes, the boop and the tail's thump are parts with their own state that it composes and
+// reads through getters. The engine feeds it the world each frame and draws what it answers.
 
 import { REACTION } from '../shared/reactions';
-import { yowlMouth } from '../sound/yowl';
 import { Crossness } from '../shared/crossness';
 import {
   CURIOUS_SPEED,
@@ -16,7 +16,6 @@ import {
   type Particle,
   type ParticleKind,
   SLEEP_AFTER_MS,
-  gazeTarget,
   makeSprings,
   stepParticles,
 } from './mood';
@@ -33,75 +32,18 @@ import {
   restingBody,
   vignetteShape,
 } from '../shared/vignettes';
-import { type Point, clamp, smoothstep } from './paws';
-import { ShakeDetector, StrokeDetector, type CatZone } from './touch';
+import { type Point, clamp } from './paws';
+import { StrokeDetector, type CatZone } from './touch';
+import type { BehaviourHooks, BehaviourWorld, PurrKind } from './behaviourTypes';
+import { type MoodTextWorld, moodText } from './moodText';
+import { TailThump } from './tailThump';
+import { type PeekEdge, PeekMood } from './peekMood';
+import { ScruffMood } from './scruffMood';
+import { TailPoke } from './tailPoke';
+import { Boop } from './boop';
+import { gazeGoal } from './gazeGoal';
 
-export type PurrKind = 'normal' | 'chin' | 'knead';
-
-/** The sound engine's calls the cat makes. */
-export interface CatSounds {
-  setPurrIntensity(value: number, kind?: PurrKind): void;
-  playBoopSneeze(): void;
-  playSoftLand(): void;
-  playDizzy(): void;
-  playTailFlick(yowl: boolean, onYowlStart?: () => void): void;
-  playTreatLick?(): void;
-  playTreatSwat?(): void;
-  playTreatFinish?(): void;
-}
-
-export interface BehaviourHooks {
-  wakeAction(now: number): void;
-  wakeAmbient(now: number): void;
-  sync(event: { kind: string; zone?: string; emotion?: string; source?: string }): void;
-  sounds(): CatSounds | null;
-  random(): number;
-  now(): number;
-}
-
-/** What the engine knows of the world this frame. */
-export interface BehaviourWorld {
-  now: number;
-  dt: number;
-  /** Seconds since the engine started. */
-  elapsed: number;
-  hour: number;
-  embedded: boolean;
-  /** A drawn cat (not a sprite character). */
-  drawn: boolean;
-  privacy: boolean;
-  privacyFade: number;
-  typing: boolean;
-  typingEnergy: number;
-  hunch: number;
-  sway: number;
-  lean: number;
-  keyBias: number;
-  /** Real key presses of the last 950 ms. */
-  realKeys950: number;
-  lastKeyAt: number;
-  lastMouseMoveAt: number;
-  treatActive: boolean;
-  /** A fishing scene runs: the cat stays awake and starts no idle vignette. */
-  fishing?: boolean;
-  treatTracked: boolean;
-  treatTip: Point | null;
-  gamepadLive: boolean;
-  tailReach: number;
-  trackpadTouched: boolean;
-  /** ms until the frame loop would freeze (Infinity when it never does). */
-  freezeInMs: number;
-  headTop: Point;
-  nose: Point;
-  spine(t: number): Point;
-  /** The head's place in the window, in window fractions. */
-  headWin: Point;
-  logicalW: number;
-  gazeMode: 'window' | 'screen';
-  anchor: Point | null;
-  peekEdge: 'left' | 'right' | 'none';
-  peekPreview: 'left' | 'right' | 'none';
-}
+export type { BehaviourHooks, BehaviourWorld, CatSounds, PurrKind } from './behaviourTypes';
 
 export type WakeKind = 'gentle' | 'abrupt';
 
@@ -111,29 +53,6 @@ export const TAIL_POKE_WINDOW_MS = ms(REACTION.tailPokeWindow);
 export const GLANCE_MS = ms(REACTION.tailGlance);
 export const DIZZY_MS = ms(REACTION.dizzy);
 export const LANDING_DIZZY_MS = ms(REACTION.dizzyAfterLanding);
-
-const MOOD_TEXT = {
-  privacy: '隐私输入中 🙈',
-  previewLeft: '松手贴左边偷看 👀',
-  previewRight: '松手贴右边偷看 👀',
-  dizzy: '被晃晕啦 😵💫',
-  scruff: '被拎起后颈皮 🫳',
-  peekLeft: '左侧贴边偷看 👀',
-  peekRight: '右侧贴边偷看 👀',
-  boop: '戳鼻头斗鸡眼 🤧',
-  cross: '生气飞机耳 💢',
-  tail: '被戳尾巴警惕 ⚡',
-  chin: '挠下巴超享受 💛',
-  sleep: '打瞌睡 Zzz',
-  doze: '点头钓鱼犯困 😵💫',
-  yawn: '打哈欠 🥱',
-  stretch: '伸大懒腰 🐱',
-  groom: '舔爪洗脸 🐾',
-  knead: '键盘踩奶 🍞',
-  curious: '好奇大圆瞳 ✨',
-  petted: '被摸头呼噜中 💛',
-  calm: '平静待机 🐾',
-} as const;
 
 export class CatBehaviour {
   readonly springs = makeSprings();
@@ -150,9 +69,7 @@ export class CatBehaviour {
   readonly temper = new Crossness(1, false);
   huffDir: -1 | 1 = 1;
   cross = 0;
-  private thumpPhase = 0;
-  thumpLift = 0;
-  thumpLash = 0;
+  private readonly thump = new TailThump();
   lastSlamAt = -Infinity;
   // curiosity
   curiousUntil = -Infinity;
@@ -191,37 +108,16 @@ export class CatBehaviour {
   chin = 0;
   private nextHeartAt = Infinity;
   private petWasHearty = false;
-  boopStart = -Infinity;
-  boopEnd = -Infinity;
-  boop = 0;
-  crossEyes = 0;
-  private sneezed = true;
-  pokeTimes: number[] = [];
-  pokedTailAt = -Infinity;
-  glanceEnd = -Infinity;
-  glance = 0;
-  recoil = 0;
-  yowlStart = -Infinity;
-  yowl = 0;
-  yowlWidth = 1;
-  dragging = false;
-  scruffDemoEnd = -Infinity;
-  scruff = 0;
-  swing = 0;
-  dragVx = 0;
-  readonly shake = new ShakeDetector();
+  readonly booping = new Boop(BOOP_MS, SNEEZE_AT_S);
+  readonly tailPoke: TailPoke;
+  readonly scruffing: ScruffMood;
   dizzyEnd = -Infinity;
   dizzy = 0;
   spiralPhase = 0;
   wobblePhase = 0;
   starPhase = 0;
   private lastDizzySoundAt = -Infinity;
-  private lifted = false;
-  peek = 0;
-  peekHover = 0;
-  visualEdge: 'left' | 'right' = 'left';
-  private peekEdgeSeen: 'left' | 'right' | 'none' = 'none';
-  private peekPreviewSeen: 'left' | 'right' | 'none' = 'none';
+  readonly peeking: PeekMood;
   callNameAt = -Infinity;
   purr = { value: 0, kind: 'normal' as PurrKind };
   // derived each frame
@@ -234,6 +130,9 @@ export class CatBehaviour {
     now: number,
   ) {
     this.lastInputAt = now;
+    this.peeking = new PeekMood(this.springs);
+    this.scruffing = new ScruffMood(this.springs);
+    this.tailPoke = new TailPoke(this.springs, TAIL_POKE_WINDOW_MS, GLANCE_MS);
     this.schedule = new VignetteSchedule(
       1,
       VIGNETTE_SPREAD_S,
@@ -250,6 +149,57 @@ export class CatBehaviour {
   }
   get annoy(): number {
     return this.temper.annoyance;
+  }
+  get thumpLift(): number {
+    return this.thump.lift;
+  }
+  get thumpLash(): number {
+    return this.thump.lash;
+  }
+  get peek(): number {
+    return this.peeking.amount;
+  }
+  get boopEnd(): number {
+    return this.booping.end;
+  }
+  get boop(): number {
+    return this.booping.amount;
+  }
+  get crossEyes(): number {
+    return this.booping.crossEyes;
+  }
+  get pokedTailAt(): number {
+    return this.tailPoke.pokedAt;
+  }
+  get recoil(): number {
+    return this.tailPoke.recoil;
+  }
+  get glance(): number {
+    return this.tailPoke.glance;
+  }
+  get yowl(): number {
+    return this.tailPoke.yowl;
+  }
+  get yowlWidth(): number {
+    return this.tailPoke.yowlWidth;
+  }
+  get dragging(): boolean {
+    return this.scruffing.dragging;
+  }
+  get scruff(): number {
+    return this.scruffing.scruff;
+  }
+  get swing(): number {
+    return this.scruffing.swing;
+  }
+  private get lifted(): boolean {
+    return this.scruffing.lifted;
+  }
+  get peekHover(): number {
+    return this.peeking.hover;
+  }
+  get visualEdge(): 'left' | 'right' {
+    return this.peeking.visualEdge;
   }
   get vignette(): Vignette | null {
     return this.schedule.vignette;
@@ -310,7 +260,7 @@ export class CatBehaviour {
   /** What turning cross does to the rest of the cat. */
   private becameCross(): void {
     this.huffDir = this.cursor && this.cursor.x > 0.5 ? -1 : 1;
-    this.thumpPhase = 0;
+    this.thump.restart();
     this.curiousUntil = -Infinity;
     this.schedule.vignette = null;
   }
@@ -405,7 +355,7 @@ export class CatBehaviour {
     if (!keep.dizzy) this.dizzyEnd = -Infinity;
     const b = this.body;
     b.yawn = b.stretch = b.groom = b.knead = 0;
-    this.yowlStart = -Infinity;
+    this.tailPoke.hush();
   }
 
   private blockedByPrivacy(): boolean {
@@ -426,9 +376,7 @@ export class CatBehaviour {
     }
     this.wake(now);
     this.clearMoods(now);
-    this.boopStart = now;
-    this.boopEnd = now + BOOP_MS;
-    this.sneezed = false;
+    this.booping.begin(now);
     this.s.squash.kick(-1.5);
     this.s.headTilt.kick(1.15 * this.side());
     this.earTwitchL = this.earTwitchR = 1;
@@ -440,21 +388,14 @@ export class CatBehaviour {
     this.wake(now);
     this.schedule.vignette = null;
     this.curiousUntil = -Infinity;
-    this.pokeTimes = this.pokeTimes.filter((t) => now - t <= TAIL_POKE_WINDOW_MS);
-    if (this.pokeTimes.length === 0 || this.recoil < 0.25) this.pokedTailAt = now;
-    this.pokeTimes.push(now);
-    this.s.tailRecoil.kick(5.2);
-    this.glanceEnd = now + GLANCE_MS;
+    const yowls = this.tailPoke.poke(now);
     this.earTwitchR = 1;
     this.s.squash.kick(-0.9);
     const tip = this.tailTip;
     if (tip) this.spawn('sparkle', tip.x, tip.y, 14, -26, 10, 420, now);
     const sounds = this.hooks.sounds();
-    if (this.pokeTimes.length >= 3) {
-      this.pokeTimes = [];
-      // The mouth follows the sound once it really starts.
-      this.yowlStart = now;
-      sounds?.playTailFlick(true, () => (this.yowlStart = this.hooks.now()));
+    if (yowls) {
+      sounds?.playTailFlick(true, () => this.tailPoke.yowlFrom(this.hooks.now()));
       this.temper.provoke(now, 1);
       this.becameCross();
     } else sounds?.playTailFlick(false);
@@ -517,7 +458,7 @@ export class CatBehaviour {
       this.s.squash.kick(-1.2);
       return;
     }
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.dizzyEnd = -Infinity;
     this.petEnergy = 0;
     this.chinEnergy = 0;
@@ -537,7 +478,7 @@ export class CatBehaviour {
   triggerSleep(now: number): void {
     this.lastInputAt = now - 90_000;
     this.clearMoods(now);
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.fallAsleep(now, 400);
   }
 
@@ -550,7 +491,7 @@ export class CatBehaviour {
     if (this.blockedByPrivacy() || !this.drawn()) return;
     this.wake(now);
     this.clearMoods(now, { dizzy: true });
-    this.boopEnd = -Infinity;
+    this.booping.cut();
     this.dizzyEnd = Math.max(this.dizzyEnd, now + ms);
     this.s.headTilt.kick(1.45 * this.side());
     this.earTwitchL = this.earTwitchR = 1;
@@ -563,9 +504,7 @@ export class CatBehaviour {
   triggerScruff(now: number, ms = 2600): void {
     this.setDragging(false, 0, now);
     this.wake(now, 'gentle', true, false);
-    this.scruffDemoEnd = now + ms;
-    this.s.scruff.kick(2.8);
-    this.s.scruffSwing.kick(4.2 * this.side());
+    this.scruffing.demo(now, ms, this.side());
   }
 
   startVignette(kind: VignetteKind, now: number, duration = VIGNETTE_MS[kind], side = this.side()) {
@@ -595,36 +534,19 @@ export class CatBehaviour {
 
   setDragging(active: boolean, vx: number, now: number): void {
     if (active) {
-      const wasLifted = this.dragging || this.scruff > 0.22;
-      this.scruffDemoEnd = -Infinity;
       this.wake(now, 'gentle', true, false);
       this.temper.soothe();
       this.schedule.vignette = null;
       this.curiousUntil = -Infinity;
-      this.yowlStart = -Infinity;
-      this.dragVx = clamp(vx, -2.8, 2.8);
-      if (!wasLifted) {
-        this.shake.reset();
-        this.s.scruff.kick(2.6);
-        this.s.scruffSwing.kick(1.9 * this.side());
-      }
-      this.dragging = true;
+      this.tailPoke.hush();
+      this.scruffing.grab(vx, () => this.side());
       return;
     }
-    const was = this.dragging;
-    this.dragging = false;
-    this.dragVx = 0;
-    this.shake.reset();
-    if (was && this.scruff > 0.22) this.land(now);
+    if (this.scruffing.release()) this.land(now);
   }
 
   updateDragVelocity(vx: number, vy: number, now: number): void {
-    if (!this.dragging) return;
-    const cx = clamp(vx, -2.8, 2.8),
-      cy = clamp(vy, -2.8, 2.8);
-    this.dragVx = 0.4 * this.dragVx + 0.6 * cx;
-    this.s.scruffSwing.kick(-2.1 * cx);
-    if (this.drawn() && !this.blockedByPrivacy() && this.shake.feed(cx, cy, now)) {
+    if (this.scruffing.drag(vx, vy, now, this.drawn() && !this.blockedByPrivacy())) {
       this.triggerDizzy(now, DIZZY_MS);
       this.hooks.sync({ kind: 'emotion', emotion: 'dizzy', source: 'desktop' });
     }
@@ -652,35 +574,26 @@ export class CatBehaviour {
       );
   }
 
-  setPeekEdge(edge: 'left' | 'right' | 'none', now: number): void {
-    this.peekPreviewSeen = 'none';
-    if (edge === this.peekEdgeSeen) return;
-    this.peekEdgeSeen = edge;
-    if (edge !== 'none') {
-      this.visualEdge = edge;
+  setPeekEdge(edge: PeekEdge, now: number): void {
+    const turn = this.peeking.park(edge);
+    if (turn === 'parked') {
       this.temper.soothe();
       this.schedule.vignette = null;
       this.wake(now);
-      this.s.peek.kick(1.4);
-    } else {
+    } else if (turn === 'unparked') {
       this.s.squash.kick(2.6);
       this.hooks.sounds()?.playSoftLand();
     }
   }
 
-  setPeekPreview(edge: 'left' | 'right' | 'none'): void {
-    if (edge === this.peekPreviewSeen) return;
-    this.peekPreviewSeen = edge;
-    if (edge !== 'none') {
-      this.visualEdge = edge;
-      this.s.earPerk.kick(1.6);
-    }
+  setPeekPreview(edge: PeekEdge): void {
+    if (this.peeking.preview(edge)) this.s.earPerk.kick(1.6);
   }
 
   /** Private typing starts: no dizziness, no yowl. */
   clearForPrivacy(): void {
     this.dizzyEnd = -Infinity;
-    this.yowlStart = -Infinity;
+    this.tailPoke.hush();
   }
 
   setThinking(on: boolean): void {
@@ -713,17 +626,22 @@ export class CatBehaviour {
     this.lastStep = w;
     const { now, dt } = w;
     // The parked edge, or its preview, as the page reports them.
-    if (w.peekEdge !== this.peekEdgeSeen) this.setPeekEdge(w.peekEdge, now);
-    if (w.peekPreview !== this.peekPreviewSeen) this.setPeekPreview(w.peekPreview);
-    this.stepScruff(w);
-    this.stepPeek(w);
+    if (this.peeking.edgeChanged(w.peekEdge)) this.setPeekEdge(w.peekEdge, now);
+    this.setPeekPreview(w.peekPreview);
+    if (this.scruffing.step(w)) this.land(now);
+    this.peeking.step(w, this.lifted, this.cursorOverCat);
     this.stepSleep(w);
     this.stepAnger(w);
     this.stepCuriosity(w);
     this.stepThinking(w);
     this.stepPetting(w);
     this.stepBoop(w);
-    this.stepTailPoke(w);
+    this.tailPoke.step(
+      now,
+      dt,
+      w.drawn && !w.privacy && !this.isCross && !this.lifted,
+      w.drawn && !this.lifted && now >= this.boopEnd && now >= this.dizzyEnd,
+    );
     // Dizziness.
     const dizzyNow = now < this.dizzyEnd;
     this.dizzy = follow(this.dizzy, dizzyNow ? 1 : 0, dizzyNow ? 14 : 5.5, dt);
@@ -737,42 +655,6 @@ export class CatBehaviour {
     this.stepBlink(w);
     this.stepGaze(w);
     this.particles = stepParticles(this.particles, dt, now);
-  }
-
-  /** Lifted by the scruff while dragged (or in the demo), swinging with the drag; set down after. */
-  private stepScruff(w: BehaviourWorld): void {
-    const { now, dt, drawn } = w;
-    const s = this.s;
-    this.lifted =
-      drawn &&
-      !w.privacy &&
-      w.peekPreview === 'none' &&
-      (this.dragging || now < this.scruffDemoEnd);
-    if (!this.dragging && this.scruffDemoEnd !== -Infinity && now >= this.scruffDemoEnd) {
-      this.scruffDemoEnd = -Infinity;
-      if (this.scruff > 0.25) this.land(now);
-    }
-    this.scruff = clamp(s.scruff.step(this.lifted ? 1 : 0, dt), 0, 1.12);
-    const demo = now < this.scruffDemoEnd;
-    const swingTarget = this.lifted
-      ? clamp(-1.05 * this.dragVx + Math.sin(3.9 * w.elapsed) * (demo ? 1.05 : 0.44), -2, 2)
-      : 0;
-    this.swing = clamp(s.scruffSwing.step(swingTarget, dt), -2.2, 2.2);
-    this.dragVx *= Math.exp(-5.5 * dt);
-  }
-
-  /** How far the cat leans in from a parked edge, and hovers further in under the pointer. */
-  private stepPeek(w: BehaviourWorld): void {
-    const { dt } = w;
-    const s = this.s;
-    const peekTarget =
-      w.peekPreview !== 'none' ? 0.9 : w.peekEdge !== 'none' && !this.lifted ? 1 : 0;
-    this.peek = clamp(s.peek.step(peekTarget, dt), 0, 1.06);
-    const hoverTarget =
-      w.peekPreview !== 'none' || (w.peekEdge !== 'none' && this.cursorOverCat && !w.privacy)
-        ? 1
-        : 0;
-    this.peekHover = s.peekHover.step(hoverTarget, dt);
   }
 
   /** Falling asleep after a quiet spell, breathing, the tail's drift and the sleep "z"s. */
@@ -913,18 +795,8 @@ export class CatBehaviour {
   /** A boop crosses the eyes and ends in a sneeze. */
   private stepBoop(w: BehaviourWorld): void {
     const { now, dt } = w;
-    const s = this.s;
-    const boopT = (now - this.boopStart) / 1000;
-    const booping = now < this.boopEnd;
-    this.boop = follow(this.boop, booping ? 1 : 0, booping ? 18 : 8, dt);
-    this.crossEyes =
-      boopT >= 0 && boopT < 1.62
-        ? Math.sin((Math.PI / 2) * Math.min(1, boopT / 0.08)) *
-          (1 - Math.max(0, (boopT - 1.18) / 0.44))
-        : 0;
-    if (!this.sneezed && boopT >= SNEEZE_AT_S) {
-      this.sneezed = true;
-      s.squash.kick(2.6);
+    if (this.booping.step(now, dt)) {
+      this.s.squash.kick(2.6);
       const n = w.nose;
       [-1, 0, 1].forEach((k, i) =>
         this.spawn(
@@ -940,21 +812,6 @@ export class CatBehaviour {
         ),
       );
     }
-  }
-
-  /** A poked tail: the recoil, the glance back and the yowl. */
-  private stepTailPoke(w: BehaviourWorld): void {
-    const { now, dt, drawn } = w;
-    const s = this.s;
-    this.recoil = clamp(s.tailRecoil.step(0, dt), 0, 1.2);
-    const glancing = now < this.glanceEnd && drawn && !w.privacy && !this.isCross && !this.lifted;
-    this.glance = follow(this.glance, glancing ? 1 : 0, 12, dt);
-    const mouth =
-      drawn && !this.lifted && now >= this.boopEnd && now >= this.dizzyEnd
-        ? yowlMouth((now - this.yowlStart) / 1000)
-        : { open: 0, width: 1 };
-    this.yowl = follow(this.yowl, mouth.open, 38, dt);
-    this.yowlWidth = follow(this.yowlWidth, mouth.width, 28, dt);
   }
 
   /** Petting, a chin scratch or kneading narrow the eyes; the purr follows. */
@@ -990,26 +847,8 @@ export class CatBehaviour {
   }
 
   private stepThump(w: BehaviourWorld): void {
-    const { dt, now } = w;
-    if (this.cross > 0.08 && w.tailReach < 0.25) {
-      const before = this.thumpPhase;
-      this.thumpPhase += 2.55 * dt;
-      const beat = Math.floor(this.thumpPhase);
-      const f = this.thumpPhase - beat;
-      const resting = beat % 4 === 3;
-      let lift = 0;
-      if (!resting) {
-        if (f < 0.58) lift = smoothstep(0, 0.58, f);
-        else if (f < 0.72) lift = 1 - ((f - 0.58) / 0.14) ** 2;
-      }
-      this.thumpLift = follow(this.thumpLift, lift, 38, dt);
-      this.thumpLash = follow(this.thumpLash, Math.sin((this.thumpPhase * Math.PI) / 2), 18, dt);
-      const crossed = Math.floor(before) === beat ? before - beat < 0.72 && f >= 0.72 : f >= 0.72;
-      if (crossed && !resting && this.isCross) this.slam(w, now);
-    } else {
-      this.thumpLift = follow(this.thumpLift, 0, 38, dt);
-      this.thumpLash = follow(this.thumpLash, 0, 18, dt);
-    }
+    const beating = this.cross > 0.08 && w.tailReach < 0.25;
+    if (this.thump.step(w.dt, beating) && this.isCross) this.slam(w, w.now);
   }
 
   private slam(w: BehaviourWorld, now: number): void {
@@ -1107,42 +946,22 @@ export class CatBehaviour {
   }
 
   private stepGaze(w: BehaviourWorld): void {
-    const { now, dt } = w;
-    let g = gazeTarget({
-      mode: w.gazeMode,
+    const g = gazeGoal(w, {
       cursor: this.cursor,
       global: this.global,
-      anchor: w.anchor,
-      head: w.headWin,
-      overCat: this.cursorOverCat,
+      cursorOverCat: this.cursorOverCat,
+      globalAt: this.lastGlobal?.t ?? -Infinity,
+      curious: this.curious,
+      shape: this.shape,
+      glance: this.glance,
+      huffDir: this.huffDir,
+      cross: this.cross,
+      thinkAmt: this.thinkAmt,
+      thinkPhase: this.thinkPhase,
     });
-    const still =
-      now - Math.max(this.lastGlobal?.t ?? -Infinity, w.lastMouseMoveAt) > 2400 &&
-      this.curious < 0.1;
-    const k = still ? w.hunch : 0;
-    g = {
-      x: g.x * (1 - 0.45 * k) + k * clamp(0.55 * w.sway + 0.32 * w.keyBias, -1, 1),
-      y: g.y * (1 - 0.45 * k) + 0.72 * k,
-    };
-    const sh = this.shape;
-    if (sh.gazeX !== null) g = { x: sh.gazeX + g.x * (1 - Math.abs(sh.gazeX)), y: sh.gazeY ?? g.y };
-    const mix = (a: number, b: number, t: number) => a + (b - a) * clamp(t, 0, 1);
-    g = { x: mix(g.x, 0.92, 0.85 * this.glance), y: mix(g.y, 0.35, 0.6 * this.glance) };
-    g.x = mix(g.x, 0.72 * this.huffDir, 0.62 * this.cross);
-    if (w.treatActive && w.treatTip) {
-      g = {
-        x: Math.tanh((w.treatTip.x - w.nose.x) / 76),
-        y: Math.tanh((w.treatTip.y - w.nose.y + 18) / 74),
-      };
-    }
-    const t = this.thinkAmt;
-    g = {
-      x: mix(g.x, -0.42 + 0.2 * Math.sin(this.thinkPhase / 2), 0.82 * t),
-      y: mix(g.y, -0.44, 0.82 * t),
-    };
     this.gaze = {
-      x: clamp(this.s.eyeX.step(g.x, dt), -1.05, 1.05),
-      y: clamp(this.s.eyeY.step(g.y, dt), -1.05, 1.05),
+      x: clamp(this.s.eyeX.step(g.x, w.dt), -1.05, 1.05),
+      y: clamp(this.s.eyeY.step(g.y, w.dt), -1.05, 1.05),
     };
   }
 
@@ -1151,8 +970,7 @@ export class CatBehaviour {
     let a = 0;
     const wt = (now - this.wokeShakeAt) / 1000;
     if (wt >= 0 && wt < 0.55) a += 0.18 * Math.sin(36 * wt) * (1 - wt / 0.55);
-    const bt = (now - this.boopStart) / 1000 - SNEEZE_AT_S;
-    if (bt >= 0 && bt < 0.42) a += 0.2 * Math.sin(44 * bt) * (1 - bt / 0.42);
+    a += this.booping.sneezeShake(now);
     const r = this.dizzyEnd - now;
     if (r > 0 && r < 420 && !this.lifted)
       a += 0.24 * Math.sin(6 * Math.PI * (1 - r / 420)) * (r / 420);
@@ -1186,7 +1004,7 @@ export class CatBehaviour {
       this.recoil > 0.02 ||
       this.glance > 0.02 ||
       this.yowl > 0.02 ||
-      (this.peek > 0.002 && Math.abs(this.s.peek.v) > 0.01) ||
+      this.peeking.moving() ||
       now - this.wakeAt < 650 ||
       Math.abs(this.s.deskHop.x) > 0.05 ||
       this.thinkAmt > 0.01 ||
@@ -1210,25 +1028,7 @@ export class CatBehaviour {
     );
   }
 
-  moodText(w: { privacy: boolean; peekPreview: string; now: number }): string {
-    const now = w.now;
-    if (w.privacy) return MOOD_TEXT.privacy;
-    if (w.peekPreview === 'left') return MOOD_TEXT.previewLeft;
-    if (w.peekPreview === 'right') return MOOD_TEXT.previewRight;
-    if (this.dizzy > 0.15) return MOOD_TEXT.dizzy;
-    if (this.lifted && this.scruff > 0.14) return MOOD_TEXT.scruff;
-    if (this.peek > 0.45)
-      return this.visualEdge === 'left' ? MOOD_TEXT.peekLeft : MOOD_TEXT.peekRight;
-    if (this.boop > 0.15 || now < this.boopEnd) return MOOD_TEXT.boop;
-    if (this.isCross) return MOOD_TEXT.cross;
-    if (this.glance > 0.25) return MOOD_TEXT.tail;
-    if (this.chin > 0.25) return MOOD_TEXT.chin;
-    if (this.asleep || this.sleepAmount > 0.5) return MOOD_TEXT.sleep;
-    const v = this.vignette?.kind;
-    if (v === 'doze' || v === 'yawn' || v === 'stretch' || v === 'groom' || v === 'knead')
-      return MOOD_TEXT[v];
-    if (this.curious > 0.25 || now < this.curiousUntil) return MOOD_TEXT.curious;
-    if (this.petEnergy > 0.3) return MOOD_TEXT.petted;
-    return MOOD_TEXT.calm;
+  moodText(w: MoodTextWorld): string {
+    return moodText(this, w);
   }
 }

@@ -92,7 +92,11 @@ beforeEach(() => {
 
 describe('the drawn cat', () => {
   const cover = (fade: number, on = false) => Object.assign(new PrivacyCover(), { fade, on });
-  const peeking = (peek: number) => Object.assign(quietCat(), { peek });
+  const peeking = (peek: number) => {
+    const mood = quietCat();
+    mood.peeking.amount = peek;
+    return mood;
+  };
   const fed = () => Object.assign(new TreatFeeder(), { active: true });
 
   it.each([

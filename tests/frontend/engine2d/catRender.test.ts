@@ -45,7 +45,7 @@ describe("the drawn cat's picture", () => {
     [0.5, true],
   ])('hands accessories the peek only while the cat peeks (%s)', (peek, leaning) => {
     const { cat } = catFixture();
-    cat.mood.peek = peek;
+    cat.mood.peeking.amount = peek;
     const frame = new CatRenderer(cat).accessoryFrame();
     expect(frame?.peekAmount).toBe(peek);
     expect(frame?.peek != null).toBe(leaning);

@@ -37,7 +37,7 @@ const rig: RigFrame = { stage: deriveStage('65'), pose: restPose(), look: BLACK_
 
 function frame(peek: number): OverlayFrame {
   const mood = quietCat();
-  mood.peek = peek;
+  mood.peeking.amount = peek;
   return {
     mood,
     peek: { amount: peek, hover: 0, edge: 'left' },

@@ -125,7 +125,7 @@ describe('paw mood', () => {
     ['past the threshold the paws hang', 0.2, 0.2],
   ])('%s', (_name, scruff, want) => {
     const w = world();
-    w.mood.scruff = scruff;
+    w.mood.scruffing.scruff = scruff;
     expect(pawMood(restPose(), w.mood, NOW, { treat: null, gamepad: null }).scruff).toBe(want);
   });
 
