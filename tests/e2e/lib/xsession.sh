@@ -13,7 +13,12 @@ export PATH=$WORK/python:$PATH
 xsession_cleanup() {
   local rc=$?
   [ "$rc" -eq 0 ] || tail -"$APP_LOG_TAIL" "$WORK/app.log" >&2 2>/dev/null || true
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  # Only what is still our own child is ended: a pid that has ended (an app the script already
+  # waited for) may belong to another test's process by now, as pids wrap within minutes on a
+  # busy machine.
+  for p in "${PIDS[@]}"; do
+    [ "$(ps -o ppid= -p "$p" 2>/dev/null | tr -d ' ')" != "$$" ] || kill "$p" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   # The web view's helper processes are not ours to wait for and may still write for a moment.
   local _
